@@ -1,0 +1,111 @@
+// The director runs one scene at a time and drives every frame: bridge replies, timers,
+// actions, particles, transitions, drawing and the settings store's write-behind.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/layer.h"
+
+namespace engine {
+
+class Audio;
+class Bridge;
+class Graphics;
+class SettingsStore;
+
+/// The services a host hands to the engine. The director does not own them.
+struct Services {
+  Graphics* graphics = nullptr;
+  Audio* audio = nullptr;
+  SettingsStore* settings = nullptr;
+  Bridge* bridge = nullptr;
+};
+
+class Director {
+ public:
+  /// The one director the game reaches. Created on first use.
+  static Director* get();
+  /// Destroys the running scene and forgets the services (tests, shutdown).
+  static void reset();
+
+  // ---- Services ------------------------------------------------------------------------
+  void setServices(const Services& services);
+  Graphics& graphics();
+  Audio& audio();
+  SettingsStore& settings();
+  Bridge& bridge();
+  TextureCache& textures();
+
+  // ---- Screen --------------------------------------------------------------------------
+  void setWinSize(Size pixels);              ///< set by the host before the first scene
+  Size getWinSize() const { return winSize_; }             ///< in points (same as pixels here)
+  Size getWinSizeInPixels() const { return winSize_; }
+  void setAnimationInterval(double seconds) { interval_ = seconds; }   ///< usually 1/60
+  double getAnimationInterval() const { return interval_; }
+  void setDisplayStats(bool) {}              ///< no statistics overlay in this engine
+
+  // ---- Scenes --------------------------------------------------------------------------
+  void runWithScene(Ptr<Scene> scene);       ///< the first scene, no transition
+  /// Replaces the running scene through a fade: the old scene fades to `color` in half the
+  /// duration, the new one fades in from it in the other half. Touches are ignored meanwhile.
+  void replaceScene(Ptr<Scene> scene, float duration, Color3B color);
+  Scene* getRunningScene() const { return running_.get(); }
+  Layer* getRunningScreen() const;           ///< the running scene's screen, or null
+  bool isTransitioning() const { return transition_.active; }
+
+  // ---- Pause and the frame loop --------------------------------------------------------
+  void pause();                ///< actions and timers stop; menus still take touches
+  void resume();
+  bool isPaused() const { return paused_; }
+  void stopAnimation();        ///< the frame loop halts (background)
+  void startAnimation();       ///< and goes on (foreground)
+  bool isAnimating() const { return animating_; }
+
+  /// One frame of dt seconds: replies, timers, actions, particles, transition, draw, settings.
+  /// Does nothing while the frame loop is stopped.
+  void mainLoop(float dt);
+  /// Draws the current frame without advancing time (screenshots).
+  void drawScene();
+  /// Seconds of game time advanced so far (frames that ran).
+  double totalTime() const { return totalTime_; }
+
+  // ---- Host overlay ----------------------------------------------------------------------
+  /// A node of the host (notices, leaderboard, confirm) drawn above the scene; its menus take
+  /// touches before the scene's. Null removes it.
+  void setOverlay(Ptr<Node> overlay);
+  Node* getOverlay() const { return overlay_.get(); }
+
+  // ---- Touch (screen pixels, origin bottom left) -----------------------------------------
+  void touchBegan(Vec2 location);
+  void touchMoved(Vec2 location);
+  void touchEnded(Vec2 location);
+
+ private:
+  Director();
+  struct Transition {
+    bool active = false, swapped = false;
+    Ptr<Scene> next;
+    float duration = 0, elapsed = 0;
+    Color3B color;
+  };
+  void tickTree(Node* root, float dt);
+  void setRunning(Ptr<Scene> scene);
+
+  Services services_;
+  std::unique_ptr<TextureCache> textures_;
+  Size winSize_{1024, 768};
+  double interval_ = 1.0 / 60.0;
+  double totalTime_ = 0;
+  bool paused_ = false, animating_ = true;
+  Ptr<Scene> running_;
+  Ptr<Node> overlay_;
+  Transition transition_;
+  Ptr<Node> touchMenu_;       // the menu that took the current touch
+  Ptr<Layer> touchScreen_;    // the screen that took it
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// A line of text in a TrueType font; its content size is the rendered text's size.
+#pragma once
+
+#include "engine/render/graphics.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+
+class Label : public Node {
+ public:
+  /// Text in `fontFile` (resource name) at `size` pixels. A missing font gives size 0 and one stderr line.
+  static Ptr<Label> create(const std::string& text, const std::string& fontFile, float size);
+  const char* kind() const override { return "label"; }
+
+  void setString(const std::string& text);     ///< re-renders and updates the content size
+  const std::string& getString() const { return text_; }
+  const std::string& getFontFile() const { return font_; }
+  float getFontSize() const { return size_; }
+
+  void draw(Graphics& g, const Affine& transform, float opacity) override;
+
+ private:
+  void render();
+  std::string text_, font_;
+  float size_ = 0;
+  Ptr<Texture> texture_;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The persisted settings store: 32-bit integers by string key in one text file,
+// written behind at the end of each frame with an atomic replace, kept safe from damage.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace engine {
+
+/// Persisted integers by string key, one file, write-behind with atomic replace.
+///
+/// File: a header line, one `key=value` line per entry (bytes of a key that would
+/// break the line form are %XX-escaped) and an `#end N` line giving the entry count,
+/// so that a truncated file is recognised. Beside it live `<path>.bak`, the last copy
+/// that read back cleanly, and `<path>.damaged-<time>`, damaged files kept aside.
+class SettingsStore {
+ public:
+  /// Opens (or creates on first write) the store at `path`. Never throws; problems are reported on stderr.
+  explicit SettingsStore(std::string path);
+  ~SettingsStore();                                   // writes pending changes (and syncs them to disk)
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  int getInt(const std::string& key) const;           // 0 when never written
+  void setInt(const std::string& key, int value);     // kept in memory, written at the end of the frame
+  bool has(const std::string& key) const;             // presence test (first-launch seeding)
+  void endFrame();                                    // write-behind: if anything changed, atomically replace the file
+  void flush();                                       // endFrame() plus fsync of file and folder: the bytes are on disk
+  std::map<std::string, int> all() const;             // every key with its value
+  const std::string& path() const;
+  /// False while the file cannot be written (the session then goes on in memory).
+  bool persisting() const;
+
+  /// $XDG_DATA_HOME/kobi/settings.txt (or ~/.local/share/kobi/settings.txt); creates the folder.
+  static std::string defaultPath();
+
+ private:
+  void load();
+  bool save(bool durable);
+
+  std::string path_;
+  std::map<std::string, int> values_;
+  bool changed_ = false;       // set since the last save attempt
+  bool unsaved_ = false;       // memory holds changes the file does not
+  bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
+  bool failing_ = false;       // the last save failed (reported once until saving works again)
+};
+
+}  // namespace engine
