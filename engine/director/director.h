@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/config.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/render/texture_cache.h"
@@ -23,6 +24,7 @@ struct Services {
   Audio* audio = nullptr;
   SettingsStore* settings = nullptr;
   Bridge* bridge = nullptr;
+  Config* config = nullptr;   ///< host configuration (web addresses); may be null
 };
 
 class Director {
@@ -39,6 +41,10 @@ class Director {
   SettingsStore& settings();
   Bridge& bridge();
   TextureCache& textures();
+  /// A host configuration value, or `fallback`.
+  std::string config(const std::string& key, const std::string& fallback = "") const {
+    return services_.config ? services_.config->get(key, fallback) : fallback;
+  }
 
   // ---- Screen --------------------------------------------------------------------------
   void setWinSize(Size pixels);              ///< set by the host before the first scene

@@ -1,0 +1,16 @@
+// What a host calls on the game's application object.
+#pragma once
+
+namespace engine {
+
+/// The game's entry points: launch, and the operating system sending it away and back.
+class Application {
+ public:
+  virtual ~Application() = default;
+  /// The host is ready (director services and window size set): run the launch sequence.
+  virtual bool applicationDidFinishLaunching() = 0;
+  virtual void applicationDidEnterBackground() = 0;
+  virtual void applicationWillEnterForeground() = 0;
+};
+
+}  // namespace engine
