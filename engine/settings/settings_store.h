@@ -42,6 +42,7 @@ class SettingsStore {
   std::map<std::string, int> values_;
   bool changed_ = false;       // set since the last save attempt
   bool unsaved_ = false;       // memory holds changes the file does not
+  bool unsynced_ = false;      // the file was replaced but not yet synced to disk
   bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
   bool failing_ = false;       // the last save failed (reported once until saving works again)
 };

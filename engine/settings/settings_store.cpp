@@ -1,0 +1,437 @@
+// The settings store: parsing and writing the settings file, atomic replace,
+// last-good copy and damage handling.
+#include "engine/settings/settings_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace engine {
+namespace {
+
+const char kHeader[] = "#kobi-settings 1";
+const char kFooter[] = "#end ";
+
+// ---- key escaping: a key must not contain the separator, a line break or a leading '#'
+
+bool needsEscape(unsigned char c) { return c <= 0x20 || c == 0x7f || c == '%' || c == '=' || c == '#'; }
+
+std::string escapeKey(const std::string& key) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(key.size());
+  for (unsigned char c : key) {
+    if (needsEscape(c)) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool unescapeKey(const std::string& in, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(in[i]);
+    if (c == '%') {
+      if (i + 2 >= in.size()) return false;
+      int hi = hexDigit(in[i + 1]), lo = hexDigit(in[i + 2]);
+      if (hi < 0 || lo < 0) return false;
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else if (needsEscape(c)) {
+      return false;  // a raw byte our writer never leaves unescaped
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return true;
+}
+
+// Strict 32-bit decimal: optional '-', digits only, in range.
+bool parseInt32(const std::string& s, int& out) {
+  if (s.empty() || s.size() > 12) return false;
+  size_t i = (s[0] == '-') ? 1 : 0;
+  if (i == s.size()) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (s[0] == '-') v = -v;
+  if (v < INT_MIN || v > INT_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+// ---- parsing: every well-formed line is kept, whatever else the file holds
+
+struct Parsed {
+  std::map<std::string, int> values;
+  bool clean = true;
+  std::string problem;  // first problem found, for the report line
+};
+
+void flag(Parsed& p, const std::string& what) {
+  if (p.clean) p.problem = what;
+  p.clean = false;
+}
+
+Parsed parse(const std::string& text) {
+  Parsed p;
+  if (text.empty()) {
+    flag(p, "the file is empty");
+    return p;
+  }
+  bool sawHeader = false, sawFooter = false;
+  long long footerCount = -1, entries = 0;
+  size_t pos = 0, lineNo = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) {
+      flag(p, "the last line is cut off");  // a partial line may hold a cut-off number: drop it
+      break;
+    }
+    std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lineNo == 1) {
+      if (line == kHeader) {
+        sawHeader = true;
+        continue;
+      }
+      flag(p, "the header line is missing");
+    }
+    if (trim(line).empty()) continue;
+    if (line[0] == '#') {
+      if (line.compare(0, sizeof(kFooter) - 1, kFooter) == 0) {
+        int n = 0;
+        if (sawFooter || !parseInt32(line.substr(sizeof(kFooter) - 1), n)) {
+          flag(p, "line " + std::to_string(lineNo) + " is not a valid end line");
+        } else {
+          sawFooter = true;
+          footerCount = n;
+        }
+      }
+      continue;  // other '#' lines are comments
+    }
+    if (sawFooter) flag(p, "entries follow the end line");
+    ++entries;
+    size_t eq = line.find('=');
+    std::string key;
+    int value = 0;
+    if (eq == std::string::npos || !unescapeKey(trim(line.substr(0, eq)), key) ||
+        !parseInt32(trim(line.substr(eq + 1)), value)) {
+      flag(p, "line " + std::to_string(lineNo) + " is not a valid key=integer entry");
+      continue;
+    }
+    p.values[key] = value;
+  }
+  if (p.clean && !sawHeader) flag(p, "the header line is missing");
+  if (p.clean && !sawFooter) flag(p, "the end line is missing (the file is cut short)");
+  if (p.clean && footerCount != entries) flag(p, "the entry count does not match (the file is cut short)");
+  return p;
+}
+
+std::string serialise(const std::map<std::string, int>& values) {
+  std::string out = kHeader;
+  out += '\n';
+  for (const auto& kv : values) {
+    out += escapeKey(kv.first);
+    out += '=';
+    out += std::to_string(kv.second);
+    out += '\n';
+  }
+  out += kFooter;
+  out += std::to_string(values.size());
+  out += '\n';
+  return out;
+}
+
+// ---- files
+
+enum class ReadResult { ok, missing, failed };
+
+ReadResult readFile(const std::string& path, std::string& out, int& err) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return err == ENOENT ? ReadResult::missing : ReadResult::failed;
+  }
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      ::close(fd);
+      return ReadResult::failed;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::ok;
+}
+
+bool writeAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool makeFolders(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  std::string parent = folderOf(folder);
+  if (parent != folder && !makeFolders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+void syncFolder(const std::string& path) {
+  int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// Writes `data` to `path` through a temporary file in the same folder and a rename,
+// so a reader sees either the old or the new content, never a mix. On failure `err` says why.
+bool replaceFile(const std::string& path, const std::string& data, bool durable, std::string& err) {
+  const std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  bool ok = writeAll(fd, data);
+  if (ok && durable) ok = ::fsync(fd) == 0;
+  if (!ok) err = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = std::strerror(errno);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (durable) syncFolder(path);
+  return true;
+}
+
+// Keeps a damaged file's bytes under a new name that nothing ever overwrites.
+bool keepAside(const std::string& path, const std::string& data, std::string& keptAs) {
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm tmv;
+  localtime_r(&now, &tmv);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tmv);
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = path + ".damaged-" + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+      ::unlink(name.c_str());
+      return false;
+    }
+    syncFolder(name);
+    keptAs = name;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
+
+SettingsStore::~SettingsStore() { flush(); }
+
+void SettingsStore::load() {
+  const std::string bakPath = path_ + ".bak";
+  std::string text;
+  int err = 0;
+  ReadResult r = readFile(path_, text, err);
+  Parsed main;
+  if (r == ReadResult::ok) {
+    main = parse(text);
+    if (main.clean) {
+      values_ = std::move(main.values);
+      // Refresh the last-good copy; it is what a later damaged file is restored from.
+      std::string bakText;
+      int bakErr = 0;
+      std::string ignored;
+      if (readFile(bakPath, bakText, bakErr) != ReadResult::ok || bakText != text)
+        replaceFile(bakPath, text, true, ignored);
+      return;
+    }
+  }
+
+  // No clean file: start from the last-good copy, if there is one.
+  std::string bakText;
+  int bakErr = 0;
+  Parsed bak;
+  bool haveBak = readFile(bakPath, bakText, bakErr) == ReadResult::ok;
+  if (haveBak) bak = parse(bakText);
+  haveBak = haveBak && !bak.values.empty();
+  if (r == ReadResult::missing && !haveBak) return;  // first launch: created on first write
+
+  values_ = bak.values;
+  std::string restored = haveBak ? "; restored " + std::to_string(bak.values.size()) + " values from " + bakPath : "";
+
+  if (r == ReadResult::missing) {
+    std::fprintf(stderr, "settings: %s is missing%s\n", path_.c_str(), restored.c_str());
+    unsaved_ = changed_ = true;
+    save(true);
+    return;
+  }
+  if (r == ReadResult::failed) {
+    // Never replace what we could not read: the session goes on in memory.
+    replaceable_ = false;
+    std::fprintf(stderr, "settings: cannot read %s (%s)%s; progress is kept in memory only\n", path_.c_str(),
+                 std::strerror(err), restored.c_str());
+    return;
+  }
+
+  // Damaged: values read from it are newer than the last-good copy, so they win.
+  for (const auto& kv : main.values) values_[kv.first] = kv.second;
+  std::string keptAs;
+  if (!keepAside(path_, text, keptAs)) {
+    replaceable_ = false;
+    std::fprintf(stderr,
+                 "settings: %s is damaged (%s) and could not be kept aside, so it is left untouched; "
+                 "kept %zu readable values%s; progress is kept in memory only\n",
+                 path_.c_str(), main.problem.c_str(), main.values.size(), restored.c_str());
+    return;
+  }
+  std::fprintf(stderr, "settings: %s is damaged (%s); kept it as %s; kept %zu readable values%s\n", path_.c_str(),
+               main.problem.c_str(), keptAs.c_str(), main.values.size(), restored.c_str());
+  unsaved_ = changed_ = true;
+  save(true);
+}
+
+int SettingsStore::getInt(const std::string& key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? 0 : it->second;
+}
+
+void SettingsStore::setInt(const std::string& key, int value) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value) return;
+  values_[key] = value;
+  changed_ = unsaved_ = true;
+}
+
+bool SettingsStore::has(const std::string& key) const { return values_.count(key) != 0; }
+
+void SettingsStore::endFrame() {
+  // After a failed save, try again only when something new was set, not every frame.
+  if (changed_) save(false);
+}
+
+void SettingsStore::flush() {
+  if (unsaved_ || unsynced_) save(true);
+}
+
+bool SettingsStore::save(bool durable) {
+  changed_ = false;
+  if (!replaceable_) return false;
+  std::string err;
+  std::string data = serialise(values_);
+  bool ok = makeFolders(folderOf(path_));
+  if (!ok) err = "cannot create its folder";
+  ok = ok && replaceFile(path_, data, durable, err);
+  if (!ok) {
+    if (!failing_)
+      std::fprintf(stderr, "settings: cannot save %s (%s); progress is kept in memory until saving works\n",
+                   path_.c_str(), err.c_str());
+    failing_ = true;
+    return false;
+  }
+  if (failing_) std::fprintf(stderr, "settings: saving %s works again\n", path_.c_str());
+  failing_ = false;
+  unsaved_ = false;
+  unsynced_ = !durable;
+  if (durable) {
+    std::string ignored;
+    replaceFile(path_ + ".bak", data, true, ignored);
+  }
+  return true;
+}
+
+std::map<std::string, int> SettingsStore::all() const { return values_; }
+
+const std::string& SettingsStore::path() const { return path_; }
+
+bool SettingsStore::persisting() const { return replaceable_ && !failing_; }
+
+std::string SettingsStore::defaultPath() {
+  std::string base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {  // relative values are to be ignored
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    base = std::string(home && home[0] ? home : ".") + "/.local/share";
+  }
+  std::string folder = base + "/kobi";
+  if (!makeFolders(folder)) std::fprintf(stderr, "settings: cannot create %s (%s)\n", folder.c_str(), std::strerror(errno));
+  return folder + "/settings.txt";
+}
+
+}  // namespace engine
