@@ -1,0 +1,55 @@
+// The typed sprite of every enemy and enemy projectile: kind, category, hit points and its
+// moving, dying and blood animations.
+#pragma once
+
+#include <string>
+
+#include "engine/engine.h"
+
+/// Kind numbers carried in `type`.
+enum EnemyType {
+  ground_run = 1,
+  ground_stone = 2,
+  ground_sord = 3,
+  ground_fire = 4,
+  witch = 5,
+  bird = 6,
+  missile = 7,
+  monster = 8,
+  fireball = 10,
+  ground_army = 11,
+  ground_vick = 12,
+  ground_monster = 13,
+};
+
+class CustomSprite : public engine::Sprite {
+ public:
+  /// A sprite showing `file`. A missing picture gives an empty sprite (size 0) rather than
+  /// none, so a spawner never holds a null enemy.
+  static engine::Ptr<CustomSprite> create(const std::string& file);
+  CustomSprite();
+  ~CustomSprite() override;
+
+  void set_type(int t) { type = t; }
+  int get_type() const { return type; }
+  void set_category(int c) { category = c; }
+  int get_category() const { return category; }
+  void set_power(int p) { power = p; }
+  int get_power() const { return power; }
+
+  /// Sets category, then type, then the kind's starting power.
+  void set_values(int type, int category);
+  /// Fills the moving, dying and blood animations from the kind's catalogue.
+  void initialize_animations(int type, int category);
+  engine::Animation* get_mooving_animation() const { return mooving_animation.get(); }
+  engine::Animation* get_dying_animation() const { return dying_animation.get(); }
+  engine::Animation* get_blood_animation() const { return blood_animation.get(); }
+
+  int power = 0;
+  int type = 0;
+  int category = 0;
+  engine::Ptr<engine::Animation> mooving_animation;
+  engine::Ptr<engine::Animation> dying_animation;
+  engine::Ptr<engine::Animation> blood_animation;
+  int variant_roll = 0;
+};
