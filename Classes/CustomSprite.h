@@ -6,7 +6,8 @@
 
 #include "engine/engine.h"
 
-/// Kind numbers carried in `type`.
+/// Kind numbers carried in `type` (kind::witch == 5 ...).
+namespace kind {
 enum EnemyType {
   ground_run = 1,
   ground_stone = 2,
@@ -21,6 +22,7 @@ enum EnemyType {
   ground_vick = 12,
   ground_monster = 13,
 };
+}  // namespace kind
 
 class CustomSprite : public engine::Sprite {
  public:
