@@ -1,0 +1,303 @@
+// Tests of the settings store: persistence, damaged files, the last-good copy,
+// unwritable places and being killed mid-session.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/settings/settings_store.h"
+
+namespace fs = std::filesystem;
+using engine::SettingsStore;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kobi-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    file = (dir / "settings.txt").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void write(const fs::path& p, const std::string& data) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << data;
+  }
+  std::vector<fs::path> damagedCopies() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("settings.txt.damaged-", 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+  fs::path dir;
+  std::string file;
+};
+
+TEST_F(SettingsTest, RoundTripKeepsEveryValueAndOddKeys) {
+  const std::map<std::string, int> values = {
+      {"coins", 500}, {"distance", 0}, {"neg", -42}, {"min", INT_MIN}, {"max", INT_MAX},
+      {"odd = key\n%#", 7}, {"#hash", 8}, {" spaced ", 9}, {"", 10}};
+  {
+    SettingsStore s(file);
+    for (const auto& kv : values) s.setInt(kv.first, kv.second);
+    s.endFrame();
+  }
+  testing::internal::CaptureStderr();
+  SettingsStore again(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.all(), values);
+  EXPECT_EQ(again.getInt("min"), INT_MIN);
+}
+
+TEST_F(SettingsTest, MissingKeyReadsZeroAndWrittenZeroIsPresent) {
+  {
+    SettingsStore s(file);
+    EXPECT_EQ(s.getInt("coins"), 0);
+    EXPECT_FALSE(s.has("coins"));
+    s.setInt("coins", 0);
+    EXPECT_TRUE(s.has("coins"));
+    s.endFrame();
+  }
+  SettingsStore again(file);
+  EXPECT_TRUE(again.has("coins"));  // a player who spent down to 0 is not a first launch
+  EXPECT_EQ(again.getInt("coins"), 0);
+  EXPECT_FALSE(again.has("gun"));
+}
+
+TEST_F(SettingsTest, WritesHappenAtTheEndOfTheFrame) {
+  SettingsStore s(file);
+  s.setInt("coins", 5);
+  EXPECT_FALSE(fs::exists(file));  // write-behind: nothing yet
+  s.endFrame();
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 5);
+  s.setInt("coins", 6);
+  s.flush();  // flush also writes what the frame has not written yet
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 6);
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+struct DamageCase {
+  const char* name;
+  std::string content;             // the damaged main file
+  const char* bak;                 // last-good copy, or null for none
+  std::map<std::string, int> expected;
+};
+
+std::ostream& operator<<(std::ostream& o, const DamageCase& c) { return o << c.name; }
+
+class DamagedFileTest : public SettingsTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFileTest, KeepsReadableValuesKeepsFileAsideAndSaysSoOnce) {
+  const DamageCase& c = GetParam();
+  write(file, c.content);
+  if (c.bak) write(file + ".bak", c.bak);
+
+  testing::internal::CaptureStderr();
+  std::map<std::string, int> got;
+  { got = SettingsStore(file).all(); }
+  std::string err = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(lines(err), 1) << err;
+  EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+  auto copies = damagedCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read(copies[0]), c.content);  // the damaged bytes, untouched
+  EXPECT_NE(err.find(copies[0].string()), std::string::npos) << "the line names the kept copy: " << err;
+
+  // The repaired file reads back cleanly and the kept copy stays.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SettingsStore(file).all(), c.expected);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(damagedCopies().size(), 1u);
+}
+
+const char kBak[] = "#kobi-settings 1\ncoins=1000\ngun=1\nrocket=2\n#end 3\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedFileTest,
+    ::testing::Values(
+        DamageCase{"empty", "", nullptr, {}},
+        DamageCase{"empty_with_bak", "", kBak, {{"coins", 1000}, {"gun", 1}, {"rocket", 2}}},
+        // "coins=12" may be the front of "coins=1234": the cut line is not trusted.
+        DamageCase{"cut_mid_line", "#kobi-settings 1\ngun=3\ncoins=12", kBak,
+                   {{"coins", 1000}, {"gun", 3}, {"rocket", 2}}},
+        DamageCase{"cut_mid_line_no_bak", "#kobi-settings 1\ngun=3\ncoins=12", nullptr, {{"gun", 3}}},
+        DamageCase{"cut_at_line_end", "#kobi-settings 1\ncoins=1234\n", kBak,
+                   {{"coins", 1234}, {"gun", 1}, {"rocket", 2}}},
+        DamageCase{"count_mismatch", "#kobi-settings 1\ncoins=77\n#end 3\n", nullptr, {{"coins", 77}}},
+        DamageCase{"garbage_bytes", std::string("\x00\xff\x13garbage\n\x89PNG\r\n\x1a", 16), nullptr, {}},
+        DamageCase{"non_integer_value", "#kobi-settings 1\ncoins=12abc\ngun=3\ncar=\n#end 3\n", kBak,
+                   {{"coins", 1000}, {"gun", 3}, {"rocket", 2}}},
+        DamageCase{"overflow_values",
+                   "#kobi-settings 1\ncoins=2147483648\ngun=-2147483649\ncar=2147483647\n"
+                   "rocket=99999999999999999999\n#end 4\n",
+                   nullptr, {{"car", 2147483647}}},
+        DamageCase{"no_header", "coins=5\n#end 1\n", nullptr, {{"coins", 5}}}),
+    [](const testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SettingsTest, LastGoodCopyRestoresWhatAFlushWrote) {
+  {
+    SettingsStore s(file);
+    s.setInt("coins", 15500);
+    s.setInt("coins_tag_add", 2);
+    s.flush();
+  }
+  write(file, "");  // as after a power cut that lost the data of the last replace
+  testing::internal::CaptureStderr();
+  SettingsStore s(file);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s.getInt("coins"), 15500);
+  EXPECT_EQ(s.getInt("coins_tag_add"), 2);
+  EXPECT_EQ(lines(err), 1);
+  EXPECT_NE(err.find(".bak"), std::string::npos) << err;
+}
+
+TEST_F(SettingsTest, MissingFileWithLastGoodCopyIsRestored) {
+  write(file + ".bak", kBak);
+  testing::internal::CaptureStderr();
+  { EXPECT_EQ(SettingsStore(file).getInt("coins"), 1000); }
+  EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);
+  EXPECT_EQ(SettingsStore(file).getInt("rocket"), 2);  // written back to the main file
+}
+
+TEST_F(SettingsTest, EachDamageIsKeptAsideUnderItsOwnName) {
+  write(file, "first damage");
+  testing::internal::CaptureStderr();
+  { SettingsStore s(file); }
+  write(file, "second damage");
+  { SettingsStore s(file); }
+  testing::internal::GetCapturedStderr();
+  auto copies = damagedCopies();
+  ASSERT_EQ(copies.size(), 2u);
+  std::set<std::string> contents = {read(copies[0]), read(copies[1])};
+  EXPECT_EQ(contents, (std::set<std::string>{"first damage", "second damage"}));
+}
+
+TEST_F(SettingsTest, UnwritableFolderKeepsGoingInMemoryWithOneLine) {
+  write(dir / "not-a-folder", "x");
+  const std::string path = (dir / "not-a-folder" / "settings.txt").string();
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore s(path);
+    for (int i = 1; i <= 50; ++i) {
+      s.setInt("distance", i);
+      s.endFrame();
+    }
+    s.flush();
+    EXPECT_EQ(s.getInt("distance"), 50);
+    EXPECT_FALSE(s.persisting());
+  }
+  EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);
+}
+
+TEST_F(SettingsTest, UnreadablePathIsLeftUntouched) {
+  fs::create_directory(file);  // a folder where the file should be: cannot be read nor replaced
+  write(fs::path(file) / "keep", "mine");
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore s(file);
+    s.setInt("coins", 3);
+    s.endFrame();
+    EXPECT_EQ(s.getInt("coins"), 3);
+    EXPECT_FALSE(s.persisting());
+  }
+  EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);
+  EXPECT_EQ(read(fs::path(file) / "keep"), "mine");
+}
+
+TEST_F(SettingsTest, WriteSurvivesKillRightAfterTheFrame) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SettingsStore s(file);
+    s.setInt("coins", 4242);
+    s.endFrame();
+    raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 4242);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The child writes frame after frame and reports each finished frame; it is killed
+// wherever it happens to be. The file must hold at least the last reported frame
+// and never read as damaged.
+TEST_F(SettingsTest, KillAtAnyMomentLeavesACleanFileWithTheLastFrame) {
+  for (int round = 0; round < 5; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      SettingsStore s(file);
+      for (int frame = s.getInt("frame") + 1;; ++frame) {
+        s.setInt("frame", frame);
+        s.setInt("other", -frame);
+        s.endFrame();
+        if (::write(fds[1], &frame, sizeof frame) != sizeof frame) _exit(1);
+      }
+    }
+    close(fds[1]);
+    int last = 0, got = 0;
+    for (int i = 0; i < 200 + round * 37 && ::read(fds[0], &got, sizeof got) == sizeof got; ++i) last = got;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(fds[0]);
+    testing::internal::CaptureStderr();
+    SettingsStore s(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GE(s.getInt("frame"), last);
+    EXPECT_EQ(s.getInt("other"), -s.getInt("frame"));
+  }
+}
+
+TEST_F(SettingsTest, DefaultPathFollowsXdgDataHomeOrHome) {
+  auto saveEnv = [](const char* name) -> std::pair<bool, std::string> {
+    const char* v = getenv(name);
+    return {v != nullptr, v ? v : ""};
+  };
+  auto restoreEnv = [](const char* name, const std::pair<bool, std::string>& v) {
+    if (v.first)
+      setenv(name, v.second.c_str(), 1);
+    else
+      unsetenv(name);
+  };
+  auto xdg = saveEnv("XDG_DATA_HOME"), home = saveEnv("HOME");
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  EXPECT_EQ(SettingsStore::defaultPath(), (dir / "kobi" / "settings.txt").string());
+  EXPECT_TRUE(fs::is_directory(dir / "kobi"));
+  setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
+  setenv("HOME", (dir / "home").c_str(), 1);
+  EXPECT_EQ(SettingsStore::defaultPath(), (dir / "home" / ".local" / "share" / "kobi" / "settings.txt").string());
+  EXPECT_TRUE(fs::is_directory(dir / "home" / ".local" / "share" / "kobi"));
+  restoreEnv("XDG_DATA_HOME", xdg);
+  restoreEnv("HOME", home);
+}
+
+}  // namespace
