@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs the bridge reply
+# fuzzer for SECONDS (default 30) on a copy of the seed corpus.
+set -euo pipefail
+seconds=${1:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzz_bridge_reply -j"${KOBI_JOBS:-4}"
+
+# The seeds stay as committed; what the fuzzer finds goes to a working corpus.
+work="$build/corpus"
+mkdir -p "$work" "$build/artifacts"
+cp -n "$root"/fuzz/corpus/* "$work"/ 2>/dev/null || true
+
+# -close_fd_mask=2 silences the bridge's one-line drop reports (one per malformed input);
+# libFuzzer and the sanitizers still report crashes.
+"$build/fuzz_bridge_reply" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 \
+  -artifact_prefix="$build/artifacts/" "$work"
+echo "fuzz_bridge_reply: ran ${seconds}s without a crash"
