@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +176,19 @@ std::string serialise(const std::map<std::string, int>& values) {
   return out;
 }
 
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  va_list ap, again;
+  va_start(ap, fmt);
+  va_copy(again, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(&out[0], out.size() + 1, fmt, again);
+  va_end(again);
+  return out;
+}
+
 // ---- files
 
 enum class ReadResult { ok, missing, failed };
@@ -331,7 +345,7 @@ void SettingsStore::load() {
   std::string restored = haveBak ? "; restored " + std::to_string(bak.values.size()) + " values from " + bakPath : "";
 
   if (r == ReadResult::missing) {
-    std::fprintf(stderr, "settings: %s is missing%s\n", path_.c_str(), restored.c_str());
+    report(format("settings: %s is missing%s", path_.c_str(), restored.c_str()));
     unsaved_ = changed_ = true;
     save(true);
     return;
@@ -339,8 +353,8 @@ void SettingsStore::load() {
   if (r == ReadResult::failed) {
     // Never replace what we could not read: the session goes on in memory.
     replaceable_ = false;
-    std::fprintf(stderr, "settings: cannot read %s (%s)%s; progress is kept in memory only\n", path_.c_str(),
-                 std::strerror(err), restored.c_str());
+    report(format("settings: cannot read %s (%s)%s; progress is kept in memory only", path_.c_str(), std::strerror(err),
+                  restored.c_str()));
     return;
   }
 
@@ -349,17 +363,24 @@ void SettingsStore::load() {
   std::string keptAs;
   if (!keepAside(path_, text, keptAs)) {
     replaceable_ = false;
-    std::fprintf(stderr,
-                 "settings: %s is damaged (%s) and could not be kept aside, so it is left untouched; "
-                 "kept %zu readable values%s; progress is kept in memory only\n",
-                 path_.c_str(), main.problem.c_str(), main.values.size(), restored.c_str());
+    report(
+        format("settings: %s is damaged (%s) and could not be kept aside, so it is left untouched; "
+               "kept %zu readable values%s; progress is kept in memory only",
+               path_.c_str(), main.problem.c_str(), main.values.size(), restored.c_str()));
     return;
   }
-  std::fprintf(stderr, "settings: %s is damaged (%s); kept it as %s; kept %zu readable values%s\n", path_.c_str(),
-               main.problem.c_str(), keptAs.c_str(), main.values.size(), restored.c_str());
+  report(format("settings: %s is damaged (%s); kept it as %s; kept %zu readable values%s", path_.c_str(),
+                main.problem.c_str(), keptAs.c_str(), main.values.size(), restored.c_str()));
   unsaved_ = changed_ = true;
   save(true);
 }
+
+void SettingsStore::report(const std::string& line) {
+  notice_ = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+const std::string& SettingsStore::notice() const { return notice_; }
 
 int SettingsStore::getInt(const std::string& key) const {
   auto it = values_.find(key);
@@ -430,7 +451,8 @@ std::string SettingsStore::defaultPath() {
     base = std::string(home && home[0] ? home : ".") + "/.local/share";
   }
   std::string folder = base + "/kobi";
-  if (!makeFolders(folder)) std::fprintf(stderr, "settings: cannot create %s (%s)\n", folder.c_str(), std::strerror(errno));
+  if (!makeFolders(folder))
+    std::fprintf(stderr, "settings: cannot create %s (%s)\n", folder.c_str(), std::strerror(errno));
   return folder + "/settings.txt";
 }
 

@@ -30,6 +30,9 @@ class SettingsStore {
   const std::string& path() const;
   /// False while the file cannot be written (the session then goes on in memory).
   bool persisting() const;
+  /// The line reported when opening found a damaged, missing or unreadable file ("" when all was
+  /// well), so the host can also show it to the player.
+  const std::string& notice() const;
 
   /// $XDG_DATA_HOME/kobi/settings.txt (or ~/.local/share/kobi/settings.txt); creates the folder.
   static std::string defaultPath();
@@ -37,6 +40,7 @@ class SettingsStore {
  private:
   void load();
   bool save(bool durable);
+  void report(const std::string& line);
 
   std::string path_;
   std::map<std::string, int> values_;
@@ -45,6 +49,7 @@ class SettingsStore {
   bool unsynced_ = false;      // the file was replaced but not yet synced to disk
   bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
   bool failing_ = false;       // the last save failed (reported once until saving works again)
+  std::string notice_;
 };
 
 }  // namespace engine

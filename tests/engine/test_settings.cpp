@@ -114,8 +114,14 @@ TEST_P(DamagedFileTest, KeepsReadableValuesKeepsFileAsideAndSaysSoOnce) {
 
   testing::internal::CaptureStderr();
   std::map<std::string, int> got;
-  { got = SettingsStore(file).all(); }
+  std::string notice;
+  {
+    SettingsStore s(file);
+    got = s.all();
+    notice = s.notice();
+  }
   std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(notice + "\n", err);  // the host can show the player the same line
 
   EXPECT_EQ(got, c.expected);
   EXPECT_EQ(lines(err), 1) << err;
@@ -127,7 +133,9 @@ TEST_P(DamagedFileTest, KeepsReadableValuesKeepsFileAsideAndSaysSoOnce) {
 
   // The repaired file reads back cleanly and the kept copy stays.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(SettingsStore(file).all(), c.expected);
+  SettingsStore repaired(file);
+  EXPECT_EQ(repaired.all(), c.expected);
+  EXPECT_EQ(repaired.notice(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(damagedCopies().size(), 1u);
 }
