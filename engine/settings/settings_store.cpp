@@ -198,7 +198,7 @@ ReadResult readFile(const std::string& path, std::string& out, int& err) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     err = errno;
-    return err == ENOENT ? ReadResult::missing : ReadResult::failed;
+    return (err == ENOENT || err == ENOTDIR) ? ReadResult::missing : ReadResult::failed;
   }
   char buf[8192];
   for (;;) {

@@ -203,20 +203,29 @@ TEST_F(SettingsTest, EachDamageIsKeptAsideUnderItsOwnName) {
 }
 
 TEST_F(SettingsTest, UnwritableFolderKeepsGoingInMemoryWithOneLine) {
-  write(dir / "not-a-folder", "x");
-  const std::string path = (dir / "not-a-folder" / "settings.txt").string();
+  write(dir / "blocked", "x");  // a file where the folder should be
+  const std::string path = (dir / "blocked" / "settings.txt").string();
   testing::internal::CaptureStderr();
-  {
-    SettingsStore s(path);
-    for (int i = 1; i <= 50; ++i) {
-      s.setInt("distance", i);
-      s.endFrame();
-    }
-    s.flush();
-    EXPECT_EQ(s.getInt("distance"), 50);
-    EXPECT_FALSE(s.persisting());
+  SettingsStore s(path);
+  for (int i = 1; i <= 50; ++i) {
+    s.setInt("distance", i);
+    s.endFrame();
   }
-  EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);
+  s.flush();
+  EXPECT_EQ(s.getInt("distance"), 50);
+  EXPECT_FALSE(s.persisting());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lines(err), 1) << err;
+  EXPECT_NE(err.find("cannot save"), std::string::npos) << err;
+
+  // Once the folder can be made, the next change saves everything held in memory.
+  fs::remove(dir / "blocked");
+  testing::internal::CaptureStderr();
+  s.setInt("coins", 9);
+  s.endFrame();
+  EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);  // "works again"
+  EXPECT_TRUE(s.persisting());
+  EXPECT_EQ(SettingsStore(path).all(), (std::map<std::string, int>{{"distance", 50}, {"coins", 9}}));
 }
 
 TEST_F(SettingsTest, UnreadablePathIsLeftUntouched) {
