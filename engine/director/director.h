@@ -16,6 +16,7 @@ namespace engine {
 class Audio;
 class Bridge;
 class Graphics;
+class Menu;
 class SettingsStore;
 
 /// The services a host hands to the engine. The director does not own them.
@@ -92,14 +93,18 @@ class Director {
 
  private:
   Director();
+  ~Director();
   struct Transition {
     bool active = false, swapped = false;
     Ptr<Scene> next;
     float duration = 0, elapsed = 0;
     Color3B color;
   };
-  void tickTree(Node* root, float dt);
+  void tickTrees(float dt);
   void setRunning(Ptr<Scene> scene);
+  void cancelTouch();
+  void drawFade(Graphics& g);
+  std::vector<Ptr<Menu>> menusTopFirst() const;
 
   Services services_;
   std::unique_ptr<TextureCache> textures_;
@@ -112,6 +117,10 @@ class Director {
   Transition transition_;
   Ptr<Node> touchMenu_;       // the menu that took the current touch
   Ptr<Layer> touchScreen_;    // the screen that took it
+  // Stand-ins used when the host set none (tests, tools): drawing and sound go nowhere.
+  std::unique_ptr<Graphics> fallbackGraphics_;
+  std::unique_ptr<Audio> fallbackAudio_;
+  std::unique_ptr<Bridge> fallbackBridge_;
 };
 
 }  // namespace engine

@@ -40,6 +40,8 @@ class MenuItemImage : public MenuItem {
   Sprite* getSelectedImage() const { return selected_img_.get(); }
   /// The picture shown now.
   std::string getPictureName() const;
+  /// Draws the picture shown now with the button's tint, flips and opacity.
+  void draw(Graphics& g, const Affine& transform, float opacity) override;
 
  private:
   Ptr<Sprite> normal_, selected_img_;
@@ -56,6 +58,10 @@ class MenuItemToggle : public MenuItem {
   int getSelectedIndex() const { return index_; }
   void setSelectedIndex(int i);
   MenuItem* getSelectedItem() const;
+  /// The picture the current state shows ("" when it has none).
+  std::string getPictureName() const;
+  /// Draws the current state's item in the toggle's place.
+  void draw(Graphics& g, const Affine& transform, float opacity) override;
 
  private:
   std::vector<Ptr<MenuItem>> items_;

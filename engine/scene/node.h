@@ -114,6 +114,7 @@ class Node : public Ref {
   void unscheduleAllCallbacks();
   bool isScheduled(const std::string& name) const;
   std::vector<TimerInfo> scheduledTimers() const;
+  bool hasScheduledTimers() const;                            ///< any live timer (the director's frame walk)
 
   // ---- Life ----------------------------------------------------------------------------
   bool isRunning() const { return running_; }                 ///< part of the running scene
@@ -139,10 +140,12 @@ class Node : public Ref {
   struct Timer {
     std::string name;
     std::function<void()> fn;
-    float interval = 0, elapsed = 0;
+    double interval = 0, elapsed = 0;  // double: thousands of small steps must not drift
     bool once = false, dead = false;
+    bool fresh = false;                // scheduled during this frame's tick: starts next frame
   };
-  void setRunningRecursive(bool running);
+  Timer* findTimer(const std::string& name);
+  void purgeDeadTimers();
 
   Vec2 position_;
   float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
@@ -158,6 +161,7 @@ class Node : public Ref {
   std::vector<Ptr<Node>> children_;
   std::vector<Ptr<Action>> actions_;
   std::vector<Timer> timers_;
+  int tickingTimers_ = 0;  // >0 while tickTimers runs: dead timers are only marked
 };
 
 }  // namespace engine

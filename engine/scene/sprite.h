@@ -6,6 +6,11 @@
 
 namespace engine {
 
+/// Draws a content box of `size` (own space, origin bottom left) through `m` as two triangles:
+/// `texture` stretched over it (null: flat colour), colour = tint with alpha = opacity 0..1.
+void drawQuad(Graphics& g, const Affine& m, const Texture* texture, Size size, Color3B tint, float opacity,
+              bool flipX, bool flipY, BlendFunc blend);
+
 /// A picture, centred on its position (anchor 0.5, 0.5). A missing picture leaves an empty
 /// sprite of size 0 (the cache has already said so on stderr); the game goes on.
 class Sprite : public Node {

@@ -1,0 +1,296 @@
+// The director: the running scene, fades between scenes, pause, the frame loop and touch routing.
+#include "engine/director/director.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/audio/audio.h"
+#include "engine/bridge/bridge.h"
+#include "engine/render/null_graphics.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/particles.h"
+#include "engine/scene/sprite.h"
+#include "engine/settings/settings_store.h"
+
+namespace engine {
+
+namespace {
+Director* gDirector = nullptr;
+
+// Every node of the tree under `root` for which `want` holds, in tree order, held so that
+// removals during the frame cannot free them under our feet.
+template <class Want>
+void collect(Node* root, std::vector<Ptr<Node>>& out, const Want& want) {
+  if (!root) return;
+  if (want(root)) out.push_back(root);
+  for (const auto& c : root->getChildren()) collect(c.get(), out, want);
+}
+
+// Menus in drawing order (children below z 0, the node, the rest), skipping hidden subtrees.
+void collectMenus(Node* n, std::vector<Ptr<Menu>>& out) {
+  if (!n || !n->isVisible()) return;
+  const auto& kids = n->getChildren();
+  size_t i = 0;
+  for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectMenus(kids[i].get(), out);
+  if (auto* m = dynamic_cast<Menu*>(n)) out.push_back(m);
+  for (; i < kids.size(); ++i) collectMenus(kids[i].get(), out);
+}
+}  // namespace
+
+Director* Director::get() {
+  if (!gDirector) gDirector = new Director();
+  return gDirector;
+}
+
+void Director::reset() {
+  if (!gDirector) return;
+  Director* d = gDirector;
+  d->cancelTouch();
+  d->transition_ = Transition();
+  if (d->overlay_) {
+    d->overlay_->onExit();
+    d->overlay_->cleanup();
+  }
+  if (d->running_) {
+    d->running_->onExit();
+    d->running_->cleanup();
+  }
+  // Scenes are freed while the director still exists: their destructors may reach it.
+  d->overlay_ = nullptr;
+  d->running_ = nullptr;
+  gDirector = nullptr;
+  delete d;
+}
+
+Director::Director() = default;
+Director::~Director() = default;
+
+// ---- Services --------------------------------------------------------------------------
+
+void Director::setServices(const Services& services) {
+  services_ = services;
+  textures_.reset();
+}
+
+Graphics& Director::graphics() {
+  if (services_.graphics) return *services_.graphics;
+  if (!fallbackGraphics_) fallbackGraphics_ = std::make_unique<NullGraphics>();
+  return *fallbackGraphics_;
+}
+
+Audio& Director::audio() {
+  if (services_.audio) return *services_.audio;
+  if (!fallbackAudio_) fallbackAudio_ = std::make_unique<RecordingAudio>();
+  return *fallbackAudio_;
+}
+
+SettingsStore& Director::settings() {
+  if (!services_.settings) {
+    // There is no harmless stand-in for the player's progress: the host must provide one.
+    std::fprintf(stderr, "director: no settings store was set\n");
+    std::abort();
+  }
+  return *services_.settings;
+}
+
+Bridge& Director::bridge() {
+  if (services_.bridge) return *services_.bridge;
+  if (!fallbackBridge_) fallbackBridge_ = std::make_unique<Bridge>();
+  return *fallbackBridge_;
+}
+
+TextureCache& Director::textures() {
+  if (!textures_) textures_ = std::make_unique<TextureCache>(graphics());
+  return *textures_;
+}
+
+void Director::setWinSize(Size pixels) { winSize_ = pixels; }
+
+// ---- Scenes ----------------------------------------------------------------------------
+
+Layer* Director::getRunningScreen() const { return running_ ? running_->getScreen() : nullptr; }
+
+void Director::setRunning(Ptr<Scene> scene) {
+  cancelTouch();
+  Ptr<Scene> old = running_;
+  running_ = scene;
+  if (old) {
+    old->onExit();
+    old->cleanup();  // drops its actions and timers, and the call-backs holding on to it
+  }
+  if (running_) running_->onEnter();
+  // `old` goes here: the old scene and its screen are destroyed unless someone else holds them.
+}
+
+void Director::runWithScene(Ptr<Scene> scene) {
+  transition_ = Transition();
+  setRunning(scene);
+}
+
+void Director::replaceScene(Ptr<Scene> scene, float duration, Color3B color) {
+  if (!scene) return;
+  if (!running_ || duration <= 0) {
+    runWithScene(scene);
+    return;
+  }
+  cancelTouch();
+  if (transition_.active && !transition_.swapped) {
+    // Still fading out the old scene: the newer request simply takes the place of the pending one.
+    transition_.next = scene;
+    return;
+  }
+  transition_ = Transition();
+  transition_.active = true;
+  transition_.next = scene;
+  transition_.duration = duration;
+  transition_.color = color;
+}
+
+// ---- Pause and the frame loop ----------------------------------------------------------
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+void Director::stopAnimation() { animating_ = false; }
+void Director::startAnimation() { animating_ = true; }
+
+void Director::tickTrees(float dt) {
+  Node* roots[2] = {running_.get(), overlay_.get()};
+  std::vector<Ptr<Node>> nodes;
+  for (Node* r : roots) collect(r, nodes, [](Node* n) { return n->hasScheduledTimers(); });
+  for (auto& n : nodes)
+    if (n->isRunning()) n->tickTimers(dt);
+
+  // Walked again: timers may have added nodes and actions, or replaced parts of the tree.
+  nodes.clear();
+  std::vector<Ptr<Node>> emitters;
+  roots[0] = running_.get();
+  roots[1] = overlay_.get();
+  for (Node* r : roots) {
+    collect(r, nodes, [](Node* n) { return n->getNumberOfRunningActions() > 0; });
+    collect(r, emitters, [](Node* n) { return dynamic_cast<ParticleSystem*>(n) != nullptr; });
+  }
+  for (auto& n : nodes)
+    if (n->isRunning()) n->tickActions(dt);
+  for (auto& n : emitters)
+    if (n->isRunning()) static_cast<ParticleSystem*>(n.get())->update(dt);
+}
+
+void Director::mainLoop(float dt) {
+  if (!animating_) return;
+  if (!(dt > 0)) dt = 0;  // also catches NaN
+  totalTime_ += dt;
+  if (services_.bridge) services_.bridge->deliverReplies();
+  if (!paused_) tickTrees(dt);
+  if (transition_.active) {
+    // The fade goes on while paused, so a scene change can never hang.
+    transition_.elapsed += dt;
+    if (!transition_.swapped && transition_.elapsed >= transition_.duration / 2) {
+      transition_.swapped = true;
+      Ptr<Scene> next = transition_.next;
+      transition_.next = nullptr;
+      setRunning(next);
+    }
+    if (transition_.elapsed >= transition_.duration) transition_ = Transition();
+  }
+  if (services_.graphics) drawScene();
+  if (services_.settings) services_.settings->endFrame();
+}
+
+void Director::drawFade(Graphics& g) {
+  if (!transition_.active) return;
+  const float half = transition_.duration / 2;
+  float alpha = half > 0 ? transition_.elapsed / half : 1;  // rising to the swap
+  if (transition_.swapped) alpha = 2 - alpha;                // falling after it
+  alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
+  const Color3B c = transition_.color;
+  drawQuad(g, Affine(), nullptr, winSize_, c, alpha, false, false,
+           BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha});
+}
+
+void Director::drawScene() {
+  Graphics& g = graphics();
+  g.beginFrame(winSize_);
+  if (running_) running_->visit(g, Affine(), 1.0f);
+  drawFade(g);
+  if (overlay_) overlay_->visit(g, Affine(), 1.0f);
+  g.endFrame();
+}
+
+// ---- Host overlay ----------------------------------------------------------------------
+
+void Director::setOverlay(Ptr<Node> overlay) {
+  if (overlay.get() == overlay_.get()) return;
+  cancelTouch();
+  Ptr<Node> old = overlay_;
+  overlay_ = overlay;
+  if (old) {
+    old->onExit();
+    old->cleanup();
+  }
+  if (overlay_ && !overlay_->isRunning()) overlay_->onEnter();
+}
+
+// ---- Touch -----------------------------------------------------------------------------
+
+std::vector<Ptr<Menu>> Director::menusTopFirst() const {
+  std::vector<Ptr<Menu>> out, scene;
+  collectMenus(overlay_.get(), out);
+  collectMenus(running_.get(), scene);
+  std::vector<Ptr<Menu>> ordered(out.rbegin(), out.rend());
+  ordered.insert(ordered.end(), scene.rbegin(), scene.rend());
+  return ordered;
+}
+
+void Director::cancelTouch() {
+  Ptr<Node> menu = touchMenu_;
+  touchMenu_ = nullptr;
+  touchScreen_ = nullptr;
+  if (auto* m = dynamic_cast<Menu*>(menu.get())) m->touchCancelled();
+}
+
+void Director::touchBegan(Vec2 location) {
+  cancelTouch();
+  if (transition_.active) return;
+  for (auto& m : menusTopFirst()) {
+    if (!m->isRunning()) continue;
+    if (m->touchBegan(location)) {
+      touchMenu_ = m;
+      return;
+    }
+  }
+  Layer* screen = getRunningScreen();
+  if (screen && screen->isTouchEnabled()) {
+    touchScreen_ = screen;
+    Ptr<Layer> keep = touchScreen_;
+    screen->onTouchBegan(Touch{location});
+  }
+}
+
+void Director::touchMoved(Vec2 location) {
+  if (transition_.active) return;
+  if (touchMenu_) {
+    Ptr<Node> keep = touchMenu_;
+    static_cast<Menu*>(keep.get())->touchMoved(location);
+    return;
+  }
+  Ptr<Layer> screen = touchScreen_;
+  if (screen && screen.get() == getRunningScreen() && screen->isTouchEnabled()) screen->onTouchMoved(Touch{location});
+}
+
+void Director::touchEnded(Vec2 location) {
+  if (transition_.active) {
+    cancelTouch();
+    return;
+  }
+  Ptr<Node> menu = touchMenu_;
+  Ptr<Layer> screen = touchScreen_;
+  touchMenu_ = nullptr;
+  touchScreen_ = nullptr;
+  if (menu) {
+    static_cast<Menu*>(menu.get())->touchEnded(location);
+    return;
+  }
+  if (screen && screen.get() == getRunningScreen() && screen->isTouchEnabled()) screen->onTouchEnded(Touch{location});
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// Labels: text rendered by the backend into a texture that is drawn like a picture.
+#include "engine/scene/label.h"
+
+#include <cstdio>
+#include <set>
+
+#include "engine/director/director.h"
+#include "engine/scene/sprite.h"
+
+namespace engine {
+
+namespace {
+// Fonts already reported missing: one line per font for the whole run.
+std::set<std::string>& reportedFonts() {
+  static std::set<std::string> fonts;
+  return fonts;
+}
+}  // namespace
+
+Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, float size) {
+  Ptr<Label> l = make<Label>();
+  l->setAnchorPoint({0.5f, 0.5f});
+  l->text_ = text;
+  l->font_ = fontFile;
+  l->size_ = size;
+  l->render();
+  return l;
+}
+
+void Label::setString(const std::string& text) {
+  if (text == text_ && texture_) return;
+  text_ = text;
+  render();
+}
+
+void Label::render() {
+  texture_ = Director::get()->graphics().renderText(font_, size_, text_);
+  if (!texture_ && reportedFonts().insert(font_).second)
+    std::fprintf(stderr, "label: missing font \"%s\"\n", font_.c_str());
+  setContentSize(texture_ ? texture_->size() : Size());
+}
+
+void Label::draw(Graphics& g, const Affine& transform, float opacity) {
+  if (!texture_ || texture_->width() == 0) return;
+  drawQuad(g, transform, texture_.get(), getContentSize(), getColor(), opacity, isFlippedX(), isFlippedY(),
+           BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha});
+}
+
+}  // namespace engine
