@@ -77,7 +77,7 @@ def panel(n):
         _caption(c, g + 20, g + 20, 900, "\"Monsters! Witches! Soldiers! Stop that car!\"", 38)
     elif n == 4:  # a monster roars
         _paste(c, art_enemies.monster_frame(2, 3), 520, 340, 1.05)
-        c.text(840, 110, "ROAAR!", 110, "fat", fill=(255, 80, 60), ow=9)
+        c.text(760, 110, "ROAAR!", 96, "fat", fill=(255, 80, 60), ow=9)
     elif n == 5:  # witches on their brooms
         c.circle(820, 150, 80, (255, 250, 200), ow=6)
         for k, (x, y) in enumerate(((300, 200), (600, 330), (250, 430))):

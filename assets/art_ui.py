@@ -73,10 +73,11 @@ def cloud(w, h, seed):
     c = Canvas(w, h)
     puffs = [(0.22, 0.62, 0.2), (0.42, 0.42, 0.3), (0.64, 0.48, 0.26), (0.8, 0.64, 0.17), (0.5, 0.68, 0.22)]
     puffs = puffs[seed:] + puffs[:seed]
-    for px, py, pr in puffs:
-        c.circle(px * w, py * h, pr * w * 0.9, OUT, ow=0, shade=0)
-    for px, py, pr in puffs:
-        c.circle(px * w, py * h, pr * w * 0.9 - 6, (255, 255, 255), ow=0, shade=0)
+    radius = [min(pr * w * 0.9, h * (1 - py) - 4, h * py - 4) for px, py, pr in puffs]
+    for (px, py, pr), r in zip(puffs, radius):
+        c.circle(px * w, py * h, r, OUT, ow=0, shade=0)
+    for (px, py, pr), r in zip(puffs, radius):
+        c.circle(px * w, py * h, r - 6, (255, 255, 255), ow=0, shade=0)
     c.ellipse(w * 0.5, h * 0.78, w * 0.36, h * 0.08, (215, 230, 245), ow=0, shade=0)
     return c.finish()
 
