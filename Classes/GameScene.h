@@ -101,6 +101,10 @@ class GameScene : public engine::Layer {
   void remove_ground_enemies(Node* node);
   void remove_enemies(Node* node);
   void remove_blood(Node* node);
+  /// The ground kind for a roll 0..99 under the spawn values (entries 0-3 and 7-9 are the bounds).
+  static int choose_ground_kind(const std::vector<int>& switches, int roll);
+  /// Takes `node` out of `enemies`; nothing when it is not there.
+  void erase_enemy(Node* node);
 
   // ---- Monsters (GameSceneMonsters.cpp) ---------------------------------------------------
   void add_monster();
@@ -118,6 +122,16 @@ class GameScene : public engine::Layer {
   void remove_all_enimies_from_screen_monster();
   void remove_all_enimies_from_screen();
   void remove_child_from_this(Node* node);
+  /// Coins one swept enemy of `type` pays.
+  static int sweep_reward(int type);
+  /// Coins the monster of number `monster_no` pays when the sweep after its death runs.
+  static int monster_reward(int monster_no);
+  /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
+  void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
+  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
+  void pay_sweep(int coins);
+  /// A cannon blast (`by_rocket` false) or a rocket hitting the monster.
+  void blast_monster(CustomSprite* monster, bool by_rocket);
 
   // ---- Effects (GameSceneEffects.cpp) -----------------------------------------------------
   void create_particle_effect(int number, engine::Vec2 point);
@@ -135,6 +149,11 @@ class GameScene : public engine::Layer {
   void speed_booster();
   void stop_speed_booster();
   void open_detect_collision_after_booster();
+  /// Restarts the three cloud loops at the current `cloud_speed`.
+  void restart_cloud_loops();
+  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
+  Ptr<engine::Action> back_wheel_boost_spin;
+  Ptr<engine::Action> front_wheel_boost_spin;
 
   // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
   void cretae_ingame_store();
@@ -162,6 +181,10 @@ class GameScene : public engine::Layer {
   void middle_work_for_game_over();
   void go_to_after_game();
   void remove_all_enimies_aftergame();
+  /// Plays looping background music at `volume`, when sound is on.
+  void play_run_music(const char* file, float volume);
+  /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
+  void end_run_after_save_me();
 
   // ---- Shared small helpers ----------------------------------------------------------------
   /// Plays an effect at the run's effects volume, when sound is on.
