@@ -1,0 +1,49 @@
+// The splash screen: "splash.png" stretched over the whole screen, then the main page.
+#include "IntroLayer.h"
+
+#include "Main_page.h"
+
+engine::Ptr<engine::Scene> IntroLayer::scene() {
+  engine::Ptr<engine::Scene> scene = engine::Scene::create();
+  if (engine::Ptr<IntroLayer> layer = create()) scene->addChild(layer);
+  return scene;
+}
+
+engine::Ptr<IntroLayer> IntroLayer::create() {
+  engine::Ptr<IntroLayer> layer = engine::make<IntroLayer>();
+  if (!layer->init()) return nullptr;
+  return layer;
+}
+
+IntroLayer::~IntroLayer() { engine::Director::get()->bridge().removeGroup("HelloWorldSelectors"); }
+
+bool IntroLayer::init() {
+  if (!engine::Layer::init()) return false;
+  screen_size = engine::Director::get()->getWinSizeInPixels();
+  scale_y = screen_size.height / 1536.0f;
+  scale_x = screen_size.width / 2048.0f;
+
+  // Stretched on both axes, so a 2048 x 1536 picture fills any screen without borders.
+  engine::Ptr<engine::Sprite> splash = engine::Sprite::create("splash.png");
+  splash->setPosition(screen_size.width / 2, screen_size.height / 2);
+  splash->setScale(scale_x, scale_y);
+  addChild(splash);
+
+  schedule(
+      "makeTransition", [this] { makeTransition(); }, 1.0f);
+  return true;
+}
+
+void IntroLayer::makeTransition() {
+  // Unscheduling first keeps the main page from being entered twice.
+  unschedule("makeTransition");
+  engine::Director::get()->replaceScene(Main_page::scene(), 1.0f, engine::Color3B::white());
+}
+
+json_t* IntroLayer::inspectState() const {
+  json_t* state = json_object();
+  json_object_set_new(state, "screen_size", json_pack("[f,f]", screen_size.width, screen_size.height));
+  json_object_set_new(state, "scale_x", json_real(scale_x));
+  json_object_set_new(state, "scale_y", json_real(scale_y));
+  return state;
+}
