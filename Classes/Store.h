@@ -56,8 +56,8 @@ class Store : public engine::Layer {
  private:
   /// Buys the next level of the item of tag 1 to 4, or sends "less_coins".
   void purchase(int tag);
-  /// Places the four panels stacked from the bottom.
-  void place_panels();
+  /// Where the panel of tag 1 to 4 sits, stacked from the bottom on the current panels' heights.
+  engine::Vec2 panel_position(int tag) const;
   Ptr<engine::Sprite>& panel_for(int tag);
   Ptr<engine::MenuItemImage>& button_for(int tag);
 };

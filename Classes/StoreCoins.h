@@ -27,9 +27,11 @@ class StoreCoins : public engine::Layer {
   void animate_everything();
   /// The press handler of all five buttons; dispatches on the tag.
   void button_pressed(engine::MenuItem* button);
-  /// Reply of "purchase_coins" while this screen shows: refreshes the coin label (the pack
-  /// itself is credited once by CoinPurchases).
+  /// Reply of "purchase_coins": hands it to CoinPurchases, which credits the pending pack once
+  /// and refreshes this screen's label.
   void purchase_coins(const engine::Dictionary& data);
+  /// Shows the stored balance.
+  void update_coins_label();
 
   engine::Size screen_size;
   float scale_x = 0;

@@ -1,0 +1,165 @@
+// The after-game screen: records the best distance, shows the run's result and the balance,
+// and offers replay, home, the upgrade store and two share buttons paying 50 coins per reply.
+#include "AfterGameScreen.h"
+
+#include "GameScene.h"
+#include "Main_page.h"
+#include "ScreenCommon.h"
+#include "Store.h"
+
+using namespace screen_common;
+
+namespace {
+const int share_reward = 50;
+const float slide_time = 1;
+}  // namespace
+
+engine::Ptr<engine::Scene> AfterGameScreen::scene() { return wrap(create()); }
+
+engine::Ptr<AfterGameScreen> AfterGameScreen::create() { return create_screen<AfterGameScreen>(); }
+
+AfterGameScreen::~AfterGameScreen() { engine::Director::get()->bridge().removeGroup(selectors_group); }
+
+bool AfterGameScreen::init() {
+  if (!Layer::init()) return false;
+  auto& settings = engine::Director::get()->settings();
+  const int distance = settings.getInt("distance");
+  if (distance >= settings.getInt("best_distance")) settings.setInt("best_distance", distance);
+
+  play_music("main.mp3", 0.5f);
+
+  screen_size = engine::Director::get()->getWinSizeInPixels();
+  scale_y = screen_size.height / 1536;
+  scale_x = screen_size.width / 2048;
+
+  add_background(this, "aftergame_bg.jpg");
+  set_buttons_sprits();
+  animate_All_Nodes();
+
+  send_message("hide_google_banner", {}, [this](const engine::Dictionary& d) { hide_google_banner(d); });
+  send_message("show_google_add", {}, [this](const engine::Dictionary& d) { show_google_add(d); });
+  return true;
+}
+
+json_t* AfterGameScreen::inspectState() const {
+  return json_pack("{s:f, s:f, s:f, s:f}", "width", double(screen_size.width), "height", double(screen_size.height),
+                   "scale_x", double(scale_x), "scale_y", double(scale_y));
+}
+
+void AfterGameScreen::set_buttons_sprits() {
+  auto& settings = engine::Director::get()->settings();
+  const float width = screen_size.width, height = screen_size.height;
+  auto size = [](engine::Node* n) { return n->getContentSize(); };
+  auto press = [this](engine::MenuItem* item) { menuCloseCallback(item); };
+  auto button = [&](const char* file, int tag) {
+    auto item = engine::MenuItemImage::create(file, file, press);
+    item->setTag(tag);
+    item->setScale(scale_y);
+    return item;
+  };
+
+  share_caption = engine::Sprite::create("share_text.png");
+  share_caption->setScale(scale_y);
+  share_caption->setPosition(size(share_caption).width * 0.75f * scale_y, 0.85f * height);
+  addChild(share_caption, 0);
+
+  home_button = button("shome.png", 4);
+  home_button->setPosition(0.25f * width + size(home_button).width * scale_y, size(home_button).height * scale_y);
+  replay_button = button("sreplay.png", 3);
+  replay_button->setPosition(0.1f * width + size(replay_button).width * scale_y, home_button->getPositionY());
+  facebook_button = button("sfb.png", 1);
+  facebook_button->setPosition(share_caption->getPositionX() + size(share_caption).width / 2 * scale_x +
+                                   size(facebook_button).width / 2 * scale_x,
+                               share_caption->getPositionY());
+  twitter_button = button("stw.png", 2);
+  twitter_button->setPosition(facebook_button->getPositionX() + size(facebook_button).width / 2 * scale_y +
+                                  size(twitter_button).width / 2 * scale_y,
+                              share_caption->getPositionY());
+  store_button = button("m_4.png", 5);
+  store_button->setPosition(width - size(store_button).width * scale_y, home_button->getPositionY());
+
+  auto menu = engine::Menu::create({replay_button, home_button, facebook_button, twitter_button, store_button});
+  menu->setPosition(0, 0);
+  addChild(menu, 1);
+
+  coins_board = engine::Sprite::create("coins_store.png");
+  coins_board->setScale(scale_y);
+  coins_board->setPosition(width - size(coins_board).width / 2 * scale_y,
+                           height - size(coins_board).height / 2 * scale_y);
+  addChild(coins_board, 0);
+
+  const int coins = settings.getInt("coins");
+  coins_label = engine::Label::create(number_text(coins), "SketchBlock.ttf", 80 * scale_y);
+  coins_label->setColor(engine::Color3B::black());
+  const float base = height < 700 ? 0.85f : 0.9f;
+  coins_label->setPosition(coins_board->getPositionX(), base * height - size(coins_label).height * scale_y);
+  addChild(coins_label, 999);
+
+  result_panel = engine::Sprite::create("spanel.png");
+  result_panel->setScale(scale_y);
+  result_panel->setPosition(width / 2, height / 2);
+  addChild(result_panel, -1);
+
+  // The panel's labels live in its own unscaled space, so they scale with it.
+  auto panel_label = [this](const std::string& text, engine::Vec2 at) {
+    auto label = engine::Label::create(text, "SketchBlock.ttf", 80);
+    label->setColor(engine::Color3B::black());
+    label->setPosition(at);
+    result_panel->addChild(label, 999);
+    return label;
+  };
+  panel_coins_label = panel_label(number_text(coins), {850, 165});
+  panel_best_label = panel_label(number_text(settings.getInt("best_distance"), true), {850, 350});
+  panel_distance_label = panel_label(number_text(settings.getInt("distance"), true), {850, 530});
+}
+
+void AfterGameScreen::animate_All_Nodes() {
+  const float width = screen_size.width, height = screen_size.height;
+  auto slide = [](engine::Node* n, engine::Vec2 away) {
+    n->setPosition(n->getPosition() + away);
+    n->runAction(engine::MoveBy::create(slide_time, away * -1));
+  };
+  slide(result_panel, {0, height});
+  for (engine::Node* n : std::initializer_list<engine::Node*>{facebook_button, twitter_button, store_button, coins_board})
+    slide(n, {width, 0});
+  slide(share_caption, {-width, 0});
+  slide(home_button, {0, -height});
+  slide(replay_button, {0, -height});
+  slide(coins_label, {width / 2, 0});
+}
+
+void AfterGameScreen::menuCloseCallback(engine::MenuItem* button) {
+  play_effect("buttons.mp3");
+  press_bounce(button, scale_y);
+  switch (button->getTag()) {
+    case 1:
+    case 2: {
+      const int distance = engine::Director::get()->settings().getInt("distance");
+      send_message("sharing", {{"url", number_text(distance)}}, [this](const engine::Dictionary& d) { sharing(d); });
+      break;
+    }
+    case 3:
+      change_scene(GameScene::scene());
+      break;
+    case 4:
+      change_scene(Main_page::scene());
+      break;
+    case 5:
+      change_scene(Store::scene());
+      break;
+    default:
+      break;
+  }
+}
+
+void AfterGameScreen::sharing(const engine::Dictionary&) {
+  auto& settings = engine::Director::get()->settings();
+  settings.setInt("tw_coins", 1);
+  const int coins = settings.getInt("coins") + share_reward;
+  settings.setInt("coins", coins);
+  coins_label->setString(number_text(coins));
+  panel_coins_label->setString(number_text(coins));
+}
+
+void AfterGameScreen::hide_google_banner(const engine::Dictionary&) {}
+void AfterGameScreen::show_google_add(const engine::Dictionary&) {}

@@ -1,0 +1,39 @@
+// Credits paid coin packs once each: the pending pack is cleared as soon as it is credited.
+#include "CoinPurchases.h"
+
+#include "ScreenCommon.h"
+#include "StoreCoins.h"
+
+int CoinPurchases::coins_for_pack(int pack) {
+  switch (pack) {
+    case 1: return 5000;
+    case 2: return 15000;
+    case 3: return 40000;
+    case 4: return 125000;
+    default: return 0;
+  }
+}
+
+void CoinPurchases::install() {
+  engine::Director::get()->bridge().addCallback(group, "purchase_coins",
+                                                [](const engine::Dictionary& data) { purchase_coins(data); });
+}
+
+int CoinPurchases::purchase_coins(const engine::Dictionary& data) {
+  if (data.empty()) return 0;
+  const engine::Dictionary reply = engine::Bridge::subDictionary(data, "coins_dictionary");
+  auto status = reply.find("status");
+  if (status == reply.end() || status->second != "1") return 0;
+
+  auto& settings = engine::Director::get()->settings();
+  const int credit = coins_for_pack(settings.getInt("coins_tag_add"));
+  // No pack waiting (already credited, or never asked for): a repeated answer pays nothing.
+  if (credit == 0) return 0;
+  settings.setInt("coins", settings.getInt("coins") + credit);
+  settings.setInt("coins_tag_add", 0);
+  settings.flush();
+
+  if (auto* store = dynamic_cast<StoreCoins*>(engine::Director::get()->getRunningScreen())) store->update_coins_label();
+  screen_common::play_effect("coins_deduction.mp3");
+  return credit;
+}

@@ -1,0 +1,55 @@
+// Helpers shared by the screens around the run.
+#include "ScreenCommon.h"
+
+#include <cstdio>
+
+namespace screen_common {
+
+bool sound_on() { return engine::Director::get()->settings().getInt("sound_on") == 1; }
+
+void play_effect(const std::string& file) {
+  if (sound_on()) engine::Director::get()->audio().playEffect(file);
+}
+
+void play_music(const std::string& file, float volume) {
+  if (!sound_on()) return;
+  auto& audio = engine::Director::get()->audio();
+  audio.setMusicVolume(volume);
+  audio.playMusic(file, true);
+}
+
+void press_bounce(engine::Node* node, float scale) {
+  if (!node) return;
+  node->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, scale * 0.8f),
+                                            engine::ScaleTo::create(0.2f, scale * 1.2f),
+                                            engine::ScaleTo::create(0.1f, scale)}));
+}
+
+void send_message(const std::string& name, engine::Dictionary params, engine::BridgeCallback callback) {
+  auto& bridge = engine::Director::get()->bridge();
+  bridge.addCallback(selectors_group, name, std::move(callback));
+  params["to_be_called"] = name;
+  bridge.send(name, params);
+}
+
+void change_scene(engine::Ptr<engine::Scene> scene) {
+  if (!scene) return;
+  engine::Director::get()->replaceScene(scene, 0.3f, engine::Color3B::white());
+}
+
+engine::Ptr<engine::Sprite> add_background(engine::Node* screen, const std::string& file) {
+  const engine::Size size = engine::Director::get()->getWinSize();
+  auto background = engine::Sprite::create(file);
+  background->setPosition(size.width / 2, size.height / 2);
+  background->setScale(10000, 10000);
+  screen->addChild(background, -999);
+  return background;
+}
+
+std::string number_text(int value, bool metres) {
+  char text[32];
+  std::snprintf(text, sizeof text, metres ? "%d m" : "%d", value);
+  return text;
+}
+
+}  // namespace screen_common

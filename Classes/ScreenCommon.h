@@ -1,0 +1,54 @@
+// Small helpers the screens around the run share: sound gated by `sound_on`, the press bounce,
+// bridge messages, scene changes, full-screen backgrounds and the coin counter's text.
+#pragma once
+
+#include <string>
+
+#include "engine/engine.h"
+
+namespace screen_common {
+
+/// The group every screen registers its bridge callbacks under and removes when destroyed.
+constexpr const char* selectors_group = "HelloWorldSelectors";
+
+/// True when `sound_on` is 1.
+bool sound_on();
+/// Plays an effect when sound is on.
+void play_effect(const std::string& file);
+/// Plays looping background music at `volume` when sound is on.
+void play_music(const std::string& file, float volume);
+
+/// Scale to 0.8, 1.2 and back to `scale` times over 0.1, 0.2 and 0.1 s.
+void press_bounce(engine::Node* node, float scale);
+
+/// Registers `callback` under the screens' group with the message's name, then sends the
+/// message with "to_be_called" = its name added to `params`.
+void send_message(const std::string& name, engine::Dictionary params, engine::BridgeCallback callback);
+
+/// Replaces the running scene through a 0.3 s white fade (nothing when `scene` is null).
+void change_scene(engine::Ptr<engine::Scene> scene);
+
+/// Adds a small picture at the screen's centre scaled by 10000 at z -999.
+engine::Ptr<engine::Sprite> add_background(engine::Node* screen, const std::string& file);
+
+/// `value` printed with "%d", or "%d m" when `metres`.
+std::string number_text(int value, bool metres = false);
+
+/// Puts a new scene around `screen` (null when the screen is null).
+template <class T>
+engine::Ptr<engine::Scene> wrap(engine::Ptr<T> screen) {
+  if (!screen) return nullptr;
+  auto scene = engine::Scene::create();
+  scene->addChild(screen);
+  return scene;
+}
+
+/// Allocates a screen and runs its set-up; null when set-up fails.
+template <class T>
+engine::Ptr<T> create_screen() {
+  engine::Ptr<T> screen(new T());
+  if (!screen->init()) return nullptr;
+  return screen;
+}
+
+}  // namespace screen_common
