@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AfterGameScreen.h"
+#include "CoinPurchases.h"
 #include "GameScene.h"
 #include "IntroLayer.h"
 #include "Main_page.h"
@@ -53,6 +54,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
   engine::Director* director = engine::Director::get();
   director->setDisplayStats(false);
   seed_first_launch(director->settings());
+  // A paid coin pack is credited whichever screen shows when the store's answer arrives.
+  CoinPurchases::install();
   director->setAnimationInterval(1.0 / 60.0);
   engine::Ptr<engine::Scene> first = scene_for(start_screen_.empty() ? "IntroLayer" : start_screen_);
   if (!first) first = IntroLayer::scene();
