@@ -1,0 +1,31 @@
+// The headless automation interface: one JSON command a line in, one JSON answer a line out.
+#pragma once
+
+#include <jansson.h>
+
+#include <string>
+
+#include "session.h"
+
+namespace host {
+
+/// Runs automation commands against a session. Bad commands get {"ok":false,"error":...} and
+/// never stop the game.
+class Automation {
+ public:
+  explicit Automation(Session& session) : s_(session) {}
+  /// Answers one command line (no newline in the answer). Sets `quit` when the run should end.
+  std::string handle(const std::string& line, bool& quit);
+
+  /// Longest step one command may ask for, in seconds.
+  static constexpr double kMaxStep = 3600;
+
+ private:
+  json_t* run(json_t* cmd, bool& quit, std::string& error);
+  Session& s_;
+};
+
+/// Every node under `root` in drawing order as automation objects (kind, tag, z, picture, ...).
+json_t* describeNodes(engine::Node* root);
+
+}  // namespace host

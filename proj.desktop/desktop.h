@@ -1,0 +1,17 @@
+// Starting the game on the desktop: services, window or headless set-up, and the two loops.
+#pragma once
+
+#include <string>
+
+#include "options.h"
+
+namespace host {
+
+/// Resources/ beside the running binary (found through /proc/self/exe).
+std::string defaultResourceDir();
+/// The host configuration file used when --config is not given: kobi.conf beside the settings.
+std::string defaultConfigPath(const std::string& settingsPath);
+/// Runs the game as the options say; returns the process exit status.
+int runGame(const Options& options);
+
+}  // namespace host

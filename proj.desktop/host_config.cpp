@@ -1,0 +1,55 @@
+// Host configuration: "key = value" lines, '#' comments, defaults for the game's web addresses.
+#include "host_config.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace host {
+
+namespace {
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void setConfigDefaults(engine::Config& config) {
+  config.set("facebook_url", "https://www.facebook.com/");
+  config.set("twitter_url", "https://twitter.com/");
+  config.set("store_url", "https://play.google.com/store/apps");
+}
+
+bool loadConfig(const std::string& path, bool required, engine::Config& config) {
+  setConfigDefaults(config);
+  std::ifstream in(path);
+  if (!in) {
+    if (required) std::fprintf(stderr, "kobi: cannot read configuration %s; using the defaults\n", path.c_str());
+    return !required;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::string t = trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    size_t eq = t.find('=');
+    std::string key = eq == std::string::npos ? "" : trim(t.substr(0, eq));
+    if (key.empty()) {
+      std::fprintf(stderr, "kobi: %s:%d: expected key = value; line ignored\n", path.c_str(), number);
+      continue;
+    }
+    config.set(key, trim(t.substr(eq + 1)));
+  }
+  return true;
+}
+
+}  // namespace host

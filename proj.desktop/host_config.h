@@ -1,0 +1,21 @@
+// The host configuration file (key=value lines) and the files kept beside the settings.
+#pragma once
+
+#include <string>
+
+#include "engine/base/config.h"
+
+namespace host {
+
+/// The folder part of a path ("." when it has none).
+std::string folderOf(const std::string& path);
+
+/// Reads `path` into `config` over the built-in defaults (facebook_url, twitter_url, store_url).
+/// A missing file at the default location is normal; a missing file that was asked for, and bad
+/// lines, are reported on stderr. Returns false when an asked-for file could not be read.
+bool loadConfig(const std::string& path, bool required, engine::Config& config);
+
+/// The built-in defaults alone.
+void setConfigDefaults(engine::Config& config);
+
+}  // namespace host

@@ -1,0 +1,385 @@
+// Host services: each bridge message answered as a desktop player would expect, and the overlays.
+#include "host_services.h"
+
+#include <SDL.h>
+#include <jansson.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace host {
+
+using engine::Director;
+
+namespace {
+
+const char kFont[] = "SketchBlock.ttf";
+const double kNoticeSeconds = 2.0;
+
+// Overlay colours.
+const engine::Color4B kBackdrop(0, 0, 0, 170);
+const engine::Color4B kPanel(38, 44, 70, 240);
+const engine::Color4B kButton(230, 160, 40, 255);
+const engine::Color4B kButtonHeld(255, 210, 110, 255);
+const engine::Color4B kNotice(20, 20, 20, 220);
+
+// Digits only, or "" (values from the game end up on screen and on the clipboard).
+std::string digits(const std::string& s) {
+  if (s.empty() || s.size() > 12) return "";
+  for (char c : s)
+    if (c < '0' || c > '9') return "";
+  return s;
+}
+
+float unit() { return Director::get()->getWinSize().height / 768.0f; }
+
+engine::Ptr<engine::Label> label(const std::string& text, float size, engine::Vec2 at) {
+  engine::Ptr<engine::Label> l = engine::Label::create(text, kFont, size);
+  l->setPosition(at);
+  return l;
+}
+
+}  // namespace
+
+bool isWebAddress(const std::string& url) {
+  std::string lower;
+  for (char c : url.substr(0, 8)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  size_t rest = 0;
+  if (lower.compare(0, 7, "http://") == 0)
+    rest = 7;
+  else if (lower.compare(0, 8, "https://") == 0)
+    rest = 8;
+  else
+    return false;
+  if (url.size() <= rest || url[rest] == '/' || url.size() > 2048) return false;
+  for (char c : url) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7f) return false;
+  }
+  return true;
+}
+
+// ---- OverlayButton -------------------------------------------------------------------------
+
+engine::Ptr<OverlayButton> OverlayButton::create(const std::string& text, engine::Size size, float fontSize,
+                                                 engine::MenuCallback cb) {
+  engine::Ptr<OverlayButton> b = engine::make<OverlayButton>();
+  b->text_ = text;
+  b->setContentSize(size);
+  b->setAnchorPoint({0.5f, 0.5f});
+  b->setCallback(std::move(cb));
+  b->box_ = engine::ColorLayerNode::create(kButton, size);
+  b->addChild(b->box_, 0);
+  b->addChild(label(text, fontSize, {size.width / 2, size.height / 2}), 1);
+  return b;
+}
+
+void OverlayButton::selected() {
+  MenuItem::selected();
+  box_->setColor(engine::Color3B(kButtonHeld.r, kButtonHeld.g, kButtonHeld.b));
+}
+
+void OverlayButton::unselected() {
+  MenuItem::unselected();
+  box_->setColor(engine::Color3B(kButton.r, kButton.g, kButton.b));
+}
+
+// ---- HostServices ------------------------------------------------------------------------------
+
+HostServices::HostServices(engine::Bridge& bridge, Setup setup)
+    : bridge_(bridge), setup_(std::move(setup)), leaderboard_(setup_.leaderboardPath) {}
+
+HostServices::~HostServices() {
+  if (root_ && Director::get()->getOverlay() == root_.get()) Director::get()->setOverlay(nullptr);
+  for (pid_t pid : children_) ::waitpid(pid, nullptr, WNOHANG);
+}
+
+void HostServices::receive(const std::string& json) {
+  std::string name, error;
+  engine::Dictionary params;
+  if (!engine::Bridge::decode(json, name, params, error)) {
+    std::fprintf(stderr, "host: ignored a message that cannot be read: %s\n", error.c_str());
+    return;
+  }
+  onMessage(name, params);
+}
+
+void HostServices::onMessage(const std::string& name, const engine::Dictionary& params) {
+  if (name == "hide_google_banner" || name == "show_google_add" || name == "unhide_banner" ||
+      name == "load_full" || name == "show_own_add") {
+    return;  // no advertising on desktop
+  }
+  if (name == "report_score") {
+    auto it = params.find("score");
+    std::string score = it == params.end() ? "" : digits(it->second);
+    if (score.empty()) {
+      std::fprintf(stderr, "host: report_score without a distance; ignored\n");
+      return;
+    }
+    leaderboard_.report(std::stoll(score));
+    return;
+  }
+  if (name == "leader_board") return showLeaderboard();
+  if (name == "open_url" || name == "rate_app") return openAddress(name, params);
+  if (name == "sharing") return share(params);
+  if (name == "less_coins") return showNotice("Not enough coins!", kNoticeSeconds);
+  if (name == "purchase_coins") return purchase(params);
+  std::fprintf(stderr, "host: no desktop service for message \"%s\"; ignored\n", name.c_str());
+}
+
+void HostServices::openAddress(const std::string& name, const engine::Dictionary& params) {
+  auto it = params.find("url");
+  const std::string url = it == params.end() ? "" : it->second;
+  if (!isWebAddress(url)) {
+    std::fprintf(stderr, "host: %s: refused to open \"%s\": not an http or https address\n", name.c_str(),
+                 url.substr(0, 200).c_str());
+    return;
+  }
+  if (setup_.headless) {
+    opened_.push_back(url);
+    return;
+  }
+  spawnBrowser(url);
+}
+
+void HostServices::spawnBrowser(const std::string& url) {
+  // A direct spawn with the address as its own argument: nothing is ever read by a shell.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);  // keep our stdout clean
+  std::string prog = "xdg-open";
+  std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    std::fprintf(stderr, "host: cannot start xdg-open for %s (%s)\n", url.c_str(), std::strerror(rc));
+    showNotice("Could not open the web browser", kNoticeSeconds);
+    return;
+  }
+  children_.push_back(pid);
+  opened_.push_back(url);
+  showNotice("Opening the web browser...", kNoticeSeconds);
+}
+
+void HostServices::share(const engine::Dictionary& params) {
+  auto it = params.find("url");
+  const std::string metres = it == params.end() ? "" : digits(it->second);
+  clipboard_ = metres.empty() ? "I drove my car in Kobi!" : "I drove " + metres + " m in Kobi!";
+  if (!setup_.headless && SDL_SetClipboardText(clipboard_.c_str()) != 0)
+    std::fprintf(stderr, "host: cannot set the clipboard (%s)\n", SDL_GetError());
+  showNotice("Copied to the clipboard: " + clipboard_, kNoticeSeconds);
+  bridge_.postReply(engine::Bridge::encode("sharing", {{"to_be_called", "sharing"}, {"status", "1"}}));
+}
+
+void HostServices::purchase(const engine::Dictionary& params) {
+  auto it = params.find("coin_tag");
+  const std::string pack = it == params.end() ? "" : digits(it->second);
+  if (setup_.store == StoreMode::Unavailable) {
+    showNotice("Coin packs can't be bought on desktop", kNoticeSeconds);
+    replyPurchase(false, pack);
+    return;
+  }
+  if (panel_ == Panel::Confirm) replyPurchase(false, pendingPack_);  // the earlier question is dropped
+  showConfirm(pack);
+}
+
+void HostServices::replyPurchase(bool bought, const std::string& pack) {
+  // The status goes both at the top level and in "coins_dictionary", where the coin store reads it.
+  const char* status = bought ? "1" : "0";
+  json_t* inner = json_object();
+  json_object_set_new(inner, "status", json_string(status));
+  if (!pack.empty()) json_object_set_new(inner, "coin_tag", json_string(pack.c_str()));
+  json_t* params = json_object();
+  json_object_set_new(params, "to_be_called", json_string("purchase_coins"));
+  json_object_set_new(params, "status", json_string(status));
+  json_object_set_new(params, "coins_dictionary", inner);
+  json_t* root = json_object();
+  json_object_set_new(root, "calling_method_name", json_string("purchase_coins"));
+  json_object_set_new(root, "calling_method_params", params);
+  char* text = json_dumps(root, JSON_COMPACT);
+  if (text) bridge_.postReply(text);
+  std::free(text);
+  json_decref(root);
+}
+
+// ---- Overlays ----------------------------------------------------------------------------------
+
+void HostServices::refreshOverlay() {
+  const bool any = panelNode_ || noticeNode_;
+  Director* d = Director::get();
+  if (!any) {
+    if (root_ && d->getOverlay() == root_.get()) d->setOverlay(nullptr);
+    root_ = nullptr;
+    return;
+  }
+  if (!root_) root_ = engine::Node::create();
+  if (d->getOverlay() != root_.get()) d->setOverlay(root_);
+}
+
+void HostServices::setPanel(Panel panel, engine::Ptr<engine::Node> node) {
+  if (panelNode_) panelNode_->removeFromParent();
+  panelNode_ = node;
+  panel_ = node ? panel : Panel::None;
+  held_ = nullptr;
+  if (!node) buttons_.clear();
+  refreshOverlay();
+  if (node) root_->addChild(node, 0);
+}
+
+void HostServices::showLeaderboard() {
+  const engine::Size win = Director::get()->getWinSize();
+  const float u = unit();
+  engine::Ptr<engine::Node> node = engine::Node::create();
+  node->addChild(engine::ColorLayerNode::create(kBackdrop, win), 0);
+  const engine::Size box(std::min(win.width * 0.9f, 520 * u), 600 * u);
+  engine::Ptr<engine::ColorLayerNode> panel = engine::ColorLayerNode::create(kPanel, box);
+  panel->setPosition((win.width - box.width) / 2, (win.height - box.height) / 2);
+  node->addChild(panel, 1);
+  panel->addChild(label("Best distances", 44 * u, {box.width / 2, box.height - 50 * u}), 1);
+  const auto& best = leaderboard_.best();
+  if (best.empty()) panel->addChild(label("No runs yet", 30 * u, {box.width / 2, box.height / 2}), 1);
+  for (size_t i = 0; i < best.size(); ++i) {
+    std::string row = std::to_string(i + 1) + ".   " + std::to_string(best[i]) + " m";
+    panel->addChild(label(row, 28 * u, {box.width / 2, box.height - (110 + 38 * float(i)) * u}), 1);
+  }
+  buttons_.clear();
+  engine::Ptr<OverlayButton> close =
+      OverlayButton::create("Close", engine::Size(180 * u, 56 * u), 30 * u, [this](engine::MenuItem*) { closePanel(); });
+  close->setPosition(box.width / 2, 48 * u);
+  panel->addChild(close, 2);
+  buttons_.push_back(close);
+  setPanel(Panel::Leaderboard, node);
+}
+
+void HostServices::showConfirm(const std::string& pack) {
+  pendingPack_ = pack;
+  const engine::Size win = Director::get()->getWinSize();
+  const float u = unit();
+  engine::Ptr<engine::Node> node = engine::Node::create();
+  node->addChild(engine::ColorLayerNode::create(kBackdrop, win), 0);
+  const engine::Size box(std::min(win.width * 0.9f, 560 * u), 300 * u);
+  engine::Ptr<engine::ColorLayerNode> panel = engine::ColorLayerNode::create(kPanel, box);
+  panel->setPosition((win.width - box.width) / 2, (win.height - box.height) / 2);
+  node->addChild(panel, 1);
+  const std::string title = pack.empty() ? "Buy this coin pack?" : "Buy coin pack " + pack + "?";
+  panel->addChild(label(title, 40 * u, {box.width / 2, box.height - 60 * u}), 1);
+  panel->addChild(label("Sandbox store: nothing is paid", 24 * u, {box.width / 2, box.height - 120 * u}), 1);
+  buttons_.clear();
+  auto answer = [this](bool bought) {
+    std::string p = pendingPack_;
+    pendingPack_.clear();
+    setPanel(Panel::None, nullptr);
+    replyPurchase(bought, p);
+  };
+  engine::Ptr<OverlayButton> buy =
+      OverlayButton::create("Buy", engine::Size(180 * u, 60 * u), 32 * u, [answer](engine::MenuItem*) { answer(true); });
+  buy->setPosition(box.width * 0.28f, 60 * u);
+  engine::Ptr<OverlayButton> cancel = OverlayButton::create("Cancel", engine::Size(180 * u, 60 * u), 32 * u,
+                                                            [answer](engine::MenuItem*) { answer(false); });
+  cancel->setPosition(box.width * 0.72f, 60 * u);
+  panel->addChild(buy, 2);
+  panel->addChild(cancel, 2);
+  buttons_.push_back(buy);
+  buttons_.push_back(cancel);
+  setPanel(Panel::Confirm, node);
+}
+
+void HostServices::closePanel() {
+  if (panel_ == Panel::Confirm) {
+    std::string p = pendingPack_;
+    pendingPack_.clear();
+    setPanel(Panel::None, nullptr);
+    replyPurchase(false, p);
+    return;
+  }
+  setPanel(Panel::None, nullptr);
+}
+
+void HostServices::showNotice(const std::string& text, double seconds) {
+  if (noticeNode_) noticeNode_->removeFromParent();
+  noticeNode_ = nullptr;
+  noticeText_ = text;
+  noticeLeft_ = seconds;
+  if (text.empty()) return refreshOverlay();
+  const engine::Size win = Director::get()->getWinSize();
+  const float u = unit();
+  engine::Ptr<engine::Label> l = engine::Label::create(text, kFont, 30 * u);
+  const engine::Size textSize = l->getContentSize();
+  const engine::Size box(std::min(win.width, textSize.width + 48 * u), std::max(textSize.height, 30 * u) + 28 * u);
+  engine::Ptr<engine::ColorLayerNode> node = engine::ColorLayerNode::create(kNotice, box);
+  node->setPosition((win.width - box.width) / 2, win.height * 0.12f);
+  l->setPosition(box.width / 2, box.height / 2);
+  node->addChild(l, 1);
+  noticeNode_ = node;
+  refreshOverlay();
+  root_->addChild(node, 10);
+}
+
+void HostServices::tick(double seconds) {
+  if (noticeNode_) {
+    noticeLeft_ -= seconds;
+    if (noticeLeft_ <= 1e-9) showNotice("", 0);
+  }
+  for (size_t i = 0; i < children_.size();) {
+    if (::waitpid(children_[i], nullptr, WNOHANG) != 0)
+      children_.erase(children_.begin() + long(i));
+    else
+      ++i;
+  }
+}
+
+std::vector<std::string> HostServices::takeOpened() {
+  std::vector<std::string> out;
+  out.swap(opened_);
+  return out;
+}
+
+// ---- Touches -----------------------------------------------------------------------------------
+
+OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
+  for (const auto& b : buttons_)
+    if (b->isVisibleInTree() && b->getWorldBoundingBox().contains(p)) return b.get();
+  return nullptr;
+}
+
+bool HostServices::touchBegan(engine::Vec2 p) {
+  if (panel_ == Panel::None) return false;
+  held_ = buttonAt(p);
+  if (held_) held_->selected();
+  return true;
+}
+
+bool HostServices::touchMoved(engine::Vec2 p) {
+  if (panel_ == Panel::None) return false;
+  if (held_) {
+    if (buttonAt(p) == held_.get()) {
+      if (!held_->isSelected()) held_->selected();
+    } else if (held_->isSelected()) {
+      held_->unselected();
+    }
+  }
+  return true;
+}
+
+bool HostServices::touchEnded(engine::Vec2 p) {
+  if (panel_ == Panel::None) return false;
+  engine::Ptr<OverlayButton> held = held_;  // alive while its callback closes the panel
+  held_ = nullptr;
+  if (held) held->unselected();
+  if (held && buttonAt(p) == held.get()) {
+    held->activate();
+  } else if (panel_ == Panel::Leaderboard) {
+    closePanel();  // a tap anywhere closes the leaderboard
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,105 @@
+// The desktop side of the message bridge: what a desktop player gets for each message the game
+// sends (no advertising, a local leaderboard, clipboard sharing, the browser, a sandbox store),
+// and the host overlays that show them (notices, the leaderboard, the purchase confirm box).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "leaderboard.h"
+#include "options.h"
+
+namespace host {
+
+/// True for an http:// or https:// address with a host part and no spaces or control bytes.
+bool isWebAddress(const std::string& url);
+
+/// A host button: a coloured box with a label, centred on its position.
+class OverlayButton : public engine::MenuItem {
+ public:
+  static engine::Ptr<OverlayButton> create(const std::string& text, engine::Size size, float fontSize,
+                                           engine::MenuCallback cb);
+  const char* kind() const override { return "button"; }
+  void selected() override;
+  void unselected() override;
+  const std::string& text() const { return text_; }
+
+ private:
+  engine::Ptr<engine::ColorLayerNode> box_;
+  std::string text_;
+};
+
+class HostServices : public engine::BridgeHost {
+ public:
+  struct Setup {
+    bool headless = true;                  ///< record clipboard and addresses instead of touching the desktop
+    StoreMode store = StoreMode::Unavailable;
+    std::string leaderboardPath;
+  };
+  enum class Panel { None, Leaderboard, Confirm };
+
+  /// Replies go to `bridge`; overlays are built with the director's graphics when shown.
+  HostServices(engine::Bridge& bridge, Setup setup);
+  ~HostServices() override;
+  HostServices(const HostServices&) = delete;
+  HostServices& operator=(const HostServices&) = delete;
+
+  /// One message from the game, as JSON text.
+  void receive(const std::string& json) override;
+  /// Host time passes (also while the game is paused): notices expire, browser processes are reaped.
+  void tick(double seconds);
+
+  /// Touches, screen pixels with the origin bottom left. True when an overlay took the touch
+  /// (a shown panel takes every touch); false: pass it on to the game.
+  bool touchBegan(engine::Vec2 p);
+  bool touchMoved(engine::Vec2 p);
+  bool touchEnded(engine::Vec2 p);
+
+  /// Shows a short line above the game for `seconds` of host time, replacing any notice shown.
+  void showNotice(const std::string& text, double seconds = 2.0);
+  /// The notice shown now ("" when none).
+  const std::string& notice() const { return noticeText_; }
+  Panel panel() const { return panel_; }
+  /// Closes a shown panel as its cancel/close button would.
+  void closePanel();
+
+  // What a headless run would have done on the desktop (automation and tests).
+  const std::string& clipboard() const { return clipboard_; }
+  std::vector<std::string> takeOpened();
+  const Leaderboard& leaderboard() const { return leaderboard_; }
+
+ private:
+  void onMessage(const std::string& name, const engine::Dictionary& params);
+  void openAddress(const std::string& name, const engine::Dictionary& params);
+  void share(const engine::Dictionary& params);
+  void purchase(const engine::Dictionary& params);
+  void replyPurchase(bool bought, const std::string& pack);
+  void showLeaderboard();
+  void showConfirm(const std::string& pack);
+  void spawnBrowser(const std::string& url);
+  void setPanel(Panel panel, engine::Ptr<engine::Node> node);
+  void refreshOverlay();
+  OverlayButton* buttonAt(engine::Vec2 p) const;
+
+  engine::Bridge& bridge_;
+  Setup setup_;
+  Leaderboard leaderboard_;
+  std::string clipboard_;
+  std::vector<std::string> opened_;
+  std::vector<pid_t> children_;
+
+  engine::Ptr<engine::Node> root_;        // installed as the director's overlay while anything shows
+  engine::Ptr<engine::Node> panelNode_;
+  engine::Ptr<engine::Node> noticeNode_;
+  std::vector<engine::Ptr<OverlayButton>> buttons_;   // of the shown panel
+  engine::Ptr<OverlayButton> held_;
+  Panel panel_ = Panel::None;
+  std::string pendingPack_;               // the pack the confirm box asks about
+  std::string noticeText_;
+  double noticeLeft_ = 0;
+};
+
+}  // namespace host

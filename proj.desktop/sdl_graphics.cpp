@@ -1,0 +1,242 @@
+// SDL drawing backend: loads pictures and fonts from the resource folder and draws the
+// engine's triangles with SDL_RenderGeometry.
+#include "sdl_graphics.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+SDL_BlendFactor sdlFactor(engine::BlendFactor f) {
+  switch (f) {
+    case engine::BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
+    case engine::BlendFactor::One: return SDL_BLENDFACTOR_ONE;
+    case engine::BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+    case engine::BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case engine::BlendFactor::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
+    case engine::BlendFactor::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+  }
+  return SDL_BLENDFACTOR_ONE;
+}
+
+// The built-in mode that matches exactly, or SDL_BLENDMODE_INVALID.
+SDL_BlendMode builtinMode(engine::BlendFunc b) {
+  using F = engine::BlendFactor;
+  if (b.src == F::SrcAlpha && b.dst == F::OneMinusSrcAlpha) return SDL_BLENDMODE_BLEND;
+  if (b.src == F::SrcAlpha && b.dst == F::One) return SDL_BLENDMODE_ADD;
+  if (b.src == F::One && b.dst == F::Zero) return SDL_BLENDMODE_NONE;
+  return SDL_BLENDMODE_INVALID;
+}
+
+// The nearest built-in mode, for renderers that refuse custom modes (the software one does).
+SDL_BlendMode fallbackMode(engine::BlendFunc b) {
+  return b.dst == engine::BlendFactor::One ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+bool initFonts() {
+  if (TTF_WasInit()) return true;
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "kobi: cannot start the font renderer (%s)\n", TTF_GetError());
+    return false;
+  }
+  return true;
+}
+
+SdlTexture::~SdlTexture() {
+  if (texture_) SDL_DestroyTexture(texture_);
+}
+
+SdlGraphics* SdlGraphics::createForWindow(SDL_Window* window, bool vsync, const std::string& resourceDir) {
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    std::fprintf(stderr, "kobi: cannot create a renderer (%s)\n", SDL_GetError());
+    return nullptr;
+  }
+  initFonts();
+  return new SdlGraphics(r, nullptr, resourceDir);
+}
+
+SdlGraphics* SdlGraphics::createOffscreen(int width, int height, const std::string& resourceDir) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    std::fprintf(stderr, "kobi: cannot create a %dx%d drawing surface (%s)\n", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    std::fprintf(stderr, "kobi: cannot create the offscreen renderer (%s)\n", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  initFonts();
+  return new SdlGraphics(r, s, resourceDir);
+}
+
+SdlGraphics::SdlGraphics(SDL_Renderer* renderer, SDL_Surface* surface, std::string resourceDir)
+    : renderer_(renderer), surface_(surface), resourceDir_(std::move(resourceDir)) {}
+
+SdlGraphics::~SdlGraphics() {
+  for (auto& f : fonts_)
+    if (f.second) TTF_CloseFont(f.second);
+  // Textures still held by nodes die with the renderer; their handles must not be used after this.
+  SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::string SdlGraphics::resourcePath(const std::string& name) const {
+  if (resourceDir_.empty()) return name;
+  return resourceDir_ + "/" + name;
+}
+
+engine::Size SdlGraphics::outputSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return engine::Size(float(w), float(h));
+}
+
+engine::Ptr<engine::Texture> SdlGraphics::loadTexture(const std::string& name) {
+  SDL_Surface* s = IMG_Load(resourcePath(name).c_str());
+  if (!s) return nullptr;  // the texture cache names the missing picture once
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  const int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (!t) {
+    std::fprintf(stderr, "graphics: cannot make a texture of \"%s\" (%s)\n", name.c_str(), SDL_GetError());
+    return nullptr;
+  }
+  return engine::make<SdlTexture>(name, t, w, h);
+}
+
+TTF_Font* SdlGraphics::font(const std::string& name, int size) {
+  auto key = std::make_pair(name, size);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = initFonts() ? TTF_OpenFont(resourcePath(name).c_str(), size) : nullptr;
+  if (!f && !reportedFonts_[name]) {
+    reportedFonts_[name] = true;
+    std::fprintf(stderr, "graphics: cannot open font \"%s\" (%s)\n", name.c_str(), TTF_GetError());
+  }
+  fonts_[key] = f;  // a missing font is remembered too, so it is not retried every label
+  return f;
+}
+
+engine::Ptr<engine::Texture> SdlGraphics::renderText(const std::string& fontName, float size,
+                                                     const std::string& text) {
+  const int px = std::isfinite(size) ? std::max(1, int(std::lround(size))) : 1;
+  TTF_Font* f = font(fontName, std::min(px, 2000));
+  if (!f) return nullptr;
+  if (text.empty()) return engine::make<SdlTexture>("", nullptr, 0, TTF_FontLineSkip(f));
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) {
+    std::fprintf(stderr, "graphics: cannot render text in \"%s\" (%s)\n", fontName.c_str(), TTF_GetError());
+    return engine::make<SdlTexture>("", nullptr, 0, TTF_FontLineSkip(f));
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  const int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return engine::make<SdlTexture>("", t, w, h);
+}
+
+void SdlGraphics::beginFrame(engine::Size screen) {
+  if (!drawing_) return;
+  inFrame_ = true;
+  frameWidth_ = screen.width;
+  frameHeight_ = screen.height;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+}
+
+void SdlGraphics::applyBlend(SDL_Texture* texture, engine::BlendFunc blend) {
+  SDL_BlendMode mode = builtinMode(blend);
+  if (mode == SDL_BLENDMODE_INVALID) {
+    mode = SDL_ComposeCustomBlendMode(sdlFactor(blend.src), sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD);
+  }
+  int rc = texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(renderer_, mode);
+  if (rc != 0) {
+    mode = fallbackMode(blend);
+    if (texture)
+      SDL_SetTextureBlendMode(texture, mode);
+    else
+      SDL_SetRenderDrawBlendMode(renderer_, mode);
+  }
+}
+
+void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
+                                engine::BlendFunc blend) {
+  if (!drawing_ || !inFrame_ || count < 3) return;
+  count -= count % 3;
+  const auto* st = static_cast<const SdlTexture*>(texture);
+  SDL_Texture* t = st ? st->sdl() : nullptr;
+  if (st && !t) return;  // an empty text texture draws nothing
+  // The engine draws in screen pixels; a drawable of another size (high-density window) is scaled.
+  const engine::Size out = outputSize();
+  const float sy = frameHeight_ > 0 ? out.height / frameHeight_ : 1.0f;
+  const float sx = frameWidth_ > 0 ? out.width / frameWidth_ : 1.0f;
+  std::vector<SDL_Vertex> v(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const engine::Vertex& e = vertices[i];
+    v[size_t(i)].position = SDL_FPoint{e.pos.x * sx, (frameHeight_ - e.pos.y) * sy};
+    v[size_t(i)].tex_coord = SDL_FPoint{e.uv.x, e.uv.y};
+    v[size_t(i)].color = SDL_Color{e.color.r, e.color.g, e.color.b, e.color.a};
+  }
+  applyBlend(t, blend);
+  if (SDL_RenderGeometry(renderer_, t, v.data(), count, nullptr, 0) != 0) {
+    static bool reported = false;
+    if (!reported) {
+      reported = true;
+      std::fprintf(stderr, "graphics: cannot draw triangles (%s)\n", SDL_GetError());
+    }
+  }
+}
+
+bool SdlGraphics::writeRendererPixels(const std::string& path) {
+  const engine::Size out = outputSize();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, int(out.width), int(out.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) std::fprintf(stderr, "graphics: cannot write screenshot %s (%s)\n", path.c_str(), SDL_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+void SdlGraphics::endFrame() {
+  if (!drawing_ || !inFrame_) return;
+  inFrame_ = false;
+  ++frames_;
+  if (surface_) return;  // the surface holds the frame until the next one
+  if (!pendingShot_.empty()) {
+    writeRendererPixels(pendingShot_);
+    pendingShot_.clear();
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlGraphics::saveScreenshot(const std::string& path) {
+  if (path.empty()) return false;
+  if (!surface_) {
+    pendingShot_ = path;
+    return true;
+  }
+  if (frames_ == 0) return false;  // nothing drawn yet
+  SDL_RenderFlush(renderer_);
+  if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+    std::fprintf(stderr, "graphics: cannot write screenshot %s (%s)\n", path.c_str(), SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

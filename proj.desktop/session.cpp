@@ -1,0 +1,39 @@
+// The frame step and touch routing of a running game.
+#include "session.h"
+
+namespace host {
+
+void TouchRouter::began(engine::Vec2 p) {
+  if (owner_ != Owner::None) ended(p);  // a new finger while one is down: the old touch ends first
+  if (services_.touchBegan(p)) {
+    owner_ = Owner::Host;
+  } else {
+    owner_ = Owner::Game;
+    engine::Director::get()->touchBegan(p);
+  }
+}
+
+void TouchRouter::moved(engine::Vec2 p) {
+  if (owner_ == Owner::Host)
+    services_.touchMoved(p);
+  else if (owner_ == Owner::Game)
+    engine::Director::get()->touchMoved(p);
+}
+
+void TouchRouter::ended(engine::Vec2 p) {
+  Owner o = owner_;
+  owner_ = Owner::None;
+  if (o == Owner::Host)
+    services_.touchEnded(p);
+  else if (o == Owner::Game)
+    engine::Director::get()->touchEnded(p);
+}
+
+void Session::frame() {
+  services.tick(kFrame);
+  engine::Director::get()->mainLoop(float(kFrame));
+  settings.endFrame();
+  ++frames;
+}
+
+}  // namespace host

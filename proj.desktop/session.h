@@ -1,0 +1,53 @@
+// One running game on the desktop: its services, the frame step and touch routing (host
+// overlays first, then the game). Shared by the window loop and the automation interface.
+#pragma once
+
+#include "engine/engine.h"
+#include "host_services.h"
+
+namespace host {
+
+class SdlGraphics;
+
+/// Sends each touch to the host overlay or to the game, and keeps the rest of that touch with
+/// whichever took its start.
+class TouchRouter {
+ public:
+  explicit TouchRouter(HostServices& services) : services_(services) {}
+  void began(engine::Vec2 p);
+  void moved(engine::Vec2 p);
+  void ended(engine::Vec2 p);
+  bool down() const { return owner_ != Owner::None; }
+
+ private:
+  enum class Owner { None, Host, Game };
+  HostServices& services_;
+  Owner owner_ = Owner::None;
+};
+
+/// The pieces of a running game the host loops drive.
+struct Session {
+  Session(engine::Application& app_, HostServices& services_, engine::SettingsStore& settings_,
+          engine::Bridge& bridge_, SdlGraphics* graphics_, engine::RecordingAudio* recording_)
+      : app(app_), services(services_), settings(settings_), bridge(bridge_), graphics(graphics_),
+        recording(recording_), touches(services_) {}
+
+  static constexpr double kFrame = 1.0 / 60.0;   ///< every frame is exactly this long
+
+  /// One frame: host time for notices, then the director's frame, then the settings write-behind
+  /// (also while the frame loop is stopped, so a write is never held back).
+  void frame();
+  /// Seconds since launch on the frame clock.
+  double time() const { return double(frames) * kFrame; }
+
+  engine::Application& app;
+  HostServices& services;
+  engine::SettingsStore& settings;
+  engine::Bridge& bridge;
+  SdlGraphics* graphics;              ///< may be null (tests)
+  engine::RecordingAudio* recording;  ///< the recording backend when audio is not real, else null
+  TouchRouter touches;
+  long long frames = 0;
+};
+
+}  // namespace host
