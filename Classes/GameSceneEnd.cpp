@@ -1,0 +1,359 @@
+// The run's buttons and its ends: the pause panel, the save-me prompt that sells a continue,
+// and the game-over sequence that reports the score and leaves for the after-game screen.
+#include <cstdio>
+#include <string>
+
+#include "AfterGameScreen.h"
+#include "GameScene.h"
+
+namespace {
+
+// Overlay tags and z-orders.
+constexpr int kPauseBackdropTag = 777;
+constexpr int kSaveBackgroundTag = 778;
+constexpr int kSaveTimerTag = 779;
+constexpr int kSavePriceTag = 400;
+constexpr float kSlideSeconds = 0.5f;
+constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
+
+void leave_for_after_game() {
+  engine::Director::get()->replaceScene(AfterGameScreen::scene(), 0.3f, engine::Color3B::white());
+}
+
+}  // namespace
+
+void GameScene::play_run_music(const char* file, float volume) {
+  auto* director = engine::Director::get();
+  if (director->settings().getInt("sound_on") != 1) return;
+  director->audio().setMusicVolume(volume);
+  director->audio().playMusic(file, true);
+}
+
+// ---- Buttons --------------------------------------------------------------------------------
+
+void GameScene::button_pressed(engine::MenuItem* button) {
+  if (!button) return;
+  play_effect("buttons.mp3");
+  auto* director = engine::Director::get();
+  auto& settings = director->settings();
+  const int tag = button->getTag();
+  switch (tag) {
+    case 2: cannon_pressed(button); return;  // bounces only when it can fire
+    case 3: rocket_pressed(button); return;
+    case 15:
+    case 16: return;  // the damage badges only show that a boost runs
+    default: break;
+  }
+  press_bounce(button);
+  switch (tag) {
+    case 1:  // the pause toggle
+      if (is_paused) {
+        // From the save-me prompt to the end of the run the toggle does nothing.
+        if (!car_down) {
+          is_paused = false;
+          settings.setInt("director_paused", 0);
+          director->resume();
+        }
+      } else {
+        is_paused = true;
+        show_pause_menu();
+      }
+      break;
+    case 5:  // quit: no score report, no advert
+      settings.setInt("director_paused", 0);
+      director->resume();
+      leave_for_after_game();
+      break;
+    case 6:  // resume
+      if (overlay_menu) overlay_menu->removeFromParent();
+      overlay_menu = nullptr;
+      removeChildByTag(kPauseBackdropTag);
+      removeChildByTag(kSaveBackgroundTag);
+      removeChildByTag(kSaveTimerTag);
+      is_paused = false;
+      settings.setInt("director_paused", 0);
+      director->resume();
+      break;
+    default: break;  // 10: the booster button stays hidden during a run
+  }
+}
+
+// ---- Pause panel ----------------------------------------------------------------------------
+
+void GameScene::show_pause_menu() {
+  const float width = screen_size.width, height = screen_size.height;
+  auto backdrop = engine::Sprite::create("black.jpg");
+  backdrop->setPosition(width / 2, height / 2);
+  backdrop->setScale(2000);
+  backdrop->setOpacity(200);
+  addChild(backdrop, 999996, kPauseBackdropTag);
+
+  auto pressed = [this](engine::MenuItem* b) { button_pressed(b); };
+  auto quit = engine::MenuItemImage::create("quit.png", "quit.png", pressed);
+  quit->setTag(5);
+  quit->setScale(scale_y);
+  quit->setPosition(width / 2 + quit->getContentSize().width * scale_y, height / 2);
+  auto resume = engine::MenuItemImage::create("resume.png", "resume.png", pressed);
+  resume->setTag(6);
+  resume->setScale(scale_y);
+  resume->setPosition(width / 2 - resume->getContentSize().width * scale_y, height / 2);
+  overlay_menu = engine::Menu::create({quit, resume});
+  overlay_menu->setPosition(0, 0);
+  addChild(overlay_menu, 999997);
+  animate_pause_menu2();
+}
+
+void GameScene::animate_pause_menu2() {
+  if (!overlay_menu) return;
+  const float height = screen_size.height;
+  overlay_menu->setPosition(overlay_menu->getPositionX(), overlay_menu->getPositionY() - height);
+  overlay_menu->runAction(engine::Sequence::create({
+      engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height)),
+      engine::CallFuncN::create([this](Node*) { stop_directer2(); }),
+  }));
+}
+
+void GameScene::stop_directer2() {
+  engine::Director::get()->settings().setInt("director_paused", 1);
+  engine::Director::get()->pause();
+}
+
+// ---- Save-me prompt -------------------------------------------------------------------------
+
+void GameScene::show_save_me() {
+  const float width = screen_size.width, height = screen_size.height;
+  auto& settings = engine::Director::get()->settings();
+
+  // A pause panel still sliding in would pause the game under the prompt and leave it waiting
+  // for ever: the prompt replaces it.
+  if (getChildByTag(kPauseBackdropTag)) {
+    removeChildByTag(kPauseBackdropTag);
+    if (overlay_menu) overlay_menu->removeFromParent();
+    overlay_menu = nullptr;
+    settings.setInt("director_paused", 0);
+    engine::Director::get()->resume();
+  }
+
+  if (health_bar) health_bar->setVisible(false);
+  car_down = true;
+  is_paused = true;
+  for (Node* node : {static_cast<Node*>(cannon_count_label.get()), static_cast<Node*>(cannon_button.get()),
+                     static_cast<Node*>(rocket_count_label.get()), static_cast<Node*>(rocket_button.get()),
+                     static_cast<Node*>(cannon_refill_label.get()), static_cast<Node*>(rocket_refill_label.get()),
+                     static_cast<Node*>(cannon_button_empty.get()), static_cast<Node*>(rocket_button_empty.get())}) {
+    if (node) node->setVisible(false);
+  }
+
+  auto background = engine::Sprite::create("save_bg.png");
+  background->setScale(scale_x, scale_y);
+  background->setPosition(width / 2, height / 2);
+  addChild(background, 9999995, kSaveBackgroundTag);
+
+  auto slab = engine::Sprite::create("blue_slab.jpg");
+  slab->setScale(scale_x, scale_y);
+  slab->setPosition(width / 2, 0.35f * height);
+  addChild(slab, 9999996, kSaveTimerTag);
+  slab->runAction(engine::ScaleTo::create(kSaveMeSeconds, 0.001f, scale_y));
+
+  char text[64];
+  std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", 2 * settings.getInt("save_coins"));
+  auto price = engine::Label::create(text, "SketchBlock.ttf", 50 * scale_y);
+  price->setColor(engine::Color3B::black());
+  price->setPosition(width / 2, 0.65f * height + price->getContentSize().height * scale_y);
+  addChild(price, 9999997, kSavePriceTag);
+
+  auto save = engine::MenuItemImage::create("save.png", "save.png",
+                                            [this](engine::MenuItem* b) { save_pressed(b); });
+  save->setTag(1);
+  save->setScale(scale_y);
+  save->setPosition(width / 2, height / 2);
+  overlay_menu = engine::Menu::create({save});
+  overlay_menu->setPosition(0, 0);
+  addChild(overlay_menu, 9999998);
+  animate_pause_menu();
+}
+
+void GameScene::animate_pause_menu() {
+  if (!overlay_menu) return;
+  const float height = screen_size.height;
+  overlay_menu->setPosition(overlay_menu->getPositionX(), overlay_menu->getPositionY() - height);
+  overlay_menu->runAction(engine::Sequence::create({
+      engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height)),
+      engine::DelayTime::create(kSaveMeSeconds),
+      engine::CallFuncN::create([this](Node*) { automatically_hide_save_me(); }),
+  }));
+}
+
+void GameScene::save_pressed(engine::MenuItem* button) {
+  auto* director = engine::Director::get();
+  auto& settings = director->settings();
+  settings.setInt("director_paused", 0);
+  director->resume();
+  play_effect("buttons.mp3");
+  if (button) press_bounce(button);
+
+  // Taking the menu away also cancels the pending time-out.
+  removeChildByTag(kPauseBackdropTag);
+  removeChildByTag(kSaveBackgroundTag);
+  removeChildByTag(kSaveTimerTag);
+  removeChildByTag(kSavePriceTag);
+  if (overlay_menu) overlay_menu->removeFromParent();
+  overlay_menu = nullptr;
+
+  const int price = 2 * settings.getInt("save_coins");
+  const int coins = settings.getInt("coins");
+  if (coins < price) {
+    close_save_me();
+    return;
+  }
+  play_effect("coins_deduction.mp3");
+  settings.setInt("save_coins", price);
+  settings.setInt("coins", coins - price);
+  if (coins_label) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Coins : %d", coins - price);
+    coins_label->setString(text);
+    place_hud_label(coins_label, 0.85f);
+  }
+  car_health = max_car_health();
+  for (Node* node : {static_cast<Node*>(health_bar.get()), static_cast<Node*>(cannon_count_label.get()),
+                     static_cast<Node*>(cannon_button.get()), static_cast<Node*>(rocket_count_label.get()),
+                     static_cast<Node*>(rocket_button.get())}) {
+    if (node) node->setVisible(true);
+  }
+  const bool no_rockets = settings.getInt("total_rockets") < 1;
+  const bool no_cannons = settings.getInt("total_cannons") < 1;
+  if (rocket_refill_label) rocket_refill_label->setVisible(no_rockets);
+  if (rocket_button_empty) rocket_button_empty->setVisible(no_rockets);
+  if (cannon_refill_label) cannon_refill_label->setVisible(no_cannons);
+  if (cannon_button_empty) cannon_button_empty->setVisible(no_cannons);
+  if (health_bar) {
+    health_bar->setScaleX(scale_y);
+    const float anchor_x = health_bar_anchor ? health_bar_anchor->getPositionX() : 0.0f;
+    const float anchor_w = health_bar_anchor ? health_bar_anchor->getContentSize().width : 0.0f;
+    health_bar->setPosition(anchor_x + anchor_w * scale_y, 0.93f * screen_size.height);
+  }
+  car_down = false;
+  is_paused = false;
+  remove_all_enimies_from_screen();
+}
+
+void GameScene::automatically_hide_save_me() {
+  removeChildByTag(kPauseBackdropTag);
+  removeChildByTag(kSaveBackgroundTag);
+  removeChildByTag(kSaveTimerTag);
+  removeChildByTag(kSavePriceTag);
+  if (overlay_menu) overlay_menu->removeFromParent();
+  overlay_menu = nullptr;
+  end_run_after_save_me();
+}
+
+void GameScene::close_save_me() { end_run_after_save_me(); }
+
+void GameScene::end_run_after_save_me() {
+  unschedule("update_distance");
+  stop_schedulers();
+  unscheduleAllCallbacks();  // the road, the refill timers and every other timer
+  stopAllActions();
+  remove_all_enimies_aftergame();
+  show_game_over();
+}
+
+void GameScene::remove_all_enimies_aftergame() {
+  if (monster_health_bar) monster_health_bar->setVisible(false);
+  if (monster_label) monster_label->setVisible(false);
+  const std::vector<Ptr<CustomSprite>> gone = enemies;
+  enemies.clear();
+  for (const Ptr<CustomSprite>& enemy : gone) enemy->removeFromParent();
+}
+
+// ---- Game over ------------------------------------------------------------------------------
+
+void GameScene::show_game_over() {
+  const float width = screen_size.width, height = screen_size.height;
+  play_run_music("ingame.mp3", 0.4f);
+  play_effect("car_explode.mp3");
+  send_message("report_score", {{"score", std::to_string(engine::Director::get()->settings().getInt("distance"))}});
+  destroy_car();
+  for (Node* node : {static_cast<Node*>(cannon_count_label.get()), static_cast<Node*>(cannon_button.get()),
+                     static_cast<Node*>(rocket_count_label.get()), static_cast<Node*>(rocket_button.get()),
+                     static_cast<Node*>(cannon_refill_label.get()), static_cast<Node*>(rocket_refill_label.get()),
+                     static_cast<Node*>(cannon_button_empty.get()), static_cast<Node*>(rocket_button_empty.get())}) {
+    if (node) node->setVisible(false);
+  }
+
+  auto king = engine::Sprite::create("king.png");
+  king->setPosition(0.95f * width, 0.22f * height);
+  king->setScale(scale_y);
+  king->setVisible(false);
+  addChild(king, 10001);
+  king->runAction(engine::Sequence::create({
+      engine::FadeTo::create(0.0001f, 0),
+      engine::CallFuncN::create([this](Node* n) { make_visible(n); }),
+      engine::FadeTo::create(1.0f, 255),
+  }));
+  king->runAction(engine::Sequence::create({
+      engine::DelayTime::create(1.0f),
+      engine::CallFuncN::create([this](Node*) { king_sound(); }),
+  }));
+
+  auto victory = engine::Sprite::create("vic.png");
+  victory->setPosition(0.82f * width, 0.42f * height);
+  victory->setScale(scale_y);
+  victory->setVisible(false);
+  addChild(victory, 10002);
+  victory->runAction(engine::Sequence::create({
+      engine::ScaleTo::create(0.0001f, 0.0001f * scale_y),
+      engine::CallFuncN::create([this](Node* n) { make_visible(n); }),
+      engine::DelayTime::create(3.0f),
+      engine::ScaleTo::create(0.2f, scale_y),
+      engine::DelayTime::create(2.0f),
+      engine::CallFuncN::create([this](Node* n) { make_invisible(n); }),
+  }));
+
+  runAction(engine::Sequence::create({
+      engine::DelayTime::create(5.5f),
+      engine::CallFuncN::create([this](Node*) { middle_work_for_game_over(); }),
+  }));
+}
+
+void GameScene::middle_work_for_game_over() {
+  const float width = screen_size.width, height = screen_size.height;
+  play_effect("game_over.mp3");
+  const engine::Vec2 car = car_body ? car_body->getPosition() : engine::Vec2(width / 2, height / 2);
+  create_particle_effect(8, car);
+
+  auto title = engine::Sprite::create("game_over_text.png");
+  title->setPosition(car);
+  title->setScale(scale_y / 20);
+  addChild(title, 10001);
+  title->runAction(engine::MoveTo::create(1.0f, engine::Vec2(width / 2, height / 2)));
+  title->runAction(engine::ScaleTo::create(1.0f, 1.3f * scale_y));
+  title->runAction(engine::RepeatForever::create(engine::Sequence::create({
+      engine::RotateTo::create(1.0f, -5.0f),
+      engine::RotateTo::create(1.0f, 5.0f),
+  })));
+  title->runAction(engine::RepeatForever::create(engine::Sequence::create({
+      engine::DelayTime::create(1.0f),
+      engine::MoveTo::create(1.0f, engine::Vec2(width / 2, height / 2 + 10)),
+      engine::MoveTo::create(1.0f, engine::Vec2(width / 2, height / 2 - 10)),
+  })));
+
+  runAction(engine::Sequence::create({
+      engine::DelayTime::create(4.0f),
+      engine::CallFuncN::create([this](Node*) { go_to_after_game(); }),
+  }));
+}
+
+void GameScene::go_to_after_game() {
+  auto& settings = engine::Director::get()->settings();
+  const int counter = settings.getInt("add_counter");
+  if (counter == 5) {
+    settings.setInt("add_counter", 1);
+    send_message("show_own_add");
+  } else {
+    settings.setInt("add_counter", counter + 1 > 5 ? 1 : counter + 1);
+    send_message("load_full");
+  }
+  leave_for_after_game();
+}
