@@ -94,7 +94,9 @@ void OverlayButton::unselected() {
 // ---- HostServices ------------------------------------------------------------------------------
 
 HostServices::HostServices(engine::Bridge& bridge, Setup setup)
-    : bridge_(bridge), setup_(std::move(setup)), leaderboard_(setup_.leaderboardPath) {}
+    : bridge_(bridge), setup_(std::move(setup)), leaderboard_(setup_.leaderboardPath) {
+  refreshOverlay();
+}
 
 HostServices::~HostServices() {
   if (root_ && Director::get()->getOverlay() == root_.get()) Director::get()->setOverlay(nullptr);
@@ -213,14 +215,10 @@ void HostServices::replyPurchase(bool bought, const std::string& pack) {
 // ---- Overlays ----------------------------------------------------------------------------------
 
 void HostServices::refreshOverlay() {
-  const bool any = panelNode_ || noticeNode_;
-  Director* d = Director::get();
-  if (!any) {
-    if (root_ && d->getOverlay() == root_.get()) d->setOverlay(nullptr);
-    root_ = nullptr;
-    return;
-  }
+  // The root stays installed while the services live: installing an overlay cancels the touch
+  // in progress, which must not happen each time a notice appears from inside a touch.
   if (!root_) root_ = engine::Node::create();
+  Director* d = Director::get();
   if (d->getOverlay() != root_.get()) d->setOverlay(root_);
 }
 

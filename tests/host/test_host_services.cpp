@@ -1,0 +1,228 @@
+// Host services: what each bridge message does on the desktop, replies, notices, overlays.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/render/null_graphics.h"
+#include "host_services.h"
+
+namespace {
+
+using engine::Director;
+using engine::Dictionary;
+
+struct Reply {
+  std::string name;
+  Dictionary params;
+};
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kobi-services-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    graphics_.addFont("SketchBlock.ttf");
+    engine::Services s;
+    s.graphics = &graphics_;
+    s.audio = &audio_;
+    s.bridge = &bridge_;
+    Director::get()->setServices(s);
+    Director::get()->setWinSize({1024, 768});
+    for (const char* name : {"sharing", "purchase_coins"})
+      bridge_.addCallback("HelloWorldSelectors", name,
+                          [this, name](const Dictionary& p) { replies_.push_back({name, p}); });
+  }
+  void TearDown() override {
+    services_.reset();
+    Director::reset();
+    std::remove(board().c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string board() const { return dir_ + "/board.txt"; }
+  host::HostServices& start(host::StoreMode store) {
+    host::HostServices::Setup setup;
+    setup.headless = true;
+    setup.store = store;
+    setup.leaderboardPath = board();
+    services_ = std::make_unique<host::HostServices>(bridge_, setup);
+    bridge_.setHost(services_.get());
+    return *services_;
+  }
+  // Replies arrive at the start of the next frame.
+  std::vector<Reply> deliver() {
+    replies_.clear();
+    bridge_.deliverReplies();
+    return replies_;
+  }
+  static void walk(engine::Node* n, std::vector<engine::Node*>& out) {
+    if (!n) return;
+    out.push_back(n);
+    for (const auto& c : n->getChildren()) walk(c.get(), out);
+  }
+  std::vector<std::string> overlayTexts() const {
+    std::vector<engine::Node*> all;
+    walk(Director::get()->getOverlay(), all);
+    std::vector<std::string> out;
+    for (engine::Node* n : all)
+      if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->getString());
+    return out;
+  }
+  engine::Vec2 buttonAt(const std::string& text) const {
+    std::vector<engine::Node*> all;
+    walk(Director::get()->getOverlay(), all);
+    for (engine::Node* n : all)
+      if (auto* b = dynamic_cast<host::OverlayButton*>(n))
+        if (b->text() == text) return b->getWorldPosition();
+    ADD_FAILURE() << "no button " << text;
+    return {};
+  }
+  void tap(engine::Vec2 p) {
+    services_->touchBegan(p);
+    services_->touchEnded(p);
+  }
+
+  engine::NullGraphics graphics_;
+  engine::RecordingAudio audio_;
+  engine::Bridge bridge_;
+  std::unique_ptr<host::HostServices> services_;
+  std::vector<Reply> replies_;
+  std::string dir_;
+};
+
+TEST_F(ServicesTest, EveryMessageGetsItsDesktopAnswer) {
+  struct Case {
+    const char* message;
+    Dictionary params;
+    const char* reply;       // callback name of the expected reply, "" for none
+    const char* status;      // its "status"
+    const char* notice;      // part of the notice shown, "" for none
+    const char* opened;      // address recorded as opened, "" for none
+    host::HostServices::Panel panel;
+  };
+  using P = host::HostServices::Panel;
+  const Case cases[] = {
+      {"hide_google_banner", {}, "", "", "", "", P::None},
+      {"show_google_add", {}, "", "", "", "", P::None},
+      {"unhide_banner", {}, "", "", "", "", P::None},
+      {"load_full", {}, "", "", "", "", P::None},
+      {"show_own_add", {}, "", "", "", "", P::None},
+      {"report_score", {{"score", "1234"}}, "", "", "", "", P::None},
+      {"leader_board", {}, "", "", "", "", P::Leaderboard},
+      {"open_url", {{"url", "https://www.facebook.com/kobi"}}, "", "", "", "https://www.facebook.com/kobi", P::None},
+      {"open_url", {{"url", "http://twitter.com/kobi"}}, "", "", "", "http://twitter.com/kobi", P::None},
+      {"rate_app", {{"url", "https://play.google.com/store/apps/details?id=k"}}, "", "", "",
+       "https://play.google.com/store/apps/details?id=k", P::None},
+      {"sharing", {{"url", "321"}}, "sharing", "1", "clipboard", "", P::None},
+      {"less_coins", {}, "", "", "Not enough coins!", "", P::None},
+      {"purchase_coins", {{"coin_tag", "2"}}, "purchase_coins", "0", "can't be bought", "", P::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    host::HostServices& s = start(host::StoreMode::Unavailable);
+    Dictionary params = c.params;
+    params["to_be_called"] = c.message;
+    bridge_.send(c.message, params);
+    std::vector<Reply> got = deliver();
+    if (c.reply[0]) {
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].name, c.reply);
+      EXPECT_EQ(got[0].params["status"], c.status);
+      EXPECT_EQ(got[0].params["to_be_called"], c.reply);
+    } else {
+      EXPECT_TRUE(got.empty());
+    }
+    if (c.notice[0])
+      EXPECT_NE(s.notice().find(c.notice), std::string::npos) << s.notice();
+    else
+      EXPECT_EQ(s.notice(), "");
+    std::vector<std::string> opened = s.takeOpened();
+    if (c.opened[0]) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0], c.opened);
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_EQ(s.panel(), c.panel);
+  }
+}
+
+TEST_F(ServicesTest, SharingPutsTheDistanceOnTheClipboard) {
+  host::HostServices& s = start(host::StoreMode::Unavailable);
+  bridge_.send("sharing", {{"to_be_called", "sharing"}, {"url", "4711"}});
+  EXPECT_EQ(s.clipboard(), "I drove 4711 m in Kobi!");
+  // A value that is not a distance never reaches the clipboard, but the reward is still answered.
+  bridge_.send("sharing", {{"to_be_called", "sharing"}, {"url", "$(rm -rf ~)"}});
+  EXPECT_EQ(s.clipboard().find("rm"), std::string::npos);
+  EXPECT_EQ(deliver().size(), 2u);
+}
+
+TEST_F(ServicesTest, OnlyWebAddressesAreOpened) {
+  host::HostServices& s = start(host::StoreMode::Unavailable);
+  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "https://",
+                           "http:///etc/passwd", "https://a b", " https://x", "-https://x", "",
+                           "https://x\n--help", "mailto:a@b.c", "xdg-open"};
+  for (const char* url : refused) {
+    bridge_.send("open_url", {{"to_be_called", "open_url"}, {"url", url}});
+    bridge_.send("rate_app", {{"to_be_called", "rate_app"}, {"url", url}});
+  }
+  bridge_.send("open_url", {{"to_be_called", "open_url"}});  // no address at all
+  EXPECT_TRUE(s.takeOpened().empty());
+  EXPECT_TRUE(host::isWebAddress("HTTPS://Example.com/x?y=1&z=2"));
+  EXPECT_TRUE(host::isWebAddress("http://a"));
+}
+
+TEST_F(ServicesTest, SandboxStoreAsksAndAnswersBuyOrCancel) {
+  host::HostServices& s = start(host::StoreMode::Sandbox);
+  for (bool buy : {true, false}) {
+    SCOPED_TRACE(buy ? "Buy" : "Cancel");
+    bridge_.send("purchase_coins", {{"to_be_called", "purchase_coins"}, {"coin_tag", "3"}});
+    EXPECT_EQ(s.panel(), host::HostServices::Panel::Confirm);
+    EXPECT_TRUE(deliver().empty());  // nothing until the player answers
+    std::vector<std::string> texts = overlayTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Buy coin pack 3?"), texts.end());
+    tap({2, 2});  // beside the buttons: the question stays
+    EXPECT_EQ(s.panel(), host::HostServices::Panel::Confirm);
+    tap(buttonAt(buy ? "Buy" : "Cancel"));
+    EXPECT_EQ(s.panel(), host::HostServices::Panel::None);
+    std::vector<Reply> got = deliver();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].params["status"], buy ? "1" : "0");
+    // The coin store reads the status inside "coins_dictionary".
+    Dictionary inner = engine::Bridge::subDictionary(got[0].params, "coins_dictionary");
+    EXPECT_EQ(inner["status"], buy ? "1" : "0");
+  }
+}
+
+TEST_F(ServicesTest, LeaderboardOverlayListsBestRunsAndAnyTapClosesIt) {
+  host::HostServices& s = start(host::StoreMode::Unavailable);
+  for (const char* score : {"50", "700", "not a number", "-3"})
+    bridge_.send("report_score", {{"to_be_called", "report_score"}, {"score", score}});
+  EXPECT_FALSE(s.touchBegan({500, 400}));  // nothing shown: touches go to the game
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  std::vector<std::string> texts = overlayTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "1.   700 m"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "2.   50 m"), texts.end());
+  EXPECT_EQ(s.leaderboard().best().size(), 2u);
+  EXPECT_TRUE(s.touchBegan({3, 3}));  // the panel takes every touch while shown
+  EXPECT_TRUE(s.touchEnded({3, 3}));
+  EXPECT_EQ(s.panel(), host::HostServices::Panel::None);
+  EXPECT_TRUE(overlayTexts().empty());
+}
+
+TEST_F(ServicesTest, NoticesExpireOnHostTimeAndLetTouchesThrough) {
+  host::HostServices& s = start(host::StoreMode::Unavailable);
+  bridge_.send("less_coins", {{"to_be_called", "less_coins"}});
+  Director::get()->pause();  // the game's pause does not hold host notices
+  EXPECT_FALSE(s.touchBegan({512, 100}));
+  s.tick(1.9);
+  EXPECT_EQ(s.notice(), "Not enough coins!");
+  EXPECT_EQ(overlayTexts(), std::vector<std::string>{"Not enough coins!"});
+  s.tick(0.2);
+  EXPECT_EQ(s.notice(), "");
+  EXPECT_TRUE(overlayTexts().empty());
+}
+
+}  // namespace
