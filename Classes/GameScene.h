@@ -95,6 +95,14 @@ class GameScene : public engine::Layer {
   void remove_flappy(Node* node);
   void remove_missiles(Node* node);
   void remove_birds(Node* node);
+  /// One witch placed, turned and sent on its two legs; not yet in `enemies`.
+  Ptr<CustomSprite> make_flappy();
+  /// A hidden missile behind its blinking sign; `second` keeps the second spawner's draws.
+  void prepare_missile(bool second);
+  /// Shows a waiting missile and sends it at the car.
+  void launch_missile(Node* missile, bool second);
+  /// One bird from the right, or from above.
+  void add_bird(bool from_up);
 
   // ---- Ground enemies (GameSceneGround.cpp) -----------------------------------------------
   void add_ground_enemies();

@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -36,6 +37,49 @@ SDL_BlendMode builtinMode(engine::BlendFunc b) {
 // The nearest built-in mode, for renderers that refuse custom modes (the software one does).
 SDL_BlendMode fallbackMode(engine::BlendFunc b) {
   return b.dst == engine::BlendFactor::One ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// Linear blend of two corners (position, texture coordinate and colour), t in 0..1.
+SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
+  auto mix = [t](float x, float y) { return x + (y - x) * t; };
+  auto mix8 = [&](Uint8 x, Uint8 y) { return Uint8(std::lround(mix(float(x), float(y)))); };
+  SDL_Vertex v;
+  v.position = SDL_FPoint{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)};
+  v.tex_coord = SDL_FPoint{mix(a.tex_coord.x, b.tex_coord.x), mix(a.tex_coord.y, b.tex_coord.y)};
+  v.color = SDL_Color{mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b),
+                      mix8(a.color.a, b.color.a)};
+  return v;
+}
+
+// Clips one triangle to the rectangle [x0,x1]x[y0,y1] and appends the result as a triangle fan.
+// SDL's renderers overflow on triangles far larger than the screen (a small picture scaled by
+// 10000 as a backdrop), and clipping keeps the drawn part exact: interpolation is affine.
+void clipTriangle(const SDL_Vertex* tri, float x0, float y0, float x1, float y1, std::vector<SDL_Vertex>& out) {
+  std::vector<SDL_Vertex> poly(tri, tri + 3), next;
+  for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
+    auto dist = [&](const SDL_Vertex& v) {
+      switch (edge) {
+        case 0: return v.position.x - x0;
+        case 1: return x1 - v.position.x;
+        case 2: return v.position.y - y0;
+        default: return y1 - v.position.y;
+      }
+    };
+    next.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const SDL_Vertex& a = poly[i];
+      const SDL_Vertex& b = poly[(i + 1) % poly.size()];
+      const float da = dist(a), db = dist(b);
+      if (da >= 0) next.push_back(a);
+      if ((da >= 0) != (db >= 0)) next.push_back(lerp(a, b, da / (da - db)));
+    }
+    poly.swap(next);
+  }
+  for (size_t i = 1; i + 1 < poly.size(); ++i) {
+    out.push_back(poly[0]);
+    out.push_back(poly[i]);
+    out.push_back(poly[i + 1]);
+  }
 }
 
 }  // namespace
@@ -190,6 +234,20 @@ void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Ve
     v[size_t(i)].position = SDL_FPoint{e.pos.x * sx, (frameHeight_ - e.pos.y) * sy};
     v[size_t(i)].tex_coord = SDL_FPoint{e.uv.x, e.uv.y};
     v[size_t(i)].color = SDL_Color{e.color.r, e.color.g, e.color.b, e.color.a};
+  }
+  // Triangles reaching far outside the frame are cut to it (with a margin, so edges stay exact).
+  const float margin = 8, x0 = -margin, y0 = -margin, x1 = out.width + margin, y1 = out.height + margin;
+  const float far = 2 * std::max(out.width, out.height) + 64;
+  std::vector<SDL_Vertex> clipped;
+  bool anyFar = false;
+  for (const SDL_Vertex& p : v)
+    anyFar = anyFar || std::fabs(p.position.x) > far || std::fabs(p.position.y) > far;
+  if (anyFar) {
+    clipped.reserve(v.size() * 2);
+    for (size_t i = 0; i + 2 < v.size(); i += 3) clipTriangle(&v[i], x0, y0, x1, y1, clipped);
+    v.swap(clipped);
+    count = int(v.size());
+    if (count == 0) return;
   }
   applyBlend(t, blend);
   if (SDL_RenderGeometry(renderer_, t, v.data(), count, nullptr, 0) != 0) {

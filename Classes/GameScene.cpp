@@ -1,0 +1,416 @@
+// The run's screen: creation, set-up of the sky, buttons, HUD labels and health bars, the
+// small helpers every group shares, and the state the automation interface shows.
+#include "GameScene.h"
+
+#include <cstdio>
+#include <string>
+
+using engine::Color3B;
+using engine::Director;
+using engine::Vec2;
+
+namespace {
+
+// Heads-up display z-order and font.
+constexpr int kHudZ = 999995;
+constexpr const char* kFont = "SketchBlock.ttf";
+
+std::string format(const char* pattern, int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, pattern, value);
+  return buffer;
+}
+
+engine::SettingsStore& settings() { return Director::get()->settings(); }
+
+/// Forever: 0.8, 1.2 and back to `scale` over 0.1, 0.2 and 0.1 s.
+engine::Ptr<engine::Action> pulse(float scale) {
+  return engine::RepeatForever::create(engine::Sequence::create({
+      engine::ScaleTo::create(0.1f, 0.8f * scale),
+      engine::ScaleTo::create(0.2f, 1.2f * scale),
+      engine::ScaleTo::create(0.1f, scale),
+  }));
+}
+
+}  // namespace
+
+// ---- Creation and destruction ------------------------------------------------------------
+
+engine::Ptr<engine::Scene> GameScene::scene() {
+  engine::Ptr<engine::Scene> scene = engine::Scene::create();
+  if (Ptr<GameScene> layer = create()) scene->addChild(layer);
+  return scene;
+}
+
+engine::Ptr<GameScene> GameScene::create() {
+  Ptr<GameScene> layer = engine::make<GameScene>();
+  if (!layer->init()) return nullptr;
+  return layer;
+}
+
+GameScene::~GameScene() { Director::get()->bridge().removeGroup("HelloWorldSelectors"); }
+
+bool GameScene::init() {
+  if (!engine::Layer::init()) return false;
+  engine::SettingsStore& store = settings();
+  Director* director = Director::get();
+
+  if (store.getInt("sound_on") == 1) {
+    director->audio().setMusicVolume(0.4f);
+    director->audio().playMusic("ingame.mp3", true);
+  }
+
+  // Per-run keys: stocks, the continue price, the monster counter, distance and bought items.
+  store.setInt("total_cannons", 2);
+  store.setInt("total_rockets", 1);
+  store.setInt("save_coins", 250);
+  store.setInt("monster_no", 0);
+  store.setInt("distance", 0);
+  store.setInt("double_damage", 0);
+  store.setInt("double_damage_timer", 0);
+  store.setInt("triple_damage", 0);
+  store.setInt("triple_damage_timer", 0);
+  store.setInt("booster", 0);
+
+  screen_size = director->getWinSizeInPixels();
+  scale_y = screen_size.height / 1536.0f;
+  scale_x = screen_size.width / 2048.0f;
+
+  enemies.clear();
+  projectiles.clear();
+  health_packets.clear();
+  enemy_switches.assign(15, 0);
+  car_animation = engine::Animation::create(0.07f, true);
+
+  bullet_speed = int(1920 * scale_y);
+  cloud_speed = 80;
+  car_health = max_car_health();
+  road_step = 2;
+  missile_speed = int(1200 * scale_y);
+  monster_speed = int(1000 * scale_y);
+  flappy_speed = int(1000 * scale_y);
+  monster_ball_speed = int(1000 * scale_y);
+  health_packet_speed = int(700 * scale_y);
+  bird_time_offset = 0;
+  ground_time_offset = 0;
+
+  random.seed(engine::seedFromTime());
+
+  is_paused = false;
+  cannon_ball_active = false;
+  booster_on = false;
+  car_down = false;
+  rocket_active = false;
+  booster_distance = 0;
+  store_booster_seconds = 0;
+  stage = 1;
+
+  set_menu_and_display();
+
+  initialize_car_animation();
+  add_car();
+
+  auto refill_interval = [](int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; };
+  cannon_refill_seconds = refill_interval(store.getInt("cannon"));
+  rocket_refill_seconds = refill_interval(store.getInt("rocket"));
+  const float height = screen_size.height;
+
+  cannon_refill_label = engine::Label::create(format("%d", cannon_refill_seconds), kFont, 100 * scale_y);
+  cannon_refill_label->setPosition(cannon_button->getPositionX() - 40 * scale_y, 0.45f * height);
+  cannon_refill_label->setColor(Color3B::black());
+  cannon_refill_label->setVisible(false);
+  addChild(cannon_refill_label, kHudZ);
+  rocket_refill_label = engine::Label::create(format("%d", rocket_refill_seconds), kFont, 100 * scale_y);
+  rocket_refill_label->setPosition(rocket_button->getPositionX() - 40 * scale_y, 0.67f * height);
+  rocket_refill_label->setColor(Color3B::black());
+  rocket_refill_label->setVisible(false);
+  addChild(rocket_refill_label, kHudZ);
+
+  cannon_button_empty = engine::Sprite::create("canon_red.png");
+  cannon_button_empty->setPosition(cannon_button->getPosition());
+  cannon_button_empty->setScale(scale_y, scale_y);
+  cannon_button_empty->setVisible(false);
+  addChild(cannon_button_empty, 999994);
+  rocket_button_empty = engine::Sprite::create("rocket_red.png");
+  rocket_button_empty->setPosition(rocket_button->getPosition());
+  rocket_button_empty->setScale(scale_y, scale_y);
+  rocket_button_empty->setVisible(false);
+  addChild(rocket_button_empty, 999994);
+
+  scheduleOnce(GAME_TIMER(cretae_ingame_store), 0.8f);
+  return true;
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void GameScene::set_menu_and_display() {
+  engine::SettingsStore& store = settings();
+  const float width = screen_size.width, height = screen_size.height;
+
+  // Sky: background, three clouds drifting left in a loop, and a slowly pulsing sun.
+  Ptr<engine::Sprite> background = engine::Sprite::create("background.jpg");
+  background->setPosition(width / 2, height / 2);
+  background->setScale(scale_x, scale_y);
+  addChild(background, -999);
+
+  struct Cloud {
+    const char* picture;
+    float x_factor, y_factor;
+    int tag;
+  };
+  for (Cloud c : {Cloud{"cloud1.png", 1.5f, 0.65f, 98}, Cloud{"cloud2.png", 1.25f, 0.75f, 99},
+                  Cloud{"cloud3.png", 1.75f, 0.85f, 100}}) {
+    Ptr<engine::Sprite> cloud = engine::Sprite::create(c.picture);
+    Vec2 start(c.x_factor * width, c.y_factor * height);
+    cloud->setPosition(start);
+    cloud->setScale(scale_y, scale_y);
+    addChild(cloud, 0, c.tag);
+    float duration = c.x_factor * width / float(cloud_speed);
+    cloud->runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::MoveTo::create(duration, Vec2(-cloud->getContentSize().width * scale_x, c.y_factor * height)),
+        engine::MoveTo::create(0, start),
+    })));
+  }
+
+  Ptr<engine::Sprite> sun = engine::Sprite::create("sun.jpg");
+  engine::Size sun_size = sun->getContentSize();
+  sun->setPosition(width - sun_size.width / 2 * scale_x, height - sun_size.height / 2 * scale_y);
+  sun->setScale(scale_y, scale_y);
+  addChild(sun, -1);
+  sun->runAction(engine::RepeatForever::create(
+      engine::Sequence::create({engine::FadeTo::create(2, 127), engine::FadeTo::create(2, 255)})));
+
+  // Buttons, all in one menu.
+  auto press = [this](engine::MenuItem* item) { button_pressed(item); };
+  Ptr<engine::MenuItemImage> pause_on = engine::MenuItemImage::create("pause_button.jpg", "pause_button.jpg", nullptr);
+  Ptr<engine::MenuItemImage> pause_off = engine::MenuItemImage::create("pause_button.jpg", "pause_button.jpg", nullptr);
+  Ptr<engine::MenuItemToggle> pause_toggle = engine::MenuItemToggle::create(press, {pause_on, pause_off});
+  engine::Size pause_size = pause_on->getContentSize();
+  pause_toggle->setTag(1);
+  pause_toggle->setPosition(pause_size.width / 2 * scale_x, height - pause_size.height / 2 * scale_y);
+  pause_toggle->setScale(scale_y, scale_y);
+
+  cannon_button = engine::MenuItemImage::create("canon.png", "canon.png", press);
+  cannon_button->setTag(2);
+  cannon_button->setPosition(cannon_button->getContentSize().width / 2 * scale_x, 0.45f * height);
+  cannon_button->setScale(scale_y, scale_y);
+  cannon_button->setColor(store.getInt("total_cannons") < 1 ? Color3B::red() : Color3B::green());
+
+  rocket_button = engine::MenuItemImage::create("rocket_btn.png", "rocket_btn.png", press);
+  rocket_button->setTag(3);
+  rocket_button->setPosition(rocket_button->getContentSize().width / 2 * scale_x, 0.67f * height);
+  rocket_button->setScale(scale_y, scale_y);
+  rocket_button->setColor(store.getInt("total_rockets") < 1 ? Color3B::red() : Color3B::green());
+
+  booster_button = engine::MenuItemImage::create("boost_button.png", "boost_button.png", press);
+  engine::Size booster_size = booster_button->getContentSize();
+  Vec2 booster_point(width / 2, height - booster_size.height * scale_y);
+  booster_button->setTag(10);
+  booster_button->setPosition(booster_point);
+  booster_button->setScale(scale_y, scale_y);
+  booster_button->runAction(pulse(scale_y));
+  booster_button->setVisible(store.getInt("booster") >= 1);
+
+  double_damage_button = engine::MenuItemImage::create("2x_damage.png", "2x_damage.png", press);
+  double_damage_button->setTag(15);
+  double_damage_button->setPosition(booster_point);
+  double_damage_button->setScale(scale_y, scale_y);
+  double_damage_button->runAction(pulse(scale_y));
+  double_damage_button->setVisible(false);
+
+  triple_damage_button = engine::MenuItemImage::create("3x_damage.png", "3x_damage.png", press);
+  triple_damage_button->setTag(16);
+  triple_damage_button->setPosition(booster_point);
+  triple_damage_button->setScale(scale_y, scale_y);
+  triple_damage_button->runAction(pulse(scale_y));
+  triple_damage_button->setVisible(false);
+
+  Ptr<engine::Menu> menu = engine::Menu::create(
+      {pause_toggle, cannon_button, booster_button, rocket_button, double_damage_button, triple_damage_button});
+  menu->setPosition(0, 0);
+  addChild(menu, 99);
+
+  // Labels.
+  booster_count_label = engine::Label::create(format(" x %d", store.getInt("booster")), kFont, 150 * scale_y);
+  booster_count_label->setPosition(width / 2 + booster_size.width * 0.75f * scale_x,
+                                   height - booster_size.height * scale_y);
+  booster_count_label->setColor(Color3B::blue());
+  booster_count_label->runAction(pulse(booster_count_label->getScaleX()));
+  booster_count_label->setVisible(store.getInt("booster") >= 1);
+  addChild(booster_count_label, kHudZ);
+
+  distance_label = engine::Label::create(format("Distance: %d m", store.getInt("distance")), kFont, 50 * scale_y);
+  distance_label->setColor(Color3B::black());
+  place_hud_label(distance_label, 0.9f);
+  addChild(distance_label, kHudZ);
+
+  coins_label = engine::Label::create(format("Coins : %d", store.getInt("coins")), kFont, 50 * scale_y);
+  coins_label->setColor(Color3B::black());
+  place_hud_label(coins_label, 0.85f);
+  addChild(coins_label, kHudZ);
+
+  cannon_count_label = engine::Label::create(format("x %d", store.getInt("total_cannons")), kFont, 70 * scale_y);
+  cannon_count_label->setPosition(
+      cannon_button->getContentSize().width * scale_x + cannon_count_label->getContentSize().width / 2 * scale_x,
+      0.45f * height);
+  cannon_count_label->setColor(Color3B::black());
+  addChild(cannon_count_label, kHudZ);
+
+  rocket_count_label = engine::Label::create(format("x %d", store.getInt("total_rockets")), kFont, 70 * scale_y);
+  rocket_count_label->setPosition(
+      rocket_button->getContentSize().width * scale_x + rocket_count_label->getContentSize().width / 2 * scale_x,
+      0.67f * height);
+  rocket_count_label->setColor(Color3B::black());
+  addChild(rocket_count_label, kHudZ);
+
+  health_label = engine::Label::create("Health:", kFont, 50 * scale_y);
+  health_label->setPosition(0.35f * width, 0.98f * height - health_label->getContentSize().height / 2 * scale_y);
+  health_label->setColor(Color3B::black());
+  addChild(health_label, kHudZ);
+
+  monster_label = engine::Label::create("Monster:", kFont, 50 * scale_y);
+  engine::Size monster_label_size = monster_label->getContentSize();
+  monster_label->setPosition(width / 2 + monster_label_size.width * scale_x + 100 * scale_x,
+                             0.98f * height - monster_label_size.height / 2 * scale_y);
+  monster_label->setColor(Color3B::red());
+  monster_label->setVisible(false);
+  addChild(monster_label, kHudZ);
+
+  // Health bars: an invisible anchor fixes where each bar's left end sits; the bars shrink
+  // from the right by their x scale.
+  const float margin = height >= 700 ? 20 : 50;
+  auto make_bar = [&]() {
+    Ptr<engine::Sprite> bar = engine::Sprite::create("healthbar.jpg");
+    bar->setScale(scale_y, scale_y);
+    addChild(bar, 0);
+    return bar;
+  };
+  health_bar_anchor = make_bar();
+  const float bar_width = health_bar_anchor->getContentSize().width;
+  health_bar_anchor->setPosition(health_label->getPositionX() - health_label->getContentSize().width / 2 * scale_y -
+                                     bar_width / 2 * scale_y - margin * scale_y,
+                                 0.93f * height);
+  health_bar_anchor->setVisible(false);
+
+  monster_health_bar_anchor = make_bar();
+  monster_health_bar_anchor->setPosition(monster_label->getPositionX() - monster_label_size.width / 2 * scale_y -
+                                             bar_width / 2 * scale_y - margin * scale_y,
+                                         0.93f * height);
+  monster_health_bar_anchor->setVisible(false);
+
+  health_bar = make_bar();
+  health_bar->setPosition(health_bar_anchor->getPositionX() + bar_width * scale_y, 0.93f * height);
+
+  monster_health_bar = make_bar();
+  monster_health_bar->setPosition(monster_health_bar_anchor->getPositionX() + bar_width * scale_y, 0.93f * height);
+  monster_health_bar->setColor(Color3B::red());
+  monster_health_bar->setVisible(false);
+
+  booster_distance_label = engine::Label::create(format("%d", booster_distance), kFont, 130 * scale_y);
+  booster_distance_label->setPosition(width / 2, 0.85f * height);
+  booster_distance_label->setColor(Color3B::red());
+  booster_distance_label->setVisible(false);
+  addChild(booster_distance_label, kHudZ);
+}
+
+void GameScene::place_hud_label(engine::Label* label, float height_fraction) {
+  engine::Size size = label->getContentSize();
+  label->setPosition(size.width / 2 * scale_x + 100 * scale_x, height_fraction * screen_size.height - size.height * scale_y);
+}
+
+void GameScene::make_visible(Node* node) { node->setVisible(true); }
+
+void GameScene::make_invisible(Node* node) { node->setVisible(false); }
+
+// ---- Shared helpers --------------------------------------------------------------------------
+
+void GameScene::play_effect(const char* file) {
+  if (settings().getInt("sound_on") != 1) return;
+  engine::Audio& audio = Director::get()->audio();
+  audio.setEffectsVolume(2.5f);
+  audio.playEffect(file);
+}
+
+void GameScene::press_bounce(Node* node) {
+  node->runAction(engine::Sequence::create({
+      engine::ScaleTo::create(0.1f, 0.8f * scale_y),
+      engine::ScaleTo::create(0.2f, 1.2f * scale_y),
+      engine::ScaleTo::create(0.1f, scale_y),
+  }));
+}
+
+void GameScene::send_message(const std::string& name, engine::Dictionary params) {
+  engine::Bridge& bridge = Director::get()->bridge();
+  params["to_be_called"] = name;
+  bridge.addCallback("HelloWorldSelectors", name, [](const engine::Dictionary&) {});
+  bridge.send(name, params);
+}
+
+int GameScene::max_car_health() const {
+  switch (settings().getInt("car")) {
+    case 1: return 200;
+    case 2: return 400;
+    case 3: return 600;
+    default: return 1000;
+  }
+}
+
+// ---- Automation state ------------------------------------------------------------------------
+
+json_t* GameScene::inspectState() const {
+  json_t* s = json_object();
+  auto set_int = [s](const char* key, int v) { json_object_set_new(s, key, json_integer(v)); };
+  auto set_real = [s](const char* key, double v) { json_object_set_new(s, key, json_real(v)); };
+  auto set_bool = [s](const char* key, bool v) { json_object_set_new(s, key, json_boolean(v)); };
+
+  json_object_set_new(s, "screen_size", json_pack("[f,f]", screen_size.width, screen_size.height));
+  set_real("scale_x", scale_x);
+  set_real("scale_y", scale_y);
+  json_object_set_new(s, "fire_target", json_pack("[f,f]", fire_target.x, fire_target.y));
+  set_int("cannon_refill_seconds", cannon_refill_seconds);
+  set_int("rocket_refill_seconds", rocket_refill_seconds);
+  set_int("bird_time_offset", bird_time_offset);
+  set_int("cloud_speed", cloud_speed);
+  set_int("missile_speed", missile_speed);
+  set_int("flappy_speed", flappy_speed);
+  set_int("monster_speed", monster_speed);
+  set_int("ground_time_offset", ground_time_offset);
+  set_real("bullet_flight_time", bullet_flight_time);
+  set_int("bullet_speed", bullet_speed);
+  set_int("car_health", car_health);
+  set_bool("is_paused", is_paused);
+  set_bool("cannon_ball_active", cannon_ball_active);
+  set_bool("rocket_active", rocket_active);
+  set_int("cannon_ball_dx", cannon_ball_dx);
+  set_int("cannon_ball_dy", cannon_ball_dy);
+  set_int("stage", stage);
+  set_real("flappy_fraction", flappy_fraction);
+  set_int("flappy_side_roll", flappy_side_roll);
+  set_real("missile2_fraction", missile2_fraction);
+  set_int("missile2_side_roll", missile2_side_roll);
+  set_int("monster_target_x", monster_target_x);
+  set_int("monster_target_y", monster_target_y);
+  set_int("monster_ball_speed", monster_ball_speed);
+  set_bool("monster_on", monster_on);
+  set_bool("booster_on", booster_on);
+  set_bool("car_down", car_down);
+  set_int("health_packet_speed", health_packet_speed);
+  set_int("booster_distance", booster_distance);
+  set_int("road_step", road_step);
+  set_int("store_booster_seconds", store_booster_seconds);
+  set_bool("touch_enabled", isTouchEnabled());
+
+  json_t* list = json_array();
+  for (const Ptr<CustomSprite>& e : enemies) {
+    json_array_append_new(list, json_pack("{s:i,s:i,s:i,s:f,s:f}", "type", e->get_type(), "category",
+                                          e->get_category(), "power", e->get_power(), "x", e->getPositionX(), "y",
+                                          e->getPositionY()));
+  }
+  json_object_set_new(s, "enemies", list);
+  set_int("projectiles", int(projectiles.size()));
+  set_int("health_packets", int(health_packets.size()));
+  json_t* switches = json_array();
+  for (int v : enemy_switches) json_array_append_new(switches, json_integer(v));
+  json_object_set_new(s, "enemy_switches", switches);
+  return s;
+}

@@ -1,0 +1,254 @@
+// Visual effects of the run: numbered particle effects, the two screen shakes with their red
+// flash, and the car breaking apart at the end.
+#include "GameScene.h"
+
+using engine::BlendFactor;
+using engine::BlendFunc;
+using engine::CallFuncN;
+using engine::Color4F;
+using engine::ParticlePreset;
+using engine::ParticleSystem;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kEffectZ = 10000;
+constexpr int kExhaustTag = 445, kBoosterExhaustTag = 444;
+
+// Colours as the emitters take them, components above 1 clamped when drawn.
+const Color4F kFlameStart(227, 143, 92, 100), kFlameVar(0.2f, 0.2f, 0.2f, 0.5f), kFlameEnd(58, 25, 0, 31);
+
+void set_colours(ParticleSystem& p, Color4F start, Color4F var, Color4F end) {
+  p.startColor = start;
+  p.startColorVar = var;
+  p.endColor = end;
+}
+
+}  // namespace
+
+void GameScene::create_particle_effect(int number, Vec2 point) {
+  const float s = scale_y;
+  const float width = screen_size.width, height = screen_size.height;
+  Ptr<ParticleSystem> p;
+  float remove_after = -1;  // < 0: stays with its parent
+  Node* parent = this;
+  int z = kEffectZ, tag = -1;
+  Vec2 at = point;
+
+  switch (number) {
+    case 1:  // rain while a monster comes in: from the top centre, whatever the point
+      p = ParticleSystem::createPreset(ParticlePreset::Rain);
+      p->setTexture("drop.png");
+      p->duration = 20;
+      p->life = 1.5f, p->lifeVar = 0.3926f;
+      p->speed = 25, p->speedVar = 55;
+      p->gravity = Vec2(-width / 2, -height);
+      p->startSize = 13 * s, p->startSizeVar = 3 * s;
+      p->endSize = 10 * s, p->endSizeVar = 3 * s;
+      p->blend = BlendFunc{BlendFactor::DstAlpha, BlendFactor::OneMinusSrcAlpha};
+      p->posVar = Vec2(1000, 0);
+      p->emissionRate = 800;
+      at = Vec2(width / 2, height);
+      z = 5;
+      remove_after = 20;
+      break;
+    case 2:
+    case 5:
+    case 6:
+    case 13:
+    case 16:
+      p = ParticleSystem::createPreset(ParticlePreset::Explosion);
+      p->setTexture("fireball.png");
+      p->blend = BlendFunc::alphaPremultiplied();
+      if (number == 2) {  // the monster's death
+        p->duration = 1;
+        p->life = 1, p->lifeVar = 0.5f;
+        p->speed = 112, p->speedVar = 730;
+        p->gravity = Vec2(0, 0);
+        p->startSize = 60 * s, p->startSizeVar = 34 * s;
+        p->endSize = 9.21f * s, p->endSizeVar = 0;
+        set_colours(*p, kFlameStart, kFlameVar, kFlameEnd);
+        remove_after = 2;
+      } else if (number == 5) {  // an enemy hitting the car
+        p->life = 2, p->lifeVar = 0.5f;
+        p->gravity = Vec2(-800, 0);
+        p->startSize = 3 * s;
+        p->endSize = 0, p->endSizeVar = 10 * s;
+        set_colours(*p, Color4F(219, 104, 29, 100), kFlameVar, Color4F(219, 104, 29, 31));
+        p->blend = BlendFunc::additive();
+        remove_after = 2;
+      } else if (number == 6) {  // a bullet hitting the monster
+        p->life = 0.5f, p->lifeVar = 0.5f;
+        p->gravity = Vec2(-200, 0);
+        p->startSize = 0, p->startSizeVar = 10 * s;
+        p->endSize = 0, p->endSizeVar = 10 * s;
+        set_colours(*p, Color4F(255, 0, 0, 100), kFlameVar, kFlameEnd);
+        remove_after = 0.5f;
+      } else if (number == 13) {  // a rocket hit
+        p->duration = 0.5f;
+        p->life = 0.5f;
+        p->speed = 112, p->speedVar = 730;
+        p->gravity = Vec2(0, 0);
+        p->startSize = 60 * s, p->startSizeVar = 34 * s;
+        p->endSize = 9.21f * s, p->endSizeVar = 0;
+        set_colours(*p, Color4F(200, 0, 0, 100), kFlameVar, kFlameEnd);
+        remove_after = 1;
+      } else {  // the car bursting
+        p->duration = 0.2f;
+        p->life = 0.5f;
+        p->speed = 112, p->speedVar = 730;
+        p->gravity = Vec2(0, 0);
+        p->startSize = 30 * s, p->startSizeVar = 17 * s;
+        p->endSize = 9.21f * s, p->endSizeVar = 0;
+        set_colours(*p, kFlameStart, kFlameVar, kFlameEnd);
+        remove_after = 0.2f;
+      }
+      break;
+    case 3:
+    case 11:
+    case 17:
+    case 18:
+      p = ParticleSystem::createPreset(ParticlePreset::Fire);
+      p->setTexture(number == 17 ? "fireball_mons5.png" : "fireball.png");
+      p->duration = 2;
+      p->gravity = Vec2(-200, 0);
+      p->startSize = (number == 18 ? 15 : 2) * s, p->startSizeVar = 30 * s;
+      if (number == 17)
+        set_colours(*p, Color4F(115, 0, 171, 100), kFlameVar, Color4F(115, 0, 171, 31));
+      else
+        set_colours(*p, kFlameStart, kFlameVar, kFlameEnd);
+      p->blend = BlendFunc::alphaPremultiplied();
+      remove_after = 2;
+      break;
+    case 4:  // the rocket's exhaust, riding on the rocket
+      p = ParticleSystem::createPreset(ParticlePreset::Meteor);
+      p->setTexture("fireball.png");
+      p->life = 1, p->lifeVar = 0.5f;
+      p->gravity = Vec2(-200, 0);
+      p->endSize = 0, p->endSizeVar = 10 * s;
+      set_colours(*p, Color4F(118, 180, 252, 100), kFlameVar, kFlameEnd);
+      p->blend = BlendFunc::alphaPremultiplied();
+      if (!rocket_sprite) return;
+      parent = rocket_sprite.get();
+      at = Vec2(117, 71);
+      break;
+    case 8:  // skulls over the game-over title
+      p = ParticleSystem::createPreset(ParticlePreset::Spiral);
+      p->setTexture("skull.png");
+      p->duration = 4;
+      p->speed = 650, p->speedVar = 0;
+      p->startSize = 200 * s, p->startSizeVar = 0;
+      p->startColor = Color4F(255, 255, 255, 255);
+      p->endColor = Color4F(255, 255, 255, 255);
+      p->blend = BlendFunc::alphaPremultiplied();
+      p->totalParticles = 40;
+      p->emissionRate = 5;
+      p->angle = 45;
+      p->tangentialAccel = -100;
+      remove_after = 4;
+      break;
+    case 9:
+    case 15:  // the car's exhaust, normal and boosted; found again by tag
+      p = ParticleSystem::createPreset(ParticlePreset::Meteor);
+      p->setTexture("fireball.png");
+      p->life = 1, p->lifeVar = 0.5f;
+      p->gravity = Vec2(-100, 0);
+      p->startSize = 20, p->startSizeVar = 20;
+      p->endSize = 0, p->endSizeVar = 10;
+      p->startColor = Color4F(118, 180, 252, 100);
+      p->blend = number == 9 ? BlendFunc{BlendFactor::OneMinusSrcAlpha, BlendFactor::OneMinusSrcAlpha}
+                             : BlendFunc::alphaPremultiplied();
+      if (!car_body) return;
+      parent = car_body.get();
+      at = Vec2(0, 120);
+      tag = number == 9 ? kExhaustTag : kBoosterExhaustTag;
+      break;
+    default:
+      return;  // no other effect is asked for
+  }
+
+  p->setPosition(at);
+  parent->addChild(p, z, tag);
+  if (remove_after >= 0)
+    p->runAction(engine::Sequence::create({
+        engine::DelayTime::create(remove_after),
+        CallFuncN::create([this](Node* n) { release_particle_effects_this(n); }),
+    }));
+}
+
+void GameScene::release_particle_effects_this(Node* node) { node->removeFromParent(); }
+
+namespace {
+
+/// Rounds of six jolts that end where they started, and a red flash fading over `fade` s.
+void shake(GameScene& screen, int rounds, float amount, float fade) {
+  std::vector<engine::Ptr<engine::FiniteTimeAction>> steps;
+  const Vec2 offsets[] = {{0, amount}, {0, -2 * amount}, {0, amount}, {amount, 0}, {-2 * amount, 0}, {amount, 0}};
+  for (int r = 0; r < rounds; ++r)
+    for (Vec2 o : offsets) steps.push_back(engine::MoveBy::create(0.015f, o));
+  screen.runAction(engine::Sequence::create(steps));
+
+  engine::Ptr<engine::Sprite> flash = engine::Sprite::create("blue-color.jpg");
+  flash->setPosition(screen.screen_size.width / 2, screen.screen_size.height / 2);
+  flash->setScale(2000);
+  flash->setColor(engine::Color3B::red());
+  flash->setOpacity(160);
+  screen.addChild(flash, 9999999);
+  GameScene* self = &screen;
+  flash->runAction(engine::Sequence::create({
+      engine::FadeTo::create(fade, 0),
+      CallFuncN::create([self](engine::Node* n) { self->release_particle_effects_this(n); }),
+  }));
+}
+
+}  // namespace
+
+void GameScene::shake_screen() { shake(*this, 9, 4, 2); }
+
+void GameScene::heavy_shake_screen() { shake(*this, 15, 8, 3); }
+
+void GameScene::destroy_car() {
+  const float width = screen_size.width, height = screen_size.height;
+  unschedule("run_path");
+  car_body->stopAllActions();
+  car_body->removeChildByTag(kExhaustTag);
+  create_particle_effect(16, car_body->getPosition());
+
+  for (engine::Sprite* part : {cannon_barrel.get(), gun_barrel.get(), rocket_launcher.get()})
+    part->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.5f, 360)));
+  // The parts fly off in the car's own coordinates.
+  cannon_barrel->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
+  gun_barrel->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
+  rocket_launcher->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
+  back_wheel->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
+  front_wheel->runAction(engine::MoveTo::create(3, Vec2(400, 3 * height)));
+
+  car_body->runAction(engine::Sequence::create({
+      engine::FadeTo::create(0.00001f, 0),
+      engine::DelayTime::create(2.8f),
+      engine::RotateTo::create(0.2f, 178),
+      engine::MoveBy::create(0.2f, Vec2(0, -30)),
+  }));
+
+  struct Wreck {
+    const char* picture;
+    float angle;
+    Vec2 drift;
+  };
+  const Vec2 start(car_body->getContentSize().width / 2 * scale_x + 70 * scale_x, 315 * scale_y);
+  for (Wreck w : {Wreck{"car_body_part1.png", 178, Vec2(50, -80)}, Wreck{"car_body_part2.png", 90, Vec2(500, -100)},
+                  Wreck{"car_body_part3.png", 178, Vec2(800, -80)}}) {
+    Ptr<engine::Sprite> piece = engine::Sprite::create(w.picture);
+    piece->setPosition(start);
+    piece->setScale(scale_y, scale_y);
+    addChild(piece, 9999999);
+    piece->runAction(engine::RotateTo::create(3, w.angle));
+    piece->runAction(engine::Sequence::create({
+        engine::MoveBy::create(3, w.drift * scale_y),
+        CallFuncN::create([this](Node* n) { flame_from_parts(n); }),
+    }));
+  }
+  heavy_shake_screen();
+}
+
+void GameScene::flame_from_parts(Node* part) { create_particle_effect(3, part->getPosition()); }

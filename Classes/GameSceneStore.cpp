@@ -1,0 +1,276 @@
+// The shop that opens each run, what closing it starts, the speed-booster reward and the
+// double and triple damage boosts.
+#include <cstdio>
+
+#include "GameScene.h"
+
+using engine::CallFuncN;
+using engine::Color3B;
+using engine::Director;
+using engine::Vec2;
+
+namespace {
+
+const Color3B kStoreYellow(255, 246, 0);
+constexpr const char* kStoreFont = "TheThreeStoogesFont-1.ttf";
+
+// Items of the shop by button tag.
+constexpr int kBoosterItem = 1, kCannonItem = 2, kRocketItem = 3, kDoubleItem = 4, kTripleItem = 5, kCloseItem = 6;
+constexpr int kBoosterPrice = 300, kCannonPrice = 100, kRocketPrice = 300, kDoublePrice = 100, kTriplePrice = 150;
+constexpr int kSecondsPerPurchase = 5;
+
+engine::SettingsStore& settings() { return Director::get()->settings(); }
+
+std::string format(const char* pattern, int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, pattern, value);
+  return buffer;
+}
+
+int refill_interval(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
+
+int price_of(int tag) {
+  switch (tag) {
+    case kBoosterItem: return kBoosterPrice;
+    case kCannonItem: return kCannonPrice;
+    case kRocketItem: return kRocketPrice;
+    case kDoubleItem: return kDoublePrice;
+    case kTripleItem: return kTriplePrice;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void GameScene::cretae_ingame_store() {
+  const float width = screen_size.width, height = screen_size.height;
+  const bool small = height < 700;  // the second layout value applies from 700 pixels up
+  auto pick = [small](float low, float high) { return small ? low : high; };
+
+  store_layer = engine::Layer::create();
+  store_layer->setPosition(0, 0);
+  addChild(store_layer, 999999);
+  store_layer->setVisible(false);
+  store_layer->runAction(engine::Sequence::create({
+      engine::DelayTime::create(0.01f),
+      CallFuncN::create([this](Node* n) { make_visible(n); }),
+  }));
+
+  auto picture = [this](const char* file, int z) {
+    Ptr<engine::Sprite> s = engine::Sprite::create(file);
+    s->setScale(scale_y, scale_y);
+    store_layer->addChild(s, z);
+    return s;
+  };
+  Ptr<engine::Sprite> backdrop = picture("black_ingame_store.jpg", 900);
+  backdrop->setScale(scale_x, scale_y);
+  backdrop->setPosition(width / 2, height / 2);
+  Ptr<engine::Sprite> title = picture("shoop_ingame.png", 901);
+  title->setPosition(title->getContentSize().width / 2 * scale_x, height - title->getContentSize().height / 2 * scale_y);
+  Ptr<engine::Sprite> lower = picture("lower_ingame.png", 901);
+  lower->setPosition(width / 2, lower->getContentSize().height / 2 * scale_y + 50 * scale_y);
+  Ptr<engine::Sprite> upper = picture("upper_ingame.png", 902);
+  upper->setPosition(width / 2, lower->getPositionY() + lower->getContentSize().height / 2 * scale_y +
+                                    upper->getContentSize().height / 2 * scale_y);
+
+  auto press = [this](engine::MenuItem* item) { store_pressed(item); };
+  auto button = [&](const char* file, int tag) {
+    Ptr<engine::MenuItemImage> b = engine::MenuItemImage::create(file, file, press);
+    b->setTag(tag);
+    b->setScale(scale_y, scale_y);
+    return b;
+  };
+  Ptr<engine::MenuItemImage> close = button("cross_red.png", kCloseItem);
+  close->setPosition(width - close->getContentSize().width / 2 * scale_y,
+                     height - close->getContentSize().height / 2 * scale_y);
+  const float top_row = 790 * scale_y + 50 * scale_y;
+  Ptr<engine::MenuItemImage> booster = button("buy_ingame.png", kBoosterItem);
+  booster->setPosition(pick(460, 410) * scale_x, top_row);
+  Ptr<engine::MenuItemImage> cannon = button("buy_ingame.png", kCannonItem);
+  cannon->setPosition(995 * scale_x, top_row);
+  Ptr<engine::MenuItemImage> rocket = button("buy_ingame.png", kRocketItem);
+  rocket->setPosition(pick(1526, 1575) * scale_x, top_row);
+  Ptr<engine::MenuItemImage> twice = button("buy_ingame.png", kDoubleItem);
+  const float bottom_row = twice->getContentSize().height / 2 * scale_y + 50 * scale_y;
+  twice->setPosition(pick(455, 405) * scale_x, bottom_row);
+  Ptr<engine::MenuItemImage> thrice = button("buy_ingame.png", kTripleItem);
+  thrice->setPosition(pick(1526, 1575) * scale_x, bottom_row);
+  Ptr<engine::Menu> menu = engine::Menu::create({close, booster, cannon, rocket, twice, thrice});
+  menu->setPosition(0, 0);
+  store_layer->addChild(menu, 999);
+
+  store_coin_holder = picture("top_coin_holder.png", 999);
+  store_coin_holder->setPosition(width / 2, height - store_coin_holder->getContentSize().height / 2 * scale_y);
+
+  auto label = [this](const std::string& text, float size, Vec2 at) {
+    Ptr<engine::Label> l = engine::Label::create(text, kStoreFont, size * scale_y);
+    l->setColor(kStoreYellow);
+    l->setPosition(at);
+    store_layer->addChild(l, 1000);
+    return l;
+  };
+  engine::SettingsStore& store = settings();
+  store_coins_label = label(format("%d", store.getInt("coins")), 80,
+                            store_coin_holder->getPosition() + Vec2(0, 15 * scale_y));
+  store_booster_label = label(format("%dsec", store_booster_seconds), 60,
+                              Vec2(pick(445, 395) * scale_x, 1240 * scale_y + 50 * scale_y));
+  store_cannons_label = label(format("%d", store.getInt("total_cannons")), 60,
+                              Vec2(1000 * scale_x, 1230 * scale_y + 50 * scale_y));
+  store_rockets_label = label(format("%d", store.getInt("total_rockets")), 60,
+                              Vec2(pick(1520, 1570) * scale_x, 1230 * scale_y + 50 * scale_y));
+  store_double_damage_label = label(format("%dsec", store.getInt("double_damage_timer")), 60,
+                                    Vec2(pick(450, 400) * scale_x, 636 * scale_y + 50 * scale_y));
+  store_triple_damage_label = label(format("%dsec", store.getInt("triple_damage_timer")), 60,
+                                    Vec2(pick(1520, 1570) * scale_x, 625 * scale_y + 50 * scale_y));
+}
+
+void GameScene::store_pressed(engine::MenuItem* button) {
+  play_effect("buttons.mp3");
+  button->runAction(engine::Sequence::create({
+      engine::ScaleTo::create(0.05f, scale_y * 0.8f),
+      engine::ScaleTo::create(0.1f, scale_y * 1.2f),
+      engine::ScaleTo::create(0.05f, scale_y),
+  }));
+  const int tag = button->getTag();
+  if (tag == kCloseItem) {
+    close_ingame_store();
+    return;
+  }
+  const int price = price_of(tag);
+  if (price == 0) return;
+  engine::SettingsStore& store = settings();
+  if (store.getInt("coins") < price) {
+    // Registered under the screens' group and sent with its own name, like every message.
+    Director::get()->bridge().addCallback("HelloWorldSelectors", "less_coins",
+                                          [this](const engine::Dictionary& data) { less_coins(data); });
+    Director::get()->bridge().send("less_coins", {{"to_be_called", "less_coins"}});
+    return;
+  }
+  store.setInt("coins", store.getInt("coins") - price);
+  store_coins_label->setString(format("%d", store.getInt("coins")));
+  switch (tag) {
+    case kBoosterItem:
+      store.setInt("booster", store.getInt("booster") + 1);
+      store_booster_seconds += kSecondsPerPurchase;
+      store_booster_label->setString(format("%dsec", store_booster_seconds));
+      break;
+    case kCannonItem:
+      update_cannon_counter();
+      break;
+    case kRocketItem:
+      update_rocket_counter();
+      break;
+    case kDoubleItem: {
+      store.setInt("double_damage", 1);
+      const int seconds = store.getInt("double_damage_timer") + kSecondsPerPurchase;
+      store.setInt("double_damage_timer", seconds);
+      store_double_damage_label->setString(format("%dsec", seconds));
+      break;
+    }
+    case kTripleItem: {
+      store.setInt("triple_damage", 1);
+      const int seconds = store.getInt("triple_damage_timer") + kSecondsPerPurchase;
+      store.setInt("triple_damage_timer", seconds);
+      store_triple_damage_label->setString(format("%dsec", seconds));
+      break;
+    }
+    default:
+      break;
+  }
+  play_effect("coins_deduction.mp3");
+}
+
+void GameScene::less_coins(const engine::Dictionary&) {}
+
+void GameScene::close_ingame_store() {
+  engine::SettingsStore& store = settings();
+  send_message("unhide_banner");
+  store_layer->runAction(engine::ScaleTo::create(0.5f, 0.001f, 0.001f));
+
+  const bool damage_bought = store.getInt("triple_damage") == 1 || store.getInt("double_damage") == 1;
+  if (store.getInt("booster") > 0) {
+    booster_on_after_store();
+    scheduleOnce(GAME_TIMER(show_booster_coins), float(store_booster_seconds));
+    if (damage_bought) scheduleOnce(GAME_TIMER(run_timer_damager), float(store_booster_seconds));
+  } else {
+    schedule(GAME_TIMER(update_distance), 0.25f);
+    if (damage_bought) run_timer_damager();
+  }
+
+  scheduleOnce(GAME_TIMER(run_schedulers), 0.1f);
+  enimies_appearing_logic();
+  setTouchEnabled(true);
+
+  cannon_refill_seconds = refill_interval(store.getInt("cannon"));
+  schedule(GAME_TIMER(update_cannon_counter), float(cannon_refill_seconds));
+  rocket_refill_seconds = refill_interval(store.getInt("rocket"));
+  schedule(GAME_TIMER(update_rocket_counter), float(rocket_refill_seconds));
+  schedule(GAME_TIMER(update_refill_timers), 1.0f);
+
+  coins_label->setString(format("Coins: %d", store.getInt("coins")));
+  place_hud_label(coins_label, 0.85f);
+}
+
+void GameScene::booster_on_after_store() {
+  coins_label->setString(format("Coins: %d", settings().getInt("coins")));
+  place_hud_label(coins_label, 0.85f);
+  booster_on = true;
+  booster_button->setVisible(false);
+  booster_count_label->setVisible(false);
+  scheduleOnce(GAME_TIMER(speed_booster), 0.1f);
+  schedule(GAME_TIMER(update_distance), 0.03f);
+  schedule(GAME_TIMER(update_booster_distance_label), 0.03f);
+  settings().setInt("booster", settings().getInt("booster") - 1);
+  cloud_speed = 80;
+}
+
+void GameScene::show_booster_coins() {
+  engine::SettingsStore& store = settings();
+  // One booster was taken when the shop closed: the reward counts every one bought.
+  const int reward = (store.getInt("booster") + 1) * 100;
+  store.setInt("coins", store.getInt("coins") + reward);
+  booster_coins_label = engine::Label::create(format("+%d Coins", reward), "SketchBlock.ttf", 100 * scale_y);
+  booster_coins_label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);
+  booster_coins_label->setColor(Color3B::red());
+  addChild(booster_coins_label, 999995);
+  booster_coins_label->runAction(engine::Sequence::create({
+      engine::FadeTo::create(1.8f, 0),
+      CallFuncN::create([this](Node* n) { remove_label(n); }),
+  }));
+  coins_label->setString(format("Coins: %d", store.getInt("coins")));
+  place_hud_label(coins_label, 0.85f);
+}
+
+void GameScene::run_timer_damager() {
+  engine::SettingsStore& store = settings();
+  if (store.getInt("triple_damage") == 1)
+    triple_damage_button->setVisible(true);
+  else if (store.getInt("double_damage") == 1)
+    double_damage_button->setVisible(true);
+  // Triple damage ends first; double damage then runs for its own bought time.
+  const int triple_seconds = store.getInt("triple_damage_timer");
+  const int double_seconds = store.getInt("double_damage_timer");
+  scheduleOnce(GAME_TIMER(stop_triple_damage), float(triple_seconds));
+  scheduleOnce(GAME_TIMER(stop_double_damage), float(triple_seconds + double_seconds));
+}
+
+void GameScene::stop_triple_damage() {
+  second_gun->setVisible(false);
+  third_gun->setVisible(false);
+  settings().setInt("triple_damage", 0);
+  triple_damage_button->setVisible(false);
+  if (settings().getInt("double_damage") == 1) double_damage_button->setVisible(true);
+}
+
+void GameScene::stop_double_damage() {
+  second_gun->setVisible(false);
+  double_damage_button->setVisible(false);
+  settings().setInt("double_damage", 0);
+}
+
+void GameScene::update_refill_timers() {
+  if (cannon_refill_seconds > 0) --cannon_refill_seconds;
+  if (rocket_refill_seconds > 0) --rocket_refill_seconds;
+  cannon_refill_label->setString(format("%d", cannon_refill_seconds));
+  rocket_refill_label->setString(format("%d", rocket_refill_seconds));
+}
