@@ -140,8 +140,12 @@ void comic::add_text2() {
   addChild(closing_caption, 0);
   closing_caption->runAction(engine::Sequence::create(
       {engine::FadeTo::create(0.01f, 0), engine::FadeTo::create(2, 255), engine::DelayTime::create(4),
-       engine::FadeTo::create(2, 0), engine::CallFuncN::create([this](engine::Node* n) { remove_object(n); }),
-       engine::CallFuncN::create([this](engine::Node*) { go_to_next_screen(); })}));
+       engine::FadeTo::create(2, 0),
+       // One call-back: removing the caption stops its actions, so nothing after it would run.
+       engine::CallFuncN::create([this](engine::Node* n) {
+         remove_object(n);
+         go_to_next_screen();
+       })}));
 }
 
 void comic::make_visible(engine::Node* node) { node->setVisible(true); }
