@@ -1,0 +1,140 @@
+// Ground troops: which kind a roll gives under each stage's spawn values, and how a troop
+// walks in along its lane and leaves.
+#include <set>
+
+#include "run_test_util.h"
+
+namespace gametest {
+namespace {
+
+// The spawn values the stages write, entries 0 to 9.
+std::vector<int> stageSwitches(int stage) {
+  static const std::vector<std::vector<int>> rows = {
+      {80, 0, 0, 0, 0, 100, 0, 0, 0, 0},       {60, 80, 0, 0, 0, 100, 0, 0, 0, 0},
+      {20, 40, 60, 0, 100, 80, 0, 0, 0, 0},    {20, 40, 60, 80, 100, 90, 0, 0, 0, 0},
+      {20, 40, 60, 80, 100, 90, 100, 100, 0, 0}, {10, 30, 50, 60, 100, 80, 100, 80, 100, 0},
+      {10, 20, 30, 40, 60, 80, 100, 60, 80, 100},
+  };
+  std::vector<int> s = rows[size_t(stage - 1)];
+  s.resize(15, 0);
+  return s;
+}
+
+struct KindCase {
+  int stage;
+  int roll;
+  int expected;
+};
+
+TEST(GroundKind, EachRollFallsInItsKindsRangeAndTheLastKindTakesTheRest) {
+  using namespace kind;
+  const KindCase cases[] = {
+      {1, 0, ground_run},     {1, 79, ground_run},    {1, 80, ground_run},    {1, 99, ground_run},
+      {2, 59, ground_run},    {2, 60, ground_stone},  {2, 79, ground_stone},  {2, 99, ground_stone},
+      {3, 19, ground_run},    {3, 20, ground_stone},  {3, 39, ground_stone},  {3, 40, ground_sord},
+      {3, 99, ground_sord},   {4, 59, ground_sord},   {4, 60, ground_fire},   {4, 99, ground_fire},
+      {5, 79, ground_fire},   {5, 80, ground_army},   {5, 99, ground_army},   {6, 9, ground_run},
+      {6, 59, ground_fire},   {6, 60, ground_army},   {6, 79, ground_army},   {6, 80, ground_vick},
+      {6, 99, ground_vick},   {7, 9, ground_run},     {7, 10, ground_stone},  {7, 19, ground_stone},
+      {7, 20, ground_sord},   {7, 29, ground_sord},   {7, 30, ground_fire},   {7, 39, ground_fire},
+      {7, 40, ground_army},   {7, 59, ground_army},   {7, 60, ground_vick},   {7, 79, ground_vick},
+      {7, 80, ground_monster}, {7, 99, ground_monster},
+  };
+  for (const KindCase& c : cases) {
+    EXPECT_EQ(GameScene::choose_ground_kind(stageSwitches(c.stage), c.roll), c.expected)
+        << "stage " << c.stage << " roll " << c.roll;
+  }
+}
+
+TEST(GroundKind, WithoutTheLastSwitchTheEighthIsNoBound) {
+  std::vector<int> s = stageSwitches(6);
+  s[8] = 90;  // e9 stays 0: vick takes every roll from e7 up, whatever e8 holds
+  for (int roll : {80, 89, 90, 99}) EXPECT_EQ(GameScene::choose_ground_kind(s, roll), kind::ground_vick) << roll;
+}
+
+class GroundTest : public RunTest {};
+
+TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) {
+  startRun(1);
+  game->enemy_switches = stageSwitches(7);
+  const float cw = CustomSprite::create("fire1.png")->getContentSize().width;
+  std::vector<Ptr<CustomSprite>> troops;
+  for (int i = 0; i < 60; ++i) {
+    game->add_ground_enemies();
+    troops.push_back(game->enemies.back());
+  }
+  std::set<int> kinds;
+  for (const auto& t : troops) {
+    const int type = t->get_type();
+    kinds.insert(type);
+    float lane = 0.17f, scale = 1.0f;
+    bool flipped = false;
+    switch (type) {
+      case kind::ground_run: scale = 1.3f; break;
+      case kind::ground_stone: scale = 1.5f; break;
+      case kind::ground_sord: scale = 1.7f; break;
+      case kind::ground_fire: scale = 1.9f; break;
+      case kind::ground_army: scale = 1.3f; break;
+      case kind::ground_vick: lane = 0.2f; flipped = true; break;
+      case kind::ground_monster: lane = 0.19f; break;
+      default: FAIL() << "not a ground kind: " << type;
+    }
+    EXPECT_FLOAT_EQ(t->getPositionX(), width() + cw) << type;
+    EXPECT_FLOAT_EQ(t->getPositionY(), lane * height()) << type;
+    EXPECT_FLOAT_EQ(t->getScaleX(), scale * game->scale_y) << type;
+    EXPECT_EQ(t->isFlippedX(), flipped) << type;
+    EXPECT_EQ(t->get_category(), 0);
+  }
+  EXPECT_GE(kinds.size(), 5u);  // stage 7 enables all seven kinds
+
+  step(6.9);
+  for (const auto& t : troops) EXPECT_TRUE(inEnemies(t)) << "walks at least 7 s";
+  step(2.2);
+  for (const auto& t : troops) {
+    EXPECT_FALSE(inEnemies(t)) << "walks at most 9 s";
+    EXPECT_FALSE(t->getParent());
+    EXPECT_NEAR(t->getPositionX(), cw, 0.01f);
+  }
+}
+
+TEST_F(GroundTest, EarlyStagesOnlyBringTheirKinds) {
+  startRun(1);
+  game->enemy_switches = stageSwitches(2);
+  for (int i = 0; i < 40; ++i) game->add_ground_enemies();
+  for (const auto& t : game->enemies)
+    EXPECT_TRUE(t->get_type() == kind::ground_run || t->get_type() == kind::ground_stone) << t->get_type();
+}
+
+TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
+  startRun(1);
+  game->enemy_switches = stageSwitches(7);
+  game->booster_on = true;
+  game->ground_time_offset = -6;
+  for (int i = 0; i < 20; ++i) game->add_ground_enemies();
+  ASSERT_EQ(game->enemies.size(), 20u);
+  step(0.95);
+  EXPECT_EQ(game->enemies.size(), 20u);
+  step(0.1);
+  EXPECT_TRUE(game->enemies.empty());
+}
+
+TEST_F(GroundTest, RemoveCallbacksTakeEnemiesAndPuffsAway) {
+  startRun(1);
+  CustomSprite* a = addEnemy(kind::ground_run, {500, 100});
+  CustomSprite* b = addEnemy(kind::ground_army, {600, 100});
+  Ptr<Sprite> puff = Sprite::create("poof_cloud0.png");
+  game->addChild(puff);
+  Ptr<Node> keep_a(a), keep_b(b);
+  game->remove_ground_enemies(a);
+  game->remove_enemies(b);
+  game->remove_blood(puff);
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_FALSE(a->getParent());
+  EXPECT_FALSE(b->getParent());
+  EXPECT_FALSE(puff->getParent());
+  game->remove_enemies(b);  // a second removal is harmless
+  EXPECT_TRUE(game->enemies.empty());
+}
+
+}  // namespace
+}  // namespace gametest

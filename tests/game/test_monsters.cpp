@@ -1,0 +1,194 @@
+// Monsters: their arrival, the hover loop, the fireball's arc onto the car and their death
+// with its reward.
+#include "run_test_util.h"
+
+namespace gametest {
+namespace {
+
+class MonsterTest : public RunTest {
+ protected:
+  CustomSprite* bringMonster(int number) {
+    settings->setInt("monster_no", number);
+    settings->setInt("monster_on_screen", 1);
+    game->add_monster();
+    return game->monster_sprite.get();
+  }
+};
+
+TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
+  startRun(1);
+  game->schedule("update_distance", [g = game] { g->update_distance(); }, 0.25f);
+  game->schedule("add_missiles", [g = game] { g->add_missiles(); }, 7.0f);
+  game->schedule("add_missiles2", [g = game] { g->add_missiles2(); }, 7.1f);
+  game->schedule("add_flappy", [g = game] { g->add_flappy(); }, 7.0f);
+  game->schedule("add_birds_to_screen", [g = game] { g->add_birds_to_screen(); }, 2.5f);
+  game->schedule("add_ground_enemies", [g = game] { g->add_ground_enemies(); }, 1.0f);
+  audioCalls();
+  audio_log.clear();
+
+  CustomSprite* monster = bringMonster(2);
+  EXPECT_TRUE(game->monster_on);
+  EXPECT_TRUE(game->monster_health_bar->isVisible());
+  EXPECT_TRUE(game->monster_label->isVisible());
+  for (const char* stopped : {"update_distance", "add_missiles", "add_missiles2", "add_flappy"})
+    EXPECT_FALSE(game->isScheduled(stopped)) << stopped;
+  for (const char* going : {"add_birds_to_screen", "add_ground_enemies"}) EXPECT_TRUE(game->isScheduled(going)) << going;
+  EXPECT_TRUE(inEnemies(monster));
+  EXPECT_EQ(monster->get_type(), kind::monster);
+  EXPECT_EQ(monster->get_category(), 2);
+  EXPECT_EQ(monster->get_power(), 40000);
+  EXPECT_EQ(monster->getLocalZOrder(), 1000);
+  EXPECT_FLOAT_EQ(monster->getScaleX(), game->scale_y);
+  const float cw = monster->getContentSize().width;
+  EXPECT_FLOAT_EQ(monster->getPositionX(), width() + cw * game->scale_x);
+  EXPECT_GE(monster->getPositionY(), 0.3f * height() - 0.01f);
+  EXPECT_LE(monster->getPositionY(), 0.7f * height() + 0.01f);
+
+  bool music = false;
+  for (const AudioCall& c : audioCalls())
+    if (c.op == "playMusic" && c.file == "monsterbgmusic.mp3" && c.loop && c.volume == 0.8f) music = true;
+  EXPECT_TRUE(music);
+  EXPECT_EQ(effectsPlayed("monster_laugh.mp3"), 1);
+}
+
+TEST_F(MonsterTest, AfterItsEntryTheMonsterHoversAtOneOfTheSevenPointsAndThrows) {
+  startRun(1);
+  CustomSprite* monster = bringMonster(1);
+  const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+  step(d + 0.05);
+  const std::vector<Vec2> points = {{1030, 1310}, {1420, 1100}, {1735, 1350}, {930, 800},
+                                    {1430, 520},  {1460, 420},  {1820, 900}};
+  bool known = false;
+  for (Vec2 p : points)
+    if (game->monster_target_x == int(p.x * game->scale_x) && game->monster_target_y == int(p.y * game->scale_y))
+      known = true;
+  EXPECT_TRUE(known) << game->monster_target_x << "," << game->monster_target_y;
+
+  auto fireballs = [&] {
+    int n = 0;
+    for (const auto& e : game->enemies) n += e->get_type() == kind::fireball;
+    return n;
+  };
+  EXPECT_EQ(fireballs(), 0);
+  step(2.8);  // 0.8 s to the point, 2 s of hovering, then the throw
+  EXPECT_EQ(fireballs(), 1);
+  EXPECT_EQ(game->monster_ball->getPictureName(), "fireball_mons1.png");
+  EXPECT_EQ(effectsPlayed("monster_cannon_ball.mp3"), 1);
+}
+
+TEST_F(MonsterTest, TheFireballsLastLegEndsAboveWhereTheCarWasAtTheThrow) {
+  startRun(1);
+  bringMonster(3);
+  game->monster_sprite->stopAllActions();
+  game->monster_sprite->setPosition(0.8f * width(), 0.5f * height());
+  game->shoot_monster_ball();
+  Ptr<Sprite> ball = game->monster_ball;
+  ASSERT_EQ(ball->getPictureName(), "fireball_mons3.png");
+  EXPECT_FLOAT_EQ(ball->getPositionX(), 0.8f * width() - 130 * game->scale_x);
+  EXPECT_FLOAT_EQ(ball->getPositionY(), 0.5f * height() + 50 * game->scale_y);
+  const Vec2 car = game->car_body->getPosition();
+  game->car_body->setPosition(car.x, car.y + 40);  // the car is elsewhere when the ball lands
+  // The second leg reaches 0.95 of the height, the top of the arc.
+  float highest = 0;
+  for (int i = 0; i < 600 && ball->getParent(); ++i) {
+    frames(1);
+    highest = std::max(highest, ball->getPositionY());
+  }
+  EXPECT_FALSE(ball->getParent());
+  EXPECT_FALSE(inEnemies(ball));
+  EXPECT_NEAR(highest, 0.95f * height(), 4.0f);  // sampled once a frame
+  EXPECT_NEAR(ball->getPositionX(), car.x, 0.5f);
+  EXPECT_NEAR(ball->getPositionY(), car.y + 0.05f * height(), 0.5f);
+}
+
+TEST_F(MonsterTest, NoHoverStepOrThrowOnceTheMonsterIsGone) {
+  startRun(1);
+  CustomSprite* monster = bringMonster(1);
+  monster->stopAllActions();
+  game->monster_on = false;
+  game->shake_monster(monster);
+  EXPECT_EQ(monster->getNumberOfRunningActions(), 0);
+  step(3.0);
+  for (const auto& e : game->enemies) EXPECT_NE(e->get_type(), kind::fireball);
+}
+
+TEST_F(MonsterTest, MonstersSixAndSevenHoverFaster) {
+  for (int number : {1, 6}) {
+    SCOPED_TRACE(number);
+    startRun(1);
+    CustomSprite* monster = bringMonster(number);
+    monster->stopAllActions();
+    game->shake_monster(monster);
+    const float cycle = number == 6 ? 1.8f : 2.8f;
+    step(cycle - 0.05);
+    EXPECT_FALSE(game->monster_ball);
+    step(0.1);
+    EXPECT_TRUE(game->monster_ball);
+  }
+}
+
+struct RewardCase {
+  int number;
+  int power;
+  int reward;
+};
+
+class MonsterRewardTest : public MonsterTest, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) {
+  const RewardCase c = GetParam();
+  startRun(1);
+  settings->setInt("coins", 100);
+  CustomSprite* monster = bringMonster(c.number);
+  EXPECT_EQ(monster->get_power(), c.power);
+  CustomSprite* bird = addEnemy(kind::bird, {300, 500});
+  CustomSprite* ball = addEnemy(kind::fireball, {700, 500});
+  game->monster_health_bar->setScaleX(0.1f);
+  Ptr<Node> keep(monster);
+
+  game->remove_monster(monster);
+  EXPECT_EQ(settings->getInt("monster_on_screen"), 0);
+  EXPECT_FALSE(game->monster_on);
+  EXPECT_FALSE(monster->getParent());
+  EXPECT_FALSE(inEnemies(monster));
+  EXPECT_FALSE(game->monster_health_bar->isVisible());
+  EXPECT_FALSE(game->monster_label->isVisible());
+  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), game->scale_y);
+  EXPECT_FLOAT_EQ(game->monster_health_bar->getPositionX(),
+                  game->monster_health_bar_anchor->getPositionX() +
+                      game->monster_health_bar_anchor->getContentSize().width * game->scale_y);
+  EXPECT_TRUE(game->isScheduled("update_distance"));
+  EXPECT_EQ(effectsPlayed("monster_dead.mp3"), 1);
+  EXPECT_EQ(spritesShowing("blue-color.jpg", game).size(), 1u);  // the shake's red flash
+
+  step(0.9);
+  EXPECT_EQ(settings->getInt("coins"), 100);
+  step(0.2);
+  EXPECT_EQ(settings->getInt("coins"), 100 + c.reward + 1 + 3);
+  EXPECT_TRUE(labelWithText("+" + std::to_string(c.reward + 4) + " Coins", game));
+  EXPECT_FALSE(inEnemies(bird));
+  EXPECT_FALSE(inEnemies(ball));
+  EXPECT_FALSE(ball->isVisible());
+  EXPECT_TRUE(bird->isVisible());
+
+  game->remove_monster(monster);  // a second death pays nothing more
+  step(1.2);
+  EXPECT_EQ(settings->getInt("coins"), 100 + c.reward + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByNumber, MonsterRewardTest,
+                         ::testing::Values(RewardCase{1, 20000, 250}, RewardCase{2, 40000, 500},
+                                           RewardCase{3, 100000, 750}, RewardCase{4, 200000, 1000},
+                                           RewardCase{5, 200000, 1000}, RewardCase{6, 200000, 1000},
+                                           RewardCase{7, 200000, 1000}));
+
+TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
+  startRun(1);
+  CustomSprite* monster = bringMonster(1);
+  game->car_down = true;
+  game->remove_monster(monster);
+  EXPECT_TRUE(spritesShowing("blue-color.jpg", game).empty());
+}
+
+}  // namespace
+}  // namespace gametest

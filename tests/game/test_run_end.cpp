@@ -1,0 +1,266 @@
+// The run's ends and interruptions: the pause panel, the save-me prompt and its prices, and
+// the game-over sequence with its score report and advert message.
+#include "run_test_util.h"
+
+namespace gametest {
+namespace {
+
+class RunEndTest : public RunTest {
+ protected:
+  /// Runs the health tick with the car destroyed: the save-me prompt opens.
+  void destroyCar() {
+    game->car_health = 0;
+    game->game_over();
+  }
+  MenuItem* saveButton() { return game->overlay_menu ? buttonWithTag(1, game->overlay_menu.get()) : nullptr; }
+  MenuItem* pauseToggle() { return dynamic_cast<MenuItemToggle*>(buttonWithTag(1, game)); }
+};
+
+// ---- Save-me prices -------------------------------------------------------------------------
+
+struct SaveCase {
+  int save_coins;  // half the price
+  int coins;
+  bool continues;
+  int coins_after;
+  int save_coins_after;
+};
+
+class SavePriceTest : public RunEndTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
+  const SaveCase c = GetParam();
+  startRun(2);
+  settings->setInt("coins", c.coins);
+  settings->setInt("save_coins", c.save_coins);
+  destroyCar();
+  ASSERT_TRUE(game->car_down);
+  char text[64];
+  std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", 2 * c.save_coins);
+  EXPECT_TRUE(labelWithText(text, game));
+  step(0.6);  // the prompt has slid in
+  press(saveButton());
+
+  EXPECT_EQ(settings->getInt("coins"), c.coins_after);
+  EXPECT_EQ(settings->getInt("save_coins"), c.save_coins_after);
+  EXPECT_FALSE(game->getChildByTag(778));
+  EXPECT_FALSE(game->getChildByTag(400));
+  if (c.continues) {
+    EXPECT_EQ(game->car_health, 400);
+    EXPECT_FALSE(game->car_down);
+    EXPECT_FALSE(game->is_paused);
+    EXPECT_TRUE(game->health_bar->isVisible());
+    EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), game->scale_y);
+    EXPECT_TRUE(labelWithText("Coins : " + std::to_string(c.coins_after), game));
+    EXPECT_EQ(sentCount("report_score"), 0);
+    EXPECT_TRUE(game->isScheduled("run_path"));
+  } else {
+    EXPECT_TRUE(game->car_down);
+    EXPECT_EQ(sentCount("report_score"), 1);
+    EXPECT_FALSE(game->isScheduled("run_path"));  // every timer stopped
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prices, SavePriceTest,
+                         ::testing::Values(SaveCase{250, 499, false, 499, 250},   // one short
+                                           SaveCase{250, 500, true, 0, 500},      // exactly the price
+                                           SaveCase{250, 2000, true, 1500, 500},  // first continue
+                                           SaveCase{500, 999, false, 999, 500},   // second continue, short
+                                           SaveCase{500, 1000, true, 0, 1000},    // second continue
+                                           SaveCase{1000, 2000, true, 0, 2000}));  // third continue
+
+TEST_F(RunEndTest, EachContinueDoublesThePriceOfTheNext) {
+  startRun(1);
+  settings->setInt("coins", 3500);
+  for (int price : {500, 1000, 2000}) {
+    destroyCar();
+    EXPECT_TRUE(labelWithText("You need " + std::to_string(price) + " coins to save Kobi!", game)) << price;
+    step(0.6);
+    press(saveButton());
+    EXPECT_FALSE(game->car_down) << price;
+  }
+  EXPECT_EQ(settings->getInt("coins"), 0);
+  EXPECT_EQ(settings->getInt("save_coins"), 2000);
+}
+
+TEST_F(RunEndTest, PaidContinueFlingsEnemiesWithoutPayingAndKeepsTheMonster) {
+  startRun(1);
+  settings->setInt("coins", 600);
+  CustomSprite* bird = addEnemy(kind::bird, {700, 500});
+  CustomSprite* monster = addEnemy(kind::monster, {800, 400}, 1);
+  destroyCar();
+  step(0.6);
+  press(saveButton());
+  EXPECT_EQ(settings->getInt("coins"), 100);
+  EXPECT_FALSE(inEnemies(bird));
+  EXPECT_TRUE(inEnemies(monster));
+  EXPECT_FALSE(labelWithText("+1 Coins", game));
+  step(3.1);
+  EXPECT_FALSE(bird->getParent());  // flung off and removed
+}
+
+TEST_F(RunEndTest, RefusedContinueShowsTheStockButtonsNoMoreAndClearsEnemies) {
+  startRun(1);
+  settings->setInt("coins", 10);
+  CustomSprite* bird = addEnemy(kind::bird, {700, 500});
+  destroyCar();
+  EXPECT_FALSE(game->cannon_button->isVisible());
+  EXPECT_FALSE(game->health_bar->isVisible());
+  step(0.6);
+  press(saveButton());
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_FALSE(bird->getParent());
+  EXPECT_FALSE(game->cannon_button->isVisible());
+  EXPECT_EQ(lastSent("report_score").at("score"), "0");
+}
+
+TEST_F(RunEndTest, TheHealthTickKeepsRunningSilentlyDuringThePrompt) {
+  startRun(4);
+  game->schedule("game_over", [g = game] { g->game_over(); }, 0.01f);
+  destroyCar();
+  audioCalls();
+  audio_log.clear();
+  addEnemy(kind::bird, game->car_body->getPosition());
+  step(0.1);
+  EXPECT_LT(game->car_health, 0);  // the bird still hit
+  EXPECT_EQ(effectsPlayed("car_hit.mp3"), 0);
+  EXPECT_EQ(game->getChildByTag(778) != nullptr, true);
+}
+
+// ---- Time-out and game over -----------------------------------------------------------------
+
+TEST_F(RunEndTest, APromptLeftAloneEndsTheRunOnTheAfterGameScreen) {
+  startRun(1);
+  settings->setInt("distance", 321);
+  settings->setInt("add_counter", 2);
+  destroyCar();
+  step(3.4);
+  EXPECT_EQ(sentCount("report_score"), 0);
+  EXPECT_TRUE(game->getChildByTag(779));
+  step(0.2);  // 3.5 s after the prompt opened
+  EXPECT_EQ(sentCount("report_score"), 1);
+  EXPECT_EQ(lastSent("report_score").at("score"), "321");
+  EXPECT_EQ(lastSent("report_score").at("to_be_called"), "report_score");
+  EXPECT_FALSE(game->getChildByTag(779));
+  EXPECT_FALSE(game->isScheduled("update_distance"));
+  EXPECT_FALSE(game->isScheduled("run_path"));
+  EXPECT_EQ(spritesShowing("king.png", game).size(), 1u);
+
+  step(9.4);  // 5.5 s of king and victory, then 4 s of the title
+  EXPECT_EQ(sentCount("load_full"), 0);
+  EXPECT_EQ(spritesShowing("game_over_text.png", game).size(), 1u);
+  step(0.3);
+  EXPECT_EQ(sentCount("load_full"), 1);
+  EXPECT_EQ(settings->getInt("add_counter"), 3);
+  step(0.5);
+  EXPECT_EQ(screenName(), "AfterGameScreen");
+  EXPECT_EQ(settings->getInt("distance"), 321);
+}
+
+TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
+  struct Case {
+    int counter;
+    const char* message;
+    int next;
+  };
+  for (Case c : {Case{1, "load_full", 2}, Case{4, "load_full", 5}, Case{5, "show_own_add", 1}, Case{0, "load_full", 1},
+                 Case{9, "load_full", 1}}) {
+    SCOPED_TRACE(c.counter);
+    startRun(1);
+    sentMessages();
+    sent_names.clear();
+    sent_params.clear();
+    settings->setInt("add_counter", c.counter);
+    game->go_to_after_game();
+    EXPECT_EQ(sentCount(c.message), 1);
+    EXPECT_EQ(sentCount(std::string(c.message) == "load_full" ? "show_own_add" : "load_full"), 0);
+    EXPECT_EQ(lastSent(c.message).at("to_be_called"), c.message);
+    EXPECT_EQ(settings->getInt("add_counter"), c.next);
+  }
+}
+
+// ---- Pause panel ----------------------------------------------------------------------------
+
+TEST_F(RunEndTest, PausePanelSlidesInThenPausesAndResumeRemovesIt) {
+  startRun(1);
+  press(pauseToggle());
+  EXPECT_TRUE(game->is_paused);
+  ASSERT_TRUE(game->getChildByTag(777));
+  EXPECT_FALSE(director()->isPaused());
+  step(0.6);
+  EXPECT_TRUE(director()->isPaused());
+  EXPECT_EQ(settings->getInt("director_paused"), 1);
+
+  press(buttonWithTag(6, game->overlay_menu.get()));
+  EXPECT_FALSE(director()->isPaused());
+  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(game->overlay_menu);
+  EXPECT_EQ(settings->getInt("director_paused"), 0);
+}
+
+TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
+  startRun(1);
+  press(pauseToggle());
+  step(0.6);
+  ASSERT_TRUE(director()->isPaused());
+  press(pauseToggle());
+  EXPECT_FALSE(director()->isPaused());
+  EXPECT_FALSE(game->is_paused);
+  EXPECT_TRUE(game->getChildByTag(777));
+}
+
+TEST_F(RunEndTest, QuitLeavesForTheAfterGameScreenWithoutReportOrAdvert) {
+  startRun(1);
+  press(pauseToggle());
+  step(0.6);
+  press(buttonWithTag(5, game->overlay_menu.get()));
+  EXPECT_FALSE(director()->isPaused());
+  EXPECT_EQ(settings->getInt("director_paused"), 0);
+  step(0.5);
+  EXPECT_EQ(screenName(), "AfterGameScreen");
+  EXPECT_EQ(sentCount("report_score"), 0);
+  EXPECT_EQ(sentCount("load_full"), 0);
+  EXPECT_EQ(sentCount("show_own_add"), 0);
+}
+
+TEST_F(RunEndTest, TheToggleDoesNothingFromTheSaveMePromptOn) {
+  startRun(1);
+  destroyCar();
+  press(pauseToggle());
+  EXPECT_TRUE(game->is_paused);
+  EXPECT_FALSE(game->getChildByTag(777));
+  step(0.6);
+  EXPECT_FALSE(director()->isPaused());
+  ASSERT_TRUE(saveButton());  // still the prompt's menu
+  step(3.0);
+  EXPECT_EQ(sentCount("report_score"), 1);
+  press(pauseToggle());  // during the game-over sequence
+  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(director()->isPaused());
+}
+
+TEST_F(RunEndTest, ACarDestroyedWhileThePanelSlidesInStillGetsItsPrompt) {
+  startRun(1);
+  press(pauseToggle());
+  step(0.2);
+  destroyCar();
+  step(0.5);
+  EXPECT_FALSE(director()->isPaused());  // the prompt must be able to time out
+  EXPECT_FALSE(game->getChildByTag(777));
+  step(3.1);  // 3.5 s after the prompt opened
+  EXPECT_EQ(sentCount("report_score"), 1);
+}
+
+TEST_F(RunEndTest, DamageBadgesDoNothingAndDoNotBounce) {
+  startRun(1);
+  MenuItem* badge = buttonWithTag(15, game);
+  ASSERT_TRUE(badge);
+  const int before = badge->getNumberOfRunningActions();
+  game->button_pressed(badge);
+  EXPECT_EQ(badge->getNumberOfRunningActions(), before);
+  EXPECT_EQ(effectsPlayed("buttons.mp3"), 1);
+}
+
+}  // namespace
+}  // namespace gametest
