@@ -1,0 +1,177 @@
+// The run's set-up: per-run keys, values by upgrade level, HUD layout and the automation state.
+#include <jansson.h>
+
+#include "first_half_util.h"
+
+namespace gametest {
+namespace {
+
+using RunSetupTest = FirstHalfTest;
+
+TEST_F(RunSetupTest, PerRunKeysAreResetWhateverTheyHeld) {
+  for (const char* key : {"double_damage", "double_damage_timer", "triple_damage", "triple_damage_timer", "booster",
+                          "monster_no", "distance"})
+    settings->setInt(key, 7);
+  settings->setInt("total_cannons", 0);
+  settings->setInt("total_rockets", 0);
+  settings->setInt("save_coins", 4000);
+  startRun();
+  const std::map<std::string, int> expected = {
+      {"total_cannons", 2}, {"total_rockets", 1}, {"save_coins", 250}, {"monster_no", 0}, {"distance", 0},
+      {"double_damage", 0}, {"double_damage_timer", 0}, {"triple_damage", 0}, {"triple_damage_timer", 0}, {"booster", 0}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(settings->getInt(key), value) << key;
+  // The booster is bought in the shop: its button and count start hidden.
+  EXPECT_FALSE(game->booster_button->isVisible());
+  EXPECT_FALSE(game->booster_count_label->isVisible());
+  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::green());
+  EXPECT_TRUE(game->rocket_button->getColor() == Color3B::green());
+}
+
+TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
+  struct Case { int level, health, refill; };
+  for (Case c : {Case{0, 1000, 30}, Case{1, 200, 240}, Case{2, 400, 90}, Case{3, 600, 60}, Case{4, 1000, 30}}) {
+    SCOPED_TRACE(c.level);
+    startRun(c.level, 1, c.level, c.level);
+    EXPECT_EQ(game->car_health, c.health);
+    EXPECT_EQ(game->max_car_health(), c.health);
+    EXPECT_EQ(game->cannon_refill_seconds, c.refill);
+    EXPECT_EQ(game->rocket_refill_seconds, c.refill);
+    EXPECT_EQ(game->cannon_refill_label->getString(), std::to_string(c.refill));
+    EXPECT_FALSE(game->cannon_refill_label->isVisible());
+  }
+}
+
+TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
+  director()->setWinSize({2048, 1536});
+  startRun();
+  EXPECT_EQ(game->bullet_speed, 1920);
+  EXPECT_EQ(game->missile_speed, 1200);
+  director()->setWinSize({800, 480});
+  startRun();
+  EXPECT_FLOAT_EQ(game->scale_y, 0.3125f);
+  EXPECT_EQ(game->bullet_speed, 600);
+  EXPECT_EQ(game->missile_speed, 375);
+  EXPECT_EQ(game->health_packet_speed, 218);  // 218.75 truncated
+  EXPECT_EQ(game->road_step, 2);
+  EXPECT_EQ(game->cloud_speed, 80);
+  EXPECT_EQ(game->stage, 1);
+  EXPECT_EQ(game->enemy_switches, std::vector<int>(15, 0));
+}
+
+TEST_F(RunSetupTest, HealthBarAnchorsKeepTheMarginRule) {
+  // The right end of each anchor sits m x scale_y left of (label x - L/2 x scale_y):
+  // m = 20 from 700 pixels high, 50 below.
+  struct Case { float w, h, margin; };
+  for (Case c : {Case{1024, 768, 20}, Case{1024, 700, 20}, Case{1024, 699, 50}, Case{800, 480, 50}}) {
+    SCOPED_TRACE(c.h);
+    director()->setWinSize({c.w, c.h});
+    startRun();
+    const float s = game->scale_y;
+    struct Pair { Sprite* anchor; Label* label; Sprite* bar; };
+    for (Pair p : {Pair{game->health_bar_anchor, game->health_label, game->health_bar},
+                   Pair{game->monster_health_bar_anchor, game->monster_label, game->monster_health_bar}}) {
+      const float anchor_right = p.anchor->getPositionX() + p.anchor->getContentSize().width / 2 * s;
+      const float label_left = p.label->getPositionX() - p.label->getContentSize().width / 2 * s;
+      EXPECT_NEAR(label_left - anchor_right, c.margin * s, 0.01);
+      // The bar starts where its anchor ends.
+      EXPECT_NEAR(p.bar->getPositionX() - p.bar->getContentSize().width / 2 * s, anchor_right, 0.01);
+      EXPECT_FLOAT_EQ(p.bar->getPositionY(), 0.93f * c.h);
+      EXPECT_FALSE(p.anchor->isVisible());
+    }
+    EXPECT_TRUE(game->health_bar->isVisible());
+    EXPECT_FALSE(game->monster_health_bar->isVisible());
+    EXPECT_TRUE(game->monster_health_bar->getColor() == Color3B::red());
+  }
+}
+
+TEST_F(RunSetupTest, HudLabelsKeepTheirLeftEdge100ScaledPixelsIn) {
+  startRun();
+  settings->setInt("distance", 99999);
+  game->update_distance();
+  for (Label* l : {game->distance_label.get(), game->coins_label.get()}) {
+    SCOPED_TRACE(l->getString());
+    EXPECT_NEAR(l->getPositionX() - l->getContentSize().width / 2 * game->scale_x, 100 * game->scale_x, 0.01);
+  }
+  EXPECT_EQ(game->distance_label->getString(), "Distance: 100000 m");
+  EXPECT_TRUE(labelWithText("Coins : 500", game));
+}
+
+TEST_F(RunSetupTest, SkyButtonsAndShopTimer) {
+  startRun();
+  for (int tag : {98, 99, 100}) {
+    Node* cloud = game->getChildByTag(tag);
+    ASSERT_TRUE(cloud) << tag;
+    EXPECT_EQ(cloud->getNumberOfRunningActions(), 1);
+  }
+  EXPECT_FLOAT_EQ(game->getChildByTag(98)->getPositionX(), 1.5f * 1024);
+  for (int tag : {1, 2, 3, 10, 15, 16}) EXPECT_TRUE(buttonWithTag(tag, game)) << tag;
+  EXPECT_FALSE(buttonWithTag(15, game)->isVisible());
+  // Nothing of play runs before the shop: only the road and the shop's own timer.
+  EXPECT_TRUE(scheduled("run_path"));
+  EXPECT_TRUE(scheduled("cretae_ingame_store"));
+  EXPECT_FLOAT_EQ(intervalOf("cretae_ingame_store"), 0.8f);
+  for (const char* name : {"update_distance", "game_over", "add_birds_to_screen", "add_ground_enemies"})
+    EXPECT_FALSE(scheduled(name)) << name;
+  EXPECT_FALSE(game->isTouchEnabled());
+  step(0.75);
+  EXPECT_FALSE(game->store_layer);
+  step(0.1);
+  ASSERT_TRUE(game->store_layer);
+  EXPECT_TRUE(game->store_layer->isVisible());
+  EXPECT_FALSE(scheduled("cretae_ingame_store"));
+}
+
+TEST_F(RunSetupTest, MusicOnlyWhenSoundIsOn) {
+  startRun();
+  EXPECT_EQ(audio.music(), "ingame.mp3");
+  EXPECT_TRUE(audio.musicLooping());
+  EXPECT_FLOAT_EQ(audio.musicVolume(), 0.4f);
+  Director::get()->reset();
+  audio = RecordingAudio();
+  settings->setInt("sound_on", 0);
+  Services s;
+  s.graphics = &graphics;
+  s.audio = &audio;
+  s.settings = settings.get();
+  s.bridge = &bridge;
+  director()->setServices(s);
+  startRun();
+  EXPECT_EQ(audio.music(), "");
+}
+
+TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
+  startRun();
+  game->fire_target = Vec2(12, 34);
+  CustomSprite* bird = addEnemy(kind::bird, Vec2(500, 400));
+  (void)bird;
+  json_t* state = game->inspectState();
+  ASSERT_TRUE(state);
+  for (const char* key : {"car_health", "stage", "is_paused", "booster_on", "monster_on", "car_down",
+                          "cannon_ball_active", "rocket_active", "road_step", "cloud_speed", "bullet_speed",
+                          "fire_target", "enemies", "projectiles", "health_packets", "enemy_switches"})
+    EXPECT_TRUE(json_object_get(state, key)) << key;
+  EXPECT_EQ(json_integer_value(json_object_get(state, "car_health")), 200);
+  json_t* target = json_object_get(state, "fire_target");
+  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(target, 0)), 12);
+  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(target, 1)), 34);
+  json_t* enemy = json_array_get(json_object_get(state, "enemies"), 0);
+  EXPECT_EQ(json_integer_value(json_object_get(enemy, "type")), kind::bird);
+  EXPECT_EQ(json_integer_value(json_object_get(enemy, "power")), 100);
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(enemy, "x")), 500);
+  EXPECT_EQ(json_array_size(json_object_get(state, "enemy_switches")), 15u);
+  json_decref(state);
+}
+
+TEST_F(RunSetupTest, DestroyingTheRunDropsTheScreensBridgeCallbacks) {
+  startRun();
+  game->send_message("unhide_banner");
+  EXPECT_TRUE(bridge.hasCallback("unhide_banner"));
+  ASSERT_EQ(sentMessages().size(), 1u);
+  EXPECT_EQ(sent_params[0].at("to_be_called"), "unhide_banner");
+  director()->runWithScene(Scene::create());
+  frames(1);
+  EXPECT_FALSE(bridge.hasCallback("unhide_banner"));
+}
+
+}  // namespace
+}  // namespace gametest
