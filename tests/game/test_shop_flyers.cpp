@@ -1,0 +1,200 @@
+// The in-run shop, what closing it starts, the damage boosts, and the airborne spawners.
+#include "first_half_util.h"
+
+namespace gametest {
+namespace {
+
+class ShopTest : public FirstHalfTest {
+ protected:
+  void openShop() {
+    startRun();
+    step(0.9);
+    ASSERT_TRUE(game->store_layer);
+  }
+  void buy(int tag) { game->store_pressed(shopButton(tag)); }
+  /// Lets play start, then stops the spawners so nothing ends the run while boosts are timed.
+  void quietRun() {
+    step(0.2);
+    game->stop_schedulers();
+  }
+};
+
+TEST_F(ShopTest, PurchasesAtExactlyThePriceAndOneShort) {
+  struct Case { int tag, price; };
+  for (Case c : {Case{1, 300}, Case{2, 100}, Case{3, 300}, Case{4, 100}, Case{5, 150}}) {
+    SCOPED_TRACE(c.tag);
+    openShop();
+    sent_names.clear();
+    settings->setInt("coins", c.price - 1);
+    buy(c.tag);
+    EXPECT_EQ(settings->getInt("coins"), c.price - 1);
+    EXPECT_EQ(sentMessages(), std::vector<std::string>{"less_coins"});
+    EXPECT_EQ(sent_params.back().at("to_be_called"), "less_coins");
+    EXPECT_TRUE(bridge.hasCallback("less_coins"));
+    EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), 0);
+    settings->setInt("coins", c.price);
+    buy(c.tag);
+    EXPECT_EQ(settings->getInt("coins"), 0);
+    EXPECT_EQ(game->store_coins_label->getString(), "0");
+    EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), 1);
+    audio_log.clear();
+  }
+}
+
+TEST_F(ShopTest, ItemsAndTheirLabels) {
+  openShop();
+  settings->setInt("coins", 10000);
+  EXPECT_EQ(game->store_cannons_label->getString(), "2");
+  buy(1);
+  buy(1);
+  buy(2);
+  buy(3);
+  buy(5);
+  buy(5);
+  buy(4);
+  EXPECT_EQ(settings->getInt("booster"), 2);
+  EXPECT_EQ(game->store_booster_label->getString(), "10sec");
+  EXPECT_EQ(game->store_cannons_label->getString(), "3");
+  EXPECT_EQ(game->store_rockets_label->getString(), "2");
+  EXPECT_EQ(settings->getInt("total_cannons"), 3);
+  EXPECT_EQ(settings->getInt("triple_damage_timer"), 10);
+  EXPECT_EQ(game->store_triple_damage_label->getString(), "10sec");
+  EXPECT_EQ(game->store_double_damage_label->getString(), "5sec");
+  EXPECT_EQ(settings->getInt("coins"), 10000 - 600 - 100 - 300 - 300 - 100);
+}
+
+TEST_F(ShopTest, ClosingWithoutPurchasesStartsPlay) {
+  openShop();
+  buy(6);
+  EXPECT_EQ(sentMessages(), std::vector<std::string>{"unhide_banner"});
+  EXPECT_TRUE(game->isTouchEnabled());
+  EXPECT_FLOAT_EQ(intervalOf("update_distance"), 0.25f);
+  EXPECT_FLOAT_EQ(intervalOf("update_cannon_counter"), 240);
+  EXPECT_FLOAT_EQ(intervalOf("update_rocket_counter"), 240);
+  EXPECT_FLOAT_EQ(intervalOf("update_refill_timers"), 1);
+  EXPECT_EQ(game->enemy_switches[0], 80);
+  EXPECT_FALSE(scheduled("game_over"));
+  step(0.15);
+  EXPECT_FLOAT_EQ(intervalOf("game_over"), 0.01f);
+  EXPECT_TRUE(scheduled("add_birds_to_screen"));
+  step(1.0);
+  EXPECT_EQ(settings->getInt("distance"), 4);
+  EXPECT_EQ(game->cannon_refill_seconds, 239);
+  EXPECT_EQ(game->coins_label->getString(), "Coins: 500");
+}
+
+TEST_F(ShopTest, BoosterRewardCountsEveryBoosterBought) {
+  openShop();
+  settings->setInt("coins", 600);
+  buy(1);
+  buy(1);
+  buy(6);
+  EXPECT_TRUE(game->booster_on);
+  EXPECT_EQ(settings->getInt("booster"), 1);
+  EXPECT_FLOAT_EQ(intervalOf("update_distance"), 0.03f);
+  EXPECT_TRUE(scheduled("show_booster_coins"));
+  step(10.05);
+  EXPECT_EQ(settings->getInt("coins"), 200);
+  EXPECT_TRUE(labelWithText("+200 Coins", game));
+}
+
+TEST_F(ShopTest, TripleDamageEndsFirstThenDoubleRunsItsOwnTime) {
+  openShop();
+  settings->setInt("coins", 10000);
+  buy(5);
+  buy(5);
+  buy(4);
+  buy(6);
+  EXPECT_TRUE(game->triple_damage_button->isVisible());
+  EXPECT_FALSE(game->double_damage_button->isVisible());
+  quietRun();
+  step(9.7);
+  EXPECT_EQ(settings->getInt("triple_damage"), 1);
+  step(0.2);
+  EXPECT_EQ(settings->getInt("triple_damage"), 0);
+  EXPECT_EQ(settings->getInt("double_damage"), 1);
+  EXPECT_FALSE(game->triple_damage_button->isVisible());
+  EXPECT_TRUE(game->double_damage_button->isVisible());
+  step(4.8);
+  EXPECT_EQ(settings->getInt("double_damage"), 1);
+  step(0.2);
+  EXPECT_EQ(settings->getInt("double_damage"), 0);
+  EXPECT_FALSE(game->double_damage_button->isVisible());
+}
+
+TEST_F(ShopTest, WithTheBoosterDamageBadgesWaitForTheBoosterTime) {
+  openShop();
+  settings->setInt("coins", 10000);
+  buy(1);
+  buy(4);
+  buy(6);
+  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_EQ(settings->getInt("double_damage"), 1);
+  quietRun();
+  step(4.9);
+  EXPECT_TRUE(game->double_damage_button->isVisible());
+  step(5.0);
+  EXPECT_EQ(settings->getInt("double_damage"), 0);
+}
+
+using FlyerTest = FirstHalfTest;
+
+TEST_F(FlyerTest, SpawnersRespectTheirSwitches) {
+  startRun();
+  game->add_flappy();
+  game->add_missiles();
+  game->add_birds_to_screen();
+  game->add_birds_to_screen_from_up();
+  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(effectsPlayed("witch.mp3") + effectsPlayed("missile_buzzer.mp3"), 0);
+  game->witches_burst();
+  EXPECT_EQ(game->enemies.size(), 50u);
+  EXPECT_EQ(effectsPlayed("witch.mp3"), 1);
+}
+
+TEST_F(FlyerTest, SecondMissileSpawnerWaitsForStageFour) {
+  startRun();
+  game->stage = 3;
+  game->enimies_appearing_logic();
+  game->enemy_switches[6] = 100;
+  game->add_missiles2();
+  EXPECT_FALSE(game->getChildByTag(500));
+  game->stage = 4;
+  game->add_missiles2();
+  EXPECT_TRUE(game->getChildByTag(500));
+}
+
+TEST_F(FlyerTest, AMissileIsHarmlessDuringItsWarningAndTheOldestSignGoes) {
+  startRun();
+  game->enemy_switches[6] = 100;
+  game->add_missiles();
+  step(2);
+  game->add_missiles();
+  EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 2u);
+  EXPECT_TRUE(game->enemies.empty());
+  Node* older = game->getChildByTag(500);
+  step(2.05);
+  ASSERT_EQ(game->enemies.size(), 1u);
+  EXPECT_TRUE(game->enemies[0]->isVisible());
+  EXPECT_FALSE(older->getParent());
+  EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 1u);
+  step(2);
+  EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 0u);
+}
+
+TEST_F(FlyerTest, BirdsFlyToTheCarInSevenToNineSecondsOrSevenUnderTheBooster) {
+  startRun();
+  game->enemy_switches[5] = 100;
+  for (bool booster : {false, true}) {
+    SCOPED_TRACE(booster);
+    game->booster_on = booster;
+    for (int i = 0; i < 10; ++i) game->add_birds_to_screen();
+    step(6.95);
+    EXPECT_EQ(game->enemies.size(), 10u);
+    step(booster ? 0.1 : 2.1);
+    EXPECT_TRUE(game->enemies.empty());
+  }
+}
+
+}  // namespace
+}  // namespace gametest
