@@ -195,6 +195,17 @@ int runGame(const Options& o) {
       return 1;
     }
     sdlVideo = true;
+    // With no X11 or Wayland display SDL falls back to its windowless "offscreen" driver; a
+    // player would get an invisible game, so that counts as no display unless it was asked for.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && asked[0])) {
+      std::fprintf(stderr,
+                   "kobi: no display available (no X11 or Wayland display found); run with --headless for a "
+                   "windowless game\n");
+      SDL_Quit();
+      return 1;
+    }
     sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!sdlAudio) std::fprintf(stderr, "kobi: no audio (%s); the game runs silent\n", SDL_GetError());
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
