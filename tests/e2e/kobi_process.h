@@ -174,6 +174,7 @@ class KobiProcess {
     q.closeInput();
     std::string line, out;
     while (q.readLine(line)) out += line + "\n";
+    if (q.timedOut_) q.kill(SIGKILL);  // a run that never ends fails its test instead of hanging it
     o.status = q.finish();
     o.errors = q.errors();
     o.output = out;
@@ -252,6 +253,7 @@ class KobiProcess {
       pollfd p{out_, POLLIN, 0};
       int rc = ::poll(&p, 1, kAnswerTimeoutMs);
       if (rc < 0 && errno == EINTR) continue;
+      if (rc == 0) timedOut_ = true;
       if (rc <= 0) return false;
       char chunk[65536];
       ssize_t n = ::read(out_, chunk, sizeof chunk);
@@ -262,6 +264,7 @@ class KobiProcess {
   }
 
   pid_t pid_ = -1;
+  bool timedOut_ = false;
   int in_ = -1, out_ = -1;
   std::string buffer_, settings_, ownDir_, errPath_;
 };
