@@ -255,6 +255,7 @@ void GameScene::end_run_after_save_me() {
   stop_schedulers();
   unscheduleAllCallbacks();  // the road, the refill timers and every other timer
   stopAllActions();
+  setPosition(0, 0);  // a shake cut short would leave the whole screen off by a few pixels
   remove_all_enimies_aftergame();
   show_game_over();
 }

@@ -20,7 +20,8 @@ class RunTest : public GameTest {
     return game;
   }
 
-  /// A typed enemy added to the screen and to `enemies`, with no actions of its own.
+  /// A typed enemy added to the screen and to `enemies`, with no actions of its own. The test
+  /// keeps it alive, so it can be looked at after the game has let it go.
   CustomSprite* addEnemy(int type, Vec2 at, int category = 0) {
     Ptr<CustomSprite> enemy = CustomSprite::create(type == kind::monster ? "mons11.png" : "bird1.png");
     enemy->set_values(type, category);
@@ -28,6 +29,7 @@ class RunTest : public GameTest {
     enemy->setScale(game->scale_y);
     game->addChild(enemy, 1000);
     game->enemies.push_back(enemy);
+    kept.push_back(enemy);
     return enemy.get();
   }
 
@@ -64,6 +66,7 @@ class RunTest : public GameTest {
   float height() const { return game->screen_size.height; }
 
   GameScene* game = nullptr;
+  std::vector<Ptr<Node>> kept;
 };
 
 }  // namespace gametest

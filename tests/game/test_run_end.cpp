@@ -157,6 +157,18 @@ TEST_F(RunEndTest, APromptLeftAloneEndsTheRunOnTheAfterGameScreen) {
   EXPECT_EQ(settings->getInt("distance"), 321);
 }
 
+TEST_F(RunEndTest, AShakeCutShortByTheGameOverLeavesTheScreenInPlace) {
+  startRun(1);
+  game->shake_screen();
+  step(0.11);
+  ASSERT_NE(game->getPosition(), Vec2(0, 0));  // mid-shake
+  game->car_down = true;
+  game->close_save_me();
+  step(1.5);  // the wreck's own heavy shake is over
+  EXPECT_NEAR(game->getPositionX(), 0, 0.01);
+  EXPECT_NEAR(game->getPositionY(), 0, 0.01);
+}
+
 TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
   struct Case {
     int counter;
