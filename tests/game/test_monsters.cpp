@@ -101,6 +101,27 @@ TEST_F(MonsterTest, TheFireballsLastLegEndsAboveWhereTheCarWasAtTheThrow) {
   EXPECT_NEAR(ball->getPositionY(), car.y + 0.05f * height(), 0.5f);
 }
 
+TEST_F(MonsterTest, TheEntryMoveRepeatsForTheFirstFiveMonstersOnly) {
+  for (int number : {1, 5, 6, 7}) {
+    SCOPED_TRACE(number);
+    startRun(1);
+    CustomSprite* monster = bringMonster(number);
+    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+    const Vec2 entry(width() - monster->getContentSize().width * game->scale_x, monster->getPositionY());
+    game->monster_on = false;  // no hovering: only the entry move is left
+    step(d + 0.1);
+    EXPECT_NEAR(monster->getPositionX(), entry.x, 0.5f);
+    monster->setPosition(100, 100);
+    step(d + 0.1);  // past the next start of a repeated entry
+    const bool repeated = number <= 5;
+    EXPECT_EQ(monster->getPositionX() > 101, repeated) << monster->getPositionX();
+    step(d);
+    if (repeated) {
+      EXPECT_NEAR(monster->getPositionX(), entry.x, 1.0f);
+    }
+  }
+}
+
 TEST_F(MonsterTest, NoHoverStepOrThrowOnceTheMonsterIsGone) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
