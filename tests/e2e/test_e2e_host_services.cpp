@@ -1,0 +1,84 @@
+// End-to-end: the desktop services behind the main page's buttons, with addresses from the
+// host configuration file beside the settings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kobi_process.h"
+
+namespace {
+
+// World position of the first button with `tag` on the running screen.
+bool buttonPosition(KobiProcess& kobi, int tag, double& x, double& y) {
+  Json nodes = kobi.nodes();
+  size_t i;
+  json_t* n;
+  json_array_foreach(nodes.get(), i, n) {
+    if (KobiProcess::text(n, "kind") == "button" && json_integer_value(json_object_get(n, "tag")) == tag) {
+      x = KobiProcess::number(n, "x");
+      y = KobiProcess::number(n, "y");
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> strings(const json_t* answer, const char* key) {
+  std::vector<std::string> out;
+  size_t i;
+  json_t* v;
+  json_array_foreach(json_object_get(answer, key), i, v) out.push_back(json_string_value(v));
+  return out;
+}
+
+TEST(HostServices, MainPageAddressesComeFromTheConfigAndOnlyWebOnesOpen) {
+  KobiProcess first;  // makes the folder; the second launch reads kobi.conf from it
+  ASSERT_TRUE(KobiProcess::isOk(first.step(0).get()));
+  {
+    std::ofstream conf(first.folder() + "/kobi.conf");
+    conf << "# test addresses\nfacebook_url = https://example.org/kobi-fb\ntwitter_url = file:///etc/passwd\n";
+  }
+  KobiProcess kobi({"--start", "Main_page"}, first.settingsPath());
+  kobi.step(2);
+  double x = 0, y = 0;
+  ASSERT_TRUE(buttonPosition(kobi, 8, x, y)) << "Facebook button";
+  kobi.tap(x, y);
+  ASSERT_TRUE(buttonPosition(kobi, 9, x, y)) << "Twitter button";
+  kobi.tap(x, y);
+  kobi.step(0.5);
+  Json r = kobi.command(R"({"cmd":"bridge"})");
+  ASSERT_TRUE(KobiProcess::isOk(r.get()));
+  EXPECT_EQ(strings(r.get(), "opened"), std::vector<std::string>{"https://example.org/kobi-fb"});
+  EXPECT_NE(kobi.errors().find("refused to open \"file:///etc/passwd\""), std::string::npos) << kobi.errors();
+  Json again = kobi.command(R"({"cmd":"bridge"})");
+  EXPECT_TRUE(strings(again.get(), "opened").empty());  // each opened address is reported once
+}
+
+TEST(HostServices, LeaderboardOverlayTakesTheTapThatClosesIt) {
+  KobiProcess kobi({"--start", "Main_page"});
+  kobi.step(2);
+  double x = 0, y = 0;
+  ASSERT_TRUE(buttonPosition(kobi, 6, x, y)) << "leaderboard button";
+  kobi.tap(x, y);
+  kobi.step(0.2);
+  auto overlayTexts = [&] {
+    Json r = kobi.command(R"({"cmd":"nodes"})");
+    std::vector<std::string> out;
+    size_t i;
+    json_t* n;
+    json_array_foreach(json_object_get(r.get(), "overlay"), i, n) {
+      if (!KobiProcess::text(n, "text").empty()) out.push_back(KobiProcess::text(n, "text"));
+    }
+    return out;
+  };
+  std::vector<std::string> shown = overlayTexts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Best distances"), shown.end());
+  // The tap lands on the Play button's place, but the overlay takes it: the screen stays.
+  ASSERT_TRUE(buttonPosition(kobi, 3, x, y));
+  kobi.tap(x, y);
+  kobi.step(1);
+  EXPECT_EQ(kobi.screen(), "Main_page");
+  EXPECT_TRUE(overlayTexts().empty());
+}
+
+}  // namespace
