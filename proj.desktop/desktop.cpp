@@ -38,9 +38,10 @@ struct Game {
   engine::RecordingAudio* recording = nullptr;
 
   ~Game() {
-    Director::reset();      // nodes let go of their textures while the renderer still exists
-    if (services) services.reset();
+    // Overlays and then the scene let go of their textures while the renderer still exists.
     bridge.setHost(nullptr);
+    services.reset();
+    Director::reset();
     graphics.reset();
     audio.reset();
   }

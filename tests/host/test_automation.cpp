@@ -1,0 +1,162 @@
+// Automation commands against a small screen: the frame clock, the node list, state and settings.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "automation.h"
+#include "engine/render/null_graphics.h"
+
+namespace {
+
+using engine::Director;
+
+struct JsonFree {
+  void operator()(json_t* j) const { json_decref(j); }
+};
+using Json = std::unique_ptr<json_t, JsonFree>;
+
+// A screen with one counter timer and one field for inspectState().
+class CountingScreen : public engine::Layer {
+ public:
+  bool init() override {
+    if (!Layer::init()) return false;
+    schedule("count_up", [this] { ++ticks; }, 0.1f);
+    return true;
+  }
+  std::string screenName() const override { return "CountingScreen"; }
+  json_t* inspectState() const override { return json_pack("{s:i}", "ticks", ticks); }
+  int ticks = 0;
+};
+
+class NoApp : public engine::Application {
+ public:
+  bool applicationDidFinishLaunching() override { return true; }
+  void applicationDidEnterBackground() override { ++background; }
+  void applicationWillEnterForeground() override { ++foreground; }
+  int background = 0, foreground = 0;
+};
+
+class AutomationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kobi-automation-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    settings_ = std::make_unique<engine::SettingsStore>(dir_ + "/settings.txt");
+    graphics_.addPicture("box.png", 10, 20);
+    graphics_.addFont("SketchBlock.ttf");
+    engine::Services s;
+    s.graphics = &graphics_;
+    s.audio = &audio_;
+    s.settings = settings_.get();
+    s.bridge = &bridge_;
+    Director::get()->setServices(s);
+    Director::get()->setWinSize({1024, 768});
+    host::HostServices::Setup setup;
+    setup.leaderboardPath = dir_ + "/board.txt";
+    services_ = std::make_unique<host::HostServices>(bridge_, setup);
+    session_ = std::make_unique<host::Session>(app_, *services_, *settings_, bridge_, nullptr, &audio_);
+    automation_ = std::make_unique<host::Automation>(*session_);
+    engine::Ptr<engine::Scene> scene = engine::Scene::create();
+    screen_ = engine::make<CountingScreen>();
+    screen_->init();
+    scene->addChild(screen_);
+    Director::get()->runWithScene(scene);
+  }
+  void TearDown() override {
+    automation_.reset();
+    session_.reset();
+    services_.reset();
+    Director::reset();
+    settings_.reset();
+    for (const char* f : {"/settings.txt", "/settings.txt.bak", "/board.txt"}) std::remove((dir_ + f).c_str());
+    rmdir(dir_.c_str());
+  }
+  Json ask(const std::string& line) {
+    bool quit = false;
+    std::string answer = automation_->handle(line, quit);
+    EXPECT_EQ(answer.find('\n'), std::string::npos);
+    json_error_t err;
+    return Json(json_loads(answer.c_str(), 0, &err));
+  }
+  engine::NullGraphics graphics_;
+  engine::RecordingAudio audio_;
+  engine::Bridge bridge_;
+  NoApp app_;
+  std::unique_ptr<engine::SettingsStore> settings_;
+  std::unique_ptr<host::HostServices> services_;
+  std::unique_ptr<host::Session> session_;
+  std::unique_ptr<host::Automation> automation_;
+  engine::Ptr<CountingScreen> screen_;
+  std::string dir_;
+};
+
+TEST_F(AutomationTest, StepRunsWholeFramesOnTheVirtualClock) {
+  Json r = ask(R"({"cmd":"step","seconds":1.0})");
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(r.get(), "time")), 1.0);
+  EXPECT_EQ(session_->frames, 60);
+  EXPECT_EQ(screen_->ticks, 10);
+  ask(R"({"cmd":"step","seconds":0.026})");  // 1.56 frames round to 2
+  EXPECT_EQ(session_->frames, 62);
+  Json state = ask(R"({"cmd":"state"})");
+  EXPECT_EQ(json_integer_value(json_object_get(state.get(), "ticks")), 10);
+  json_t* timers = json_object_get(state.get(), "timers");
+  ASSERT_EQ(json_array_size(timers), 1u);
+  EXPECT_STREQ(json_string_value(json_object_get(json_array_get(timers, 0), "name")), "count_up");
+  Json screen = ask(R"({"cmd":"screen"})");
+  EXPECT_STREQ(json_string_value(json_object_get(screen.get(), "screen")), "CountingScreen");
+}
+
+TEST_F(AutomationTest, NodesListWorldGeometryAndInheritedVisibility) {
+  engine::Ptr<engine::Node> group = engine::Node::create();
+  group->setPosition(100, 50);
+  group->setScale(2);
+  screen_->addChild(group, 5, 42);
+  engine::Ptr<engine::Sprite> box = engine::Sprite::create("box.png");
+  box->setPosition(10, 10);
+  box->setRotation(30);
+  group->addChild(box, 1, 7);
+  engine::Ptr<engine::Label> under = engine::Label::create("under", "SketchBlock.ttf", 20);
+  screen_->addChild(under, -1, 8);
+  group->setVisible(false);
+
+  Json r = ask(R"({"cmd":"nodes"})");
+  json_t* nodes = json_object_get(r.get(), "nodes");
+  ASSERT_EQ(json_array_size(nodes), 5u);  // scene, screen, label (z -1), group (z 5), sprite
+  auto at = [&](size_t i, const char* key) { return json_object_get(json_array_get(nodes, i), key); };
+  EXPECT_STREQ(json_string_value(at(2, "text")), "under");
+  EXPECT_EQ(json_integer_value(at(3, "tag")), 42);
+  EXPECT_STREQ(json_string_value(at(4, "picture")), "box.png");
+  EXPECT_DOUBLE_EQ(json_number_value(at(4, "x")), 120.0);  // 100 + 2 * 10
+  EXPECT_DOUBLE_EQ(json_number_value(at(4, "y")), 70.0);
+  // A 10x20 picture at scale 2 turned 30 degrees: the world box is the rotated hull.
+  EXPECT_NEAR(json_number_value(at(4, "w")), 2 * (10 * 0.8660254 + 20 * 0.5), 1e-3);
+  EXPECT_NEAR(json_number_value(at(4, "h")), 2 * (10 * 0.5 + 20 * 0.8660254), 1e-3);
+  EXPECT_DOUBLE_EQ(json_number_value(at(4, "rotation")), 30.0);
+  EXPECT_TRUE(json_is_false(at(4, "visible")));  // its parent is hidden
+  EXPECT_TRUE(json_is_true(at(2, "visible")));
+}
+
+TEST_F(AutomationTest, SettingsBackgroundAndAudioCommands) {
+  EXPECT_TRUE(json_is_true(json_object_get(ask(R"({"cmd":"set","key":"coins","value":-7})").get(), "ok")));
+  EXPECT_EQ(settings_->getInt("coins"), -7);
+  Json all = ask(R"({"cmd":"settings"})");
+  EXPECT_EQ(json_integer_value(json_object_get(json_object_get(all.get(), "settings"), "coins")), -7);
+  ask(R"({"cmd":"background"})");
+  ask(R"({"cmd":"foreground"})");
+  EXPECT_EQ(app_.background, 1);
+  EXPECT_EQ(app_.foreground, 1);
+  audio_.playMusic("main.mp3", true);
+  Json calls = ask(R"({"cmd":"audio"})");
+  json_t* list = json_object_get(calls.get(), "calls");
+  ASSERT_EQ(json_array_size(list), 1u);
+  EXPECT_STREQ(json_string_value(json_object_get(json_array_get(list, 0), "file")), "main.mp3");
+  EXPECT_EQ(json_array_size(json_object_get(ask(R"({"cmd":"audio"})").get(), "calls")), 0u);
+  bool quit = false;
+  automation_->handle(R"({"cmd":"quit"})", quit);
+  EXPECT_TRUE(quit);
+}
+
+}  // namespace
