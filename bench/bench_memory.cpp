@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,14 +78,18 @@ int main(int argc, char** argv) {
   const int settle = bench::intOption(argc, argv, "--settle", 5);
   const std::string trace = bench::option(argc, argv, "--trace", "");
 
-  const std::vector<std::string> wanted = {"Main_page", "Store", "StoreCoins", "AfterGameScreen", "GameScene", "comic"};
-  std::vector<std::string> cycle, missing;
-  for (const std::string& name : wanted) (AppDelegate::scene_for(name) ? cycle : missing).push_back(name);
-  Director::reset();  // the probe scenes above are gone; the real run starts from nothing
-  if (cycle.empty()) {
-    std::fprintf(stderr, "bench_memory: the game has none of its screens yet\n");
-    return 1;
+  // Drawing is off by default, as in a headless run of the game (pictures are still loaded as
+  // real SDL textures): SDL 2.26's software renderer crashes drawing comic's caption scaled.
+  const bool draw = bench::option(argc, argv, "--draw", "no") == "yes";
+  std::vector<std::string> wanted = {"Main_page", "Store", "StoreCoins", "AfterGameScreen", "GameScene", "comic"};
+  const std::string only = bench::option(argc, argv, "--screens", "");   // comma-separated
+  if (!only.empty()) {
+    wanted.clear();
+    std::istringstream names(only);
+    for (std::string name; std::getline(names, name, ',');)
+      if (!name.empty()) wanted.push_back(name);
   }
+  std::vector<std::string> cycle, missing;
 
   char dirTemplate[] = "/tmp/kobi_bench_memory_XXXXXX";
   if (!mkdtemp(dirTemplate)) {
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
     bridge.setHost(services.get());
     std::unique_ptr<host::SdlGraphics> graphics(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     engine::RecordingAudio audio;
+    if (graphics) graphics->setDrawingEnabled(draw);
     if (!graphics) {
       status = 1;
     } else {
@@ -127,15 +133,27 @@ int main(int argc, char** argv) {
       d->setWinSize(engine::Size(kWidth, kHeight));
       AppDelegate::seed_first_launch(*settings);   // screens read the progress as they are made
 
-      // Screens the game can make now (some may still be missing while it is being written).
-      for (const std::string& name : wanted) (AppDelegate::scene_for(name) ? cycle : missing).push_back(name);
-      if (cycle.empty()) {
-        std::fprintf(stderr, "bench_memory: the game has none of its screens yet\n");
-        status = 1;
-      }
     }
     if (status == 0) {
       Director* d = Director::get();
+      // Screens the game cannot make yet (null from scene_for) leave the cycle when first met;
+      // they are not probed ahead, so that the first replacements load pictures as a player's do.
+      cycle = wanted;
+      size_t next = 0;
+      auto nextScene = [&](std::string& name) -> engine::Ptr<engine::Scene> {
+        while (!cycle.empty()) {
+          next %= cycle.size();
+          name = cycle[next];
+          if (engine::Ptr<engine::Scene> scene = AppDelegate::scene_for(name)) {
+            ++next;
+            return scene;
+          }
+          missing.push_back(name);
+          cycle.erase(cycle.begin() + long(next));
+        }
+        return nullptr;
+      };
+      // The launch runs the first screen of the cycle (or the splash when it cannot be made).
       AppDelegate app(cycle.front());
       app.applicationDidFinishLaunching();
       host::Session session(app, *services, *settings, bridge, graphics.get(), &audio);
@@ -148,10 +166,18 @@ int main(int argc, char** argv) {
       };
       for (int i = 0; i < settle; ++i) frame();
       samples.push_back(sample());
+      if (d->getRunningScreen() && d->getRunningScreen()->screenName() == cycle.front()) next = 1;
 
       for (int r = 1; r <= replacements; ++r) {
-        const std::string& name = cycle[size_t(r) % cycle.size()];
-        d->replaceScene(AppDelegate::scene_for(name), kFade, engine::Color3B::white());
+        std::string name;
+        engine::Ptr<engine::Scene> scene = nextScene(name);
+        if (!scene) {
+          std::fprintf(stderr, "bench_memory: the game has none of the screens asked for\n");
+          status = 1;
+          break;
+        }
+        d->replaceScene(scene, kFade, engine::Color3B::white());
+        scene = nullptr;   // the director holds it now
         int waited = 0;
         frame();
         while (d->isTransitioning() && waited++ < kMaxFadeFrames) frame();
@@ -185,12 +211,20 @@ int main(int argc, char** argv) {
   }
 
   // After replacement 1 the cache has only met two screens. The warm reference is the first
-  // replacement showing the same screen as the last one once every screen has been shown.
-  const int n = int(cycle.size());
+  // replacement that shows the same screen as the last one after every screen has been shown.
   const int last = int(samples.size()) - 1;
-  int warm = last % n;
-  while (warm < n) warm += n;
-  if (warm > last) warm = last;
+  int warm = last;
+  {
+    std::vector<std::string> seen;
+    for (int i = 0; i <= last; ++i) {
+      const std::string& screen = samples[size_t(i)].screen;
+      if (std::find(seen.begin(), seen.end(), screen) == seen.end()) seen.push_back(screen);
+      if (seen.size() >= cycle.size() && screen == samples[size_t(last)].screen) {
+        warm = i;
+        break;
+      }
+    }
+  }
   const Sample& a = samples[1];
   const Sample& w = samples[size_t(warm)];
   const Sample& z = samples[size_t(last)];
@@ -198,8 +232,8 @@ int main(int argc, char** argv) {
   std::string shown, absent;
   for (const auto& c : cycle) shown += " " + c;
   for (const auto& m : missing) absent += " " + m;
-  std::printf("Memory: %d replacements (fade %.1f s, %d frames after each), %dx%d offscreen software renderer\n",
-              last, double(kFade), settle, kWidth, kHeight);
+  std::printf("Memory: %d replacements (fade %.1f s, %d frames after each), %dx%d offscreen software renderer, "
+              "drawing %s\n", last, double(kFade), settle, kWidth, kHeight, draw ? "on" : "off (as headless)");
   std::printf("screens cycled:%s\n", shown.c_str());
   if (!absent.empty()) std::printf("screens not available yet:%s\n", absent.c_str());
   std::printf("%-22s %12s %12s %12s %10s %10s\n", "", "after 1", ("after " + std::to_string(warm)).c_str(),
