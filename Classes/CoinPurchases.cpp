@@ -1,8 +1,31 @@
 // Credits paid coin packs once each: the pending pack is cleared as soon as it is credited.
 #include "CoinPurchases.h"
 
+#include "AfterGameScreen.h"
+#include "Main_page.h"
 #include "ScreenCommon.h"
+#include "Store.h"
 #include "StoreCoins.h"
+
+namespace {
+
+// The coin counter of the screen showing now, so the credit is seen wherever it lands.
+void show_balance(int coins) {
+  const std::string text = screen_common::number_text(coins);
+  engine::Layer* screen = engine::Director::get()->getRunningScreen();
+  if (auto* s = dynamic_cast<StoreCoins*>(screen)) {
+    s->update_coins_label();
+  } else if (auto* s = dynamic_cast<Store*>(screen)) {
+    if (s->coins_label) s->coins_label->setString(text);
+  } else if (auto* s = dynamic_cast<Main_page*>(screen)) {
+    if (s->coins_label) s->coins_label->setString(text);
+  } else if (auto* s = dynamic_cast<AfterGameScreen*>(screen)) {
+    if (s->coins_label) s->coins_label->setString(text);
+    if (s->panel_coins_label) s->panel_coins_label->setString(text);
+  }
+}
+
+}  // namespace
 
 int CoinPurchases::coins_for_pack(int pack) {
   switch (pack) {
@@ -33,7 +56,7 @@ int CoinPurchases::purchase_coins(const engine::Dictionary& data) {
   settings.setInt("coins_tag_add", 0);
   settings.flush();
 
-  if (auto* store = dynamic_cast<StoreCoins*>(engine::Director::get()->getRunningScreen())) store->update_coins_label();
+  show_balance(settings.getInt("coins"));
   screen_common::play_effect("coins_deduction.mp3");
   return credit;
 }

@@ -16,7 +16,7 @@ class CoinPurchases {
   static void install();
 
   /// Handles one reply: when "coins_dictionary" holds "status" = "1" and a pack waits in
-  /// `coins_tag_add`, adds its coins, clears the request (0) and flushes; updates the coin store
-  /// when it shows. Returns the coins credited (0 when nothing was).
+  /// `coins_tag_add`, adds its coins, clears the request (0) and flushes; updates the coin counter
+  /// of the screen showing. Returns the coins credited (0 when nothing was).
   static int purchase_coins(const engine::Dictionary& data);
 };

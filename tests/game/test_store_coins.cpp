@@ -1,6 +1,7 @@
 // The coin store and the crediting of paid coin packs.
 #include "CoinPurchases.h"
 #include "Main_page.h"
+#include "Store.h"
 #include "StoreCoins.h"
 #include "screens_test_util.h"
 
@@ -63,6 +64,7 @@ TEST_F(StoreCoinsTest, AReplyAfterTheStoreIsGoneIsCreditedOnce) {
   ASSERT_EQ(screenName(), "Store");
   purchaseReply("1");
   EXPECT_EQ(settings->getInt("coins"), 500 + 15000);
+  EXPECT_EQ(dynamic_cast<Store*>(director()->getRunningScreen())->coins_label->getString(), "15500");
   EXPECT_EQ(onDisk("coins"), 500 + 15000);
   EXPECT_EQ(onDisk("coins_tag_add"), 0);
   // The same answer again pays nothing.
@@ -117,6 +119,9 @@ TEST_F(StoreCoinsTest, APackPendingAtLaunchIsCreditedOnAnyScreen) {
   purchaseReply("1");
   EXPECT_EQ(settings->getInt("coins"), 500 + 40000);
   EXPECT_EQ(onDisk("coins_tag_add"), 0);
+  auto* page = dynamic_cast<Main_page*>(director()->getRunningScreen());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->coins_label->getString(), "40500");
 }
 
 TEST_F(StoreCoinsTest, LeavingTheStoreKeepsThePurchaseCallback) {
