@@ -37,11 +37,13 @@ class Director {
 
   // ---- Services ------------------------------------------------------------------------
   void setServices(const Services& services);
+  /// The host's services. Without one set, graphics, audio and bridge are silent stand-ins;
+  /// settings has none (a missing store is a host fault: one stderr line, then abort).
   Graphics& graphics();
   Audio& audio();
   SettingsStore& settings();
   Bridge& bridge();
-  TextureCache& textures();
+  TextureCache& textures();                  ///< over graphics(); renewed by setServices()
   /// A host configuration value, or `fallback`.
   std::string config(const std::string& key, const std::string& fallback = "") const {
     return services_.config ? services_.config->get(key, fallback) : fallback;
@@ -59,6 +61,9 @@ class Director {
   void runWithScene(Ptr<Scene> scene);       ///< the first scene, no transition
   /// Replaces the running scene through a fade: the old scene fades to `color` in half the
   /// duration, the new one fades in from it in the other half. Touches are ignored meanwhile.
+  /// At half time the old scene leaves (its actions and timers stop) and is freed unless held
+  /// elsewhere. A second call before half time takes the pending scene's place. The fade runs
+  /// on while paused. With no running scene or a duration of 0 the new scene runs at once.
   void replaceScene(Ptr<Scene> scene, float duration, Color3B color);
   Scene* getRunningScene() const { return running_.get(); }
   Layer* getRunningScreen() const;           ///< the running scene's screen, or null
@@ -81,8 +86,9 @@ class Director {
   double totalTime() const { return totalTime_; }
 
   // ---- Host overlay ----------------------------------------------------------------------
-  /// A node of the host (notices, leaderboard, confirm) drawn above the scene; its menus take
-  /// touches before the scene's. Null removes it.
+  /// A node of the host (notices, leaderboard, confirm) drawn above the scene (and above a fade);
+  /// its menus take touches before the scene's, its timers and actions run like the scene's.
+  /// Null removes it (its actions and timers stop). Touches that miss its menus reach the scene.
   void setOverlay(Ptr<Node> overlay);
   Node* getOverlay() const { return overlay_.get(); }
 

@@ -71,6 +71,7 @@ class MenuItemToggle : public MenuItem {
 /// Holds menu items. A touch that lands on a visible, enabled item of a visible menu belongs to
 /// the menu: the item shows its selected picture while held and activates when released over
 /// it. Menus work while the director is paused. Transparent (opacity 0) items still work.
+/// "Visible" counts every ancestor; the item's world bounding box is what a touch must hit.
 class Menu : public Node {
  public:
   static Ptr<Menu> create(std::vector<Ptr<MenuItem>> items);

@@ -193,15 +193,13 @@ Node::Timer* Node::findTimer(const std::string& name) {
 void Node::schedule(const std::string& name, std::function<void()> fn, float interval) {
   if (interval < 0) interval = 0;
   if (Timer* t = findTimer(name)) {
-    t->interval = interval;  // keeps its elapsed time and its call
-    t->once = false;
+    t->interval = interval;  // keeps its elapsed time, its call and its kind
     return;
   }
   Timer t;
   t.name = name;
   t.fn = std::move(fn);
   t.interval = interval;
-  t.fresh = tickingTimers_ > 0;
   timers_.push_back(std::move(t));
 }
 
@@ -213,7 +211,6 @@ void Node::scheduleOnce(const std::string& name, std::function<void()> fn, float
   t.fn = std::move(fn);
   t.interval = delay;
   t.once = true;
-  t.fresh = tickingTimers_ > 0;
   timers_.push_back(std::move(t));
   purgeDeadTimers();
 }
@@ -253,9 +250,10 @@ void Node::tickTimers(float dt) {
   Ptr<Node> self(this);  // a timer may remove this node
   const bool wasRunning = running_;
   ++tickingTimers_;
+  // Timers added by the calls below sit past `count`: they start in the next frame.
   const size_t count = timers_.size();
   for (size_t i = 0; i < count && i < timers_.size(); ++i) {
-    if (timers_[i].dead || timers_[i].fresh) continue;
+    if (timers_[i].dead) continue;
     timers_[i].elapsed += dt;
     if (timers_[i].interval <= 0) {
       // Every frame, once.
@@ -276,7 +274,6 @@ void Node::tickTimers(float dt) {
     if (wasRunning && !running_) break;
   }
   --tickingTimers_;
-  for (auto& t : timers_) t.fresh = false;
   purgeDeadTimers();
 }
 

@@ -106,9 +106,10 @@ class Node : public Ref {
   // ---- Timers --------------------------------------------------------------------------
   /// Calls `fn` every `interval` seconds (0: every frame). A timer is named by the method it
   /// calls; scheduling a name that already runs only changes its interval. When a frame is
-  /// longer than the interval the timer fires as many times as intervals fit.
+  /// longer than the interval the timer fires as many times as intervals fit. A call may
+  /// unschedule timers, remove this node or replace the scene; timers it adds start next frame.
   void schedule(const std::string& name, std::function<void()> fn, float interval);
-  /// Calls `fn` once after `delay` seconds.
+  /// Calls `fn` once after `delay` seconds; replaces a timer of the same name.
   void scheduleOnce(const std::string& name, std::function<void()> fn, float delay);
   void unschedule(const std::string& name);
   void unscheduleAllCallbacks();
@@ -141,8 +142,7 @@ class Node : public Ref {
     std::string name;
     std::function<void()> fn;
     double interval = 0, elapsed = 0;  // double: thousands of small steps must not drift
-    bool once = false, dead = false;
-    bool fresh = false;                // scheduled during this frame's tick: starts next frame
+    bool once = false, dead = false;   // dead: unscheduled, erased once no tick walks the list
   };
   Timer* findTimer(const std::string& name);
   void purgeDeadTimers();
