@@ -253,6 +253,7 @@ void Node::tickTimers(float dt) {
   // Timers added by the calls below sit past `count`: they start in the next frame.
   const size_t count = timers_.size();
   for (size_t i = 0; i < count && i < timers_.size(); ++i) {
+    if (wasRunning && !running_) break;  // a call removed this node from the scene
     if (timers_[i].dead) continue;
     timers_[i].elapsed += dt;
     if (timers_[i].interval <= 0) {
@@ -271,7 +272,6 @@ void Node::tickTimers(float dt) {
       auto fn = timers_[i].fn;
       if (fn) fn();
     }
-    if (wasRunning && !running_) break;
   }
   --tickingTimers_;
   purgeDeadTimers();

@@ -139,6 +139,17 @@ TEST_F(TimersTest, ACallBackThatRemovesItsOwnNode) {
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(TimersTest, AnEveryFrameTimerThatRemovesItsNodeWithoutCleanupStopsTheOthers) {
+  Ptr<Node> n = Node::create();
+  screen->addChild(n);
+  int later = 0;
+  n->schedule("leave", [&] { n->removeFromParent(false); }, 0);
+  n->schedule("later", [&] { ++later; }, 0);
+  frames(2);
+  EXPECT_EQ(later, 0);  // off the scene after the first call: nothing else of it runs
+  EXPECT_TRUE(n->isScheduled("later"));
+}
+
 TEST_F(TimersTest, ANodeRemovedEarlierInTheFrameDoesNotTickAfterwards) {
   Ptr<Node> first = Node::create(), second = Node::create();
   screen->addChild(first);
