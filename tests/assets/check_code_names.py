@@ -27,8 +27,8 @@ def strip_comments(src):
 
 def code_names(classes_dir):
     """(file, name) for every string literal in Classes/*.cpp and *.h naming an
-    asset file; format patterns ("%s%d.png") are left out, the manifest lists
-    the names they build."""
+    asset file; format patterns ("%s%d.png") and bare endings (".png", the tail
+    of a name built in code) are left out, the manifest lists the names they build."""
     found = []
     if not os.path.isdir(classes_dir):
         return found
@@ -38,7 +38,7 @@ def code_names(classes_dir):
         with open(os.path.join(classes_dir, fn), errors="replace") as f:
             src = strip_comments(f.read())
         for lit in LITERAL.findall(src):
-            if ASSET.search(lit) and "%" not in lit:
+            if ASSET.search(lit) and "%" not in lit and not lit.startswith("."):
                 found.append((fn, lit))
     return found
 
