@@ -154,7 +154,8 @@ void Director::stopAnimation() { animating_ = false; }
 void Director::startAnimation() { animating_ = true; }
 
 void Director::tickTrees(float dt) {
-  Node* roots[2] = {running_.get(), overlay_.get()};
+  // The host's overlay is not the game: it goes on while the game is paused.
+  Node* roots[2] = {paused_ ? nullptr : running_.get(), overlay_.get()};
   std::vector<Ptr<Node>> nodes;
   for (Node* r : roots) collect(r, nodes, [](Node* n) { return n->hasScheduledTimers(); });
   for (auto& n : nodes)
@@ -163,7 +164,7 @@ void Director::tickTrees(float dt) {
   // Walked again: timers may have added nodes and actions, or replaced parts of the tree.
   nodes.clear();
   std::vector<Ptr<Node>> emitters;
-  roots[0] = running_.get();
+  roots[0] = paused_ ? nullptr : running_.get();
   roots[1] = overlay_.get();
   for (Node* r : roots) {
     collect(r, nodes, [](Node* n) { return n->getNumberOfRunningActions() > 0; });
@@ -180,7 +181,7 @@ void Director::mainLoop(float dt) {
   if (!(dt > 0)) dt = 0;  // also catches NaN
   totalTime_ += dt;
   if (services_.bridge) services_.bridge->deliverReplies();
-  if (!paused_) tickTrees(dt);
+  tickTrees(dt);
   if (transition_.active) {
     // The fade goes on while paused, so a scene change can never hang.
     transition_.elapsed += dt;

@@ -70,7 +70,7 @@ class Director {
   bool isTransitioning() const { return transition_.active; }
 
   // ---- Pause and the frame loop --------------------------------------------------------
-  void pause();                ///< actions and timers stop; menus still take touches
+  void pause();                ///< the scene's actions, timers and particles stop; menus still take touches
   void resume();
   bool isPaused() const { return paused_; }
   void stopAnimation();        ///< the frame loop halts (background)
@@ -87,7 +87,7 @@ class Director {
 
   // ---- Host overlay ----------------------------------------------------------------------
   /// A node of the host (notices, leaderboard, confirm) drawn above the scene (and above a fade);
-  /// its menus take touches before the scene's, its timers and actions run like the scene's.
+  /// its menus take touches before the scene's, its timers and actions run even while paused.
   /// Null removes it (its actions and timers stop). Touches that miss its menus reach the scene.
   void setOverlay(Ptr<Node> overlay);
   Node* getOverlay() const { return overlay_.get(); }

@@ -247,10 +247,13 @@ TEST_F(DirectorTest, OverlayTicksAndDrawsAboveTheScene) {
   EXPECT_EQ(ticks, 2);
   ASSERT_EQ(graphics.draws.size(), 2u);
   EXPECT_EQ(graphics.draws[1].texture->name(), "b.png");
+  director()->pause();  // the game's pause does not freeze the host's overlay
+  frames(1);
+  EXPECT_EQ(ticks, 3);
   director()->setOverlay(nullptr);
   EXPECT_FALSE(overlay->isRunning());
   frames(1);
-  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(ticks, 3);
 }
 
 }  // namespace
