@@ -20,8 +20,9 @@ class FirstHalfTest : public GameTest {
     game = run<GameScene>(GameScene::scene());
     return game;
   }
-  /// A typed enemy on the screen and in `enemies`, without actions.
-  CustomSprite* addEnemy(int type, Vec2 at, int category = 0) {
+  /// A typed enemy on the screen and in `enemies`, without actions. The test's own pointer
+  /// keeps it alive after the game has removed it, so it can be checked afterwards.
+  Ptr<CustomSprite> addEnemy(int type, Vec2 at, int category = 0) {
     Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
     enemy->set_values(type, category);
     enemy->initialize_animations(type, category);
@@ -29,15 +30,15 @@ class FirstHalfTest : public GameTest {
     enemy->setScale(game->scale_y);
     game->addChild(enemy, 1000);
     game->enemies.push_back(enemy);
-    return enemy.get();
+    return enemy;
   }
   /// A still bullet in `projectiles` at `at`.
-  Sprite* addBullet(Vec2 at) {
+  Ptr<Sprite> addBullet(Vec2 at) {
     Ptr<Sprite> bullet = Sprite::create("bullet0.png");
     bullet->setPosition(at);
     game->addChild(bullet);
     game->projectiles.push_back(bullet);
-    return bullet.get();
+    return bullet;
   }
   bool scheduled(const std::string& name) const { return game->isScheduled(name); }
   float intervalOf(const std::string& name) const {

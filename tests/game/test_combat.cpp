@@ -149,8 +149,8 @@ TEST_F(CombatTest, HealthBarBucketsByCarLevel) {
 TEST_F(CombatTest, OneContactPerTick) {
   startRun(4);
   const Vec2 car = game->car_body->getPosition();
-  CustomSprite* first = addEnemy(kind::missile, car);
-  CustomSprite* second = addEnemy(kind::bird, car);
+  Ptr<CustomSprite> first = addEnemy(kind::missile, car);
+  Ptr<CustomSprite> second = addEnemy(kind::bird, car);
   game->game_over();
   EXPECT_EQ(game->car_health, 500);
   EXPECT_FALSE(first->getParent());
@@ -197,7 +197,7 @@ TEST_F(CombatTest, KillRewardsByKind) {
     SCOPED_TRACE(c.type);
     startRun();
     settings->setInt("coins", 0);
-    CustomSprite* enemy = addEnemy(c.type, Vec2(800, 600));
+    Ptr<CustomSprite> enemy = addEnemy(c.type, Vec2(800, 600));
     for (int i = 0; i < c.hits; ++i) {
       EXPECT_TRUE(std::find(game->enemies.begin(), game->enemies.end(), enemy) != game->enemies.end());
       EXPECT_EQ(settings->getInt("coins"), 0);
@@ -227,9 +227,9 @@ TEST_F(CombatTest, BulletsHitWiderBoxesForBigGroundKinds) {
     SCOPED_TRACE(type);
     game->enemies.clear();
     game->projectiles.clear();
-    CustomSprite* enemy = addEnemy(type, Vec2(600, 400));
+    Ptr<CustomSprite> enemy = addEnemy(type, Vec2(600, 400));
     const float half = enemy->getContentSize().width / 2 * game->scale_y;
-    Sprite* bullet = addBullet(Vec2(0, 400));
+    Ptr<Sprite> bullet = addBullet(Vec2(0, 400));
     bullet->setPositionX(600 + half * 1.4f + bullet->getContentSize().width / 2 * game->scale_y / 2);
     game->detect_collision();
     EXPECT_EQ(enemy->get_power() < 100 || (type != kind::bird && enemy->get_power() < 500), hit);
@@ -240,7 +240,7 @@ TEST_F(CombatTest, MonsterHitsShrinkItsBar) {
   startRun();
   settings->setInt("monster_no", 1);
   game->monster_health_bar->setVisible(true);
-  CustomSprite* monster = addEnemy(kind::monster, Vec2(700, 400), 1);
+  Ptr<CustomSprite> monster = addEnemy(kind::monster, Vec2(700, 400), 1);
   addBullet(Vec2(700, 400));
   game->detect_collision();
   EXPECT_EQ(monster->get_power(), 19900);

@@ -172,7 +172,7 @@ TEST_F(FlyerTest, AMissileIsHarmlessDuringItsWarningAndTheOldestSignGoes) {
   game->add_missiles();
   EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 2u);
   EXPECT_TRUE(game->enemies.empty());
-  Node* older = game->getChildByTag(500);
+  Ptr<Node> older = game->getChildByTag(500);  // kept alive to see it leave
   step(2.05);
   ASSERT_EQ(game->enemies.size(), 1u);
   EXPECT_TRUE(game->enemies[0]->isVisible());
