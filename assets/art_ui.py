@@ -225,8 +225,9 @@ def save_button():
 
 def game_over_text():
     c = Canvas(900, 300, ss=2)
-    c.text(450, 162, "GAME OVER", 170, "fat", fill=OUT, ow=14)
-    c.text(450, 150, "GAME OVER", 170, "fat", fill=(240, 60, 50), ow=12)
+    # Fitted to the picture's width, so the outlined letters are never cut at the edges.
+    c.text_fit(450, 162, "GAME OVER", 170, 820, "fat", fill=OUT, ow=14)
+    c.text_fit(450, 150, "GAME OVER", 170, 820, "fat", fill=(240, 60, 50), ow=12)
     return c.finish()
 
 
