@@ -146,14 +146,17 @@ void Node::sortChildren() {
 Action* Node::runAction(Ptr<Action> action) {
   if (!action) return nullptr;
   actions_.push_back(action);
-  action->startWithTarget(this);
+  unstarted_.push_back(action.get());
   return action.get();
 }
 
 void Node::stopAllActions() {
   std::vector<Ptr<Action>> old;
   old.swap(actions_);
-  for (auto& a : old) a->stop();
+  std::vector<Action*> unstarted;
+  unstarted.swap(unstarted_);
+  for (auto& a : old)
+    if (std::find(unstarted.begin(), unstarted.end(), a.get()) == unstarted.end()) a->stop();
 }
 
 void Node::stopAction(Action* action) {
@@ -161,7 +164,11 @@ void Node::stopAction(Action* action) {
   if (it == actions_.end()) return;
   Ptr<Action> keep = *it;
   actions_.erase(it);
-  keep->stop();
+  auto u = std::find(unstarted_.begin(), unstarted_.end(), action);
+  if (u != unstarted_.end())
+    unstarted_.erase(u);  // never started: nothing to undo
+  else
+    keep->stop();
 }
 
 int Node::getNumberOfRunningActions() const { return int(actions_.size()); }
@@ -174,6 +181,11 @@ void Node::tickActions(float dt) {
   for (auto& a : list) {
     if (wasRunning && !running_) break;  // left the scene during this frame
     if (std::find(actions_.begin(), actions_.end(), a) == actions_.end()) continue;  // stopped meanwhile
+    auto u = std::find(unstarted_.begin(), unstarted_.end(), a.get());
+    if (u != unstarted_.end()) {
+      unstarted_.erase(u);
+      a->startWithTarget(this);
+    }
     const float left = a->step(dt);
     if (left >= 0 || a->isDone()) {
       auto it = std::find(actions_.begin(), actions_.end(), a);

@@ -97,7 +97,8 @@ class Node : public Ref {
   void removeFromParent(bool cleanup = true);
 
   // ---- Actions -------------------------------------------------------------------------
-  /// Starts an action on this node; the node keeps it until it is done or stopped.
+  /// Starts an action on this node; the node keeps it until it is done or stopped. The action
+  /// reads its start values (position, scale...) when it first steps, in the next actions pass.
   Action* runAction(Ptr<Action> action);
   void stopAllActions();
   void stopAction(Action* action);
@@ -160,6 +161,7 @@ class Node : public Ref {
   Node* parent_ = nullptr;
   std::vector<Ptr<Node>> children_;
   std::vector<Ptr<Action>> actions_;
+  std::vector<Action*> unstarted_;  // run but not stepped yet: they read their start values at their first step
   std::vector<Timer> timers_;
   int tickingTimers_ = 0;  // >0 while tickTimers runs: dead timers are only marked
 };

@@ -87,6 +87,42 @@ TEST_F(ActionsTest, StepsReadTheirStartValuesWhenTheyStart) {
   EXPECT_NEAR(s->getScale(), 2.5f, 0.05);
 }
 
+TEST_F(ActionsTest, AnActionReadsItsStartValuesAtItsFirstStep) {
+  // Set up after runAction in the same frame: the move still goes from where the node was put.
+  struct Case {
+    const char* name;
+    std::function<Ptr<Action>()> action;
+    Vec2 expectedEnd;
+  };
+  const Case cases[] = {
+      {"move-to", [] { return Ptr<Action>(MoveTo::create(0.5f, {100, 0})); }, {100, 0}},
+      {"move-by", [] { return Ptr<Action>(MoveBy::create(0.5f, {100, 0})); }, {150, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ptr<Sprite> s = addSprite();
+    s->setPosition(0, 0);
+    s->runAction(c.action());
+    s->setPosition(50, 0);
+    frames(31);
+    EXPECT_NEAR(s->getPositionX(), c.expectedEnd.x, 1e-3);
+  }
+}
+
+TEST_F(ActionsTest, StoppingAnActionBeforeItsFirstStepChangesNothing) {
+  Ptr<Sprite> s = addSprite();
+  Ptr<Animation> anim = Animation::create(0.1f, true);
+  anim->addFrame("f1.png");
+  Action* a = s->runAction(Animate::create(anim));
+  s->runAction(MoveBy::create(1, {10, 0}));
+  s->stopAction(a);
+  EXPECT_EQ(s->getNumberOfRunningActions(), 1);
+  s->stopAllActions();
+  EXPECT_EQ(s->getNumberOfRunningActions(), 0);
+  frames(3);
+  EXPECT_EQ(s->getPictureName(), "a.png");
+}
+
 TEST_F(ActionsTest, InstantStepsRunInTheFrameTheyAreReachedAndLeftoverTimeFlowsOn) {
   Ptr<Sprite> s = addSprite();
   s->setPosition(0, 0);
