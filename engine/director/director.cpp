@@ -262,7 +262,7 @@ void Director::touchBegan(Vec2 location) {
   Layer* screen = getRunningScreen();
   if (screen && screen->isTouchEnabled()) {
     touchScreen_ = screen;
-    Ptr<Layer> keep = touchScreen_;
+    Ptr<Layer> keep = touchScreen_;  // the handler may run another scene, which lets go of touchScreen_
     screen->onTouchBegan(Touch{location});
   }
 }

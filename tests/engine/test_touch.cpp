@@ -187,6 +187,36 @@ TEST_F(TouchTest, AButtonThatRemovesItsMenuAndReplacesTheScene) {
   EXPECT_TRUE(director()->getRunningScene()->getChildren().empty());
 }
 
+/// A screen that runs a new scene at once from its touch handler.
+class LeavingScreen : public Layer {
+ public:
+  explicit LeavingScreen(int* destroyed) : destroyed_(destroyed) {}
+  ~LeavingScreen() override { ++*destroyed_; }
+  void onTouchBegan(const Touch&) override {
+    Director::get()->runWithScene(Scene::create());
+    setTag(5);  // still alive here: the director holds on to it while the handler runs
+  }
+
+ private:
+  int* destroyed_;
+};
+
+TEST_F(TouchTest, AScreenThatRunsAnotherSceneFromItsTouchHandler) {
+  int destroyed = 0;
+  {
+    Ptr<Scene> scene = Scene::create();
+    Ptr<LeavingScreen> leaving = make<LeavingScreen>(&destroyed);
+    leaving->init();
+    leaving->setTouchEnabled(true);
+    scene->addChild(leaving);
+    director()->runWithScene(scene);
+  }
+  screen = nullptr;
+  director()->touchBegan({600, 600});
+  EXPECT_EQ(destroyed, 1);
+  director()->touchEnded({600, 600});  // goes nowhere: the screen is gone
+}
+
 TEST_F(TouchTest, ToggleMovesToItsNextStateBeforeTheCallback) {
   int seen = -1;
   Ptr<MenuItemToggle> toggle =
