@@ -140,11 +140,16 @@ Ptr<RotateBy> RotateBy::create(float duration, float degrees) {
 
 void RotateBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  if (target) start_ = target->getRotation();
+  if (target) start_ = previous_ = target->getRotation();
 }
 
 void RotateBy::update(float t) {
-  if (target_) target_->setRotation(start_ + delta_ * t);
+  if (!target_) return;
+  // Like MoveBy: turns made by others since our last step are kept.
+  start_ += target_->getRotation() - previous_;
+  const float r = start_ + delta_ * t;
+  target_->setRotation(r);
+  previous_ = r;
 }
 
 // ---- FadeTo / TintTo / DelayTime -------------------------------------------------------

@@ -65,14 +65,14 @@ class RotateTo : public ActionInterval {
   float end_ = 0, start_ = 0, delta_ = 0;
 };
 
-/// Rotates by an angle in degrees.
+/// Rotates by an angle in degrees (turns of several rotate-bys, or a rotate-to, add up).
 class RotateBy : public ActionInterval {
  public:
   static Ptr<RotateBy> create(float duration, float degrees);
   void startWithTarget(Node* target) override;
   void update(float t) override;
  private:
-  float delta_ = 0, start_ = 0;
+  float delta_ = 0, start_ = 0, previous_ = 0;
 };
 
 /// Fades to an opacity 0..255.

@@ -246,6 +246,15 @@ TEST_F(ActionsTest, MoveByAddsToAMoveToRunningAtTheSameTime) {
   EXPECT_NEAR(s->getPositionY(), 50, 1e-3);
 }
 
+TEST_F(ActionsTest, RotateBysAtTheSameTimeAddUp) {
+  Ptr<Sprite> s = addSprite();
+  s->setRotation(0);
+  s->runAction(RotateBy::create(1, 90));
+  s->runAction(RotateBy::create(0.5f, -30));
+  frames(61);
+  EXPECT_NEAR(s->getRotation(), 60, 1e-3);
+}
+
 TEST_F(ActionsTest, EaseBackOutOvershootsAndSettles) {
   Ptr<Sprite> s = addSprite();
   s->setScale(0);
