@@ -217,6 +217,51 @@ void SdlGraphics::applyBlend(SDL_Texture* texture, engine::BlendFunc blend) {
   }
 }
 
+bool SdlGraphics::copyQuad(SDL_Texture* t, const SDL_Vertex* q) {
+  // The layout every picture is drawn in: bottom left, bottom right, top right, bottom left,
+  // top right, top left, one colour, texture coordinates at the picture's corners.
+  auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
+           a.tex_coord.y == b.tex_coord.y;
+  };
+  auto sameColor = [](const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  if (!same(q[0], q[3]) || !same(q[2], q[4])) return false;
+  for (int i = 1; i < 6; ++i)
+    if (!sameColor(q[i].color, q[0].color)) return false;
+  const SDL_Vertex &bl = q[0], &br = q[1], &tr = q[2], &tl = q[5];
+  auto corner = [](float c) { return c == 0.0f || c == 1.0f; };
+  for (const SDL_Vertex* p : {&bl, &br, &tr, &tl})
+    if (!corner(p->tex_coord.x) || !corner(p->tex_coord.y)) return false;
+  if (bl.tex_coord.y != br.tex_coord.y || tl.tex_coord.y != tr.tex_coord.y || bl.tex_coord.x != tl.tex_coord.x ||
+      br.tex_coord.x != tr.tex_coord.x || bl.tex_coord.x == br.tex_coord.x || bl.tex_coord.y == tl.tex_coord.y)
+    return false;
+  const float ux = br.position.x - bl.position.x, uy = br.position.y - bl.position.y;
+  const float vx = tl.position.x - bl.position.x, vy = tl.position.y - bl.position.y;
+  const float w = std::sqrt(ux * ux + uy * uy), h = std::sqrt(vx * vx + vy * vy);
+  if (w < 1e-3f || h < 1e-3f) return true;  // nothing to see
+  if (std::fabs(ux * vx + uy * vy) > 1e-3f * w * h) return false;  // skewed: not a rectangle
+  // Expected corners of tr, so a quad whose fourth corner is elsewhere stays triangles.
+  if (std::fabs(bl.position.x + ux + vx - tr.position.x) > 0.01f || std::fabs(bl.position.y + uy + vy - tr.position.y) > 0.01f)
+    return false;
+  int flip = SDL_FLIP_NONE;
+  if (bl.tex_coord.x > br.tex_coord.x) flip ^= SDL_FLIP_HORIZONTAL;
+  if (bl.tex_coord.y < tl.tex_coord.y) flip ^= SDL_FLIP_VERTICAL;
+  if (ux * vy - uy * vx > 0) flip ^= SDL_FLIP_VERTICAL;  // mirrored: the top edge lies below
+  const double angle = std::atan2(double(uy), double(ux)) * 180.0 / M_PI;  // clockwise on screen
+  const float cx = bl.position.x + (ux + vx) / 2, cy = bl.position.y + (uy + vy) / 2;
+  const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+  SDL_SetTextureColorMod(t, q[0].color.r, q[0].color.g, q[0].color.b);
+  SDL_SetTextureAlphaMod(t, q[0].color.a);
+  const bool ok = (std::fabs(angle) < 1e-4
+                       ? SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0.0, nullptr, SDL_RendererFlip(flip))
+                       : SDL_RenderCopyExF(renderer_, t, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip))) == 0;
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+  return ok;
+}
+
 void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
                                 engine::BlendFunc blend) {
   if (!drawing_ || !inFrame_ || count < 3) return;
@@ -250,6 +295,18 @@ void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Ve
     if (count == 0) return;
   }
   applyBlend(t, blend);
+  if (surface_ && t && !anyFar) {
+    // The software renderer mis-draws some textured quads given as triangles (pieces of one
+    // picture turn up cut along a diagonal), so whole pictures go through its copy path and
+    // only what is not a plain picture rectangle stays triangles.
+    std::vector<SDL_Vertex> rest;
+    for (size_t i = 0; i + 5 < v.size(); i += 6)
+      if (!copyQuad(t, &v[i])) rest.insert(rest.end(), v.begin() + long(i), v.begin() + long(i) + 6);
+    for (size_t i = v.size() - v.size() % 6; i < v.size(); ++i) rest.push_back(v[i]);
+    v.swap(rest);
+    count = int(v.size());
+    if (count == 0) return;
+  }
   if (SDL_RenderGeometry(renderer_, t, v.data(), count, nullptr, 0) != 0) {
     static bool reported = false;
     if (!reported) {

@@ -62,6 +62,7 @@ class SdlGraphics : public engine::Graphics {
   TTF_Font* font(const std::string& name, int size);
   void applyBlend(SDL_Texture* texture, engine::BlendFunc blend);
   bool writeRendererPixels(const std::string& path);
+  bool copyQuad(SDL_Texture* texture, const SDL_Vertex* quad);  // false: not a picture rectangle
 
   SDL_Renderer* renderer_;
   SDL_Surface* surface_;   // the offscreen target, null for a window
