@@ -32,7 +32,10 @@ void AppDelegate::seed_first_launch(engine::SettingsStore& settings) {
   // The presence of `coins` marks a store that has been seeded: a balance of 0 is a real
   // balance, not a fresh install.
   if (settings.has("coins")) return;
-  for (const auto& [key, value] : kFirstLaunchValues) settings.setInt(key, value);
+  // A store without `coins` but with other keys is one whose damaged file was partly
+  // recovered: keep what was recovered and fill in only what is missing.
+  for (const auto& [key, value] : kFirstLaunchValues)
+    if (!settings.has(key)) settings.setInt(key, value);
 }
 
 std::vector<std::string> AppDelegate::screen_names() {

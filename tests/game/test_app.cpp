@@ -35,6 +35,19 @@ TEST_F(AppTest, ReturningPlayerIsNeverReseeded) {
   std::filesystem::remove(settings_path + ".returning");
 }
 
+TEST_F(AppTest, RecoveredProgressWithoutCoinsKeepsWhatWasRecovered) {
+  // A damaged file that lost `coins` but kept the upgrades: seeding fills in only the gaps.
+  SettingsStore store(settings_path + ".recovered");
+  store.setInt("car", 4);
+  store.setInt("best_distance", 2400);
+  AppDelegate::seed_first_launch(store);
+  std::map<std::string, int> expected = kSeeded;
+  expected["car"] = 4;
+  expected["best_distance"] = 2400;
+  EXPECT_EQ(store.all(), expected);
+  std::filesystem::remove(settings_path + ".recovered");
+}
+
 TEST_F(AppTest, LaunchSeedsSetsTheFrameIntervalAndShowsTheSplash) {
   settings = std::make_unique<SettingsStore>(settings_path + ".launch");
   Services s;
