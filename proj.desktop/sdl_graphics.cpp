@@ -126,7 +126,10 @@ SdlGraphics* SdlGraphics::createOffscreen(int width, int height, const std::stri
 }
 
 SdlGraphics::SdlGraphics(SDL_Renderer* renderer, SDL_Surface* surface, std::string resourceDir)
-    : renderer_(renderer), surface_(surface), resourceDir_(std::move(resourceDir)) {}
+    : renderer_(renderer), surface_(surface), resourceDir_(std::move(resourceDir)) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlGraphics::~SdlGraphics() {
   for (auto& f : fonts_)
@@ -295,7 +298,7 @@ void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Ve
     if (count == 0) return;
   }
   applyBlend(t, blend);
-  if (surface_ && t && !anyFar) {
+  if (software_ && t && !anyFar) {
     // The software renderer mis-draws some textured quads given as triangles (pieces of one
     // picture turn up cut along a diagonal), so whole pictures go through its copy path and
     // only what is not a plain picture rectangle stays triangles.

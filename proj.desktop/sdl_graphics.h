@@ -66,6 +66,7 @@ class SdlGraphics : public engine::Graphics {
 
   SDL_Renderer* renderer_;
   SDL_Surface* surface_;   // the offscreen target, null for a window
+  bool software_ = false;  // SDL's software renderer (offscreen, or a window without GPU drivers)
   std::string resourceDir_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   std::map<std::string, bool> reportedFonts_;
