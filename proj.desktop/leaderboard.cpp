@@ -18,13 +18,11 @@ namespace host {
 Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) { load(); }
 
 std::string Leaderboard::pathFor(const std::string& settingsPath) {
-  std::string folder = folderOf(settingsPath);
-  std::string name = settingsPath.substr(settingsPath.find_last_of('/') == std::string::npos
-                                             ? 0
-                                             : settingsPath.find_last_of('/') + 1);
-  size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-  return folder + "/" + name + ".leaderboard.txt";
+  const size_t slash = settingsPath.find_last_of('/');
+  std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return folderOf(settingsPath) + "/" + name + ".leaderboard.txt";
 }
 
 void Leaderboard::load() {
