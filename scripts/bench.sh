@@ -21,7 +21,7 @@ echo
 echo "== Memory over scene replacements =="
 "$build/bench/bench_memory"
 if [ "${KOBI_BENCH_DRAWN:-1}" != 0 ]; then
-  # Drawn frames too; comic is left out while SDL's software renderer crashes on its caption.
+  # Drawn frames too, every screen.
   echo
-  "$build/bench/bench_memory" --draw yes --screens Main_page,Store,StoreCoins,AfterGameScreen,GameScene
+  "$build/bench/bench_memory" --draw yes
 fi
