@@ -52,8 +52,7 @@ void AfterGameScreen::set_buttons_sprits() {
   auto size = [](engine::Node* n) { return n->getContentSize(); };
   auto press = [this](engine::MenuItem* item) { menuCloseCallback(item); };
   auto button = [&](const char* file, int tag) {
-    auto item = engine::MenuItemImage::create(file, file, press);
-    item->setTag(tag);
+    auto item = image_button(file, tag, press);
     item->setScale(scale_y);
     return item;
   };

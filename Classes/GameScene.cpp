@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ScreenCommon.h"
+
 using engine::Color3B;
 using engine::Director;
 using engine::Vec2;
@@ -23,14 +25,8 @@ std::string format(const char* pattern, int value) {
 
 engine::SettingsStore& settings() { return Director::get()->settings(); }
 
-/// Forever: 0.8, 1.2 and back to `scale` over 0.1, 0.2 and 0.1 s.
-engine::Ptr<engine::Action> pulse(float scale) {
-  return engine::RepeatForever::create(engine::Sequence::create({
-      engine::ScaleTo::create(0.1f, 0.8f * scale),
-      engine::ScaleTo::create(0.2f, 1.2f * scale),
-      engine::ScaleTo::create(0.1f, scale),
-  }));
-}
+/// The press bounce around `scale`, repeated for ever.
+engine::Ptr<engine::Action> pulse(float scale) { return engine::RepeatForever::create(screen_common::bounce(scale)); }
 
 }  // namespace
 
@@ -48,17 +44,14 @@ engine::Ptr<GameScene> GameScene::create() {
   return layer;
 }
 
-GameScene::~GameScene() { Director::get()->bridge().removeGroup("HelloWorldSelectors"); }
+GameScene::~GameScene() { Director::get()->bridge().removeGroup(screen_common::selectors_group); }
 
 bool GameScene::init() {
   if (!engine::Layer::init()) return false;
   engine::SettingsStore& store = settings();
   Director* director = Director::get();
 
-  if (store.getInt("sound_on") == 1) {
-    director->audio().setMusicVolume(0.4f);
-    director->audio().playMusic("ingame.mp3", true);
-  }
+  screen_common::play_music("ingame.mp3", 0.4f);
 
   // Per-run keys: stocks, the continue price, the monster counter, distance and bought items.
   store.setInt("total_cannons", 2);
@@ -110,9 +103,8 @@ bool GameScene::init() {
   initialize_car_animation();
   add_car();
 
-  auto refill_interval = [](int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; };
-  cannon_refill_seconds = refill_interval(store.getInt("cannon"));
-  rocket_refill_seconds = refill_interval(store.getInt("rocket"));
+  cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
+  rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
   const float height = screen_size.height;
 
   cannon_refill_label = engine::Label::create(format("%d", cannon_refill_seconds), kFont, 100 * scale_y);
@@ -331,25 +323,16 @@ void GameScene::make_invisible(Node* node) { node->setVisible(false); }
 // ---- Shared helpers --------------------------------------------------------------------------
 
 void GameScene::play_effect(const char* file) {
-  if (settings().getInt("sound_on") != 1) return;
+  if (!screen_common::sound_on()) return;
   engine::Audio& audio = Director::get()->audio();
   audio.setEffectsVolume(2.5f);
   audio.playEffect(file);
 }
 
-void GameScene::press_bounce(Node* node) {
-  node->runAction(engine::Sequence::create({
-      engine::ScaleTo::create(0.1f, 0.8f * scale_y),
-      engine::ScaleTo::create(0.2f, 1.2f * scale_y),
-      engine::ScaleTo::create(0.1f, scale_y),
-  }));
-}
+void GameScene::press_bounce(Node* node) { screen_common::press_bounce(node, scale_y); }
 
 void GameScene::send_message(const std::string& name, engine::Dictionary params) {
-  engine::Bridge& bridge = Director::get()->bridge();
-  params["to_be_called"] = name;
-  bridge.addCallback("HelloWorldSelectors", name, [](const engine::Dictionary&) {});
-  bridge.send(name, params);
+  screen_common::send_message(name, std::move(params), [](const engine::Dictionary&) {});
 }
 
 int GameScene::max_car_health() const {
@@ -359,6 +342,14 @@ int GameScene::max_car_health() const {
     case 3: return 600;
     default: return 1000;
   }
+}
+
+int GameScene::refill_seconds(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
+
+void GameScene::refresh_coins_label(const char* pattern) {
+  if (!coins_label) return;
+  coins_label->setString(format(pattern, settings().getInt("coins")));
+  place_hud_label(coins_label, 0.85f);
 }
 
 // ---- Automation state ------------------------------------------------------------------------

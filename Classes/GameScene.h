@@ -189,8 +189,6 @@ class GameScene : public engine::Layer {
   void middle_work_for_game_over();
   void go_to_after_game();
   void remove_all_enimies_aftergame();
-  /// Plays looping background music at `volume`, when sound is on.
-  void play_run_music(const char* file, float volume);
   /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
   void end_run_after_save_me();
 
@@ -203,6 +201,10 @@ class GameScene : public engine::Layer {
   void send_message(const std::string& name, engine::Dictionary params = {});
   /// The car's maximum health for the `car` level.
   int max_car_health() const;
+  /// Seconds between two refills of a cannon or rocket, by its upgrade level.
+  static int refill_seconds(int level);
+  /// Shows the `coins` balance in `coins_label` with `pattern` (one "%d") and re-places it.
+  void refresh_coins_label(const char* pattern = "Coins: %d");
 
   // ---- Fields, in the order of the run's data model ----------------------------------------
   engine::Size screen_size;

@@ -61,12 +61,8 @@ void GameScene::pay_sweep(int coins) {
   auto& settings = engine::Director::get()->settings();
   const int total = settings.getInt("coins") + coins;
   settings.setInt("coins", total);
+  refresh_coins_label();
   char text[64];
-  if (coins_label) {
-    std::snprintf(text, sizeof text, "Coins: %d", total);
-    coins_label->setString(text);
-    place_hud_label(coins_label, 0.85f);
-  }
   std::snprintf(text, sizeof text, "+%d Coins", coins);
   reward_label = engine::Label::create(text, "SketchBlock.ttf", 100 * scale_y);
   reward_label->setColor(engine::Color3B::red());

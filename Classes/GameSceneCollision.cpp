@@ -1,7 +1,6 @@
 // The collision and health tick: at most one contact per tick, damage both ways, kill
 // rewards, and the car's health bar.
 #include <algorithm>
-#include <cstdio>
 
 #include "GameScene.h"
 
@@ -80,7 +79,7 @@ void GameScene::game_over() {
 
 float GameScene::health_fraction() const {
   const int level = settings().getInt("car");
-  const int steps = level == 1 ? 2 : level == 2 ? 4 : level == 3 ? 6 : 10;
+  const int steps = max_car_health() / 100;  // one step of the bar for every 100 health
   static const float kLevel3[] = {0.17f, 0.34f, 0.52f, 0.68f, 0.85f, 1.0f};
   // The first bucket takes 100 and everything below it, zero and negatives too.
   int bucket = car_health <= 100 ? 0 : (car_health - 1) / 100;
@@ -195,10 +194,7 @@ bool GameScene::detect_collision() {
               {engine::FadeTo::create(1.8f, 0), CallFuncN::create([this](engine::Node* n) { remove_label(n); })}));
           (type == kind::witch ? booster_coins_label : reward_label) = label;
         }
-        char text[64];
-        std::snprintf(text, sizeof text, "Coins: %d", store.getInt("coins"));
-        coins_label->setString(text);
-        place_hud_label(coins_label, 0.85f);
+        refresh_coins_label();
         // Out of the list at once, so it can neither hit nor be hit while it dies.
         for (auto it = enemies.begin(); it != enemies.end(); ++it) {
           if (it->get() == enemy.get()) {

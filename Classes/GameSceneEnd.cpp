@@ -5,6 +5,7 @@
 
 #include "AfterGameScreen.h"
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 namespace {
 
@@ -16,18 +17,9 @@ constexpr int kSavePriceTag = 400;
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
 
-void leave_for_after_game() {
-  engine::Director::get()->replaceScene(AfterGameScreen::scene(), 0.3f, engine::Color3B::white());
-}
+void leave_for_after_game() { screen_common::change_scene(AfterGameScreen::scene()); }
 
 }  // namespace
-
-void GameScene::play_run_music(const char* file, float volume) {
-  auto* director = engine::Director::get();
-  if (director->settings().getInt("sound_on") != 1) return;
-  director->audio().setMusicVolume(volume);
-  director->audio().playMusic(file, true);
-}
 
 // ---- Buttons --------------------------------------------------------------------------------
 
@@ -209,12 +201,7 @@ void GameScene::save_pressed(engine::MenuItem* button) {
   play_effect("coins_deduction.mp3");
   settings.setInt("save_coins", price);
   settings.setInt("coins", coins - price);
-  if (coins_label) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Coins : %d", coins - price);
-    coins_label->setString(text);
-    place_hud_label(coins_label, 0.85f);
-  }
+  refresh_coins_label("Coins : %d");
   car_health = max_car_health();
   for (Node* node : {static_cast<Node*>(health_bar.get()), static_cast<Node*>(cannon_count_label.get()),
                      static_cast<Node*>(cannon_button.get()), static_cast<Node*>(rocket_count_label.get()),
@@ -272,7 +259,7 @@ void GameScene::remove_all_enimies_aftergame() {
 
 void GameScene::show_game_over() {
   const float width = screen_size.width, height = screen_size.height;
-  play_run_music("ingame.mp3", 0.4f);
+  screen_common::play_music("ingame.mp3", 0.4f);
   play_effect("car_explode.mp3");
   send_message("report_score", {{"score", std::to_string(engine::Director::get()->settings().getInt("distance"))}});
   destroy_car();

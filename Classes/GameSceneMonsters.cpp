@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool is_fast_monster(int monster_no) { return monster_no == 6 || monster_no == 7
 void GameScene::add_monster() {
   auto& settings = engine::Director::get()->settings();
   const float width = screen_size.width, height = screen_size.height;
-  play_run_music("monsterbgmusic.mp3", 0.8f);
+  screen_common::play_music("monsterbgmusic.mp3", 0.8f);
   if (monster_health_bar) monster_health_bar->setVisible(true);
   if (monster_label) monster_label->setVisible(true);
   monster_on = true;
@@ -135,7 +136,7 @@ void GameScene::remove_monster(Node* monster) {
   auto& settings = engine::Director::get()->settings();
   settings.setInt("monster_on_screen", 0);
   play_effect("hurray.mp3");
-  play_run_music("ingame.mp3", 0.4f);
+  screen_common::play_music("ingame.mp3", 0.4f);
 
   if (monster_health_bar) {
     monster_health_bar->setVisible(false);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 using engine::CallFuncN;
 using engine::Color3B;
@@ -26,8 +27,6 @@ std::string format(const char* pattern, int value) {
   std::snprintf(buffer, sizeof buffer, pattern, value);
   return buffer;
 }
-
-int refill_interval(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
 
 int price_of(int tag) {
   switch (tag) {
@@ -126,11 +125,7 @@ void GameScene::cretae_ingame_store() {
 
 void GameScene::store_pressed(engine::MenuItem* button) {
   play_effect("buttons.mp3");
-  button->runAction(engine::Sequence::create({
-      engine::ScaleTo::create(0.05f, scale_y * 0.8f),
-      engine::ScaleTo::create(0.1f, scale_y * 1.2f),
-      engine::ScaleTo::create(0.05f, scale_y),
-  }));
+  screen_common::press_bounce(button, scale_y, 0.05f);  // the shop's buttons bounce twice as fast
   const int tag = button->getTag();
   if (tag == kCloseItem) {
     close_ingame_store();
@@ -201,19 +196,17 @@ void GameScene::close_ingame_store() {
   enimies_appearing_logic();
   setTouchEnabled(true);
 
-  cannon_refill_seconds = refill_interval(store.getInt("cannon"));
+  cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
   schedule(GAME_TIMER(update_cannon_counter), float(cannon_refill_seconds));
-  rocket_refill_seconds = refill_interval(store.getInt("rocket"));
+  rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
   schedule(GAME_TIMER(update_rocket_counter), float(rocket_refill_seconds));
   schedule(GAME_TIMER(update_refill_timers), 1.0f);
 
-  coins_label->setString(format("Coins: %d", store.getInt("coins")));
-  place_hud_label(coins_label, 0.85f);
+  refresh_coins_label();
 }
 
 void GameScene::booster_on_after_store() {
-  coins_label->setString(format("Coins: %d", settings().getInt("coins")));
-  place_hud_label(coins_label, 0.85f);
+  refresh_coins_label();
   booster_on = true;
   booster_button->setVisible(false);
   booster_count_label->setVisible(false);
@@ -237,8 +230,7 @@ void GameScene::show_booster_coins() {
       engine::FadeTo::create(1.8f, 0),
       CallFuncN::create([this](Node* n) { remove_label(n); }),
   }));
-  coins_label->setString(format("Coins: %d", store.getInt("coins")));
-  place_hud_label(coins_label, 0.85f);
+  refresh_coins_label();
 }
 
 void GameScene::run_timer_damager() {

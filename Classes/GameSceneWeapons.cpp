@@ -33,8 +33,6 @@ const char* rocket_picture() {
   }
 }
 
-int refill_interval(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
-
 std::string format(const char* pattern, int value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, pattern, value);
@@ -274,7 +272,7 @@ void GameScene::update_cannon_counter() {
   cannon_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
   cannon_refill_label->setVisible(empty);
   cannon_button_empty->setVisible(empty);
-  cannon_refill_seconds = refill_interval(store.getInt("cannon"));
+  cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
 }
 
 void GameScene::update_rocket_counter() {
@@ -287,5 +285,5 @@ void GameScene::update_rocket_counter() {
   rocket_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
   rocket_refill_label->setVisible(empty);
   rocket_button_empty->setVisible(empty);
-  rocket_refill_seconds = refill_interval(store.getInt("rocket"));
+  rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
 }

@@ -139,11 +139,7 @@ void Main_page::add_car() {
 void Main_page::set_buttons_sprits() {
   const float width = screen_size.width, height = screen_size.height;
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
-  auto button = [&](const char* file, int tag) {
-    auto item = engine::MenuItemImage::create(file, file, press);
-    item->setTag(tag);
-    return item;
-  };
+  auto button = [&](const char* file, int tag) { return image_button(file, tag, press); };
   play_button = button("m_3.png", 3);
   store_button = button("m_4.png", 4);
   leaderboard_button = button("m_6.png", 6);

@@ -18,11 +18,20 @@ void play_music(const std::string& file, float volume) {
   audio.playMusic(file, true);
 }
 
-void press_bounce(engine::Node* node, float scale) {
-  if (!node) return;
-  node->runAction(engine::Sequence::create({engine::ScaleTo::create(0.1f, scale * 0.8f),
-                                            engine::ScaleTo::create(0.2f, scale * 1.2f),
-                                            engine::ScaleTo::create(0.1f, scale)}));
+engine::Ptr<engine::Sequence> bounce(float scale, float step) {
+  return engine::Sequence::create({engine::ScaleTo::create(step, scale * 0.8f),
+                                   engine::ScaleTo::create(2 * step, scale * 1.2f),
+                                   engine::ScaleTo::create(step, scale)});
+}
+
+void press_bounce(engine::Node* node, float scale, float step) {
+  if (node) node->runAction(bounce(scale, step));
+}
+
+engine::Ptr<engine::MenuItemImage> image_button(const std::string& file, int tag, engine::MenuCallback callback) {
+  auto item = engine::MenuItemImage::create(file, file, std::move(callback));
+  item->setTag(tag);
+  return item;
 }
 
 void send_message(const std::string& name, engine::Dictionary params, engine::BridgeCallback callback) {

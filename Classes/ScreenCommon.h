@@ -18,8 +18,13 @@ void play_effect(const std::string& file);
 /// Plays looping background music at `volume` when sound is on.
 void play_music(const std::string& file, float volume);
 
-/// Scale to 0.8, 1.2 and back to `scale` times over 0.1, 0.2 and 0.1 s.
-void press_bounce(engine::Node* node, float scale);
+/// Scale to 0.8, 1.2 and back to `scale` times over `step`, 2 x `step` and `step` seconds.
+engine::Ptr<engine::Sequence> bounce(float scale, float step = 0.1f);
+/// Runs `bounce(scale, step)` on `node` (nothing when it is null): a button's answer to a press.
+void press_bounce(engine::Node* node, float scale, float step = 0.1f);
+
+/// A button that shows `file` whether held or not, tagged `tag`, calling `callback` when pressed.
+engine::Ptr<engine::MenuItemImage> image_button(const std::string& file, int tag, engine::MenuCallback callback);
 
 /// Registers `callback` under the screens' group with the message's name, then sends the
 /// message with "to_be_called" = its name added to `params`.

@@ -119,11 +119,7 @@ void Store::set_menu_and_display() {
   addChild(coins_board, 999);
 
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
-  auto button = [&](const char* file, int tag) {
-    auto item = engine::MenuItemImage::create(file, file, press);
-    item->setTag(tag);
-    return item;
-  };
+  auto button = [&](const char* file, int tag) { return image_button(file, tag, press); };
   cannon_upgrade_btn = button("upgrade.png", 1);
   rocket_upgrade_btn = button("upgrade.png", 3);
   gun_upgrade_btn = button("upgrade.png", 2);

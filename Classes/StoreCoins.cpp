@@ -80,15 +80,13 @@ void StoreCoins::set_menu_and_display() {
   std::vector<engine::Ptr<engine::MenuItem>> items;
   for (int i = 0; i < 4; ++i) {
     const Pack& pack = packs[i];
-    auto button = engine::MenuItemImage::create(pack.picture, pack.picture, press);
-    button->setTag(i + 1);
+    auto button = image_button(pack.picture, i + 1, press);
     button->setScale(s);
     button->setPosition(width / 2 + pack.side_x * pack_offset_x, height / 2 + pack.side_y * pack_offset_y);
     pack_buttons[i] = button;
     items.push_back(button);
   }
-  back_btn = engine::MenuItemImage::create("back_store.png", "back_store.png", press);
-  back_btn->setTag(7);
+  back_btn = image_button("back_store.png", 7, press);
   back_btn->setScale(1.3f * s);
   back_btn->setPosition(back_btn->getContentSize().width / 2 * s * 1.3f,
                         height - back_btn->getContentSize().height / 2 * s * 1.3f);

@@ -59,9 +59,7 @@ bool comic::init() {
 
   add_background(this, "black.jpg");
 
-  skip_button = engine::MenuItemImage::create("cross_store.png", "cross_store.png",
-                                              [this](engine::MenuItem* item) { button_pressed(item); });
-  skip_button->setTag(1);
+  skip_button = image_button("cross_store.png", 1, [this](engine::MenuItem* item) { button_pressed(item); });
   skip_button->setScale(1.3f * scale_y);
   const engine::Size size = skip_button->getContentSize();
   skip_button->setPosition(size.width / 2 * scale_y * 1.3f, screen_size.height - size.height / 2 * scale_y * 1.3f);
