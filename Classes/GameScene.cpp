@@ -26,7 +26,9 @@ std::string format(const char* pattern, int value) {
 engine::SettingsStore& settings() { return Director::get()->settings(); }
 
 /// The press bounce around `scale`, repeated for ever.
-engine::Ptr<engine::Action> pulse(float scale) { return engine::RepeatForever::create(screen_common::bounce(scale)); }
+engine::Ptr<engine::Action> pulse(float scale) {
+  return engine::RepeatForever::create(screen_common::bounce(scale));
+}
 
 }  // namespace
 

@@ -191,6 +191,10 @@ class GameScene : public engine::Layer {
   void remove_all_enimies_aftergame();
   /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
   void end_run_after_save_me();
+  /// Takes away whichever pause panel or save-me prompt is up (backdrop, pictures and menu).
+  void remove_overlay();
+  /// Hides the cannon and rocket buttons, counters, refill labels and empty covers.
+  void hide_weapon_hud();
 
   // ---- Shared small helpers ----------------------------------------------------------------
   /// Plays an effect at the run's effects volume, when sound is on.

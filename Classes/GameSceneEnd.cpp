@@ -1,6 +1,7 @@
 // The run's buttons and its ends: the pause panel, the save-me prompt that sells a continue,
 // and the game-over sequence that reports the score and leaves for the after-game screen.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "AfterGameScreen.h"
@@ -20,6 +21,24 @@ constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
 void leave_for_after_game() { screen_common::change_scene(AfterGameScreen::scene()); }
 
 }  // namespace
+
+// ---- Overlay and weapon HUD ---------------------------------------------------------------
+
+void GameScene::remove_overlay() {
+  for (int tag : {kPauseBackdropTag, kSaveBackgroundTag, kSaveTimerTag, kSavePriceTag}) removeChildByTag(tag);
+  if (overlay_menu) overlay_menu->removeFromParent();
+  overlay_menu = nullptr;
+}
+
+void GameScene::hide_weapon_hud() {
+  const std::initializer_list<Node*> hud = {cannon_count_label.get(),  cannon_button.get(),
+                                            rocket_count_label.get(),  rocket_button.get(),
+                                            cannon_refill_label.get(), rocket_refill_label.get(),
+                                            cannon_button_empty.get(), rocket_button_empty.get()};
+  for (Node* node : hud) {
+    if (node) node->setVisible(false);
+  }
+}
 
 // ---- Buttons --------------------------------------------------------------------------------
 
@@ -57,11 +76,7 @@ void GameScene::button_pressed(engine::MenuItem* button) {
       leave_for_after_game();
       break;
     case 6:  // resume
-      if (overlay_menu) overlay_menu->removeFromParent();
-      overlay_menu = nullptr;
-      removeChildByTag(kPauseBackdropTag);
-      removeChildByTag(kSaveBackgroundTag);
-      removeChildByTag(kSaveTimerTag);
+      remove_overlay();
       is_paused = false;
       settings.setInt("director_paused", 0);
       director->resume();
@@ -119,9 +134,7 @@ void GameScene::show_save_me() {
   // A pause panel still sliding in would pause the game under the prompt and leave it waiting
   // for ever: the prompt replaces it.
   if (getChildByTag(kPauseBackdropTag)) {
-    removeChildByTag(kPauseBackdropTag);
-    if (overlay_menu) overlay_menu->removeFromParent();
-    overlay_menu = nullptr;
+    remove_overlay();
     settings.setInt("director_paused", 0);
     engine::Director::get()->resume();
   }
@@ -129,12 +142,7 @@ void GameScene::show_save_me() {
   if (health_bar) health_bar->setVisible(false);
   car_down = true;
   is_paused = true;
-  for (Node* node : {static_cast<Node*>(cannon_count_label.get()), static_cast<Node*>(cannon_button.get()),
-                     static_cast<Node*>(rocket_count_label.get()), static_cast<Node*>(rocket_button.get()),
-                     static_cast<Node*>(cannon_refill_label.get()), static_cast<Node*>(rocket_refill_label.get()),
-                     static_cast<Node*>(cannon_button_empty.get()), static_cast<Node*>(rocket_button_empty.get())}) {
-    if (node) node->setVisible(false);
-  }
+  hide_weapon_hud();
 
   auto background = engine::Sprite::create("save_bg.png");
   background->setScale(scale_x, scale_y);
@@ -185,12 +193,7 @@ void GameScene::save_pressed(engine::MenuItem* button) {
   if (button) press_bounce(button);
 
   // Taking the menu away also cancels the pending time-out.
-  removeChildByTag(kPauseBackdropTag);
-  removeChildByTag(kSaveBackgroundTag);
-  removeChildByTag(kSaveTimerTag);
-  removeChildByTag(kSavePriceTag);
-  if (overlay_menu) overlay_menu->removeFromParent();
-  overlay_menu = nullptr;
+  remove_overlay();
 
   const int price = 2 * settings.getInt("save_coins");
   const int coins = settings.getInt("coins");
@@ -203,9 +206,9 @@ void GameScene::save_pressed(engine::MenuItem* button) {
   settings.setInt("coins", coins - price);
   refresh_coins_label("Coins : %d");
   car_health = max_car_health();
-  for (Node* node : {static_cast<Node*>(health_bar.get()), static_cast<Node*>(cannon_count_label.get()),
-                     static_cast<Node*>(cannon_button.get()), static_cast<Node*>(rocket_count_label.get()),
-                     static_cast<Node*>(rocket_button.get())}) {
+  const std::initializer_list<Node*> shown = {health_bar.get(), cannon_count_label.get(), cannon_button.get(),
+                                              rocket_count_label.get(), rocket_button.get()};
+  for (Node* node : shown) {
     if (node) node->setVisible(true);
   }
   const bool no_rockets = settings.getInt("total_rockets") < 1;
@@ -226,12 +229,7 @@ void GameScene::save_pressed(engine::MenuItem* button) {
 }
 
 void GameScene::automatically_hide_save_me() {
-  removeChildByTag(kPauseBackdropTag);
-  removeChildByTag(kSaveBackgroundTag);
-  removeChildByTag(kSaveTimerTag);
-  removeChildByTag(kSavePriceTag);
-  if (overlay_menu) overlay_menu->removeFromParent();
-  overlay_menu = nullptr;
+  remove_overlay();
   end_run_after_save_me();
 }
 
@@ -263,12 +261,7 @@ void GameScene::show_game_over() {
   play_effect("car_explode.mp3");
   send_message("report_score", {{"score", std::to_string(engine::Director::get()->settings().getInt("distance"))}});
   destroy_car();
-  for (Node* node : {static_cast<Node*>(cannon_count_label.get()), static_cast<Node*>(cannon_button.get()),
-                     static_cast<Node*>(rocket_count_label.get()), static_cast<Node*>(rocket_button.get()),
-                     static_cast<Node*>(cannon_refill_label.get()), static_cast<Node*>(rocket_refill_label.get()),
-                     static_cast<Node*>(cannon_button_empty.get()), static_cast<Node*>(rocket_button_empty.get())}) {
-    if (node) node->setVisible(false);
-  }
+  hide_weapon_hud();
 
   auto king = engine::Sprite::create("king.png");
   king->setPosition(0.95f * width, 0.22f * height);

@@ -28,7 +28,8 @@ void press_bounce(engine::Node* node, float scale, float step) {
   if (node) node->runAction(bounce(scale, step));
 }
 
-engine::Ptr<engine::MenuItemImage> image_button(const std::string& file, int tag, engine::MenuCallback callback) {
+engine::Ptr<engine::MenuItemImage> image_button(const std::string& file, int tag,
+                                                engine::MenuCallback callback) {
   auto item = engine::MenuItemImage::create(file, file, std::move(callback));
   item->setTag(tag);
   return item;

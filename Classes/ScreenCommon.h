@@ -24,7 +24,8 @@ engine::Ptr<engine::Sequence> bounce(float scale, float step = 0.1f);
 void press_bounce(engine::Node* node, float scale, float step = 0.1f);
 
 /// A button that shows `file` whether held or not, tagged `tag`, calling `callback` when pressed.
-engine::Ptr<engine::MenuItemImage> image_button(const std::string& file, int tag, engine::MenuCallback callback);
+engine::Ptr<engine::MenuItemImage> image_button(const std::string& file, int tag,
+                                                engine::MenuCallback callback);
 
 /// Registers `callback` under the screens' group with the message's name, then sends the
 /// message with "to_be_called" = its name added to `params`.
