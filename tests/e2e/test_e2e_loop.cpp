@@ -2,55 +2,21 @@
 // main page, comic, run, after-game screen, replay, quit, upgrade store and coin store.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "e2e_steps.h"
 #include "kobi_process.h"
 
 namespace {
 
-struct NodeInfo {
-  std::string kind, picture, text;
-  int tag = -1;
-  double x = 0, y = 0;
-  bool visible = false;
-};
-
 class LoopTest : public ::testing::Test {
  protected:
-  std::vector<NodeInfo> nodes() {
-    std::vector<NodeInfo> out;
-    Json list = kobi.nodes();
-    size_t i;
-    json_t* n;
-    json_array_foreach(list.get(), i, n) {
-      NodeInfo info;
-      info.kind = KobiProcess::text(n, "kind");
-      info.picture = KobiProcess::text(n, "picture");
-      info.text = KobiProcess::text(n, "text");
-      json_t* tag = json_object_get(n, "tag");
-      info.tag = json_is_integer(tag) ? int(json_integer_value(tag)) : -1;
-      info.x = KobiProcess::number(n, "x");
-      info.y = KobiProcess::number(n, "y");
-      info.visible = json_is_true(json_object_get(n, "visible"));
-      out.push_back(info);
-    }
-    return out;
-  }
-  /// The first visible node matching `pred`; fails the test when there is none.
-  NodeInfo find(const std::function<bool(const NodeInfo&)>& pred, const std::string& what) {
-    for (const NodeInfo& n : nodes())
-      if (n.visible && pred(n)) return n;
-    ADD_FAILURE() << "no visible " << what << " on " << kobi.screen();
-    return {};
-  }
+  std::vector<NodeInfo> nodes() { return node_list(kobi); }
   NodeInfo button(int tag, const std::string& picture = "") {
-    return find(
-        [&](const NodeInfo& n) {
-          return (n.kind == "button" || n.kind == "toggle") && n.tag == tag && (picture.empty() || n.picture == picture);
-        },
-        "button " + std::to_string(tag) + " " + picture);
+    NodeInfo b = visible_button(kobi, tag, picture);
+    if (b.tag < 0) ADD_FAILURE() << "no visible button " << tag << " " << picture << " on " << kobi.screen();
+    return b;
   }
   bool hasText(const std::string& text) {
     for (const NodeInfo& n : nodes())

@@ -7,46 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "e2e_steps.h"
 #include "kobi_process.h"
 
 namespace {
 
-struct Node {
-  std::string kind, picture, text;
-  int tag = -1;
-  double x = 0, y = 0;
-  bool visible = false;
-};
-
 class MonsterRunTest : public ::testing::Test {
  protected:
-  std::vector<Node> nodes(KobiProcess& kobi) {
-    std::vector<Node> out;
-    Json list = kobi.nodes();
-    size_t i;
-    json_t* n;
-    json_array_foreach(list.get(), i, n) {
-      Node info;
-      info.kind = KobiProcess::text(n, "kind");
-      info.picture = KobiProcess::text(n, "picture");
-      info.text = KobiProcess::text(n, "text");
-      json_t* tag = json_object_get(n, "tag");
-      info.tag = json_is_integer(tag) ? int(json_integer_value(tag)) : -1;
-      info.x = KobiProcess::number(n, "x");
-      info.y = KobiProcess::number(n, "y");
-      info.visible = json_is_true(json_object_get(n, "visible"));
-      out.push_back(info);
-    }
-    return out;
-  }
-  /// The visible button with `tag` and `picture`; tag -1 when there is none.
-  Node button(KobiProcess& kobi, int tag, const std::string& picture) {
-    for (const Node& n : nodes(kobi))
-      if (n.visible && (n.kind == "button" || n.kind == "toggle") && n.tag == tag && n.picture == picture) return n;
-    return {};
-  }
   bool press(KobiProcess& kobi, int tag, const std::string& picture) {
-    Node b = button(kobi, tag, picture);
+    NodeInfo b = visible_button(kobi, tag, picture);
     if (b.tag < 0) return false;
     kobi.tap(b.x, b.y);
     kobi.step(1.0 / 60);
@@ -181,7 +150,7 @@ TEST_F(MonsterRunTest, MonsterOneStopsTheDistanceAndItsDeathPaysAndRestartsIt) {
   kobi.step(1.1);
   long long paid = kobi.setting("coins") - before;
   int shown = -1;
-  for (const Node& n : nodes(kobi)) {
+  for (const NodeInfo& n : node_list(kobi)) {
     int value = 0;
     if (n.kind == "label" && std::sscanf(n.text.c_str(), "+%d Coins", &value) == 1 && value >= 250) shown = value;
   }

@@ -69,13 +69,7 @@ class GameTest : public ::testing::Test {
     std::filesystem::remove(settings_path);
     settings = std::make_unique<SettingsStore>(settings_path);
     AppDelegate::seed_first_launch(*settings);
-    Services s;
-    s.graphics = &graphics;
-    s.audio = &audio;
-    s.settings = settings.get();
-    s.bridge = &bridge;
-    s.config = &config;
-    director()->setServices(s);
+    install_services();
     director()->setWinSize({1024, 768});
     director()->setAnimationInterval(1.0 / 60.0);
   }
@@ -87,6 +81,18 @@ class GameTest : public ::testing::Test {
   }
 
   static Director* director() { return Director::get(); }
+
+  /// Hands the fixture's graphics, audio, settings, bridge and configuration to the director;
+  /// called again after a test swaps one of them.
+  void install_services() {
+    Services s;
+    s.graphics = &graphics;
+    s.audio = &audio;
+    s.settings = settings.get();
+    s.bridge = &bridge;
+    s.config = &config;
+    director()->setServices(s);
+  }
 
   // ---- Time ---------------------------------------------------------------------------
   /// Advances game time by whole frames of 1/60 s.

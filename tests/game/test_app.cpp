@@ -50,12 +50,7 @@ TEST_F(AppTest, RecoveredProgressWithoutCoinsKeepsWhatWasRecovered) {
 
 TEST_F(AppTest, LaunchSeedsSetsTheFrameIntervalAndShowsTheSplash) {
   settings = std::make_unique<SettingsStore>(settings_path + ".launch");
-  Services s;
-  s.graphics = &graphics;
-  s.audio = &audio;
-  s.settings = settings.get();
-  s.bridge = &bridge;
-  director()->setServices(s);
+  install_services();
   director()->setAnimationInterval(0.5);
   AppDelegate app;
   ASSERT_TRUE(app.applicationDidFinishLaunching());

@@ -129,12 +129,7 @@ TEST_F(RunSetupTest, MusicOnlyWhenSoundIsOn) {
   Director::get()->reset();
   audio = RecordingAudio();
   settings->setInt("sound_on", 0);
-  Services s;
-  s.graphics = &graphics;
-  s.audio = &audio;
-  s.settings = settings.get();
-  s.bridge = &bridge;
-  director()->setServices(s);
+  install_services();
   startRun();
   EXPECT_EQ(audio.music(), "");
 }

@@ -1,0 +1,47 @@
+// Steps the end-to-end tests share on top of the process driver: the node tree read into plain
+// records, and finding a visible button by tag and picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kobi_process.h"
+
+/// One node of the running screen as the automation interface lists it.
+struct NodeInfo {
+  std::string kind, picture, text;
+  int tag = -1;
+  double x = 0, y = 0;
+  bool visible = false;
+};
+
+/// Every node of the running screen, in the order the game lists them.
+inline std::vector<NodeInfo> node_list(KobiProcess& kobi) {
+  std::vector<NodeInfo> out;
+  Json list = kobi.nodes();
+  size_t i;
+  json_t* n;
+  json_array_foreach(list.get(), i, n) {
+    NodeInfo info;
+    info.kind = KobiProcess::text(n, "kind");
+    info.picture = KobiProcess::text(n, "picture");
+    info.text = KobiProcess::text(n, "text");
+    json_t* tag = json_object_get(n, "tag");
+    info.tag = json_is_integer(tag) ? int(json_integer_value(tag)) : -1;
+    info.x = KobiProcess::number(n, "x");
+    info.y = KobiProcess::number(n, "y");
+    info.visible = json_is_true(json_object_get(n, "visible"));
+    out.push_back(info);
+  }
+  return out;
+}
+
+/// The first visible button or toggle with `tag` showing `picture` (any picture when empty);
+/// a record with tag -1 when there is none.
+inline NodeInfo visible_button(KobiProcess& kobi, int tag, const std::string& picture = "") {
+  for (const NodeInfo& n : node_list(kobi))
+    if (n.visible && (n.kind == "button" || n.kind == "toggle") && n.tag == tag &&
+        (picture.empty() || n.picture == picture))
+      return n;
+  return {};
+}
