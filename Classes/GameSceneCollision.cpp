@@ -140,8 +140,8 @@ bool GameScene::detect_collision() {
     return true;
   }
 
-  // The player's projectiles against enemies, then against health packets.
-  const int damage = hit_damage(settings().getInt("gun"));
+  // The player's projectiles against enemies, then against health packets. The gun level is
+  // read only when a shot lands, so a tick without a hit reads no setting.
   for (size_t p = 0; p < projectiles.size(); ++p) {
     Ptr<engine::Sprite> shot = projectiles[p];
     const Rect shot_box = centred_box(shot->getPosition(), shot->getContentSize(), half);
@@ -151,6 +151,7 @@ bool GameScene::detect_collision() {
       const int type = enemy->get_type();
       const Rect box = centred_box(enemy->getPosition(), enemy->getContentSize(), scale_y * projectile_box_factor(type));
       if (!box.intersects(shot_box)) continue;
+      const int damage = hit_damage(settings().getInt("gun"));
 
       if ((type >= kind::ground_run && type <= kind::ground_fire) || type == kind::witch || type == kind::bird)
         puff(enemy, puff_tint(type), scale_y);

@@ -24,6 +24,19 @@ void set_colours(ParticleSystem& p, Color4F start, Color4F var, Color4F end) {
   p.endColor = end;
 }
 
+/// The fireball burst of the monster's death, a rocket hit and the car bursting: fast, without
+/// gravity, shrinking to 9.21 points; `s` is the screen's scale.
+void set_burst(ParticleSystem& p, float s, float duration, float life, float start_size, float start_size_var,
+               Color4F start) {
+  p.duration = duration;
+  p.life = life;
+  p.speed = 112, p.speedVar = 730;
+  p.gravity = Vec2(0, 0);
+  p.startSize = start_size * s, p.startSizeVar = start_size_var * s;
+  p.endSize = 9.21f * s, p.endSizeVar = 0;
+  set_colours(p, start, kFlameVar, kFlameEnd);
+}
+
 }  // namespace
 
 void GameScene::create_particle_effect(int number, Vec2 point) {
@@ -61,13 +74,8 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
       p->setTexture("fireball.png");
       p->blend = BlendFunc::alphaPremultiplied();
       if (number == 2) {  // the monster's death
-        p->duration = 1;
-        p->life = 1, p->lifeVar = 0.5f;
-        p->speed = 112, p->speedVar = 730;
-        p->gravity = Vec2(0, 0);
-        p->startSize = 60 * s, p->startSizeVar = 34 * s;
-        p->endSize = 9.21f * s, p->endSizeVar = 0;
-        set_colours(*p, kFlameStart, kFlameVar, kFlameEnd);
+        set_burst(*p, s, 1, 1, 60, 34, kFlameStart);
+        p->lifeVar = 0.5f;
         remove_after = 2;
       } else if (number == 5) {  // an enemy hitting the car
         p->life = 2, p->lifeVar = 0.5f;
@@ -85,22 +93,10 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
         set_colours(*p, Color4F(255, 0, 0, 100), kFlameVar, kFlameEnd);
         remove_after = 0.5f;
       } else if (number == 13) {  // a rocket hit
-        p->duration = 0.5f;
-        p->life = 0.5f;
-        p->speed = 112, p->speedVar = 730;
-        p->gravity = Vec2(0, 0);
-        p->startSize = 60 * s, p->startSizeVar = 34 * s;
-        p->endSize = 9.21f * s, p->endSizeVar = 0;
-        set_colours(*p, Color4F(200, 0, 0, 100), kFlameVar, kFlameEnd);
+        set_burst(*p, s, 0.5f, 0.5f, 60, 34, Color4F(200, 0, 0, 100));
         remove_after = 1;
       } else {  // the car bursting
-        p->duration = 0.2f;
-        p->life = 0.5f;
-        p->speed = 112, p->speedVar = 730;
-        p->gravity = Vec2(0, 0);
-        p->startSize = 30 * s, p->startSizeVar = 17 * s;
-        p->endSize = 9.21f * s, p->endSizeVar = 0;
-        set_colours(*p, kFlameStart, kFlameVar, kFlameEnd);
+        set_burst(*p, s, 0.2f, 0.5f, 30, 17, kFlameStart);
         remove_after = 0.2f;
       }
       break;
