@@ -105,7 +105,7 @@ void GameScene::run_path() {
 }
 
 float GameScene::rotate_gun() {
-  // The gun's position inside the car against a screen point, as the original aiming does.
+  // Aiming measures from the gun's mount inside the car picture, not from its place on the screen.
   Vec2 gun = gun_barrel ? gun_barrel->getPosition() : kGunMount;
   return -(std::atan2(fire_target.y - gun.y, fire_target.x - gun.x) * kDegreesPerRadian);
 }

@@ -135,10 +135,8 @@ void GameScene::store_pressed(engine::MenuItem* button) {
   if (price == 0) return;
   engine::SettingsStore& store = settings();
   if (store.getInt("coins") < price) {
-    // Registered under the screens' group and sent with its own name, like every message.
-    Director::get()->bridge().addCallback("HelloWorldSelectors", "less_coins",
-                                          [this](const engine::Dictionary& data) { less_coins(data); });
-    Director::get()->bridge().send("less_coins", {{"to_be_called", "less_coins"}});
+    screen_common::send_message("less_coins", {},
+                                [this](const engine::Dictionary& data) { less_coins(data); });
     return;
   }
   store.setInt("coins", store.getInt("coins") - price);

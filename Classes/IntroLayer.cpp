@@ -2,6 +2,7 @@
 #include "IntroLayer.h"
 
 #include "Main_page.h"
+#include "ScreenCommon.h"
 
 engine::Ptr<engine::Scene> IntroLayer::scene() {
   engine::Ptr<engine::Scene> scene = engine::Scene::create();
@@ -15,7 +16,7 @@ engine::Ptr<IntroLayer> IntroLayer::create() {
   return layer;
 }
 
-IntroLayer::~IntroLayer() { engine::Director::get()->bridge().removeGroup("HelloWorldSelectors"); }
+IntroLayer::~IntroLayer() { engine::Director::get()->bridge().removeGroup(screen_common::selectors_group); }
 
 bool IntroLayer::init() {
   if (!engine::Layer::init()) return false;
