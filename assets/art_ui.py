@@ -337,13 +337,21 @@ def shop_title():
     return c.finish()
 
 
-def store_card(c, x, y, w, h, col, title, price, icon):
-    c.rect(x - w / 2, y - h / 2, x + w / 2, y + h / 2, (255, 246, 225), r=40, ow=8, shade=0.1)
-    c.rect(x - w / 2, y - h / 2, x + w / 2, y - h / 2 + 110, col, r=40, ow=8)
-    c.text_fit(x, y - h / 2 + 58, title, 60, w - 60, "sketch", fill=(255, 255, 255), ow=5)
-    icon(c, x, y)
-    coin(c, x - 70, y + h / 2 - 160, 26)
-    c.text(x + 20, y + h / 2 - 160, "%d" % price, 56, "sketch", fill=(90, 60, 30), ow=0, anchor="lm")
+def store_card(c, x0, x1, rows, col, title, price, icon):
+    """One shop item card between x0 and x1. `rows` gives, top to bottom, the
+    card top, the counter plaque's top and bottom, the title ribbon centre, the
+    item picture centre, the price row and the card bottom. The plaque is left
+    blank: the game writes the item's counter on it in yellow."""
+    top, plaque0, plaque1, title_y, icon_y, price_y, bottom = rows
+    x = (x0 + x1) / 2
+    c.rect(x0, top, x1, bottom, (255, 246, 225), r=40, ow=8, shade=0.1)
+    c.rect(x0 + 20, plaque0, x1 - 20, plaque1, (46, 26, 60), r=30, ow=6, shade=0)
+    c.rect(x0 + 32, plaque0 + 10, x1 - 32, plaque1 - 10, (62, 38, 80), r=22, ow=0, shade=0)
+    c.rect(x0 + 16, title_y - 32, x1 - 16, title_y + 32, col, r=28, ow=6)
+    c.text_fit(x, title_y + 1, title, 50, x1 - x0 - 70, "sketch", fill=(255, 255, 255), ow=5)
+    icon(c, x, icon_y + 20)
+    coin(c, x - 60, price_y, 26)
+    c.text(x - 24, price_y, "%d" % price, 56, "sketch", fill=(90, 60, 30), ow=0, anchor="lm")
 
 
 def _icon_booster(c, x, y):
@@ -370,27 +378,37 @@ def _icon_damage(n):
     return icon
 
 
+# Card columns of both shop panels, in the panels' own pixels. The game places
+# the side items further out on wider screens, so the side cards are wide
+# enough to hold their buy button and counter from 4:3 up to 5:3 screens; the
+# counters land at the plaques (about 60-75 px from the panel top) and the buy
+# buttons at the card bottoms.
+SHOP_COLUMNS = ((24, 556), (668, 1172), (1274, 1806))
+
+
 def lower_ingame():
-    """Bottom row of the shop: double and triple damage cards. Buy buttons sit
-    at the card bottoms, the timer labels at the card tops."""
+    """Bottom row of the shop: double and triple damage cards."""
     W, H = 1900, 700
     c = Canvas(W, H, ss=2)
     c.rect(10, 10, W - 10, H - 10, (120, 70, 180, 220), r=50, ow=8, shade=0.1)
-    for cx, n, price in ((381, 2, 100), (1452, 3, 150)):
-        store_card(c, cx, 360, 560, 620, (250, 120, 40) if n == 2 else (220, 50, 60),
+    rows = (14, 22, 118, 160, 335, 545, 686)
+    for (x0, x1), n, price in ((SHOP_COLUMNS[0], 2, 100), (SHOP_COLUMNS[2], 3, 150)):
+        store_card(c, x0, x1, rows, (250, 120, 40) if n == 2 else (220, 50, 60),
                    "DOUBLE DAMAGE" if n == 2 else "TRIPLE DAMAGE", price, _icon_damage(n))
-    c.text(916, 330, "Power up\nyour gun\nfor 5 sec!", 58, "sketch", fill=(255, 240, 120), ow=5)
+    c.text(920, 330, "Power up\nyour gun\nfor 5 sec!", 58, "sketch", fill=(255, 240, 120), ow=5)
     return c.finish()
 
 
 def upper_ingame():
+    """Top row of the shop: speed booster, cannon shot and rocket cards."""
     W, H = 1900, 600
     c = Canvas(W, H, ss=2)
     c.rect(10, 10, W - 10, H - 10, (80, 110, 200, 220), r=50, ow=8, shade=0.1)
-    for cx, title, price, icon, col in ((386, "SPEED BOOST", 300, _icon_booster, (60, 140, 250)),
-                                        (921, "CANNON", 100, _icon_cannon, (110, 110, 130)),
-                                        (1452, "ROCKET", 300, _icon_rocket, (230, 70, 50))):
-        store_card(c, cx, 310, 480, 540, col, title, price, icon)
+    rows = (14, 20, 110, 150, 270, 412, 586)
+    for (x0, x1), title, price, icon, col in ((SHOP_COLUMNS[0], "SPEED BOOST", 300, _icon_booster, (60, 140, 250)),
+                                              (SHOP_COLUMNS[1], "CANNON", 100, _icon_cannon, (110, 110, 130)),
+                                              (SHOP_COLUMNS[2], "ROCKET", 300, _icon_rocket, (230, 70, 50))):
+        store_card(c, x0, x1, rows, col, title, price, icon)
     return c.finish()
 
 
@@ -651,29 +669,35 @@ def coin_packs_title():
     return c.finish()
 
 
+# The coin store places its packs 700 x 600 design pixels apart (on 4:3) and
+# hangs each price label just under its pack, so a pack may be about this big.
+PACK_W, PACK_H = 560, 400
+
+
 def coin_pack(n):
-    W, H = 420, 300
+    W, H = PACK_W, PACK_H
     amount = {1: 5000, 2: 15000, 3: 40000, 4: 125000}[n]
     col = {1: (70, 190, 80), 2: (60, 140, 250), 3: (170, 80, 220), 4: (230, 60, 60)}[n]
     c = Canvas(W, H, ss=2)
-    c.rect(14, 14, W - 14, H - 14, (255, 246, 225), r=40, ow=8)
-    c.rect(14, 14, W - 14, 80, col, r=40, ow=8)
-    c.text(W / 2, 48, "%d COINS" % amount, 48, "sketch", fill=(255, 255, 255), ow=5)
-    piles = {1: 3, 2: 5, 3: 8, 4: 12}[n]
-    for k in range(piles):   # a bigger heap for a bigger pack
-        x = W / 2 + ((k % 4) - 1.5) * 62 + (k // 4) * 14
-        y = 220 - (k // 4) * 44
-        coin(c, x, y, 34)
+    c.rect(14, 14, W - 14, H - 14, (255, 246, 225), r=50, ow=9, shade=0.1)
+    c.rect(14, 14, W - 14, 104, col, r=50, ow=9)
+    c.text_fit(W / 2, 60, "%d COINS" % amount, 66, W - 90, "sketch", fill=(255, 255, 255), ow=6)
+    c.ellipse(W / 2, 352, 200, 24, (225, 210, 180), ow=0, shade=0)     # the heap's shadow
+    base = {1: 2, 2: 3, 3: 4, 4: 5}[n]   # a bigger heap for a bigger pack: 3, 6, 10 and 15 coins
+    for row in range(base):
+        count = base - row
+        for i in range(count):
+            coin(c, W / 2 + (i - (count - 1) / 2) * 70, 322 - row * 42, 38)
     if n == 4:
-        c.star(W - 60, 120, 44, (255, 80, 80), ow=5)
-        c.text(W - 60, 122, "BEST", 24, "sans", fill=(255, 255, 255), ow=2)
+        c.star(W - 78, 170, 58, (255, 80, 80), ow=6)
+        c.text(W - 78, 173, "BEST", 30, "sans", fill=(255, 255, 255), ow=3)
     return c.finish()
 
 
 def assets():
     a = {}
     for name, col in (("background.jpg", SKY), ("white_bg.jpg", (226, 243, 255)), ("aftergame_bg.jpg", (255, 206, 100)),
-                      ("purple_bg.jpg", (120, 60, 170)), ("booster_bg.jpg", (40, 160, 130)), ("black.jpg", (0, 0, 0)),
+                      ("purple_bg.jpg", (120, 60, 170)), ("booster_bg.jpg", (222, 245, 234)), ("black.jpg", (0, 0, 0)),
                       ("blue-color.jpg", (200, 225, 255))):
         a[name] = (4, 4, flat, (4, 4, col))
     a["just_white.jpg"] = (16, 16, flat, (16, 16, (255, 255, 255)))
@@ -735,5 +759,5 @@ def assets():
     a["back_store.png"] = (160, 160, back_button, ())
     a["coin_packs.png"] = (900, 220, coin_packs_title, ())
     for n in (1, 2, 3, 4):
-        a["coin%d.png" % n] = (420, 300, coin_pack, (n,))
+        a["coin%d.png" % n] = (PACK_W, PACK_H, coin_pack, (n,))
     return a
