@@ -197,8 +197,10 @@ def save_bg():
     W, H = 1300, 900
     c = Canvas(W, H, ss=2)
     c.rect(20, 20, W - 20, H - 20, (255, 240, 200), r=60, ow=10)
-    c.rect(20, 20, W - 20, 190, (250, 120, 40), r=60, ow=10)
-    c.text(W / 2, 108, "SAVE KOBI?", 110, "sketch", fill=(255, 255, 255), ow=8)
+    # The game writes the continue price just under this band (120-230 px from
+    # the top, lower on smaller screens), so the band stays shallow.
+    c.rect(20, 20, W - 20, 124, (250, 120, 40), r=50, ow=10)
+    c.text(W / 2, 72, "SAVE KOBI?", 84, "sketch", fill=(255, 255, 255), ow=7)
     # the destroyed car, smoking, as a reminder
     im = art_car.car_body(1).resize((200, 130), Image.LANCZOS).rotate(12, expand=True)
     c.paste(im, 90, 260)
