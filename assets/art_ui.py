@@ -4,6 +4,7 @@
 import math
 from PIL import Image
 from gfx import Canvas, OUT, lighter, darker, gradient, glow
+from gfx import font as gfx_font
 import art_car
 import art_enemies
 
@@ -514,11 +515,16 @@ def title(frame):
         cols = cols[1:] + cols[:1]
     c.rect(60, 200, 760, 290, (60, 40, 90), r=45, ow=7)
     c.text(410, 246, "ARMED CAR ADVENTURE", 50, "sketch", fill=(255, 255, 255), ow=0)
+    # Letters set by their own widths, so the narrow I keeps to the B.
+    widths = [c.d.textlength(ch, font=gfx_font("fat", 200 * c.ss)) / c.ss for ch in "KOBI"]
+    gap = 14
+    x = W / 2 - (sum(widths) + gap * 3) / 2
     for k, ch in enumerate("KOBI"):
-        x = 150 + k * 175
+        x += widths[k] / 2
         y = 110 + (8 if (k + frame) % 2 else -8)
         c.text(x, y + 8, ch, 200, "fat", fill=OUT, ow=12)
         c.text(x, y, ch, 200, "fat", fill=cols[k], ow=12)
+        x += widths[k] / 2 + gap
     for k in range(3):
         sx = [90, 720, 560][k] + (20 if frame == 2 else 0)
         sy = [40, 60, 30][k]
