@@ -179,6 +179,10 @@ void GameScene::close_ingame_store() {
   engine::SettingsStore& store = settings();
   send_message("unhide_banner");
   store_layer->runAction(engine::ScaleTo::create(0.5f, 0.001f, 0.001f));
+  // The shop is closed for good: its buttons take no more taps while it shrinks away, so a
+  // second tap can neither start the run again nor buy an item whose timer would never run.
+  for (const Ptr<Node>& child : store_layer->getChildren())
+    if (auto* menu = dynamic_cast<engine::Menu*>(child.get())) menu->setEnabled(false);
 
   const bool damage_bought = store.getInt("triple_damage") == 1 || store.getInt("double_damage") == 1;
   if (store.getInt("booster") > 0) {

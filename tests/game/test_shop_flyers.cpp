@@ -1,4 +1,6 @@
 // The in-run shop, what closing it starts, the damage boosts, and the airborne spawners.
+#include <algorithm>
+
 #include "first_half_util.h"
 
 namespace gametest {
@@ -96,6 +98,29 @@ TEST_F(ShopTest, BoosterRewardCountsEveryBoosterBought) {
   step(10.05);
   EXPECT_EQ(settings->getInt("coins"), 200);
   EXPECT_TRUE(labelWithText("+200 Coins", game));
+}
+
+TEST_F(ShopTest, TapsOnTheShrinkingShopChangeNothing) {
+  openShop();
+  settings->setInt("coins", 400);
+  buy(1);
+  // Two quick taps on the close button, then one on the double-damage button, all through the
+  // touch path while the shop is still shrinking away.
+  for (int tag : {6, 6, 4}) {
+    const Vec2 at = shopButton(tag)->getWorldPosition();
+    director()->touchBegan(at);
+    director()->touchEnded(at);
+    frames(1);
+  }
+  const std::vector<std::string>& sent = sentMessages();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "unhide_banner"), 1);
+  EXPECT_EQ(settings->getInt("booster"), 0);
+  EXPECT_EQ(settings->getInt("double_damage"), 0);
+  EXPECT_EQ(settings->getInt("coins"), 100);
+  EXPECT_FLOAT_EQ(intervalOf("update_distance"), 0.03f);
+  quietRun();
+  step(5.0);
+  EXPECT_EQ(settings->getInt("coins"), 200);
 }
 
 TEST_F(ShopTest, TripleDamageEndsFirstThenDoubleRunsItsOwnTime) {
