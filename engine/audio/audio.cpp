@@ -13,6 +13,7 @@ float clampVolume(float volume) {
 
 void RecordingAudio::record(const std::string& op, const std::string& file, bool loop, float volume) {
   calls_.push_back(AudioCall{op, file, loop, volume});
+  while (calls_.size() > kCallLimit) calls_.pop_front();
 }
 
 void RecordingAudio::playMusic(const std::string& file, bool loop) {
@@ -76,8 +77,8 @@ void RecordingAudio::stopAllEffects() {
 }
 
 std::vector<AudioCall> RecordingAudio::takeCalls() {
-  std::vector<AudioCall> out;
-  out.swap(calls_);
+  std::vector<AudioCall> out(calls_.begin(), calls_.end());
+  calls_.clear();
   return out;
 }
 

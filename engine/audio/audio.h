@@ -2,6 +2,7 @@
 // used by headless runs and tests.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,10 @@ class RecordingAudio : public Audio {
   void resumeAllEffects() override;
   void stopAllEffects() override;
 
-  /// Every call since the last takeCalls(), in order.
+  /// Every call since the last takeCalls(), in order (the newest kCallLimit of them).
   std::vector<AudioCall> takeCalls();
+  /// Calls kept when nobody takes them (a window game on a machine without sound); older ones are dropped.
+  static constexpr size_t kCallLimit = 65536;
   /// State as a real backend would have it.
   const std::string& music() const { return music_; }  // "" when no music is loaded
   bool musicPlaying() const { return !music_.empty() && !musicPaused_; }
@@ -66,7 +69,7 @@ class RecordingAudio : public Audio {
  private:
   void record(const std::string& op, const std::string& file = "", bool loop = false, float volume = 0);
 
-  std::vector<AudioCall> calls_;
+  std::deque<AudioCall> calls_;
   std::string music_;
   bool musicLoop_ = false;
   bool musicPaused_ = false;

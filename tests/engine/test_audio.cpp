@@ -104,4 +104,17 @@ TEST(Audio, EffectsPauseAndResumeAll) {
   EXPECT_FALSE(a.effectsPaused());
 }
 
+// Nobody takes the calls in a window game without a sound device: the record stays bounded
+// and keeps the newest calls.
+TEST(Audio, UntakenCallsStayBoundedKeepingTheNewest) {
+  RecordingAudio a;
+  const size_t extra = 10;
+  for (size_t i = 0; i < RecordingAudio::kCallLimit + extra; ++i) a.playEffect(std::to_string(i) + ".mp3");
+  auto calls = a.takeCalls();
+  ASSERT_EQ(calls.size(), RecordingAudio::kCallLimit);
+  EXPECT_EQ(calls.front().file, std::to_string(extra) + ".mp3");
+  EXPECT_EQ(calls.back().file, std::to_string(RecordingAudio::kCallLimit + extra - 1) + ".mp3");
+  EXPECT_TRUE(a.takeCalls().empty());
+}
+
 }  // namespace
