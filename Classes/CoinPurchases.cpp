@@ -2,6 +2,7 @@
 #include "CoinPurchases.h"
 
 #include "AfterGameScreen.h"
+#include "GameScene.h"
 #include "Main_page.h"
 #include "ScreenCommon.h"
 #include "Store.h"
@@ -22,6 +23,10 @@ void show_balance(int coins) {
   } else if (auto* s = dynamic_cast<AfterGameScreen*>(screen)) {
     if (s->coins_label) s->coins_label->setString(text);
     if (s->panel_coins_label) s->panel_coins_label->setString(text);
+  } else if (auto* s = dynamic_cast<GameScene*>(screen)) {
+    // A late answer during a run: the HUD and the in-game store's counter show the new balance.
+    s->refresh_coins_label();
+    if (s->store_coins_label) s->store_coins_label->setString(text);
   }
 }
 

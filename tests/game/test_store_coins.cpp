@@ -1,5 +1,6 @@
 // The coin store and the crediting of paid coin packs.
 #include "CoinPurchases.h"
+#include "GameScene.h"
 #include "Main_page.h"
 #include "Store.h"
 #include "StoreCoins.h"
@@ -122,6 +123,18 @@ TEST_F(StoreCoinsTest, APackPendingAtLaunchIsCreditedOnAnyScreen) {
   auto* page = dynamic_cast<Main_page*>(director()->getRunningScreen());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->coins_label->getString(), "40500");
+}
+
+TEST_F(StoreCoinsTest, AnAnswerDuringARunShowsOnTheRunsCounters) {
+  settings->setInt("coins_tag_add", 2);
+  CoinPurchases::install();
+  GameScene* game = run<GameScene>(GameScene::scene());
+  step(1);  // the in-game store is open over the run
+  ASSERT_TRUE(game->store_coins_label);
+  purchaseReply("1");
+  EXPECT_EQ(settings->getInt("coins"), 500 + 15000);
+  EXPECT_EQ(game->coins_label->getString(), "Coins: 15500");
+  EXPECT_EQ(game->store_coins_label->getString(), "15500");
 }
 
 TEST_F(StoreCoinsTest, LeavingTheStoreKeepsThePurchaseCallback) {
