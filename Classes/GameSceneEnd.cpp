@@ -89,6 +89,8 @@ void GameScene::button_pressed(engine::MenuItem* button) {
 
 void GameScene::show_pause_menu() {
   const float width = screen_size.width, height = screen_size.height;
+  // A panel left up by resuming with the toggle is replaced, not stacked under the new one.
+  if (getChildByTag(kPauseBackdropTag)) remove_overlay();
   auto backdrop = engine::Sprite::create("black.jpg");
   backdrop->setPosition(width / 2, height / 2);
   backdrop->setScale(2000);
@@ -121,6 +123,8 @@ void GameScene::animate_pause_menu2() {
 }
 
 void GameScene::stop_directer2() {
+  // The toggle pressed again while the panel slid in has already resumed the game.
+  if (!is_paused) return;
   engine::Director::get()->settings().setInt("director_paused", 1);
   engine::Director::get()->pause();
 }

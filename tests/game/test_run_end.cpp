@@ -222,6 +222,40 @@ TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
   EXPECT_TRUE(game->getChildByTag(777));
 }
 
+TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakesAway) {
+  startRun(1);
+  press(pauseToggle());
+  step(0.6);
+  const Ptr<Node> first_menu = game->overlay_menu;
+  press(pauseToggle());  // resumed, the panel stays
+  press(pauseToggle());  // paused again
+  step(0.6);
+  ASSERT_TRUE(director()->isPaused());
+  auto panels = [this] {
+    int n = 0;
+    for (const auto& child : game->getChildren()) n += child->getTag() == 777;
+    return n;
+  };
+  EXPECT_EQ(panels(), 1);
+  press(buttonWithTag(6, game->overlay_menu.get()));
+  EXPECT_EQ(panels(), 0);
+  EXPECT_FALSE(first_menu->getParent()) << "the first panel's buttons are left on the screen";
+}
+
+TEST_F(RunEndTest, ResumingWhileThePanelSlidesInKeepsTheGameRunning) {
+  startRun(1);
+  press(pauseToggle());
+  step(0.2);
+  press(pauseToggle());
+  EXPECT_FALSE(game->is_paused);
+  step(0.5);  // the panel has arrived
+  EXPECT_FALSE(director()->isPaused());
+  EXPECT_EQ(settings->getInt("director_paused"), 0);
+  EXPECT_TRUE(game->getChildByTag(777));
+  press(buttonWithTag(6, game->overlay_menu.get()));
+  EXPECT_FALSE(game->getChildByTag(777));
+}
+
 TEST_F(RunEndTest, QuitLeavesForTheAfterGameScreenWithoutReportOrAdvert) {
   startRun(1);
   press(pauseToggle());
