@@ -431,9 +431,10 @@ def cross(size, col):
 
 
 def top_coin_holder():
-    c = Canvas(420, 150, ss=2)
-    c.rect(14, 20, 406, 130, (90, 50, 20), r=55, ow=7)
-    c.rect(100, 34, 390, 116, (60, 30, 10), r=40, ow=0, shade=0)
+    # The balance is centred on the holder, so the coin sits in a wide left margin it cannot reach.
+    c = Canvas(560, 150, ss=2)
+    c.rect(14, 20, 546, 130, (90, 50, 20), r=55, ow=7)
+    c.rect(112, 34, 530, 116, (60, 30, 10), r=40, ow=0, shade=0)
     coin(c, 62, 75, 44)
     return c.finish()
 
@@ -742,7 +743,7 @@ def assets():
     a["buy_ingame.png"] = (260, 110, buy_ingame, ())
     a["cross_red.png"] = (130, 130, cross, (130, (230, 60, 60)))
     a["cross_store.png"] = (130, 130, cross, (130, (250, 150, 40)))
-    a["top_coin_holder.png"] = (420, 150, top_coin_holder, ())
+    a["top_coin_holder.png"] = (560, 150, top_coin_holder, ())
     a["coins_store.png"] = (360, 320, coins_store, ())
     a["m_3.png"] = (420, 150, text_button, (420, 150, (70, 190, 80), "PLAY"))
     a["m_4.png"] = (420, 150, text_button, (420, 150, (250, 150, 40), "STORE"))
