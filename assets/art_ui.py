@@ -234,32 +234,32 @@ def game_over_text():
     return c.finish()
 
 
-def king(w=380, h=460, laugh=True):
-    """The wicked king: crown, beard, purple robe, sceptre."""
+def king(w=380, h=460, laugh=True, dx=0):
+    """The wicked king: crown, beard, purple robe, sceptre; `dx` shifts him sideways in the picture."""
     c = Canvas(w, h, ss=2)
     s = w / 380.0
-    P = lambda x, y: (x * s, y * s)
+    P = lambda x, y: ((x + dx) * s, y * s)
     c.poly([P(60, 460), P(90, 250), P(290, 250), P(330, 460)], (140, 40, 170), ow=7)        # robe
     c.poly([P(160, 250), P(220, 250), P(230, 460), P(150, 460)], (255, 250, 240), ow=5, shade=0.1)
     for y in (300, 350, 400):
-        c.circle(190 * s, y * s, 7 * s, OUT, ow=0)
+        c.circle((190 + dx) * s, y * s, 7 * s, OUT, ow=0)
     c.stroke([P(300, 180), P(330, 440)], (200, 150, 40), 14 * s, ow=5)                     # sceptre
-    c.circle(300 * s, 170 * s, 26 * s, (230, 40, 80), ow=6)
-    c.circle(190 * s, 170 * s, 95 * s, (255, 205, 165), ow=7)                              # head
+    c.circle((300 + dx) * s, 170 * s, 26 * s, (230, 40, 80), ow=6)
+    c.circle((190 + dx) * s, 170 * s, 95 * s, (255, 205, 165), ow=7)                              # head
     c.poly([P(110, 190), P(270, 190), P(250, 300), P(190, 330), P(130, 300)], (250, 250, 250), ow=6, shade=0.15)
     c.poly([P(95, 110), P(100, 20), P(145, 70), P(190, 10), P(235, 70), P(280, 20), P(285, 110)], GOLD, ow=7)
     for x in (145, 190, 235):
-        c.circle(x * s, 88 * s, 11 * s, (220, 40, 60), ow=4, shade=0)
+        c.circle((x + dx) * s, 88 * s, 11 * s, (220, 40, 60), ow=4, shade=0)
     for x in (150, 230):
-        c.circle(x * s, 160 * s, 15 * s, (255, 255, 255), ow=5, shade=0)
-        c.circle((x - 4) * s, 162 * s, 7 * s, OUT, ow=0)
+        c.circle((x + dx) * s, 160 * s, 15 * s, (255, 255, 255), ow=5, shade=0)
+        c.circle((x - 4 + dx) * s, 162 * s, 7 * s, OUT, ow=0)
     c.line([P(125, 132), P(172, 145)], OUT, 9 * s)
     c.line([P(255, 132), P(208, 145)], OUT, 9 * s)
     if laugh:
-        c.ellipse(190 * s, 230 * s, 48 * s, 34 * s, (140, 20, 40), ow=6, shade=0)
-        c.rect(150 * s, 200 * s, 230 * s, 214 * s, (255, 255, 255), r=4 * s, ow=0, shade=0)
+        c.ellipse((190 + dx) * s, 230 * s, 48 * s, 34 * s, (140, 20, 40), ow=6, shade=0)
+        c.rect((150 + dx) * s, 200 * s, (230 + dx) * s, 214 * s, (255, 255, 255), r=4 * s, ow=0, shade=0)
     else:
-        c.arc(190 * s, 220 * s, 40 * s, 20 * s, 20, 160, OUT, 8 * s)
+        c.arc((190 + dx) * s, 220 * s, 40 * s, 20 * s, 20, 160, OUT, 8 * s)
     c.poly([P(180, 180), P(200, 180), P(196, 204), P(184, 204)], (240, 170, 140), ow=4, shade=0)
     return c.finish()
 
@@ -731,7 +731,8 @@ def assets():
     a["blue_slab.jpg"] = (900, 60, blue_slab, ())
     a["save.png"] = (440, 170, save_button, ())
     a["game_over_text.png"] = (900, 300, game_over_text, ())
-    a["king.png"] = (380, 460, king, ())
+    # Game over stands him at 0.95 of the width, so he keeps to the left half of his picture to stay on screen.
+    a["king.png"] = (380, 460, king, (380, 460, True, -56))
     a["vic.png"] = (520, 300, vic, ())
     a["boom-explosion.png"] = (300, 300, boom_explosion, ())
     a["boom.png"] = (500, 400, boom, ())
