@@ -447,8 +447,10 @@ def coins_store():
     c.rect(20, 120, 340, 300, (255, 235, 170), r=40, ow=7)
     c.rect(20, 30, 340, 150, GOLD, r=40, ow=7)
     coin(c, 90, 90, 44)
-    c.text(230, 92, "COINS", 64, "sketch", fill=(255, 255, 255), ow=5)
-    c.text(310, 44, "+", 50, "sans", fill=(70, 190, 80), ow=5)
+    c.text_fit(218, 92, "COINS", 60, 148, "sketch", fill=(255, 255, 255), ow=5)
+    # The "+" sits in its own badge on the corner, clear of the word.
+    c.circle(318, 50, 22, (70, 190, 80), ow=5, shade=0)
+    c.text(318, 50, "+", 40, "sans", fill=(255, 255, 255), ow=0)
     return c.finish()
 
 
