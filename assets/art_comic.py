@@ -55,7 +55,7 @@ def panel(n):
            7: ((100, 190, 250), (200, 235, 255)), 8: ((90, 190, 255), (210, 240, 255))}[n]
     c.paste(gradient(iw, ih, *sky).convert("RGBA"), g, g)
     if n == 1:   # Kobi and the car at home
-        c.circle(g + 140, g + 130, 70, (255, 220, 50), ow=6)
+        c.circle(g + 330, g + 120, 70, (255, 220, 50), ow=6)  # clear of the skip button
         _paste(c, art_ui.cloud(300, 150, 1), 650, 120)
         c.rect(g, g + 480, g + iw, g + 560, (110, 200, 80), r=0, ow=5, shade=0)
         _paste(c, _car(1.05), 520, 420)
@@ -74,7 +74,8 @@ def panel(n):
         for k in range(3):
             c.rect(150 + k * 160, 340, 200 + k * 160, 420, (255, 220, 80), r=20, ow=5, shade=0)
         _paste(c, art_ui.king(190, 230), 800, 420)
-        _caption(c, g + 20, g + 20, 900, "\"Monsters! Witches! Soldiers! Stop that car!\"", 38)
+        # The skip button covers the page's top left corner, so the caption starts clear of it.
+        _caption(c, 200, g + 20, 800, "\"Monsters! Witches! Soldiers! Stop that car!\"", 34)
     elif n == 4:  # a monster roars
         _paste(c, art_enemies.monster_frame(2, 3), 520, 340, 1.05)
         c.text(760, 110, "ROAAR!", 96, "fat", fill=(255, 80, 60), ow=9)
@@ -104,6 +105,8 @@ def panel(n):
     framed = Canvas(w, h, ss=1)
     framed.img = cell
     import PIL.ImageDraw as ImageDraw
+    # Outlines drawn along the picture's edge spill into the gutter; paint it black again first.
+    ImageDraw.Draw(cell).rectangle([0, 0, w - 1, h - 1], outline=(0, 0, 0, 255), width=g)
     ImageDraw.Draw(cell).rectangle([g, g, w - g, h - g], outline=(255, 255, 255, 255), width=6)
     page.paste(cell, (x0, y0))
     return page
