@@ -84,10 +84,11 @@ def missile(frame):
     return c.finish()
 
 
-def buzzer():
-    c = Canvas(120, 110)
-    c.poly([(60, 8), (114, 100), (6, 100)], (255, 210, 30), ow=6)
-    c.text(60, 66, "!", 64, "sans", fill=(220, 30, 30), ow=4)
+def buzzer(k=1.0):
+    """Missile warning sign; the game shows it at its own pixel size on every screen, so it is drawn small."""
+    c = Canvas(round(120 * k), round(110 * k))
+    c.poly([(60 * k, 8 * k), (114 * k, 100 * k), (6 * k, 100 * k)], (255, 210, 30), ow=max(3, round(6 * k)))
+    c.text(60 * k, 66 * k, "!", round(64 * k), "sans", fill=(220, 30, 30), ow=max(2, round(4 * k)))
     return c.finish()
 
 
@@ -446,7 +447,7 @@ def assets():
     for f in range(1, 4):
         a["witch%d.png" % f] = (220, 180, witch, (f - 1,))
         a["missile%d.png" % f] = (200, 80, missile, (f - 1,))
-    a["buzzer.png"] = (120, 110, buzzer, ())
+    a["buzzer.png"] = (72, 66, buzzer, (0.6,))
     for kind, (frames, w, h, *_rest) in GROUND.items():
         for n in range(1, frames + 1):
             a["%s%d.png" % (kind, n)] = (w, h, ground_frame, (kind, n))
