@@ -146,16 +146,15 @@ struct BlockTimes {
   double update = 0, draw = 0;  // seconds per frame
 };
 
-BlockTimes runBaseline(Baseline& b, int frames, bool geometry = false) {
+// Times `frames` frames of update then draw; the mean of each, in seconds per frame.
+template <class Update, class Draw>
+BlockTimes timeFrames(int frames, Update update, Draw draw) {
   BlockTimes t;
   for (int f = 0; f < frames; ++f) {
     const double t0 = bench::now();
-    b.update(kDt);
+    update();
     const double t1 = bench::now();
-    if (geometry)
-      b.drawGeometry();
-    else
-      b.draw();
+    draw();
     const double t2 = bench::now();
     t.update += t1 - t0;
     t.draw += t2 - t1;
@@ -165,26 +164,29 @@ BlockTimes runBaseline(Baseline& b, int frames, bool geometry = false) {
   return t;
 }
 
+BlockTimes runBaseline(Baseline& b, int frames, bool geometry = false) {
+  return timeFrames(
+      frames, [&] { b.update(kDt); },
+      [&] {
+        if (geometry)
+          b.drawGeometry();
+        else
+          b.draw();
+      });
+}
+
 // The director's frame without drawing (it has no graphics service during the run), then the
 // same drawing drawScene() does, into the offscreen renderer.
 BlockTimes runEngine(host::SdlGraphics& g, engine::Scene& scene, int frames) {
-  BlockTimes t;
   Director* d = Director::get();
-  for (int f = 0; f < frames; ++f) {
-    const double t0 = bench::now();
-    d->mainLoop(kDt);
-    const double t1 = bench::now();
-    g.beginFrame(engine::Size(kWidth, kHeight));
-    scene.visit(g, engine::Affine(), 1.0f);
-    g.endFrame();
-    SDL_RenderFlush(g.renderer());
-    const double t2 = bench::now();
-    t.update += t1 - t0;
-    t.draw += t2 - t1;
-  }
-  t.update /= frames;
-  t.draw /= frames;
-  return t;
+  return timeFrames(
+      frames, [&] { d->mainLoop(kDt); },
+      [&] {
+        g.beginFrame(engine::Size(kWidth, kHeight));
+        scene.visit(g, engine::Affine(), 1.0f);
+        g.endFrame();
+        SDL_RenderFlush(g.renderer());
+      });
 }
 
 // Largest difference between the engine's sprites and the plain motions at engine time `t`
