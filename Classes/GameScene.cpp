@@ -2,7 +2,6 @@
 // small helpers every group shares, and the state the automation interface shows.
 #include "GameScene.h"
 
-#include <cstdio>
 #include <string>
 
 #include "ScreenCommon.h"
@@ -17,13 +16,7 @@ namespace {
 constexpr int kHudZ = 999995;
 constexpr const char* kFont = "SketchBlock.ttf";
 
-std::string format(const char* pattern, int value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
-}
-
-engine::SettingsStore& settings() { return Director::get()->settings(); }
+using screen_common::settings;
 
 /// The press bounce around `scale`, repeated for ever.
 engine::Ptr<engine::Action> pulse(float scale) {
@@ -109,12 +102,12 @@ bool GameScene::init() {
   rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
   const float height = screen_size.height;
 
-  cannon_refill_label = engine::Label::create(format("%d", cannon_refill_seconds), kFont, 100 * scale_y);
+  cannon_refill_label = engine::Label::create(screen_common::format_int("%d", cannon_refill_seconds), kFont, 100 * scale_y);
   cannon_refill_label->setPosition(cannon_button->getPositionX() - 40 * scale_y, 0.45f * height);
   cannon_refill_label->setColor(Color3B::black());
   cannon_refill_label->setVisible(false);
   addChild(cannon_refill_label, kHudZ);
-  rocket_refill_label = engine::Label::create(format("%d", rocket_refill_seconds), kFont, 100 * scale_y);
+  rocket_refill_label = engine::Label::create(screen_common::format_int("%d", rocket_refill_seconds), kFont, 100 * scale_y);
   rocket_refill_label->setPosition(rocket_button->getPositionX() - 40 * scale_y, 0.67f * height);
   rocket_refill_label->setColor(Color3B::black());
   rocket_refill_label->setVisible(false);
@@ -231,7 +224,7 @@ void GameScene::set_menu_and_display() {
   addChild(menu, 99);
 
   // Labels.
-  booster_count_label = engine::Label::create(format(" x %d", store.getInt("booster")), kFont, 150 * scale_y);
+  booster_count_label = engine::Label::create(screen_common::format_int(" x %d", store.getInt("booster")), kFont, 150 * scale_y);
   booster_count_label->setPosition(width / 2 + booster_size.width * 0.75f * scale_x,
                                    height - booster_size.height * scale_y);
   booster_count_label->setColor(Color3B::blue());
@@ -239,24 +232,24 @@ void GameScene::set_menu_and_display() {
   booster_count_label->setVisible(store.getInt("booster") >= 1);
   addChild(booster_count_label, kHudZ);
 
-  distance_label = engine::Label::create(format("Distance: %d m", store.getInt("distance")), kFont, 50 * scale_y);
+  distance_label = engine::Label::create(screen_common::format_int("Distance: %d m", store.getInt("distance")), kFont, 50 * scale_y);
   distance_label->setColor(Color3B::black());
   place_hud_label(distance_label, 0.9f);
   addChild(distance_label, kHudZ);
 
-  coins_label = engine::Label::create(format("Coins : %d", store.getInt("coins")), kFont, 50 * scale_y);
+  coins_label = engine::Label::create(screen_common::format_int("Coins : %d", store.getInt("coins")), kFont, 50 * scale_y);
   coins_label->setColor(Color3B::black());
   place_hud_label(coins_label, 0.85f);
   addChild(coins_label, kHudZ);
 
-  cannon_count_label = engine::Label::create(format("x %d", store.getInt("total_cannons")), kFont, 70 * scale_y);
+  cannon_count_label = engine::Label::create(screen_common::format_int("x %d", store.getInt("total_cannons")), kFont, 70 * scale_y);
   cannon_count_label->setPosition(
       cannon_button->getContentSize().width * scale_x + cannon_count_label->getContentSize().width / 2 * scale_x,
       0.45f * height);
   cannon_count_label->setColor(Color3B::black());
   addChild(cannon_count_label, kHudZ);
 
-  rocket_count_label = engine::Label::create(format("x %d", store.getInt("total_rockets")), kFont, 70 * scale_y);
+  rocket_count_label = engine::Label::create(screen_common::format_int("x %d", store.getInt("total_rockets")), kFont, 70 * scale_y);
   rocket_count_label->setPosition(
       rocket_button->getContentSize().width * scale_x + rocket_count_label->getContentSize().width / 2 * scale_x,
       0.67f * height);
@@ -306,7 +299,7 @@ void GameScene::set_menu_and_display() {
   monster_health_bar->setColor(Color3B::red());
   monster_health_bar->setVisible(false);
 
-  booster_distance_label = engine::Label::create(format("%d", booster_distance), kFont, 130 * scale_y);
+  booster_distance_label = engine::Label::create(screen_common::format_int("%d", booster_distance), kFont, 130 * scale_y);
   booster_distance_label->setPosition(width / 2, 0.85f * height);
   booster_distance_label->setColor(Color3B::red());
   booster_distance_label->setVisible(false);
@@ -350,7 +343,7 @@ int GameScene::refill_seconds(int level) { return level == 1 ? 240 : level == 2 
 
 void GameScene::refresh_coins_label(const char* pattern) {
   if (!coins_label) return;
-  coins_label->setString(format(pattern, settings().getInt("coins")));
+  coins_label->setString(screen_common::format_int(pattern, settings().getInt("coins")));
   place_hud_label(coins_label, 0.85f);
 }
 

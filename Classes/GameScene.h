@@ -203,6 +203,8 @@ class GameScene : public engine::Layer {
   void press_bounce(Node* node);
   /// Registers a do-nothing callback under the screens' group and sends the message.
   void send_message(const std::string& name, engine::Dictionary params = {});
+  /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
+  static constexpr int rocket_tag = 555;
   /// The car's maximum health for the `car` level.
   int max_car_health() const;
   /// Seconds between two refills of a cannon or rocket, by its upgrade level.

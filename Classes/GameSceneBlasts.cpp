@@ -1,8 +1,8 @@
 // Blasts and screen clears: the cannon's explosion, the rocket's hit, the sweep after a
 // monster's death and the one after a paid continue. Swept enemies spin off the screen.
-#include <cstdio>
 
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 namespace {
 
@@ -62,9 +62,7 @@ void GameScene::pay_sweep(int coins) {
   const int total = settings.getInt("coins") + coins;
   settings.setInt("coins", total);
   refresh_coins_label();
-  char text[64];
-  std::snprintf(text, sizeof text, "+%d Coins", coins);
-  reward_label = engine::Label::create(text, "SketchBlock.ttf", 100 * scale_y);
+  reward_label = engine::Label::create(screen_common::format_int("+%d Coins", coins), "SketchBlock.ttf", 100 * scale_y);
   reward_label->setColor(engine::Color3B::red());
   reward_label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
   addChild(reward_label, 999995);

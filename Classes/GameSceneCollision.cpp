@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 using engine::CallFuncN;
 using engine::Color3B;
@@ -12,11 +13,10 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kRocketTag = 555;
 const Color3B kWitchViolet(115, 0, 171);
 const Color3B kBirdGrey(128, 128, 128);
 
-engine::SettingsStore& settings() { return Director::get()->settings(); }
+using screen_common::settings;
 
 /// Health the car loses when an enemy of `type` runs into it.
 int damage_to_car(int type) {
@@ -145,7 +145,7 @@ bool GameScene::detect_collision() {
   for (size_t p = 0; p < projectiles.size(); ++p) {
     Ptr<engine::Sprite> shot = projectiles[p];
     const Rect shot_box = centred_box(shot->getPosition(), shot->getContentSize(), half);
-    const bool is_rocket = shot->getTag() == kRocketTag;
+    const bool is_rocket = shot->getTag() == rocket_tag;
     for (size_t i = 0; i < enemies.size(); ++i) {
       Ptr<CustomSprite> enemy = enemies[i];
       const int type = enemy->get_type();

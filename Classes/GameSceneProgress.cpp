@@ -1,7 +1,7 @@
 // The run's timers, the distance counter and the difficulty stages that switch enemies on.
-#include <cstdio>
 
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 using engine::Director;
 
@@ -63,12 +63,9 @@ void GameScene::update_distance() {
   store.setInt("distance", d);
   store.setInt("total_distance", store.getInt("total_distance") + 1);
 
-  char text[64];
-  std::snprintf(text, sizeof text, "Distance: %d m", d);
-  distance_label->setString(text);
+  distance_label->setString(screen_common::format_int("Distance: %d m", d));
   place_hud_label(distance_label, 0.9f);
-  std::snprintf(text, sizeof text, "%d m", d);
-  booster_distance_label->setString(text);
+  booster_distance_label->setString(screen_common::number_text(d, true));
 
   if (d % 300 == 0) {
     ++stage;

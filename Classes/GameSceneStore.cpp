@@ -1,6 +1,5 @@
 // The shop that opens each run, what closing it starts, the speed-booster reward and the
 // double and triple damage boosts.
-#include <cstdio>
 
 #include "GameScene.h"
 #include "ScreenCommon.h"
@@ -20,13 +19,7 @@ constexpr int kBoosterItem = 1, kCannonItem = 2, kRocketItem = 3, kDoubleItem = 
 constexpr int kBoosterPrice = 300, kCannonPrice = 100, kRocketPrice = 300, kDoublePrice = 100, kTriplePrice = 150;
 constexpr int kSecondsPerPurchase = 5;
 
-engine::SettingsStore& settings() { return Director::get()->settings(); }
-
-std::string format(const char* pattern, int value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
-}
+using screen_common::settings;
 
 int price_of(int tag) {
   switch (tag) {
@@ -109,17 +102,17 @@ void GameScene::cretae_ingame_store() {
     return l;
   };
   engine::SettingsStore& store = settings();
-  store_coins_label = label(format("%d", store.getInt("coins")), 80,
+  store_coins_label = label(screen_common::format_int("%d", store.getInt("coins")), 80,
                             store_coin_holder->getPosition() + Vec2(0, 15 * scale_y));
-  store_booster_label = label(format("%dsec", store_booster_seconds), 60,
+  store_booster_label = label(screen_common::format_int("%dsec", store_booster_seconds), 60,
                               Vec2(pick(445, 395) * scale_x, 1240 * scale_y + 50 * scale_y));
-  store_cannons_label = label(format("%d", store.getInt("total_cannons")), 60,
+  store_cannons_label = label(screen_common::format_int("%d", store.getInt("total_cannons")), 60,
                               Vec2(1000 * scale_x, 1230 * scale_y + 50 * scale_y));
-  store_rockets_label = label(format("%d", store.getInt("total_rockets")), 60,
+  store_rockets_label = label(screen_common::format_int("%d", store.getInt("total_rockets")), 60,
                               Vec2(pick(1520, 1570) * scale_x, 1230 * scale_y + 50 * scale_y));
-  store_double_damage_label = label(format("%dsec", store.getInt("double_damage_timer")), 60,
+  store_double_damage_label = label(screen_common::format_int("%dsec", store.getInt("double_damage_timer")), 60,
                                     Vec2(pick(450, 400) * scale_x, 636 * scale_y + 50 * scale_y));
-  store_triple_damage_label = label(format("%dsec", store.getInt("triple_damage_timer")), 60,
+  store_triple_damage_label = label(screen_common::format_int("%dsec", store.getInt("triple_damage_timer")), 60,
                                     Vec2(pick(1520, 1570) * scale_x, 625 * scale_y + 50 * scale_y));
 }
 
@@ -140,12 +133,12 @@ void GameScene::store_pressed(engine::MenuItem* button) {
     return;
   }
   store.setInt("coins", store.getInt("coins") - price);
-  store_coins_label->setString(format("%d", store.getInt("coins")));
+  store_coins_label->setString(screen_common::format_int("%d", store.getInt("coins")));
   switch (tag) {
     case kBoosterItem:
       store.setInt("booster", store.getInt("booster") + 1);
       store_booster_seconds += kSecondsPerPurchase;
-      store_booster_label->setString(format("%dsec", store_booster_seconds));
+      store_booster_label->setString(screen_common::format_int("%dsec", store_booster_seconds));
       break;
     case kCannonItem:
       update_cannon_counter();
@@ -157,14 +150,14 @@ void GameScene::store_pressed(engine::MenuItem* button) {
       store.setInt("double_damage", 1);
       const int seconds = store.getInt("double_damage_timer") + kSecondsPerPurchase;
       store.setInt("double_damage_timer", seconds);
-      store_double_damage_label->setString(format("%dsec", seconds));
+      store_double_damage_label->setString(screen_common::format_int("%dsec", seconds));
       break;
     }
     case kTripleItem: {
       store.setInt("triple_damage", 1);
       const int seconds = store.getInt("triple_damage_timer") + kSecondsPerPurchase;
       store.setInt("triple_damage_timer", seconds);
-      store_triple_damage_label->setString(format("%dsec", seconds));
+      store_triple_damage_label->setString(screen_common::format_int("%dsec", seconds));
       break;
     }
     default:
@@ -224,7 +217,7 @@ void GameScene::show_booster_coins() {
   // One booster was taken when the shop closed: the reward counts every one bought.
   const int reward = (store.getInt("booster") + 1) * 100;
   store.setInt("coins", store.getInt("coins") + reward);
-  booster_coins_label = engine::Label::create(format("+%d Coins", reward), "SketchBlock.ttf", 100 * scale_y);
+  booster_coins_label = engine::Label::create(screen_common::format_int("+%d Coins", reward), "SketchBlock.ttf", 100 * scale_y);
   booster_coins_label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);
   booster_coins_label->setColor(Color3B::red());
   addChild(booster_coins_label, 999995);
@@ -265,6 +258,6 @@ void GameScene::stop_double_damage() {
 void GameScene::update_refill_timers() {
   if (cannon_refill_seconds > 0) --cannon_refill_seconds;
   if (rocket_refill_seconds > 0) --rocket_refill_seconds;
-  cannon_refill_label->setString(format("%d", cannon_refill_seconds));
-  rocket_refill_label->setString(format("%d", rocket_refill_seconds));
+  cannon_refill_label->setString(screen_common::format_int("%d", cannon_refill_seconds));
+  rocket_refill_label->setString(screen_common::format_int("%d", rocket_refill_seconds));
 }

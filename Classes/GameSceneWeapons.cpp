@@ -1,9 +1,9 @@
 // The car's weapons: gun bullets and their flashes, the cannon ball's flight, the rocket, and
 // the stocks that refill on timers.
 #include <cmath>
-#include <cstdio>
 
 #include "GameScene.h"
+#include "ScreenCommon.h"
 
 using engine::CallFuncN;
 using engine::Director;
@@ -12,9 +12,8 @@ using engine::Vec2;
 namespace {
 
 constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
-constexpr int kRocketTag = 555;
 
-engine::SettingsStore& settings() { return Director::get()->settings(); }
+using screen_common::settings;
 
 const char* bullet_picture() {
   switch (settings().getInt("gun")) {
@@ -31,12 +30,6 @@ const char* rocket_picture() {
     case 3: return "rocket2.png";
     default: return "rocket3.png";
   }
-}
-
-std::string format(const char* pattern, int value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, pattern, value);
-  return buffer;
 }
 
 }  // namespace
@@ -155,7 +148,7 @@ void GameScene::cannon_pressed(engine::MenuItem* button) {
   shoot_cannon_ball();
   const int left = store.getInt("total_cannons") - 1;
   store.setInt("total_cannons", left);
-  cannon_count_label->setString(format("x %d", left));
+  cannon_count_label->setString(screen_common::format_int("x %d", left));
   const bool empty = left < 1;
   cannon_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
   cannon_refill_label->setVisible(empty);
@@ -224,7 +217,7 @@ void GameScene::rocket_pressed(engine::MenuItem* button) {
   shoot_rocket();
   const int left = store.getInt("total_rockets") - 1;
   store.setInt("total_rockets", left);
-  rocket_count_label->setString(format("x %d", left));
+  rocket_count_label->setString(screen_common::format_int("x %d", left));
   const bool empty = left < 1;
   rocket_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
   rocket_refill_label->setVisible(empty);
@@ -239,7 +232,7 @@ void GameScene::shoot_rocket() {
   rocket_sprite->setScale(scale_y, scale_y);
   addChild(rocket_sprite, 999);
   create_particle_effect(4, Vec2(screen_size.width / 2, rocket_sprite->getPositionY()));
-  rocket_sprite->setTag(kRocketTag);
+  rocket_sprite->setTag(rocket_tag);
   rocket_sprite->runAction(engine::Sequence::create({
       engine::MoveTo::create(2, Vec2(screen_size.width + rocket_sprite->getContentSize().width / 2 * scale_y,
                                      rocket_sprite->getPositionY())),
@@ -266,8 +259,8 @@ void GameScene::update_cannon_counter() {
   engine::SettingsStore& store = settings();
   const int stock = store.getInt("total_cannons") + 1;
   store.setInt("total_cannons", stock);
-  if (store_cannons_label) store_cannons_label->setString(format("%d", stock));
-  cannon_count_label->setString(format("x %d", stock));
+  if (store_cannons_label) store_cannons_label->setString(screen_common::format_int("%d", stock));
+  cannon_count_label->setString(screen_common::format_int("x %d", stock));
   const bool empty = stock < 1;
   cannon_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
   cannon_refill_label->setVisible(empty);
@@ -279,8 +272,8 @@ void GameScene::update_rocket_counter() {
   engine::SettingsStore& store = settings();
   const int stock = store.getInt("total_rockets") + 1;
   store.setInt("total_rockets", stock);
-  if (store_rockets_label) store_rockets_label->setString(format("%d", stock));
-  rocket_count_label->setString(format("x %d", stock));
+  if (store_rockets_label) store_rockets_label->setString(screen_common::format_int("%d", stock));
+  rocket_count_label->setString(screen_common::format_int("x %d", stock));
   const bool empty = stock < 1;
   rocket_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
   rocket_refill_label->setVisible(empty);

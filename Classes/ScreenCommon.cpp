@@ -56,10 +56,14 @@ engine::Ptr<engine::Sprite> add_background(engine::Node* screen, const std::stri
   return background;
 }
 
-std::string number_text(int value, bool metres) {
-  char text[32];
-  std::snprintf(text, sizeof text, metres ? "%d m" : "%d", value);
+std::string number_text(int value, bool metres) { return format_int(metres ? "%d m" : "%d", value); }
+
+std::string format_int(const char* pattern, int value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
   return text;
 }
+
+engine::SettingsStore& settings() { return engine::Director::get()->settings(); }
 
 }  // namespace screen_common

@@ -39,6 +39,10 @@ engine::Ptr<engine::Sprite> add_background(engine::Node* screen, const std::stri
 
 /// `value` printed with "%d", or "%d m" when `metres`.
 std::string number_text(int value, bool metres = false);
+/// `value` printed into a pattern with one "%d" ("Coins: %d", "x %d", "%dsec").
+std::string format_int(const char* pattern, int value);
+/// The settings store, through the director.
+engine::SettingsStore& settings();
 
 /// Puts a new scene around `screen` (null when the screen is null).
 template <class T>
