@@ -162,14 +162,16 @@ void Director::tickTrees(float dt) {
     if (n->isRunning()) n->tickTimers(dt);
 
   // Walked again: timers may have added nodes and actions, or replaced parts of the tree.
+  // One walk collects both the nodes with actions and the emitters.
   nodes.clear();
   std::vector<Ptr<Node>> emitters;
   roots[0] = paused_ ? nullptr : running_.get();
   roots[1] = overlay_.get();
-  for (Node* r : roots) {
-    collect(r, nodes, [](Node* n) { return n->getNumberOfRunningActions() > 0; });
-    collect(r, emitters, [](Node* n) { return dynamic_cast<ParticleSystem*>(n) != nullptr; });
-  }
+  for (Node* r : roots)
+    collect(r, nodes, [&emitters](Node* n) {
+      if (dynamic_cast<ParticleSystem*>(n)) emitters.push_back(n);
+      return n->getNumberOfRunningActions() > 0;
+    });
   for (auto& n : nodes)
     if (n->isRunning()) n->tickActions(dt);
   for (auto& n : emitters)
