@@ -137,13 +137,8 @@ void GameScene::set_menu_and_display() {
   // Sky: background, three clouds drifting left in a loop, and a slowly pulsing sun.
   Ptr<engine::Sprite> background = engine::Sprite::create("background.jpg");
   background->setPosition(width / 2, height / 2);
-  // Stretched over the screen: (scale_x, scale_y) for a picture of the 2048 x 1536 design
-  // size, and the same cover for the small sky tile the assets ship.
-  const engine::Size sky = background->getContentSize();
-  if (sky.width > 0 && sky.height > 0)
-    background->setScale(width / sky.width, height / sky.height);
-  else
-    background->setScale(scale_x, scale_y);
+  // A picture of the 2048 x 1536 design size, stretched over the screen.
+  background->setScale(scale_x, scale_y);
   addChild(background, -999);
 
   struct Cloud {

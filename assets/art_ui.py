@@ -707,7 +707,10 @@ def coin_pack(n):
 
 def assets():
     a = {}
-    for name, col in (("background.jpg", SKY), ("white_bg.jpg", (226, 243, 255)), ("aftergame_bg.jpg", (255, 206, 100)),
+    # The run's sky is stretched by (scale_x, scale_y), so it is drawn at the design size; the
+    # other backgrounds are scaled by 10000 and can be tiny.
+    a["background.jpg"] = (2048, 1536, flat, (2048, 1536, SKY))
+    for name, col in (("white_bg.jpg", (226, 243, 255)), ("aftergame_bg.jpg", (255, 206, 100)),
                       ("purple_bg.jpg", (120, 60, 170)), ("booster_bg.jpg", (222, 245, 234)), ("black.jpg", (0, 0, 0)),
                       ("blue-color.jpg", (200, 225, 255))):
         a[name] = (4, 4, flat, (4, 4, col))
