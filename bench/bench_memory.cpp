@@ -112,7 +112,6 @@ int main(int argc, char** argv) {
     engine::Config config;
     engine::Bridge bridge;
     host::HostServices::Setup setup;
-    setup.headless = true;
     setup.leaderboardPath = host::Leaderboard::pathFor(settingsPath);
     auto services = std::make_unique<host::HostServices>(bridge, setup);
     bridge.setHost(services.get());
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
       // The launch runs the first screen of the cycle (or the splash when it cannot be made).
       AppDelegate app(cycle.front());
       app.applicationDidFinishLaunching();
-      host::Session session(app, *services, *settings, bridge, graphics.get(), &audio);
+      host::Session session(app, *services, *settings, bridge, nullptr, &audio);
       // What a host would take off the recording backend and the sent list every frame, so
       // that the records of a test harness are not counted as the game's memory.
       auto frame = [&] {

@@ -12,52 +12,16 @@
 #include <iostream>
 #include <memory>
 
-#include "AppDelegate.h"
 #include "automation.h"
+#include "desktop_platform.h"
+#include "game_host.h"
 #include "host_config.h"
-#include "host_services.h"
 #include "sdl_audio.h"
 #include "sdl_graphics.h"
-#include "session.h"
 
 namespace host {
 
 namespace {
-
-using engine::Director;
-
-// Everything a running game holds, torn down in the right order (scene before renderer).
-struct Game {
-  std::unique_ptr<engine::SettingsStore> settings;
-  engine::Config config;
-  engine::Bridge bridge;
-  std::unique_ptr<HostServices> services;
-  std::unique_ptr<SdlGraphics> graphics;
-  std::unique_ptr<engine::Audio> audio;
-  engine::RecordingAudio* recording = nullptr;
-
-  ~Game() {
-    // Overlays and then the scene let go of their textures while the renderer still exists.
-    bridge.setHost(nullptr);
-    services.reset();
-    Director::reset();
-    graphics.reset();
-    audio.reset();
-  }
-};
-
-void installServices(Game& g, const Options& o) {
-  engine::Services s;
-  s.graphics = g.graphics.get();
-  s.audio = g.audio.get();
-  s.settings = g.settings.get();
-  s.bridge = &g.bridge;
-  s.config = &g.config;
-  Director* d = Director::get();
-  d->setServices(s);
-  const engine::Size out = g.graphics->outputSize();
-  d->setWinSize(out.width > 0 ? out : engine::Size(float(o.width), float(o.height)));
-}
 
 int headlessLoop(Session& session, const Options& o) {
   std::ifstream script;
@@ -177,8 +141,6 @@ std::string defaultResourceDir() {
   return folderOf(buf) + "/Resources";
 }
 
-std::string defaultConfigPath(const std::string& settingsPath) { return folderOf(settingsPath) + "/kobi.conf"; }
-
 int runGame(const Options& o) {
   if (o.seed) engine::setFixedSeed(*o.seed);
   const std::string resources = o.resources.empty() ? defaultResourceDir() : o.resources;
@@ -221,44 +183,35 @@ int runGame(const Options& o) {
 
   int status = 0;
   {
-    Game g;
-    const std::string settingsPath = o.settings.empty() ? engine::SettingsStore::defaultPath() : o.settings;
-    g.settings = std::make_unique<engine::SettingsStore>(settingsPath);
-    loadConfig(o.config.empty() ? defaultConfigPath(settingsPath) : o.config, !o.config.empty(), g.config);
-
-    HostServices::Setup setup;
-    setup.headless = o.headless;
-    setup.store = o.store;
-    setup.leaderboardPath = Leaderboard::pathFor(settingsPath);
-    g.services = std::make_unique<HostServices>(g.bridge, setup);
-    g.bridge.setHost(g.services.get());
-
+    // Declared before the game so that they outlive it: the scene lets go of its textures first.
+    DesktopPlatform platform;
+    std::unique_ptr<SdlGraphics> graphics;
+    std::unique_ptr<engine::Audio> audio;
+    engine::RecordingAudio* recording = nullptr;
+    GameHost game(o, platform);
     if (o.headless) {
-      g.graphics.reset(SdlGraphics::createOffscreen(o.width, o.height, resources));
-      if (g.graphics) g.graphics->setDrawingEnabled(false);  // drawn only for screenshots
+      graphics.reset(SdlGraphics::createOffscreen(o.width, o.height, resources));
+      if (graphics) graphics->setDrawingEnabled(false);  // drawn only for screenshots
     } else {
-      g.graphics.reset(SdlGraphics::createForWindow(window, true, resources));
+      graphics.reset(SdlGraphics::createForWindow(window, true, resources));
     }
-    if (!g.graphics) {
+    platform.setGraphics(graphics.get());
+    if (!graphics) {
       status = 1;
     } else {
-      if (!o.headless && sdlAudio) g.audio = SdlAudio::open(resources);
-      if (!g.audio) {
+      if (!o.headless && sdlAudio) audio = SdlAudio::open(resources);
+      if (!audio) {
         auto rec = std::make_unique<engine::RecordingAudio>();
-        g.recording = rec.get();
-        g.audio = std::move(rec);
+        recording = rec.get();
+        audio = std::move(rec);
       }
-      installServices(g, o);
-      AppDelegate app(o.start);
-      if (!app.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "kobi: the game could not start\n");
+      const engine::Size out = graphics->outputSize();
+      const engine::Size screen = out.width > 0 ? out : engine::Size(float(o.width), float(o.height));
+      if (!game.launch(*graphics, *audio, recording, screen)) {
         status = 1;
       } else {
-        if (!g.settings->notice().empty()) g.services->showNotice(g.settings->notice(), 6.0);
-        Session session(app, *g.services, *g.settings, g.bridge, g.graphics.get(), g.recording);
-        status = o.headless ? headlessLoop(session, o) : windowLoop(session, window, *g.graphics);
+        status = o.headless ? headlessLoop(game.session(), o) : windowLoop(game.session(), window, *graphics);
       }
-      g.settings->flush();
     }
   }
   IMG_Quit();

@@ -9,8 +9,6 @@ namespace host {
 
 /// Resources/ beside the running binary (found through /proc/self/exe).
 std::string defaultResourceDir();
-/// The host configuration file used when --config is not given: kobi.conf beside the settings.
-std::string defaultConfigPath(const std::string& settingsPath);
 /// Runs the game as the options say; returns the process exit status.
 int runGame(const Options& options);
 

@@ -13,6 +13,26 @@ namespace {
 using engine::Director;
 using engine::Dictionary;
 
+// A platform that keeps what reached it and can be told to fail.
+struct FakePlatform : host::Platform {
+  bool shareText(const std::string& text) override {
+    shared.push_back(text);
+    return works;
+  }
+  bool openWebAddress(const std::string& url) override {
+    opened.push_back(url);
+    return works;
+  }
+  bool saveScreenshot(const std::string&, std::string& error) override {
+    error = "none here";
+    return false;
+  }
+  void tick() override { ++ticks; }
+  bool works = true;
+  std::vector<std::string> shared, opened;
+  int ticks = 0;
+};
+
 struct Reply {
   std::string name;
   Dictionary params;
@@ -42,9 +62,9 @@ class ServicesTest : public ::testing::Test {
     rmdir(dir_.c_str());
   }
   std::string board() const { return dir_ + "/board.txt"; }
-  host::HostServices& start(host::StoreMode store) {
+  host::HostServices& start(host::StoreMode store, host::Platform* platform = nullptr) {
     host::HostServices::Setup setup;
-    setup.headless = true;
+    setup.platform = platform;
     setup.store = store;
     setup.leaderboardPath = board();
     services_ = std::make_unique<host::HostServices>(bridge_, setup);
@@ -172,6 +192,25 @@ TEST_F(ServicesTest, OnlyWebAddressesAreOpened) {
   EXPECT_TRUE(s.takeOpened().empty());
   EXPECT_TRUE(host::isWebAddress("HTTPS://Example.com/x?y=1&z=2"));
   EXPECT_TRUE(host::isWebAddress("http://a"));
+}
+
+TEST_F(ServicesTest, WithAPlatformSharingAndCheckedAddressesReachIt) {
+  FakePlatform platform;
+  host::HostServices& s = start(host::StoreMode::Unavailable, &platform);
+  bridge_.send("sharing", {{"to_be_called", "sharing"}, {"url", "88"}});
+  EXPECT_EQ(platform.shared, std::vector<std::string>{"I drove 88 m in Kobi!"});
+  bridge_.send("open_url", {{"to_be_called", "open_url"}, {"url", "file:///etc/passwd"}});
+  bridge_.send("open_url", {{"to_be_called", "open_url"}, {"url", "https://example.com/"}});
+  EXPECT_EQ(platform.opened, std::vector<std::string>{"https://example.com/"});
+  EXPECT_EQ(s.takeOpened(), std::vector<std::string>{"https://example.com/"});
+  EXPECT_EQ(s.notice(), "Opening the web browser...");
+  // A browser that cannot be started: the player is told, and nothing counts as opened.
+  platform.works = false;
+  bridge_.send("rate_app", {{"to_be_called", "rate_app"}, {"url", "https://example.com/rate"}});
+  EXPECT_EQ(s.notice(), "Could not open the web browser");
+  EXPECT_TRUE(s.takeOpened().empty());
+  s.tick(0.1);
+  EXPECT_EQ(platform.ticks, 1);
 }
 
 TEST_F(ServicesTest, SandboxStoreAsksAndAnswersBuyOrCancel) {

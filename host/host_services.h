@@ -1,9 +1,8 @@
-// The desktop side of the message bridge: what a desktop player gets for each message the game
-// sends (no advertising, a local leaderboard, clipboard sharing, the browser, a sandbox store),
-// and the host overlays that show them (notices, the leaderboard, the purchase confirm box).
+// The host side of the message bridge: what a player gets for each message the game sends (no
+// advertising, a local leaderboard, sharing, the browser, a sandbox store), and the host overlays
+// that show them (notices, the leaderboard, the purchase confirm box). The platform does the
+// sharing and the opening; every rule about them is here, once for every host.
 #pragma once
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "engine/engine.h"
 #include "leaderboard.h"
 #include "options.h"
+#include "platform.h"
 
 namespace host {
 
@@ -35,7 +35,7 @@ class OverlayButton : public engine::MenuItem {
 class HostServices : public engine::BridgeHost {
  public:
   struct Setup {
-    bool headless = true;                  ///< record clipboard and addresses instead of touching the desktop
+    Platform* platform = nullptr;          ///< shares and opens for real; null: only recorded (headless)
     StoreMode store = StoreMode::Unavailable;
     std::string leaderboardPath;
   };
@@ -49,7 +49,7 @@ class HostServices : public engine::BridgeHost {
 
   /// One message from the game, as JSON text.
   void receive(const std::string& json) override;
-  /// Host time passes (also while the game is paused): notices expire, browser processes are reaped.
+  /// Host time passes (also while the game is paused): notices expire, the platform ticks.
   void tick(double seconds);
 
   /// Touches, screen pixels with the origin bottom left. True when an overlay took the touch
@@ -66,7 +66,7 @@ class HostServices : public engine::BridgeHost {
   /// Closes a shown panel as its cancel/close button would.
   void closePanel();
 
-  // What a headless run would have done on the desktop (automation and tests).
+  // What was shared and opened (also in a headless run, where nothing reaches the platform).
   const std::string& clipboard() const { return clipboard_; }
   std::vector<std::string> takeOpened();
   const Leaderboard& leaderboard() const { return leaderboard_; }
@@ -79,7 +79,6 @@ class HostServices : public engine::BridgeHost {
   void replyPurchase(bool bought, const std::string& pack);
   void showLeaderboard();
   void showConfirm(const std::string& pack);
-  void spawnBrowser(const std::string& url);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
   OverlayButton* buttonAt(engine::Vec2 p) const;
@@ -89,7 +88,6 @@ class HostServices : public engine::BridgeHost {
   Leaderboard leaderboard_;
   std::string clipboard_;
   std::vector<std::string> opened_;
-  std::vector<pid_t> children_;
 
   engine::Ptr<engine::Node> root_;        // installed as the director's overlay while anything shows
   engine::Ptr<engine::Node> panelNode_;

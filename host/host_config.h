@@ -10,6 +10,9 @@ namespace host {
 /// The folder part of a path ("." when it has none).
 std::string folderOf(const std::string& path);
 
+/// The configuration file used when --config is not given: kobi.conf beside the settings.
+std::string defaultConfigPath(const std::string& settingsPath);
+
 /// Reads `path` into `config` over the built-in defaults (facebook_url, twitter_url, store_url).
 /// A missing file at the default location is normal; a missing file that was asked for, and bad
 /// lines, are reported on stderr. Returns false when an asked-for file could not be read.

@@ -22,6 +22,8 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string defaultConfigPath(const std::string& settingsPath) { return folderOf(settingsPath) + "/kobi.conf"; }
+
 void setConfigDefaults(engine::Config& config) {
   config.set("facebook_url", "https://www.facebook.com/");
   config.set("twitter_url", "https://twitter.com/");

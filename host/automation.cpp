@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "sdl_graphics.h"
-
 namespace host {
 
 namespace {
@@ -256,18 +254,12 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
       json_decref(ok);
       return nullptr;
     }
-    if (!s_.graphics) {
+    if (!s_.platform) {
       problem = "no renderer to take a screenshot with";
       json_decref(ok);
       return nullptr;
     }
-    const bool was = s_.graphics->drawingEnabled();
-    s_.graphics->setDrawingEnabled(true);
-    d->drawScene();
-    const bool saved = s_.graphics->saveScreenshot(path);
-    s_.graphics->setDrawingEnabled(was);
-    if (!saved) {
-      problem = std::string("cannot write a screenshot to ") + path;
+    if (!s_.platform->saveScreenshot(path, problem)) {
       json_decref(ok);
       return nullptr;
     }

@@ -1,13 +1,12 @@
-// One running game on the desktop: its services, the frame step and touch routing (host
-// overlays first, then the game). Shared by the window loop and the automation interface.
+// One running game: its services, the frame step and touch routing (host overlays first, then
+// the game). Shared by every host's frame loop and the automation interface.
 #pragma once
 
 #include "engine/engine.h"
 #include "host_services.h"
+#include "platform.h"
 
 namespace host {
-
-class SdlGraphics;
 
 /// Sends each touch to the host overlay or to the game, and keeps the rest of that touch with
 /// whichever took its start.
@@ -28,8 +27,8 @@ class TouchRouter {
 /// The pieces of a running game the host loops drive.
 struct Session {
   Session(engine::Application& app_, HostServices& services_, engine::SettingsStore& settings_,
-          engine::Bridge& bridge_, SdlGraphics* graphics_, engine::RecordingAudio* recording_)
-      : app(app_), services(services_), settings(settings_), bridge(bridge_), graphics(graphics_),
+          engine::Bridge& bridge_, Platform* platform_, engine::RecordingAudio* recording_)
+      : app(app_), services(services_), settings(settings_), bridge(bridge_), platform(platform_),
         recording(recording_), touches(services_) {}
 
   static constexpr double kFrame = 1.0 / 60.0;   ///< every frame is exactly this long
@@ -44,7 +43,7 @@ struct Session {
   HostServices& services;
   engine::SettingsStore& settings;
   engine::Bridge& bridge;
-  SdlGraphics* graphics;              ///< may be null (tests)
+  Platform* platform;                 ///< takes screenshots; may be null (tests)
   engine::RecordingAudio* recording;  ///< the recording backend when audio is not real, else null
   TouchRouter touches;
   long long frames = 0;

@@ -1,18 +1,12 @@
-// Host services: each bridge message answered as a desktop player would expect, and the overlays.
+// Host services: each bridge message answered as a player would expect, and the overlays.
 #include "host_services.h"
 
-#include <SDL.h>
 #include <jansson.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace host {
 
@@ -100,7 +94,6 @@ HostServices::HostServices(engine::Bridge& bridge, Setup setup)
 
 HostServices::~HostServices() {
   if (root_ && Director::get()->getOverlay() == root_.get()) Director::get()->setOverlay(nullptr);
-  for (pid_t pid : children_) ::waitpid(pid, nullptr, WNOHANG);
 }
 
 void HostServices::receive(const std::string& json) {
@@ -144,29 +137,14 @@ void HostServices::openAddress(const std::string& name, const engine::Dictionary
                  url.substr(0, 200).c_str());
     return;
   }
-  if (setup_.headless) {
+  if (!setup_.platform) {
     opened_.push_back(url);
     return;
   }
-  spawnBrowser(url);
-}
-
-void HostServices::spawnBrowser(const std::string& url) {
-  // A direct spawn with the address as its own argument: nothing is ever read by a shell.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);  // keep our stdout clean
-  std::string prog = "xdg-open";
-  std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    std::fprintf(stderr, "host: cannot start xdg-open for %s (%s)\n", url.c_str(), std::strerror(rc));
+  if (!setup_.platform->openWebAddress(url)) {
     showNotice("Could not open the web browser", kNoticeSeconds);
     return;
   }
-  children_.push_back(pid);
   opened_.push_back(url);
   showNotice("Opening the web browser...", kNoticeSeconds);
 }
@@ -175,8 +153,7 @@ void HostServices::share(const engine::Dictionary& params) {
   auto it = params.find("url");
   const std::string metres = it == params.end() ? "" : digits(it->second);
   clipboard_ = metres.empty() ? "I drove my car in Kobi!" : "I drove " + metres + " m in Kobi!";
-  if (!setup_.headless && SDL_SetClipboardText(clipboard_.c_str()) != 0)
-    std::fprintf(stderr, "host: cannot set the clipboard (%s)\n", SDL_GetError());
+  if (setup_.platform) setup_.platform->shareText(clipboard_);
   showNotice("Copied to the clipboard: " + clipboard_, kNoticeSeconds);
   bridge_.postReply(engine::Bridge::encode("sharing", {{"to_be_called", "sharing"}, {"status", "1"}}));
 }
@@ -326,12 +303,7 @@ void HostServices::tick(double seconds) {
     noticeLeft_ -= seconds;
     if (noticeLeft_ <= 1e-9) showNotice("", 0);
   }
-  for (size_t i = 0; i < children_.size();) {
-    if (::waitpid(children_[i], nullptr, WNOHANG) != 0)
-      children_.erase(children_.begin() + long(i));
-    else
-      ++i;
-  }
+  if (setup_.platform) setup_.platform->tick();
 }
 
 std::vector<std::string> HostServices::takeOpened() {

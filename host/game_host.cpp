@@ -1,0 +1,57 @@
+// Setting up and tearing down the game's host-neutral half.
+#include "game_host.h"
+
+#include <cstdio>
+
+#include "host_config.h"
+#include "leaderboard.h"
+
+namespace host {
+
+using engine::Director;
+
+GameHost::GameHost(const Options& options, Platform& platform) : options_(options), platform_(platform) {
+  settingsPath_ = options.settings.empty() ? engine::SettingsStore::defaultPath() : options.settings;
+  settings_ = std::make_unique<engine::SettingsStore>(settingsPath_);
+  loadConfig(options.config.empty() ? defaultConfigPath(settingsPath_) : options.config, !options.config.empty(),
+             config_);
+  HostServices::Setup setup;
+  setup.platform = options.headless ? nullptr : &platform_;
+  setup.store = options.store;
+  setup.leaderboardPath = Leaderboard::pathFor(settingsPath_);
+  services_ = std::make_unique<HostServices>(bridge_, setup);
+  bridge_.setHost(services_.get());
+}
+
+GameHost::~GameHost() {
+  session_.reset();
+  app_.reset();
+  settings_->flush();
+  // Overlays and then the scene let go of their textures while the renderer still exists.
+  bridge_.setHost(nullptr);
+  services_.reset();
+  Director::reset();
+}
+
+bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::RecordingAudio* recording,
+                      engine::Size screen) {
+  engine::Services s;
+  s.graphics = &graphics;
+  s.audio = &audio;
+  s.settings = settings_.get();
+  s.bridge = &bridge_;
+  s.config = &config_;
+  Director* d = Director::get();
+  d->setServices(s);
+  d->setWinSize(screen);
+  app_ = std::make_unique<AppDelegate>(options_.start);
+  if (!app_->applicationDidFinishLaunching()) {
+    std::fprintf(stderr, "kobi: the game could not start\n");
+    return false;
+  }
+  if (!settings_->notice().empty()) services_->showNotice(settings_->notice(), 6.0);
+  session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
+  return true;
+}
+
+}  // namespace host

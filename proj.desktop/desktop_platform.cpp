@@ -1,0 +1,69 @@
+// The desktop platform: clipboard, browser launching and screenshots.
+#include "desktop_platform.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/director/director.h"
+#include "sdl_graphics.h"
+
+extern char** environ;
+
+namespace host {
+
+DesktopPlatform::~DesktopPlatform() {
+  for (pid_t pid : children_) ::waitpid(pid, nullptr, WNOHANG);
+}
+
+bool DesktopPlatform::shareText(const std::string& text) {
+  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+  std::fprintf(stderr, "host: cannot set the clipboard (%s)\n", SDL_GetError());
+  return false;
+}
+
+bool DesktopPlatform::openWebAddress(const std::string& url) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);  // keep our stdout clean
+  std::string prog = "xdg-open";
+  std::vector<char*> argv{prog.data(), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    std::fprintf(stderr, "host: cannot start xdg-open for %s (%s)\n", url.c_str(), std::strerror(rc));
+    return false;
+  }
+  children_.push_back(pid);
+  return true;
+}
+
+bool DesktopPlatform::saveScreenshot(const std::string& path, std::string& error) {
+  if (!graphics_) {
+    error = "no renderer to take a screenshot with";
+    return false;
+  }
+  const bool was = graphics_->drawingEnabled();
+  graphics_->setDrawingEnabled(true);
+  engine::Director::get()->drawScene();
+  const bool saved = graphics_->saveScreenshot(path);
+  graphics_->setDrawingEnabled(was);
+  if (!saved) error = "cannot write a screenshot to " + path;
+  return saved;
+}
+
+void DesktopPlatform::tick() {
+  for (size_t i = 0; i < children_.size();) {
+    if (::waitpid(children_[i], nullptr, WNOHANG) != 0)
+      children_.erase(children_.begin() + long(i));
+    else
+      ++i;
+  }
+}
+
+}  // namespace host
