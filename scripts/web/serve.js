@@ -1,0 +1,113 @@
+#!/usr/bin/env node
+// A small static file server for the web build, bound to 127.0.0.1 only.
+//   node scripts/web/serve.js DIR [PORT]      serves DIR until stopped (PORT 0: any free port)
+// As a module: serveFolder(dir, {port, overrides}) -> {url, port, requests, close()}, where
+// `overrides` maps a URL path ("/kobi.conf") to the text served instead of the file.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.mp3': 'audio/mpeg',
+  '.ttf': 'font/ttf',
+  '.conf': 'text/plain; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+function serveFolder(dir, { port = 0, overrides = {} } = {}) {
+  const root = path.resolve(dir);
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    let urlPath;
+    try {
+      urlPath = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    } catch (_) {
+      res.writeHead(400).end();
+      return;
+    }
+    requests.push(urlPath);
+    if (req.method !== 'GET' && req.method !== 'HEAD') {
+      res.writeHead(405).end();
+      return;
+    }
+    const headers = { 'Cache-Control': 'no-cache' };
+    if (Object.prototype.hasOwnProperty.call(overrides, urlPath)) {
+      const body = Buffer.from(String(overrides[urlPath]));
+      res.writeHead(200, { ...headers, 'Content-Type': TYPES[path.extname(urlPath)] || 'text/plain', 'Content-Length': body.length });
+      res.end(req.method === 'HEAD' ? undefined : body);
+      return;
+    }
+    let file = path.join(root, urlPath);
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.stat(file, (err, st) => {
+      if (!err && st.isDirectory()) {
+        file = path.join(file, 'index.html');
+        try {
+          st = fs.statSync(file);
+        } catch (e) {
+          err = e;
+        }
+      }
+      if (err || !st.isFile()) {
+        res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        return;
+      }
+      res.writeHead(200, {
+        ...headers,
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': st.size,
+      });
+      if (req.method === 'HEAD') res.end();
+      else fs.createReadStream(file).pipe(res);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => {
+      const actual = server.address().port;
+      resolve({
+        url: `http://127.0.0.1:${actual}/`,
+        port: actual,
+        requests,
+        close: () =>
+          new Promise((done) => {
+            server.close(() => done());
+            server.closeAllConnections?.();
+          }),
+      });
+    });
+  });
+}
+
+module.exports = { serveFolder };
+
+if (require.main === module) {
+  const dir = process.argv[2];
+  if (!dir) {
+    process.stderr.write('usage: serve.js DIR [PORT]\n');
+    process.exit(2);
+  }
+  serveFolder(dir, { port: Number(process.argv[3] || 0) }).then(
+    (s) => process.stdout.write(`serving ${path.resolve(dir)} at ${s.url}\n`),
+    (e) => {
+      process.stderr.write(`serve.js: ${e.message}\n`);
+      process.exit(1);
+    },
+  );
+}

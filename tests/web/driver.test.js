@@ -1,0 +1,191 @@
+// scripts/kobi-web against a page that offers the automation seam with no game behind it: the
+// files it copies in and out, the order of log lines and answers, screenshots, option errors,
+// the exit status, and that chromium goes when the driver is killed.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawn } = require('child_process');
+const readline = require('readline');
+
+const DRIVER = path.join(__dirname, '..', '..', 'scripts', 'kobi-web');
+const FAKE = path.join(__dirname, 'fake-page');
+
+/// A running driver with a line-at-a-time conversation.
+function driver(args, env = {}) {
+  const child = spawn(DRIVER, args, { env: { ...process.env, KOBI_WEB_DIR: FAKE, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+  const answers = [];
+  const waiting = [];
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  readline.createInterface({ input: child.stdout }).on('line', (l) => (waiting.length ? waiting.shift()(l) : answers.push(l)));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return {
+    child,
+    exited,
+    stderr: () => stderr,
+    ask(cmd) {
+      child.stdin.write(`${typeof cmd === 'string' ? cmd : JSON.stringify(cmd)}\n`);
+      return new Promise((resolve) => (answers.length ? resolve(answers.shift()) : waiting.push(resolve))).then((l) => JSON.parse(l));
+    },
+    async end() {
+      child.stdin.end();
+      return exited;
+    },
+  };
+}
+
+const folders = [];
+function folder() {
+  folders.push(fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-web-driver-test-')));
+  return folders[folders.length - 1];
+}
+test.after(() => folders.forEach((d) => fs.rmSync(d, { recursive: true, force: true })));
+
+test('the settings file and its neighbours go in, and nothing else of the folder', async () => {
+  const dir = folder();
+  for (const [name, text] of [
+    ['progress.txt', 'coins=42\n'],
+    ['progress.txt.bak', 'coins=41\n'],
+    ['progress.txt.damaged-20260101-000000', 'garbage'],
+    ['progress.leaderboard.txt', '12\n'],
+    ['kobi.conf', 'facebook_url = https://example.org/\n'],
+    ['other.txt', 'not the game\'s'],
+    ['progress-old.txt', 'coins=1\n'],
+  ])
+    fs.writeFileSync(path.join(dir, name), text);
+  const k = driver(['--headless', '--settings', path.join(dir, 'progress.txt')]);
+  const r = await k.ask({ cmd: 'files' });
+  assert.deepStrictEqual(r.files, ['kobi.conf', 'progress.leaderboard.txt', 'progress.txt', 'progress.txt.bak', 'progress.txt.damaged-20260101-000000']);
+  assert.deepStrictEqual((await k.ask({ cmd: 'settings' })).settings, { coins: 42 });
+  assert.strictEqual((await k.ask({ cmd: 'cat', path: '/kobi/kobi.conf' })).text, 'facebook_url = https://example.org/\n');
+  await k.end();
+});
+
+test('a write is on disk when its answer arrives, and a removed file goes from the disk', async () => {
+  const dir = folder();
+  const settings = path.join(dir, 'settings.txt');
+  fs.writeFileSync(settings, 'coins=42\n');
+  fs.writeFileSync(`${settings}.bak`, 'coins=42\n');
+  const k = driver(['--headless', '--settings', settings]);
+  await k.ask({ cmd: 'set', key: 'coins', value: 7 });
+  assert.strictEqual(fs.readFileSync(settings, 'utf8'), 'coins=42\n', 'not written before its frame');
+  await k.ask({ cmd: 'step', seconds: 0.1 });
+  assert.strictEqual(fs.readFileSync(settings, 'utf8'), 'coins=7\n');
+  await k.ask({ cmd: 'unlink', path: '/kobi/settings.txt.bak' });
+  assert.ok(!fs.existsSync(`${settings}.bak`));
+  k.child.kill('SIGKILL');
+  await k.exited;
+  assert.strictEqual(fs.readFileSync(settings, 'utf8'), 'coins=7\n');
+  assert.deepStrictEqual(fs.readdirSync(dir).sort(), ['settings.txt'], 'no temporary files left beside it');
+});
+
+test('a first launch creates the file, a damaged one is reported with its disk path and kept aside', async () => {
+  const dir = folder();
+  const settings = path.join(dir, 'settings.txt');
+  let k = driver(['--headless', '--settings', settings]);
+  await k.ask({ cmd: 'step', seconds: 0 });
+  assert.strictEqual(fs.readFileSync(settings, 'utf8'), 'coins=500\n');
+  assert.strictEqual((await k.end()).code, 0);
+  assert.strictEqual(fs.readFileSync(settings, 'utf8'), 'coins=500\nquit=1\n', 'the end of input quits and flushes');
+
+  fs.writeFileSync(settings, 'coins=9\ngarbage\n');
+  k = driver(['--headless', '--settings', settings]);
+  await k.ask({ cmd: 'step', seconds: 0 });
+  assert.match(k.stderr(), new RegExp(`${settings.replace(/[.]/g, '\\.')} is damaged; kept it as ${settings.replace(/[.]/g, '\\.')}\\.damaged-1\n`));
+  assert.strictEqual(fs.readFileSync(`${settings}.damaged-1`, 'utf8'), 'coins=9\ngarbage\n');
+  assert.strictEqual(fs.readFileSync(settings, 'utf8'), 'coins=9\n');
+  await k.end();
+});
+
+test('log lines reach stderr, with page paths given as the disk paths they stand for', async () => {
+  const dir = folder();
+  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  await k.ask({ cmd: 'log', text: 'leaderboard: cannot write /kobi/s.leaderboard.txt (quota)' });
+  await k.ask({ cmd: 'log', text: 'refused to open "https://example.org/kobi/x"' });
+  await new Promise((r) => setTimeout(r, 50));  // stderr is a separate pipe: give it its bytes
+  assert.strictEqual(
+    k.stderr(),
+    `leaderboard: cannot write ${path.join(dir, 's.leaderboard.txt')} (quota)\nrefused to open "https://example.org/kobi/x"\n`,
+  );
+  await k.end();
+});
+
+test('a screenshot lands at the asked path; an unwritable path is an error answer', async () => {
+  const dir = folder();
+  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  const shot = path.join(dir, 'shot.png');
+  const r = await k.ask({ cmd: 'screenshot', path: shot });
+  assert.deepStrictEqual(r, { ok: true, path: shot });
+  assert.deepStrictEqual([...fs.readFileSync(shot).subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  const bad = await k.ask({ cmd: 'screenshot', path: path.join(dir, 'no-such-folder', 'shot.png') });
+  assert.strictEqual(bad.ok, false);
+  assert.match(bad.error, /cannot write a screenshot to .*no-such-folder/);
+  assert.deepStrictEqual(await k.ask('not json'), { ok: false, error: 'not JSON' });
+  assert.deepStrictEqual((await k.ask({ cmd: 'files' })).files, ['s.txt'], 'the picture is not left in the storage');
+  await k.end();
+});
+
+test('option errors, a missing --headless and a missing script end with the desktop\'s statuses', async () => {
+  const dir = folder();
+  const cases = [
+    { args: ['--headless', '--bogus'], code: 2, line: /^kobi: unknown option "--bogus"/ },
+    { args: ['--bogus'], code: 2, line: /--headless/ },
+    { args: ['--headless', '--script', path.join(dir, 'none.txt')], code: 1, line: /cannot read script/ },
+  ];
+  for (const c of cases) {
+    const k = driver([...c.args, '--settings', path.join(dir, 's.txt')]);
+    let out = '';
+    k.child.stdout.on('data', (d) => (out += d));
+    const { code } = await k.end();
+    assert.strictEqual(code, c.code, c.args.join(' '));
+    assert.match(k.stderr(), c.line);
+    assert.strictEqual(k.stderr().split('\n').length, 2, k.stderr());
+    assert.strictEqual(out, '');
+  }
+});
+
+test('commands come from --script, and quit ends the run', async () => {
+  const dir = folder();
+  const script = path.join(dir, 'commands.txt');
+  fs.writeFileSync(script, '{"cmd":"set","key":"coins","value":3}\r\n\n  \n{"cmd":"quit"}\n{"cmd":"set","key":"coins","value":4}\n');
+  const k = driver(['--headless', '--script', script, '--settings', path.join(dir, 's.txt')]);
+  let out = '';
+  k.child.stdout.on('data', (d) => (out += d));
+  assert.strictEqual((await k.exited).code, 0);
+  assert.strictEqual(out, '{"ok":true}\n{"ok":true}\n');
+  assert.strictEqual(fs.readFileSync(path.join(dir, 's.txt'), 'utf8'), 'coins=3\nquit=1\n');
+});
+
+test('chromium ends with a driver that is killed', async () => {
+  const dir = folder();
+  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  await k.ask({ cmd: 'step', seconds: 0 });
+  const profiles = fs
+    .readdirSync(os.tmpdir())
+    .filter((n) => n.startsWith('kobi-chromium-'))
+    .map((n) => path.join(os.tmpdir(), n))
+    .filter((d) => {
+      try {
+        return fs.readFileSync(path.join(d, 'owner.pid'), 'utf8') === String(k.child.pid);
+      } catch (_) {
+        return false;
+      }
+    });
+  assert.strictEqual(profiles.length, 1);
+  const browsers = () =>
+    fs.readdirSync('/proc').filter((p) => {
+      try {
+        return /^\d+$/.test(p) && fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').includes(profiles[0]);
+      } catch (_) {
+        return false;
+      }
+    });
+  assert.ok(browsers().length > 0);
+  k.child.kill('SIGKILL');
+  await k.exited;
+  for (let i = 0; i < 100 && browsers().length > 0; ++i) await new Promise((r) => setTimeout(r, 100));
+  assert.deepStrictEqual(browsers(), []);
+});
