@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: engine, game, host, assets and end-to-end tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the bridge reply fuzzer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end tests again against the web
+# build in headless chromium, the browser tests, then a short run of the bridge reply fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKOBI_SANITIZE=ON -DKOBI_BENCH=OFF
+web_dir=""
+if [ -x scripts/build-web.sh ]; then
+  ./scripts/build-web.sh
+  web_dir=$PWD/build-web
+fi
+./scripts/setup-browser.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKOBI_SANITIZE=ON -DKOBI_BENCH=OFF -DKOBI_WEB_DIR="$web_dir"
 cmake --build build-test -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+# Browser tests: the driver on its own against a stand-in page, then the web build itself.
+browser_tests=(tests/web/driver.test.js)
+if [ -n "$web_dir" ]; then
+  browser_tests+=(tests/web/page/*.test.js)
+fi
+KOBI_WEB_DIR=$web_dir KOBI_DESKTOP_BINARY=$PWD/build-test/kobi node --test "${browser_tests[@]}"
 if [ -x scripts/fuzz.sh ]; then
   ./scripts/fuzz.sh "${KOBI_FUZZ_SECONDS:-30}"
 fi

@@ -12,8 +12,9 @@
 //   kobi.errors();                                      // everything the game wrote on stderr
 //   KobiProcess::Outcome o = KobiProcess::runToEnd({"--bogus"});   // short runs with custom env
 //
-// The binary is KOBI_BINARY (set by tests/e2e/CMakeLists.txt). Answers are jansson objects held
-// by Json (a unique_ptr that decrefs); a command that gets no answer (the game died or took longer
+// The binary is $KOBI_E2E_BINARY when set (e.g. scripts/kobi-web, which runs the web build with
+// the same options and protocol), else KOBI_BINARY (set by tests/e2e/CMakeLists.txt). Answers are
+// jansson objects held by Json (a unique_ptr that decrefs); a command that gets no answer (the game died or took longer
 // than the safety timeout) gives a null Json. The destructor kills a child that still runs and
 // removes the temp folder it made. Header only; link jansson.
 #pragma once
@@ -54,6 +55,12 @@ class KobiProcess {
 
   /// Starts `kobi --headless --settings <settings> <extra...>`. An empty `settings` makes a fresh
   /// temp folder with settings.txt in it (removed again by the destructor).
+  /// The game binary the tests run.
+  static std::string binary() {
+    const char* asked = std::getenv("KOBI_E2E_BINARY");
+    return asked && asked[0] ? asked : KOBI_BINARY;
+  }
+
   explicit KobiProcess(std::vector<std::string> extra = {}, std::string settings = "") {
     if (settings.empty()) {
       char tmpl[] = "/tmp/kobi-e2e-XXXXXX";
@@ -62,7 +69,7 @@ class KobiProcess {
       settings = ownDir_ + "/settings.txt";
     }
     settings_ = settings;
-    std::vector<std::string> args = {KOBI_BINARY, "--headless", "--settings", settings_};
+    std::vector<std::string> args = {binary(), "--headless", "--settings", settings_};
     args.insert(args.end(), extra.begin(), extra.end());
     start(args);
   }
@@ -167,7 +174,7 @@ class KobiProcess {
   static Outcome runToEnd(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
                           const std::vector<std::string>& set = {}) {
     Outcome o;
-    std::vector<std::string> all = {KOBI_BINARY};
+    std::vector<std::string> all = {binary()};
     all.insert(all.end(), args.begin(), args.end());
     KobiProcess q(Tag{});
     q.start(all, unset, set);
