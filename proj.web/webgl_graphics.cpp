@@ -1,0 +1,278 @@
+// WebGL 1 drawing: one shader (texture times vertex colour), one streamed vertex buffer, and a
+// batch that is drawn whenever the texture or the blend changes and at the end of the frame.
+#include "webgl_graphics.h"
+
+#include <emscripten/html5.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace web {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec2 u_scale;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = vec4(a_pos * u_scale - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_uv) * v_color;
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[512] = {0};
+    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+    std::fprintf(stderr, "graphics: shader does not compile: %s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLenum glFactor(engine::BlendFactor f) {
+  switch (f) {
+    case engine::BlendFactor::Zero: return GL_ZERO;
+    case engine::BlendFactor::One: return GL_ONE;
+    case engine::BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case engine::BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case engine::BlendFactor::DstAlpha: return GL_DST_ALPHA;
+    case engine::BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+  }
+  return GL_ONE;
+}
+
+// The blend as the desktop draws it. Its renderer has only the plain modes (replace, alpha blend,
+// additive with source alpha), and the game's pictures carry straight alpha; other functions fall
+// back to the nearest of those there, and the same here, so both hosts show the same picture.
+engine::BlendFunc drawnBlend(engine::BlendFunc b) {
+  using F = engine::BlendFactor;
+  if (b.src == F::SrcAlpha && (b.dst == F::OneMinusSrcAlpha || b.dst == F::One)) return b;
+  if (b.src == F::One && b.dst == F::Zero) return b;
+  return engine::BlendFunc{F::SrcAlpha, b.dst == F::One ? F::One : F::OneMinusSrcAlpha};
+}
+
+bool sameBlend(engine::BlendFunc a, engine::BlendFunc b) { return a.src == b.src && a.dst == b.dst; }
+
+}  // namespace
+
+GlTexture::~GlTexture() {
+  if (id_) glDeleteTextures(1, &id_);
+}
+
+std::unique_ptr<WebGlGraphics> WebGlGraphics::create(const std::string& canvas, int width, int height,
+                                                     const std::string& resourceDir) {
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.alpha = false;   // the page behind never shows through
+  attrs.depth = false;
+  attrs.stencil = false;
+  attrs.antialias = false;
+  attrs.premultipliedAlpha = false;
+  attrs.preserveDrawingBuffer = false;
+  attrs.majorVersion = 1;
+  attrs.minorVersion = 0;
+  emscripten_set_canvas_element_size(canvas.c_str(), width, height);
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas.c_str(), &attrs);
+  if (ctx <= 0) {
+    std::fprintf(stderr, "graphics: this browser gives no WebGL context (%d)\n", int(ctx));
+    return nullptr;
+  }
+  emscripten_webgl_make_context_current(ctx);
+  std::unique_ptr<WebGlGraphics> g(new WebGlGraphics(int(ctx), resourceDir));
+  if (!g->setUp()) return nullptr;
+  return g;
+}
+
+WebGlGraphics::WebGlGraphics(int context, std::string resourceDir)
+    : context_(context), resourceDir_(std::move(resourceDir)), text_(resourceDir_) {}
+
+WebGlGraphics::~WebGlGraphics() {
+  if (white_) glDeleteTextures(1, &white_);
+  if (buffer_) glDeleteBuffers(1, &buffer_);
+  if (program_) glDeleteProgram(program_);
+  emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
+}
+
+bool WebGlGraphics::setUp() {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!vs || !fs) return false;
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glBindAttribLocation(program_, 0, "a_pos");
+  glBindAttribLocation(program_, 1, "a_uv");
+  glBindAttribLocation(program_, 2, "a_color");
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    std::fprintf(stderr, "graphics: the shader program does not link\n");
+    return false;
+  }
+  glUseProgram(program_);
+  scaleUniform_ = glGetUniformLocation(program_, "u_scale");
+  glUniform1i(glGetUniformLocation(program_, "u_texture"), 0);
+
+  glGenBuffers(1, &buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(offsetof(GlVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(offsetof(GlVertex, u)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex),
+                        reinterpret_cast<void*>(offsetof(GlVertex, r)));
+
+  // Flat colour is drawn with a white texel, so every run goes through the same shader.
+  const uint8_t white[4] = {255, 255, 255, 255};
+  white_ = upload(white, 1, 1);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  batch_.reserve(6 * 1024);
+  return true;
+}
+
+GLuint WebGlGraphics::upload(const uint8_t* rgba, int width, int height) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  // Pictures of any size (WebGL 1 allows them without mipmaps when clamped).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  batchTexture_ = 0;   // the binding changed under the batch
+  return id;
+}
+
+engine::Ptr<engine::Texture> WebGlGraphics::loadTexture(const std::string& name) {
+  int w = 0, h = 0, channels = 0;
+  const std::string path = resourceDir_.empty() ? name : resourceDir_ + "/" + name;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return nullptr;  // the texture cache names the missing picture once
+  flush();
+  GLuint id = upload(pixels, w, h);
+  stbi_image_free(pixels);
+  return engine::make<GlTexture>(name, id, w, h);
+}
+
+engine::Ptr<engine::Texture> WebGlGraphics::renderText(const std::string& fontName, float size,
+                                                       const std::string& text) {
+  const int px = std::isfinite(size) ? std::min(2000, std::max(1, int(std::lround(size)))) : 1;
+  TextImage image;
+  if (!text_.render(fontName, px, text, image)) return nullptr;
+  if (image.width == 0) return engine::make<GlTexture>("", 0, 0, image.height);
+  flush();
+  GLuint id = upload(image.rgba.data(), image.width, image.height);
+  return engine::make<GlTexture>("", id, image.width, image.height);
+}
+
+void WebGlGraphics::beginFrame(engine::Size screen) {
+  if (!drawing_) return;
+  inFrame_ = true;
+  width_ = std::max(1, int(std::lround(screen.width)));
+  height_ = std::max(1, int(std::lround(screen.height)));
+  emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
+  glViewport(0, 0, width_, height_);
+  glUniform2f(scaleUniform_, 2.0f / float(width_), 2.0f / float(height_));
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  batch_.clear();
+  batchTexture_ = 0;
+  blendSet_ = false;
+  drawCalls_ = 0;
+}
+
+void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
+                                  engine::BlendFunc blend) {
+  if (!drawing_ || !inFrame_ || count < 3) return;
+  count -= count % 3;
+  const auto* gt = static_cast<const GlTexture*>(texture);
+  if (gt && !gt->id()) return;  // an empty text texture draws nothing
+  const GLuint id = gt ? gt->id() : white_;
+  const engine::BlendFunc drawn = drawnBlend(blend);
+  if (!batch_.empty() && (id != batchTexture_ || !sameBlend(drawn, batchBlend_))) flush();
+  batchTexture_ = id;
+  batchBlend_ = drawn;
+  for (int i = 0; i < count; ++i) {
+    const engine::Vertex& e = vertices[i];
+    batch_.push_back(GlVertex{e.pos.x, e.pos.y, e.uv.x, e.uv.y, e.color.r, e.color.g, e.color.b, e.color.a});
+  }
+}
+
+void WebGlGraphics::flush() {
+  if (batch_.empty()) return;
+  if (!blendSet_ || !sameBlend(batchBlend_, currentBlend_)) {
+    // The alpha channel is kept as the desktop's surface keeps it (nobody sees it: the canvas is opaque).
+    glBlendFuncSeparate(glFactor(batchBlend_.src), glFactor(batchBlend_.dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    currentBlend_ = batchBlend_;
+    blendSet_ = true;
+  }
+  glBindTexture(GL_TEXTURE_2D, batchTexture_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(GlVertex)), batch_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+  ++drawCalls_;
+  batch_.clear();
+}
+
+void WebGlGraphics::endFrame() {
+  if (!drawing_ || !inFrame_) return;
+  flush();
+  inFrame_ = false;
+  lastDrawCalls_ = drawCalls_;
+  ++frames_;
+}
+
+bool WebGlGraphics::saveScreenshot(const std::string& path) {
+  if (path.empty() || frames_ == 0) return false;
+  const int w = width_, h = height_;
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL rows start at the bottom; a PNG's at the top. The canvas is opaque.
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = rgba.data() + size_t(h - 1 - y) * size_t(w) * 4;
+    uint8_t* dst = rgb.data() + size_t(y) * size_t(w) * 3;
+    for (int x = 0; x < w; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+  }
+  if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
+    std::fprintf(stderr, "graphics: cannot write screenshot %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace web

@@ -1,0 +1,83 @@
+// The browser's drawing backend: pictures decoded with stb_image, text from the game's TrueType
+// fonts, and the engine's triangles drawn with WebGL 1 in batches, one draw call for each run
+// of triangles that share a texture and a blend.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/graphics.h"
+#include "text_renderer.h"
+
+namespace web {
+
+/// A picture held as a WebGL texture.
+class GlTexture : public engine::Texture {
+ public:
+  GlTexture(std::string name, GLuint id, int width, int height) : Texture(std::move(name), width, height), id_(id) {}
+  ~GlTexture() override;
+  GLuint id() const { return id_; }
+
+ private:
+  GLuint id_;
+};
+
+class WebGlGraphics : public engine::Graphics {
+ public:
+  /// Makes a WebGL 1 context on the canvas with this CSS selector ("#canvas") and sizes its
+  /// drawing buffer to `width` x `height` pixels. Null when the browser gives no context.
+  static std::unique_ptr<WebGlGraphics> create(const std::string& canvas, int width, int height,
+                                               const std::string& resourceDir);
+  ~WebGlGraphics() override;
+  WebGlGraphics(const WebGlGraphics&) = delete;
+  WebGlGraphics& operator=(const WebGlGraphics&) = delete;
+
+  engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
+  engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size, const std::string& text) override;
+  void beginFrame(engine::Size screen) override;
+  void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
+                     engine::BlendFunc blend) override;
+  void endFrame() override;
+  /// Writes the frame drawn last as PNG; call in the same task as the drawing (the browser
+  /// clears the canvas once it has shown it).
+  bool saveScreenshot(const std::string& path) override;
+
+  /// Frames that are not shown (catching up after a stall, automation between screenshots) are
+  /// not drawn: frame calls then do nothing.
+  void setDrawingEnabled(bool enabled) { drawing_ = enabled; }
+  bool drawingEnabled() const { return drawing_; }
+  /// Draw calls of the last finished frame.
+  int drawCalls() const { return lastDrawCalls_; }
+  /// Frames finished since creation.
+  long framesDrawn() const { return frames_; }
+
+ private:
+  struct GlVertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+  };
+  WebGlGraphics(int context, std::string resourceDir);
+  bool setUp();
+  void flush();
+  GLuint upload(const uint8_t* rgba, int width, int height);
+
+  int context_;
+  std::string resourceDir_;
+  TextRenderer text_;
+  GLuint program_ = 0, buffer_ = 0, white_ = 0;
+  GLint scaleUniform_ = -1;
+  bool drawing_ = true, inFrame_ = false;
+  int width_ = 0, height_ = 0;   // the frame being drawn, in pixels
+  std::vector<GlVertex> batch_;
+  GLuint batchTexture_ = 0;
+  engine::BlendFunc batchBlend_;
+  bool blendSet_ = false;
+  engine::BlendFunc currentBlend_;
+  int drawCalls_ = 0, lastDrawCalls_ = 0;
+  long frames_ = 0;
+};
+
+}  // namespace web

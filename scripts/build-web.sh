@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up the browser toolchain and builds the web version of the game into build-web/.
+# Emscripten and the stb headers come from Debian (scripts/packages-web.txt); jansson is built
+# for the web from Debian's source package, fetched through a private apt sources list (the
+# system's own lists are left alone) and kept in build-web/jansson.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${KOBI_WEB_BUILD:-$root/build-web}
+jobs=${KOBI_JOBS:-6}
+./scripts/setup.sh scripts/packages.txt scripts/packages-web.txt
+# Emscripten's JavaScript optimizer finds its modules (acorn, terser) here on Debian.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+mkdir -p "$out"
+
+jansson=$out/jansson
+if [ ! -f "$jansson/lib/libjansson.a" ]; then
+  apt_dir=$out/apt
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/src"
+  # The same mirror and suite as the system's Debian packages, source entries only.
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    > "$apt_dir/sources.list"
+  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/none"
+            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+  # As root apt would hand the download to its own user, who may not write into this folder.
+  [ "$(id -u)" -ne 0 ] || apt_opts+=(-o APT::Sandbox::User=root)
+  apt-get "${apt_opts[@]}" -qq update
+  (cd "$apt_dir/src" && apt-get "${apt_opts[@]}" -qq source --download-only jansson)
+  orig=$(ls "$apt_dir/src"/jansson_*.orig.tar.* | head -n 1)
+  rm -rf "$apt_dir/jansson-src" && mkdir -p "$apt_dir/jansson-src"
+  tar -xf "$orig" -C "$apt_dir/jansson-src" --strip-components=1
+  emcmake cmake -S "$apt_dir/jansson-src" -B "$apt_dir/jansson-build" -DCMAKE_BUILD_TYPE=Release \
+    -DJANSSON_BUILD_DOCS=OFF -DJANSSON_WITHOUT_TESTS=ON -DJANSSON_EXAMPLES=OFF \
+    -DCMAKE_INSTALL_PREFIX="$jansson" > "$apt_dir/jansson-configure.log"
+  cmake --build "$apt_dir/jansson-build" -j "$jobs" > "$apt_dir/jansson-build.log"
+  cmake --install "$apt_dir/jansson-build" > /dev/null
+fi
+
+emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF \
+  -DKOBI_WEB_JANSSON_DIR="$jansson" -DKOBI_WEB_SITE_DIR="$out" > "$out/configure.log"
+cmake --build "$out/cmake" -j "$jobs"
+echo "web build: $out/index.html"
