@@ -23,7 +23,7 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
   for (size_t i = 0; i < n;) {
     const unsigned char c = s[i];
     int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + size_t(extra) >= n) {   // a stray or cut-off sequence
+    if (extra < 0 || i + size_t(extra) >= n) {  // a stray or cut-off sequence
       out.push_back(0xFFFD);
       ++i;
       continue;
@@ -74,7 +74,7 @@ bool TextRenderer::render(const std::string& fontName, int pixels, const std::st
   stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
   // Whole pixels, rounded outwards as the desktop's renderer does.
   const int ascent = int(std::ceil(float(asc) * scale));
-  const int descent = int(std::ceil(float(desc) * scale));   // desc is negative: towards zero
+  const int descent = int(std::ceil(float(desc) * scale));  // desc is negative: towards zero
   const int height = std::max(1, ascent - descent);
   out = TextImage{};
   if (text.empty()) {
@@ -125,7 +125,7 @@ bool TextRenderer::render(const std::string& fontName, int pixels, const std::st
         const int tx = shift + int(whole) + x0 + x;
         if (tx < 0 || tx >= out.width) continue;
         uint8_t& dst = alpha[size_t(ty) * size_t(out.width) + size_t(tx)];
-        dst = std::max(dst, glyphPixels[size_t(y) * size_t(w) + size_t(x)]);   // overlapping glyphs
+        dst = std::max(dst, glyphPixels[size_t(y) * size_t(w) + size_t(x)]);  // overlapping glyphs
       }
     }
   }

@@ -33,7 +33,7 @@ class TextRenderer {
   struct Font;
   Font* font(const std::string& name);
   std::string resourceDir_;
-  std::map<std::string, std::unique_ptr<Font>> fonts_;   // null entries: fonts that failed
+  std::map<std::string, std::unique_ptr<Font>> fonts_;  // null entries: fonts that failed
 };
 
 /// Code points of a UTF-8 string; malformed bytes read as U+FFFD.

@@ -25,7 +25,9 @@ WebAudio::WebAudio(const std::string& resourceDir) : resourceDir_(resourceDir) {
 
 WebAudio::~WebAudio() { kobi_audio_close(); }
 
-void WebAudio::playMusic(const std::string& file, bool loop) { kobi_audio_play_music(file.c_str(), loop ? 1 : 0); }
+void WebAudio::playMusic(const std::string& file, bool loop) {
+  kobi_audio_play_music(file.c_str(), loop ? 1 : 0);
+}
 void WebAudio::stopMusic() { kobi_audio_stop_music(); }
 void WebAudio::pauseMusic() { kobi_audio_pause_music(); }
 void WebAudio::resumeMusic() { kobi_audio_resume_music(); }

@@ -57,12 +57,18 @@ GLuint compile(GLenum type, const char* source) {
 
 GLenum glFactor(engine::BlendFactor f) {
   switch (f) {
-    case engine::BlendFactor::Zero: return GL_ZERO;
-    case engine::BlendFactor::One: return GL_ONE;
-    case engine::BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case engine::BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case engine::BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case engine::BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case engine::BlendFactor::Zero:
+      return GL_ZERO;
+    case engine::BlendFactor::One:
+      return GL_ONE;
+    case engine::BlendFactor::SrcAlpha:
+      return GL_SRC_ALPHA;
+    case engine::BlendFactor::OneMinusSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case engine::BlendFactor::DstAlpha:
+      return GL_DST_ALPHA;
+    case engine::BlendFactor::OneMinusDstAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
   }
   return GL_ONE;
 }
@@ -89,7 +95,7 @@ std::unique_ptr<WebGlGraphics> WebGlGraphics::create(const std::string& canvas, 
                                                      const std::string& resourceDir) {
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
-  attrs.alpha = false;   // the page behind never shows through
+  attrs.alpha = false;  // the page behind never shows through
   attrs.depth = false;
   attrs.stencil = false;
   attrs.antialias = false;
@@ -146,8 +152,10 @@ bool WebGlGraphics::setUp() {
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(offsetof(GlVertex, x)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(offsetof(GlVertex, u)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex),
+                        reinterpret_cast<void*>(offsetof(GlVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex),
+                        reinterpret_cast<void*>(offsetof(GlVertex, u)));
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex),
                         reinterpret_cast<void*>(offsetof(GlVertex, r)));
 
@@ -173,7 +181,7 @@ GLuint WebGlGraphics::upload(const uint8_t* rgba, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  batchTexture_ = 0;   // the binding changed under the batch
+  batchTexture_ = 0;  // the binding changed under the batch
   return id;
 }
 

@@ -17,7 +17,8 @@ namespace web {
 /// A picture held as a WebGL texture.
 class GlTexture : public engine::Texture {
  public:
-  GlTexture(std::string name, GLuint id, int width, int height) : Texture(std::move(name), width, height), id_(id) {}
+  GlTexture(std::string name, GLuint id, int width, int height)
+      : Texture(std::move(name), width, height), id_(id) {}
   ~GlTexture() override;
   GLuint id() const { return id_; }
 
@@ -36,7 +37,8 @@ class WebGlGraphics : public engine::Graphics {
   WebGlGraphics& operator=(const WebGlGraphics&) = delete;
 
   engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
-  engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size, const std::string& text) override;
+  engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,
+                                          const std::string& text) override;
   void beginFrame(engine::Size screen) override;
   void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
                      engine::BlendFunc blend) override;
@@ -70,7 +72,7 @@ class WebGlGraphics : public engine::Graphics {
   GLuint program_ = 0, buffer_ = 0, white_ = 0;
   GLint scaleUniform_ = -1;
   bool drawing_ = true, inFrame_ = false;
-  int width_ = 0, height_ = 0;   // the frame being drawn, in pixels
+  int width_ = 0, height_ = 0;  // the frame being drawn, in pixels
   std::vector<GlVertex> batch_;
   GLuint batchTexture_ = 0;
   engine::BlendFunc batchBlend_;

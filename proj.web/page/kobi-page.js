@@ -1,0 +1,367 @@
+// The page around the game (prepended to kobi.js): loading progress, persistent storage in
+// IndexedDB, the letterboxed canvas, one finger from touch or mouse, the animation-frame loop in
+// fixed 1/60 s frames, the tab's visibility, the screen wake lock, audio unlocking, the service
+// worker, and window.kobiAutomation for the test driver (index.html?automation=1).
+var KOBI_STEP_MS = 1000 / 60;
+var KOBI_MAX_CATCH_UP = 4;          // frames played at most in one animation frame after a stall
+var KOBI_ROOT = '/kobi';             // persistent storage (IDBFS)
+
+var kobiParams = new URLSearchParams(location.search);
+var kobiAutomated = kobiParams.get('automation') === '1';
+var kobiCanvas = document.getElementById('canvas');
+
+// What the page knows, for tests and for the player's tools.
+var kobiPage = {
+  automated: kobiAutomated,
+  storageKept: true,
+  opened: [],
+  shared: [],
+  loadStarted: performance.now(),
+  mainPageAt: null,        // ms from the page's start to the main page, when played
+  screen: function() { return Module['ccall'] ? ccall('kobi_screen', 'string', [], []) : ''; },
+  time: function() { return Module['ccall'] ? ccall('kobi_time', 'number', [], []) : 0; },
+};
+window.kobiPage = kobiPage;
+Module['kobiPage'] = kobiPage;
+Module['canvas'] = kobiCanvas;
+// The game decodes its own pictures and the audio player its own sounds.
+Module['noImageDecoding'] = true;
+Module['noAudioDecoding'] = true;
+Module['print'] = function(text) { console.log(text); };
+Module['printErr'] = function(text) { console.error(text); };
+Module['preRun'] = Module['preRun'] || [];
+
+// ---- Loading progress ----------------------------------------------------------------------
+Module['setStatus'] = function(text) {
+  var bar = document.getElementById('progress-bar'), label = document.getElementById('progress-text');
+  var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+  if (m && bar) {
+    var part = Number(m[1]) / Math.max(1, Number(m[2]));
+    bar.style.width = (100 * part).toFixed(1) + '%';
+    if (label) label.textContent = 'Loading ' + Math.floor(100 * part) + '%';
+  } else if (label && text) {
+    label.textContent = /download/i.test(text) ? 'Loading' : text;
+  }
+};
+function kobiHideLoading() {
+  var box = document.getElementById('loading');
+  if (box) box.style.display = 'none';
+}
+
+// ---- Persistent storage --------------------------------------------------------------------
+var kobiStorage = {busy: false, again: false, last: '', failed: false};
+
+// Where IndexedDB cannot be had (private windows, no quota) the game still runs on memory.
+function kobiMountStorage() {
+  FS.mkdir(KOBI_ROOT);
+  try {
+    if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
+    FS.mount(FS.filesystems.IDBFS, {}, KOBI_ROOT);
+  } catch (e) {
+    console.error('storage: ' + e + '; progress is not kept');
+    kobiPage.storageKept = false;
+    return;
+  }
+  addRunDependency('kobi-storage');
+  FS.syncfs(true, function(e) {
+    if (e) {
+      console.error('storage: cannot read the saved game (' + e + '); progress is not kept');
+      try { FS.unmount(KOBI_ROOT); } catch (x) {}
+      kobiPage.storageKept = false;
+    }
+    removeRunDependency('kobi-storage');
+  });
+}
+Module['preRun'].push(kobiMountStorage);
+
+// Names, sizes and times of every file kept, to see cheaply whether anything was written.
+function kobiStorageSignature(dir) {
+  var out = '';
+  FS.readdir(dir).forEach(function(name) {
+    if (name === '.' || name === '..') return;
+    var path = dir + '/' + name, st = FS.stat(path);
+    out += FS.isDir(st.mode) ? kobiStorageSignature(path) : path + ':' + st.size + ':' + st.mtime.getTime() + ';';
+  });
+  return out;
+}
+
+// Called after every frame and command: a change reaches IndexedDB at once, one sync at a time.
+function kobiSyncStorage() {
+  if (!kobiPage.storageKept) return;
+  var signature;
+  try { signature = kobiStorageSignature(KOBI_ROOT); } catch (e) { return; }
+  if (signature === kobiStorage.last) return;
+  if (kobiStorage.busy) { kobiStorage.again = true; return; }
+  kobiStorage.busy = true;
+  kobiStorage.last = signature;
+  FS.syncfs(false, function(e) {
+    kobiStorage.busy = false;
+    if (e) {
+      console.error('storage: cannot save the game (' + e + ')');
+      kobiStorage.last = '';
+      if (!kobiStorage.failed) {
+        kobiStorage.failed = true;
+        if (Module['ccall']) ccall('kobi_storage_unavailable', null, [], []);
+      }
+    }
+    if (kobiStorage.again) {
+      kobiStorage.again = false;
+      kobiSyncStorage();
+    }
+  });
+}
+kobiPage.sync = kobiSyncStorage;
+kobiPage.synced = function() {   // resolves when what is written now is in IndexedDB
+  return new Promise(function(resolve) {
+    (function wait() {
+      kobiSyncStorage();
+      if (!kobiStorage.busy && !kobiStorage.again) resolve(); else setTimeout(wait, 10);
+    })();
+  });
+};
+
+// ---- Canvas layout -------------------------------------------------------------------------
+function kobiUpright() {
+  var touch = (window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
+  return touch && window.innerHeight > window.innerWidth;
+}
+
+// The whole picture on screen at any window size: scaled to fit, centred, black bars around.
+function kobiLayout() {
+  var w = window.innerWidth, h = window.innerHeight;
+  var cw = kobiCanvas.width || 1, ch = kobiCanvas.height || 1;
+  var scale = Math.min(w / cw, h / ch);
+  var sw = Math.floor(cw * scale), sh = Math.floor(ch * scale);
+  kobiCanvas.style.width = sw + 'px';
+  kobiCanvas.style.height = sh + 'px';
+  kobiCanvas.style.left = Math.floor((w - sw) / 2) + 'px';
+  kobiCanvas.style.top = Math.floor((h - sh) / 2) + 'px';
+  var rotate = document.getElementById('rotate');
+  var upright = !kobiAutomated && kobiUpright();
+  if (rotate) rotate.style.display = upright ? 'flex' : 'none';
+  kobiAway.upright = upright;
+  kobiUpdateAway();
+}
+window.addEventListener('resize', kobiLayout);
+window.addEventListener('orientationchange', kobiLayout);
+
+// The game's drawing size for a played game: the window in landscape at the screen's pixel
+// density, the long side at most the art's design width.
+function kobiGameSize() {
+  var a = window.innerWidth, b = window.innerHeight;
+  var long = Math.max(a, b, 1), short = Math.max(1, Math.min(a, b));
+  var density = Math.min(window.devicePixelRatio || 1, 2048 / long);
+  return [Math.round(long * density), Math.round(short * density)];
+}
+
+// ---- Away: hidden tab or upright phone -------------------------------------------------------
+var kobiAway = {hidden: false, upright: false, now: false};
+function kobiUpdateAway() {
+  var away = kobiAway.hidden || kobiAway.upright;
+  if (away === kobiAway.now || !kobiStarted || kobiAutomated) return;
+  kobiAway.now = away;
+  ccall('kobi_visibility', null, ['number'], [away ? 1 : 0]);
+  if (Module['kobiAudio']) Module['kobiAudio'].setHidden(away);
+  kobiLoop.last = null;
+  kobiWakeLock(false);
+  kobiSyncStorage();
+}
+document.addEventListener('visibilitychange', function() {
+  kobiAway.hidden = document.visibilityState === 'hidden';
+  kobiUpdateAway();
+});
+window.addEventListener('pagehide', function() { kobiSyncStorage(); });
+
+// ---- Screen wake lock while a run is played --------------------------------------------------
+var kobiLock = {want: false, sentinel: null, asking: false};
+function kobiWakeLock(want) {
+  kobiLock.want = want;
+  if (!('wakeLock' in navigator)) return;
+  if (want && !kobiLock.sentinel && !kobiLock.asking && document.visibilityState === 'visible') {
+    kobiLock.asking = true;
+    navigator.wakeLock.request('screen').then(function(s) {
+      kobiLock.asking = false;
+      kobiLock.sentinel = s;
+      s.addEventListener('release', function() { if (kobiLock.sentinel === s) kobiLock.sentinel = null; });
+      if (!kobiLock.want) kobiWakeLock(false);
+    }, function() { kobiLock.asking = false; });
+  } else if (!want && kobiLock.sentinel) {
+    var s = kobiLock.sentinel;
+    kobiLock.sentinel = null;
+    s.release().catch(function() {});
+  }
+}
+kobiPage.wakeLocked = function() { return !!kobiLock.sentinel; };
+
+// ---- Input: one finger, from touch or mouse --------------------------------------------------
+var kobiFinger = null;
+function kobiPoint(e) {
+  var r = kobiCanvas.getBoundingClientRect();
+  var x = (e.clientX - r.left) / Math.max(1, r.width) * kobiCanvas.width;
+  var y = (1 - (e.clientY - r.top) / Math.max(1, r.height)) * kobiCanvas.height;
+  return [x, y];
+}
+function kobiTouch(phase, e) {
+  var p = kobiPoint(e);
+  ccall('kobi_touch', null, ['number', 'number', 'number'], [phase, p[0], p[1]]);
+}
+function kobiInstallInput() {
+  kobiCanvas.addEventListener('pointerdown', function(e) {
+    e.preventDefault();
+    if (kobiFinger !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    kobiFinger = e.pointerId;
+    try { kobiCanvas.setPointerCapture(e.pointerId); } catch (x) {}
+    kobiTouch(0, e);
+  });
+  kobiCanvas.addEventListener('pointermove', function(e) {
+    if (e.pointerId === kobiFinger) { e.preventDefault(); kobiTouch(1, e); }
+  });
+  var end = function(e) {
+    if (e.pointerId !== kobiFinger) return;
+    e.preventDefault();
+    kobiFinger = null;
+    kobiUnlockAudio();
+    kobiTouch(2, e);
+  };
+  kobiCanvas.addEventListener('pointerup', end);
+  kobiCanvas.addEventListener('pointercancel', end);
+}
+// Browsers start sound only in answer to a gesture (iOS on a touch's end); the gesture still
+// reaches the game.
+function kobiUnlockAudio() { if (Module['kobiAudio']) Module['kobiAudio'].unlock(); }
+['touchend', 'mouseup', 'click', 'keydown'].forEach(function(type) {
+  document.addEventListener(type, kobiUnlockAudio, {passive: true});
+});
+// No scrolling, zooming, text selection or context menu on the page.
+['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'contextmenu'].forEach(function(type) {
+  document.addEventListener(type, function(e) { if (e.cancelable) e.preventDefault(); }, {passive: false});
+});
+
+// ---- The frame loop --------------------------------------------------------------------------
+var kobiLoop = {last: null, owed: 0};
+function kobiFrame(now) {
+  requestAnimationFrame(kobiFrame);
+  if (kobiAway.now) { kobiLoop.last = null; return; }
+  if (kobiLoop.last === null) {
+    kobiLoop.owed = KOBI_STEP_MS;       // the first frame after a start or a return: one frame
+  } else {
+    kobiLoop.owed += now - kobiLoop.last;
+  }
+  kobiLoop.last = now;
+  // A little slack, so that a display at 60 Hz with jittery stamps plays one frame each time.
+  var frames = Math.floor(kobiLoop.owed / KOBI_STEP_MS + 0.1);
+  if (frames > KOBI_MAX_CATCH_UP) { frames = KOBI_MAX_CATCH_UP; kobiLoop.owed = 0; }
+  else kobiLoop.owed -= frames * KOBI_STEP_MS;
+  if (frames > 0) {
+    kobiWakeLock(ccall('kobi_frames', 'number', ['number'], [frames]) === 1);
+    if (kobiPage.mainPageAt === null && kobiPage.screen() === 'Main_page')
+      kobiPage.mainPageAt = performance.now() - kobiPage.loadStarted;
+  }
+  kobiSyncStorage();
+}
+
+// ---- Starting a played game ------------------------------------------------------------------
+var kobiStarted = false;
+
+// kobi.conf beside the page holds the web addresses; without one the defaults hold.
+function kobiFetchConfig() {
+  return fetch('kobi.conf', {cache: 'no-cache'}).then(function(r) {
+    return r.ok ? r.text() : null;
+  }).catch(function() { return null; });
+}
+
+function kobiPlay() {
+  kobiFetchConfig().then(function(conf) {
+    var args = ['--settings', KOBI_ROOT + '/settings.txt'];
+    if (conf !== null) {
+      FS.mkdirTree('/page');
+      FS.writeFile('/page/kobi.conf', conf);
+      args.push('--config', '/page/kobi.conf');
+    }
+    if (kobiParams.get('store') === 'sandbox') args.push('--store', 'sandbox');
+    var size = kobiGameSize();
+    var answer = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'],
+                                  [JSON.stringify(args), 0, size[0], size[1]]));
+    kobiHideLoading();
+    if (!answer.ok) {
+      var label = document.getElementById('failure');
+      if (label) { label.textContent = 'The game cannot start: ' + answer.error; label.style.display = 'flex'; }
+      return;
+    }
+    kobiStarted = true;
+    kobiLayout();
+    kobiInstallInput();
+    if (!kobiPage.storageKept) ccall('kobi_storage_unavailable', null, [], []);
+    requestAnimationFrame(kobiFrame);
+  });
+}
+
+// ---- Automation (index.html?automation=1) ----------------------------------------------------
+function kobiBase64(bytes) {
+  var s = '';
+  for (var i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(s);
+}
+var kobiReady = {};
+var kobiAutomation = {
+  ready: new Promise(function(resolve) { kobiReady.resolve = resolve; }),
+  exitCode: null,
+  writeFile: function(path, base64) {
+    var s = atob(base64), bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; ++i) bytes[i] = s.charCodeAt(i);
+    var slash = path.lastIndexOf('/');
+    if (slash > 0) FS.mkdirTree(path.slice(0, slash));
+    FS.writeFile(path, bytes);
+    kobiSyncStorage();
+  },
+  readFile: function(path) {
+    try { return kobiBase64(FS.readFile(path)); } catch (e) { return null; }
+  },
+  removeFile: function(path) {
+    try { FS.unlink(path); kobiSyncStorage(); return true; } catch (e) { return false; }
+  },
+  listFiles: function(dir) {
+    var out = [];
+    try {
+      FS.readdir(dir).forEach(function(name) {
+        if (name === '.' || name === '..') return;
+        var st = FS.stat(dir + '/' + name);
+        if (!FS.isDir(st.mode)) out.push({name: name, size: st.size, mtimeMs: st.mtime.getTime()});
+      });
+    } catch (e) {}
+    return out;
+  },
+  start: function(args) {
+    var answer = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'],
+                                  [JSON.stringify(args || []), 1, 0, 0]));
+    if (answer.ok) {
+      kobiStarted = true;
+      kobiHideLoading();
+      kobiLayout();
+      if (!kobiPage.storageKept) ccall('kobi_storage_unavailable', null, [], []);
+    } else if (answer.exitCode !== undefined) {
+      kobiAutomation.exitCode = answer.exitCode;
+    }
+    return answer;
+  },
+  command: function(line) {
+    var answer = ccall('kobi_command', 'string', ['string'], [line]);
+    var code = ccall('kobi_exit_code', 'number', [], []);
+    if (code >= 0) kobiAutomation.exitCode = code;
+    kobiSyncStorage();
+    return answer;
+  },
+};
+if (kobiAutomated) window.kobiAutomation = kobiAutomation;
+
+Module['onRuntimeInitialized'] = function() {
+  if (kobiAutomated) kobiReady.resolve(true);
+  else kobiPlay();
+};
+
+// ---- Offline play ----------------------------------------------------------------------------
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  window.addEventListener('load', function() {
+    navigator.serviceWorker.register('sw.js').catch(function(e) { console.error('offline copy: ' + e); });
+  });
+}

@@ -1,0 +1,54 @@
+// The browser's side of sharing and opening addresses (an Emscripten JS library).
+var KobiPlatformLibrary = {
+  $KobiCopy: function(text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).catch(function(e) { err('share: cannot copy (' + e + ')'); });
+      return true;
+    }
+    // Older browsers: a hidden text area and the copy command.
+    try {
+      var area = document.createElement('textarea');
+      area.value = text;
+      area.setAttribute('readonly', '');
+      area.style.position = 'fixed';
+      area.style.opacity = '0';
+      document.body.appendChild(area);
+      area.select();
+      var ok = document.execCommand('copy');
+      document.body.removeChild(area);
+      return ok;
+    } catch (e) {
+      err('share: cannot copy (' + e + ')');
+      return false;
+    }
+  },
+
+  // The share sheet where the browser has one, the clipboard otherwise. 1 when either was used.
+  kobi_share_text__deps: ['$KobiCopy'],
+  kobi_share_text: function(textPtr) {
+    var text = UTF8ToString(textPtr);
+    if (Module['kobiPage']) Module['kobiPage'].shared.push(text);
+    if (navigator.share) {
+      navigator.share({text: text}).catch(function(e) {
+        // The player closing the sheet is an answer too; anything else falls back to the clipboard.
+        if (e && e.name !== 'AbortError') KobiCopy(text);
+      });
+      return 1;
+    }
+    return KobiCopy(text) ? 1 : 0;
+  },
+
+  // An address that passed the host's check, in a new tab that cannot reach back to the game.
+  kobi_open_address: function(urlPtr) {
+    var url = UTF8ToString(urlPtr);
+    if (Module['kobiPage']) Module['kobiPage'].opened.push(url);
+    try {
+      window.open(url, '_blank', 'noopener,noreferrer');   // with noopener it answers null either way
+      return 1;
+    } catch (e) {
+      err('cannot open ' + url + ' (' + e + ')');
+      return 0;
+    }
+  },
+};
+mergeInto(LibraryManager.library, KobiPlatformLibrary);

@@ -1,0 +1,206 @@
+// The browser host: the page (page/kobi-page.js) calls these functions to start the game, step
+// its frames on the animation frame, pass touches and the tab's visibility, and run automation
+// commands on the frame clock. Everything else a host does lives in host/, shared with the desktop.
+#include <emscripten/emscripten.h>
+#include <jansson.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "automation.h"
+#include "game_host.h"
+#include "options.h"
+#include "web_audio.h"
+#include "web_platform.h"
+#include "webgl_graphics.h"
+
+namespace {
+
+constexpr const char* kResources = "/Resources";         // the preloaded package
+constexpr const char* kSettings = "/kobi/settings.txt";  // in the page's persistent storage
+
+// One running game; torn down host first, so the scene lets go of its textures and sounds
+// while the renderer and the player still exist.
+struct WebGame {
+  std::unique_ptr<web::WebGlGraphics> graphics;
+  std::unique_ptr<engine::Audio> audio;
+  engine::RecordingAudio* recording = nullptr;
+  std::unique_ptr<web::WebPlatform> platform;
+  std::unique_ptr<host::GameHost> host;
+  std::unique_ptr<host::Automation> automation;
+  bool hidden = false;
+  bool storageNoticeShown = false;
+
+  ~WebGame() {
+    automation.reset();
+    host.reset();
+    platform.reset();
+    audio.reset();
+    graphics.reset();
+  }
+};
+
+std::unique_ptr<WebGame> game;
+int exitCode = -1;   // set when an automated game has quit
+std::string answer;  // handed back to the page; valid until the next call
+
+const char* reply(json_t* j) {
+  char* text = json_dumps(j, JSON_COMPACT | JSON_ENSURE_ASCII);
+  answer = text ? text : "{\"ok\":false,\"error\":\"answer cannot be written\"}";
+  std::free(text);
+  json_decref(j);
+  return answer.c_str();
+}
+
+const char* failure(const std::string& error, int code) {
+  return reply(json_pack("{s:b,s:s,s:i}", "ok", 0, "error", error.c_str(), "exitCode", code));
+}
+
+std::vector<std::string> argumentsOf(const char* argsJson) {
+  std::vector<std::string> args;
+  json_error_t err;
+  json_t* list = json_loads(argsJson ? argsJson : "[]", 0, &err);
+  size_t i;
+  json_t* v;
+  json_array_foreach(list, i, v) {
+    if (json_is_string(v)) args.emplace_back(json_string_value(v), json_string_length(v));
+  }
+  json_decref(list);
+  return args;
+}
+
+bool runPlaying() {
+  engine::Director* d = engine::Director::get();
+  engine::Layer* screen = d->getRunningScreen();
+  return screen && screen->screenName() == "GameScene" && !d->isPaused();
+}
+
+}  // namespace
+
+extern "C" {
+
+/// Starts the game. `argsJson` is a JSON array of the desktop's options; `automated` runs it on
+/// the frame clock for automation commands (as --headless does), else it is played. A played
+/// game draws at `width` x `height` pixels; an automated one at --size. Answers JSON:
+/// {"ok":true} or {"ok":false,"error":...,"exitCode":N}.
+EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated, int width, int height) {
+  if (game) return failure("the game is already running", 1);
+  host::ParseResult parsed = host::parseOptions(argumentsOf(argsJson), AppDelegate::screen_names());
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "kobi: %s\n", parsed.error.c_str());
+    return failure(parsed.error, 2);
+  }
+  host::Options o = parsed.options;
+  if (o.help) {
+    std::fputs(host::usage().c_str(), stdout);
+    return failure("help asked for", 0);
+  }
+  o.headless = automated != 0;
+  if (o.settings.empty()) o.settings = kSettings;
+  if (!automated && width > 0 && height > 0) {
+    o.width = width;
+    o.height = height;
+  }
+  if (o.seed) engine::setFixedSeed(*o.seed);
+
+  auto g = std::make_unique<WebGame>();
+  g->graphics = web::WebGlGraphics::create("#canvas", o.width, o.height, kResources);
+  if (!g->graphics) return failure("this browser cannot draw the game (no WebGL)", 1);
+  if (automated) {
+    g->graphics->setDrawingEnabled(false);  // drawn only for screenshots
+    auto rec = std::make_unique<engine::RecordingAudio>();
+    g->recording = rec.get();
+    g->audio = std::move(rec);
+  } else {
+    g->audio = std::make_unique<web::WebAudio>(kResources);
+  }
+  g->platform = std::make_unique<web::WebPlatform>(g->graphics.get());
+  g->host = std::make_unique<host::GameHost>(o, *g->platform);
+  if (!g->host->launch(*g->graphics, *g->audio, g->recording, engine::Size(float(o.width), float(o.height))))
+    return failure("the game could not start", 1);
+  if (automated) g->automation = std::make_unique<host::Automation>(g->host->session());
+  game = std::move(g);
+  exitCode = -1;
+  return reply(json_pack("{s:b,s:i,s:i}", "ok", 1, "width", o.width, "height", o.height));
+}
+
+/// Plays `count` frames of 1/60 s, drawing only the last. Returns 1 while a run is being played
+/// (the page keeps the screen awake then), else 0.
+EMSCRIPTEN_KEEPALIVE int kobi_frames(int count) {
+  if (!game || game->automation || game->hidden) return 0;
+  web::WebGlGraphics& g = *game->graphics;
+  for (int i = 0; i < count; ++i) {
+    g.setDrawingEnabled(i == count - 1);
+    game->host->session().frame();
+  }
+  g.setDrawingEnabled(true);
+  return runPlaying() ? 1 : 0;
+}
+
+/// A touch in screen pixels with the origin at the bottom left; phase 0 began, 1 moved, 2 ended.
+EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
+  if (!game || game->automation) return;
+  host::TouchRouter& t = game->host->session().touches;
+  const engine::Vec2 p{x, y};
+  if (phase == 0)
+    t.began(p);
+  else if (phase == 1)
+    t.moved(p);
+  else
+    t.ended(p);
+}
+
+/// The tab was hidden (1) or shown again (0): the game's background and foreground hooks.
+EMSCRIPTEN_KEEPALIVE void kobi_visibility(int hidden) {
+  if (!game || game->automation || game->hidden == (hidden != 0)) return;
+  game->hidden = hidden != 0;
+  engine::Application& app = game->host->session().app;
+  if (game->hidden)
+    app.applicationDidEnterBackground();
+  else
+    app.applicationWillEnterForeground();
+}
+
+/// Tells the player, once, that this browser keeps no progress.
+EMSCRIPTEN_KEEPALIVE void kobi_storage_unavailable() {
+  if (!game || game->storageNoticeShown) return;
+  game->storageNoticeShown = true;
+  game->host->services().showNotice("This browser will not keep your progress", 6.0);
+}
+
+/// One automation command line; the answer is what `kobi --headless` answers. After "quit" the
+/// game is gone (its files flushed) and kobi_exit_code() gives 0.
+EMSCRIPTEN_KEEPALIVE const char* kobi_command(const char* line) {
+  if (!game || !game->automation) return failure("the game is not running in automation mode", 1);
+  bool quit = false;
+  answer = game->automation->handle(line ? line : "", quit);
+  if (quit) {
+    const std::string kept = answer;
+    game.reset();
+    exitCode = 0;
+    answer = kept;
+  }
+  return answer.c_str();
+}
+
+/// The exit status of an automated game that quit; -1 while it runs or before it started.
+EMSCRIPTEN_KEEPALIVE int kobi_exit_code() { return exitCode; }
+
+/// The running screen's name ("" before the first), for the page's own timing.
+EMSCRIPTEN_KEEPALIVE const char* kobi_screen() {
+  engine::Layer* screen = game ? engine::Director::get()->getRunningScreen() : nullptr;
+  answer = screen ? screen->screenName() : "";
+  return answer.c_str();
+}
+
+/// Seconds of game time played so far (the frame clock; it stops while the tab is hidden).
+EMSCRIPTEN_KEEPALIVE double kobi_time() { return game ? game->host->session().time() : 0.0; }
+
+/// Draw calls of the last drawn frame (the benchmark page reads it).
+EMSCRIPTEN_KEEPALIVE int kobi_draw_calls() { return game ? game->graphics->drawCalls() : 0; }
+
+}  // extern "C"
