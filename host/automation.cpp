@@ -91,6 +91,49 @@ json_t* describeNodes(engine::Node* root) {
   return list;
 }
 
+json_t* Automation::pad(json_t* cmd, json_t* ok, std::string& problem) {
+  Input& in = s_.input;
+  const char* event = json_string_value(json_object_get(cmd, "event"));
+  const char* button = json_string_value(json_object_get(cmd, "button"));
+  const char* axis = json_string_value(json_object_get(cmd, "axis"));
+  std::string did;
+  if (event && std::string(event) == "added") {
+    in.padAdded();
+  } else if (event && std::string(event) == "removed") {
+    in.padRemoved();
+  } else if (button) {
+    const char* phase = json_string_value(json_object_get(cmd, "phase"));
+    const std::string ph = phase ? phase : "";
+    const PadButton b = padButtonNamed(button);
+    if (b == PadButton::Unknown || (ph != "down" && ph != "up")) {
+      problem = "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright and \"phase\": down or up";
+      json_decref(ok);
+      return nullptr;
+    }
+    did = in.padButton(b, ph == "down");
+  } else if (axis) {
+    double value = 0;
+    const PadAxis a = padAxisNamed(axis);
+    if (a == PadAxis::Unknown || !number(cmd, "value", value) || value < -1 || value > 1) {
+      problem = "pad \"axis\" needs leftx, lefty or righttrigger and a \"value\" from -1 to 1";
+      json_decref(ok);
+      return nullptr;
+    }
+    in.padAxis(a, float(value));
+  } else {
+    problem = "pad needs \"event\" (added or removed), \"button\" or \"axis\"";
+    json_decref(ok);
+    return nullptr;
+  }
+  json_object_set_new(ok, "did", json_string(did.c_str()));
+  json_object_set_new(ok, "shown", json_boolean(in.padShown()));
+  json_object_set_new(ok, "aiming", json_boolean(in.aiming()));
+  json_object_set_new(ok, "cross", json_pack("[f,f]", double(in.cross().x), double(in.cross().y)));
+  json_object_set_new(ok, "firing", json_boolean(in.firing()));
+  json_object_set_new(ok, "focus", json_string(Input::nameOf(in.focused()).c_str()));
+  return ok;
+}
+
 std::string Automation::handle(const std::string& line, bool& quit) {
   json_error_t err;
   json_t* cmd = json_loadb(line.data(), line.size(), JSON_REJECT_DUPLICATES, &err);
@@ -140,6 +183,7 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
       return nullptr;
     }
     const engine::Vec2 p{float(x), float(y)};
+    s_.input.pointerUsed();
     if (c == "tap") {
       s_.touches.began(p);
       s_.touches.ended(p);
@@ -160,6 +204,25 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     }
     return ok;
   }
+  if (c == "key") {
+    const char* key = json_string_value(json_object_get(cmd, "name"));
+    const char* phase = json_string_value(json_object_get(cmd, "phase"));
+    const std::string ph = phase ? phase : "";
+    if (!key || (ph != "down" && ph != "up")) {
+      problem = "key needs \"name\" (such as Escape, Space, Return, R) and \"phase\": down or up";
+      json_decref(ok);
+      return nullptr;
+    }
+    const Key k = keyNamed(key);
+    std::string did;
+    if (ph == "down")
+      did = s_.input.keyDown(k);
+    else
+      s_.input.keyUp(k);
+    json_object_set_new(ok, "did", json_string(did.c_str()));
+    return ok;
+  }
+  if (c == "pad") return pad(cmd, ok, problem);
   if (c == "screen") {
     engine::Layer* screen = d->getRunningScreen();
     json_object_set_new(ok, "screen", json_string(screen ? screen->screenName().c_str() : ""));

@@ -1,4 +1,4 @@
-// The headless automation interface: one JSON command a line in, one JSON answer a line out.
+// The automation interface: one JSON command a line in, one JSON answer a line out.
 #pragma once
 
 #include <jansson.h>
@@ -22,6 +22,7 @@ class Automation {
 
  private:
   json_t* run(json_t* cmd, bool& quit, std::string& error);
+  json_t* pad(json_t* cmd, json_t* ok, std::string& error);
   Session& s_;
 };
 

@@ -22,6 +22,14 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string fileBesideSettings(const std::string& settingsPath, const std::string& suffix) {
+  const size_t slash = settingsPath.find_last_of('/');
+  std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return folderOf(settingsPath) + "/" + name + suffix;
+}
+
 std::string defaultConfigPath(const std::string& settingsPath) { return folderOf(settingsPath) + "/kobi.conf"; }
 
 void setConfigDefaults(engine::Config& config) {

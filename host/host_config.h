@@ -10,6 +10,9 @@ namespace host {
 /// The folder part of a path ("." when it has none).
 std::string folderOf(const std::string& path);
 
+/// A host file that goes with a settings file: "<name><suffix>" beside "<name>.txt".
+std::string fileBesideSettings(const std::string& settingsPath, const std::string& suffix);
+
 /// The configuration file used when --config is not given: kobi.conf beside the settings.
 std::string defaultConfigPath(const std::string& settingsPath);
 

@@ -306,6 +306,18 @@ void HostServices::tick(double seconds) {
   if (setup_.platform) setup_.platform->tick();
 }
 
+std::vector<OverlayButton*> HostServices::panelButtons() const {
+  std::vector<OverlayButton*> out;
+  if (panel_ == Panel::None) return out;
+  for (const auto& b : buttons_) out.push_back(b.get());
+  return out;
+}
+
+engine::Node* HostServices::overlayRoot() {
+  refreshOverlay();
+  return root_.get();
+}
+
 std::vector<std::string> HostServices::takeOpened() {
   std::vector<std::string> out;
   out.swap(opened_);

@@ -66,6 +66,11 @@ class HostServices : public engine::BridgeHost {
   /// Closes a shown panel as its cancel/close button would.
   void closePanel();
 
+  /// The buttons of the shown panel (none when no panel shows), for keys and the pad's focus.
+  std::vector<OverlayButton*> panelButtons() const;
+  /// The node above the game where host marks go (the pad's cross and focus frame).
+  engine::Node* overlayRoot();
+
   // What was shared and opened (also in a headless run, where nothing reaches the platform).
   const std::string& clipboard() const { return clipboard_; }
   std::vector<std::string> takeOpened();

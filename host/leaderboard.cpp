@@ -18,11 +18,7 @@ namespace host {
 Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) { load(); }
 
 std::string Leaderboard::pathFor(const std::string& settingsPath) {
-  const size_t slash = settingsPath.find_last_of('/');
-  std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return folderOf(settingsPath) + "/" + name + ".leaderboard.txt";
+  return fileBesideSettings(settingsPath, ".leaderboard.txt");
 }
 
 void Leaderboard::load() {

@@ -39,9 +39,9 @@ std::string joined(const std::vector<std::string>& names) {
 std::string usage() {
   return "usage: kobi [--size WxH] [--fullscreen] [--settings FILE] [--seed N] [--start SCREEN]\n"
          "            [--store unavailable|sandbox] [--config FILE] [--resources DIR]\n"
-         "            [--headless [--script FILE]] [--help]\n"
-         "  --size WxH       window size in pixels (default 1024x768)\n"
-         "  --fullscreen     fill the screen\n"
+         "            [--headless [--script FILE]] [--version] [--help]\n"
+         "  --size WxH       window size in pixels (default 1024x768, or the window as last left)\n"
+         "  --fullscreen     fill the screen (F11 or Alt+Enter switches while playing)\n"
          "  --settings FILE  progress file (default $XDG_DATA_HOME/kobi/settings.txt)\n"
          "  --seed N         fixed random seed for repeatable runs\n"
          "  --start SCREEN   begin on another screen (development)\n"
@@ -49,7 +49,8 @@ std::string usage() {
          "  --config FILE    web addresses (default kobi.conf beside the settings file)\n"
          "  --resources DIR  game resources (default Resources/ beside the binary)\n"
          "  --headless       no window: JSON commands on standard input, one answer line each\n"
-         "  --script FILE    headless commands from FILE instead of standard input\n";
+         "  --script FILE    headless commands from FILE instead of standard input\n"
+         "  --version        print the version\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& screens) {
@@ -77,6 +78,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, const std::vector
       o.fullscreen = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--script") {
       if (!value(o.script)) return r;
       sawScript = true;
@@ -92,6 +95,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, const std::vector
         r.error = "bad --size \"" + v + "\": expected WxH, each 64 to 16384 (e.g. 1024x768)";
         return r;
       }
+      o.sizeGiven = true;
     } else if (a == "--seed") {
       if (!value(v)) return r;
       unsigned long long n = 0;

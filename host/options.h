@@ -15,6 +15,7 @@ struct Options {
   std::string script;          ///< headless commands from this file instead of stdin
   std::string settings;        ///< empty: the default settings path
   int width = 1024, height = 768;
+  bool sizeGiven = false;      ///< --size was given (it wins over the remembered window size)
   bool fullscreen = false;
   std::optional<uint32_t> seed;
   std::string start;           ///< empty: the splash screen
@@ -22,6 +23,7 @@ struct Options {
   std::string config;          ///< empty: kobi.conf beside the settings file
   std::string resources;       ///< empty: Resources/ beside the binary
   bool help = false;
+  bool version = false;
 };
 
 /// Outcome of parsing: `error` is one line when the command line is wrong (exit status 2).

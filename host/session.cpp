@@ -31,6 +31,7 @@ void TouchRouter::ended(engine::Vec2 p) {
 
 void Session::frame() {
   services.tick(kFrame);
+  input.tick(kFrame);
   engine::Director::get()->mainLoop(float(kFrame));
   settings.endFrame();
   ++frames;

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "host_services.h"
+#include "input.h"
 #include "platform.h"
 
 namespace host {
@@ -29,11 +30,11 @@ struct Session {
   Session(engine::Application& app_, HostServices& services_, engine::SettingsStore& settings_,
           engine::Bridge& bridge_, Platform* platform_, engine::RecordingAudio* recording_)
       : app(app_), services(services_), settings(settings_), bridge(bridge_), platform(platform_),
-        recording(recording_), touches(services_) {}
+        recording(recording_), touches(services_), input(services_, touches, platform_) {}
 
   static constexpr double kFrame = 1.0 / 60.0;   ///< every frame is exactly this long
 
-  /// One frame: host time for notices, then the director's frame, then the settings write-behind
+  /// One frame: host time for notices and the pad, then the director's frame, then the settings write-behind
   /// (also while the frame loop is stopped, so a write is never held back).
   void frame();
   /// Seconds since launch on the frame clock.
@@ -46,6 +47,7 @@ struct Session {
   Platform* platform;                 ///< takes screenshots; may be null (tests)
   engine::RecordingAudio* recording;  ///< the recording backend when audio is not real, else null
   TouchRouter touches;
+  Input input;                        ///< keys and gamepads
   long long frames = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "automation.h"
 #include "desktop_platform.h"
@@ -18,10 +19,14 @@
 #include "host_config.h"
 #include "sdl_audio.h"
 #include "sdl_graphics.h"
+#include "window_loop.h"
+#include "window_state.h"
 
 namespace host {
 
 namespace {
+
+const char kWindowIcon[] = "kobi_icon_128.png";
 
 int headlessLoop(Session& session, const Options& o) {
   std::ifstream script;
@@ -49,86 +54,34 @@ int headlessLoop(Session& session, const Options& o) {
   return 0;
 }
 
-// Window point to screen pixel with the origin at the bottom left.
-engine::Vec2 toScreen(SDL_Window* window, SDL_Renderer* renderer, float x, float y, bool normalised) {
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  if (normalised) return engine::Vec2(x * float(ow), (1.0f - y) * float(oh));
-  const float sx = ww > 0 ? float(ow) / float(ww) : 1.0f, sy = wh > 0 ? float(oh) / float(wh) : 1.0f;
-  return engine::Vec2(x * sx, float(oh) - y * sy);
-}
-
-int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics) {
-  bool running = true, away = false;
-  SDL_FingerID finger = 0;
-  bool fingerDown = false, mouseDown = false;
-  auto goAway = [&] {
-    if (!away) session.app.applicationDidEnterBackground();
-    away = true;
-  };
-  auto comeBack = [&] {
-    if (away) session.app.applicationWillEnterForeground();
-    away = false;
-  };
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  const Uint64 period = freq / 60;
-  Uint64 next = SDL_GetPerformanceCounter() + period;
-  SDL_Renderer* r = graphics.renderer();
-  while (running) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_APP_WILLENTERBACKGROUND: goAway(); break;
-        case SDL_APP_DIDENTERFOREGROUND: comeBack(); break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) goAway();
-          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) comeBack();
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown) break;
-          mouseDown = true;
-          session.touches.began(toScreen(window, r, float(e.button.x), float(e.button.y), false));
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-          session.touches.moved(toScreen(window, r, float(e.motion.x), float(e.motion.y), false));
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
-          mouseDown = false;
-          session.touches.ended(toScreen(window, r, float(e.button.x), float(e.button.y), false));
-          break;
-        case SDL_FINGERDOWN:
-          if (fingerDown || mouseDown) break;  // one finger at a time
-          fingerDown = true;
-          finger = e.tfinger.fingerId;
-          session.touches.began(toScreen(window, r, e.tfinger.x, e.tfinger.y, true));
-          break;
-        case SDL_FINGERMOTION:
-          if (fingerDown && e.tfinger.fingerId == finger)
-            session.touches.moved(toScreen(window, r, e.tfinger.x, e.tfinger.y, true));
-          break;
-        case SDL_FINGERUP:
-          if (fingerDown && e.tfinger.fingerId == finger) {
-            fingerDown = false;
-            session.touches.ended(toScreen(window, r, e.tfinger.x, e.tfinger.y, true));
-          }
-          break;
-        default: break;
-      }
+// The window as it was left last time (unless --size or --fullscreen say otherwise), with the
+// game's icon. Null with one stderr line when there is no window to be had.
+SDL_Window* openWindow(const Options& o, const std::string& statePath, const std::string& resources) {
+  WindowState want;
+  want.width = o.width;
+  want.height = o.height;
+  want.fullscreen = o.fullscreen;
+  if (std::optional<WindowState> last = loadWindowState(statePath)) {
+    if (!o.sizeGiven) {
+      want = *last;
+      want.fullscreen = last->fullscreen || o.fullscreen;
     }
-    if (!running) break;
-    session.frame();
-    // Pace to 60 frames a second whether or not vsync holds us back; after a long stall
-    // (a debugger, a suspended machine) start afresh rather than racing to catch up.
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (next > now) SDL_Delay(Uint32((next - now) * 1000 / freq));
-    next += period;
-    if (SDL_GetPerformanceCounter() > next + freq / 4) next = SDL_GetPerformanceCounter() + period;
   }
-  return 0;
+  const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
+                       (want.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  const int x = want.x ? *want.x : int(SDL_WINDOWPOS_CENTERED), y = want.y ? *want.y : int(SDL_WINDOWPOS_CENTERED);
+  SDL_Window* window = SDL_CreateWindow("Kobi", x, y, want.width, want.height, flags);
+  if (!window) {
+    std::fprintf(stderr, "kobi: cannot open a window (%s); run with --headless for a windowless game\n",
+                 SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 64, 64);
+  if (SDL_Surface* icon = IMG_Load((resources + "/" + kWindowIcon).c_str())) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  return window;
 }
 
 }  // namespace
@@ -144,6 +97,7 @@ std::string defaultResourceDir() {
 int runGame(const Options& o) {
   if (o.seed) engine::setFixedSeed(*o.seed);
   const std::string resources = o.resources.empty() ? defaultResourceDir() : o.resources;
+  const std::string settingsPath = o.settings.empty() ? engine::SettingsStore::defaultPath() : o.settings;
 
   // The window comes first, so that a missing display is told before anything else happens.
   SDL_Window* window = nullptr;
@@ -170,11 +124,10 @@ int runGame(const Options& o) {
     }
     sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!sdlAudio) std::fprintf(stderr, "kobi: no audio (%s); the game runs silent\n", SDL_GetError());
-    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window = SDL_CreateWindow("Kobi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      std::fprintf(stderr, "kobi: no game controllers (%s)\n", SDL_GetError());
+    window = openWindow(o, windowStatePath(settingsPath), resources);
     if (!window) {
-      std::fprintf(stderr, "kobi: cannot open a window (%s); run with --headless for a windowless game\n",
-                   SDL_GetError());
       SDL_Quit();
       return 1;
     }
@@ -188,7 +141,9 @@ int runGame(const Options& o) {
     std::unique_ptr<SdlGraphics> graphics;
     std::unique_ptr<engine::Audio> audio;
     engine::RecordingAudio* recording = nullptr;
-    GameHost game(o, platform);
+    Options withSettings = o;
+    withSettings.settings = settingsPath;
+    GameHost game(withSettings, platform);
     if (o.headless) {
       graphics.reset(SdlGraphics::createOffscreen(o.width, o.height, resources));
       if (graphics) graphics->setDrawingEnabled(false);  // drawn only for screenshots
@@ -196,6 +151,7 @@ int runGame(const Options& o) {
       graphics.reset(SdlGraphics::createForWindow(window, true, resources));
     }
     platform.setGraphics(graphics.get());
+    platform.setWindow(window);
     if (!graphics) {
       status = 1;
     } else {
@@ -210,7 +166,7 @@ int runGame(const Options& o) {
       if (!game.launch(*graphics, *audio, recording, screen)) {
         status = 1;
       } else {
-        status = o.headless ? headlessLoop(game.session(), o) : windowLoop(game.session(), window, *graphics);
+        status = o.headless ? headlessLoop(game.session(), o) : windowLoop(game.session(), window, *graphics, windowStatePath(settingsPath));
       }
     }
   }

@@ -57,6 +57,18 @@ bool DesktopPlatform::saveScreenshot(const std::string& path, std::string& error
   return saved;
 }
 
+void DesktopPlatform::toggleFullscreen() {
+  if (!window_) {
+    fullscreen_ = !fullscreen_;
+    return;
+  }
+  const bool on = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0;
+  // The desktop's own resolution: no mode change, the frame is letterboxed into it.
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    std::fprintf(stderr, "kobi: cannot switch fullscreen (%s)\n", SDL_GetError());
+  fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void DesktopPlatform::tick() {
   for (size_t i = 0; i < children_.size();) {
     if (::waitpid(children_[i], nullptr, WNOHANG) != 0)

@@ -2,6 +2,7 @@
 // screenshots from the SDL renderer.
 #pragma once
 
+#include <SDL.h>
 #include <sys/types.h>
 
 #include <vector>
@@ -20,17 +21,23 @@ class DesktopPlatform : public Platform {
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
   void setGraphics(SdlGraphics* graphics) { graphics_ = graphics; }
+  /// The window fullscreen switches; none in a headless run, where only the state is kept.
+  void setWindow(SDL_Window* window) { window_ = window; }
+  bool fullscreen() const { return fullscreen_; }
 
   bool shareText(const std::string& text) override;
   /// A direct spawn of xdg-open with the address as its own argument: no shell ever reads it.
   bool openWebAddress(const std::string& url) override;
   /// Draws the running scene even when a headless run keeps drawing off, then writes it.
   bool saveScreenshot(const std::string& path, std::string& error) override;
+  void toggleFullscreen() override;
   /// Reaps the browser launchers that have finished.
   void tick() override;
 
  private:
   SdlGraphics* graphics_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  bool fullscreen_ = false;
   std::vector<pid_t> children_;
 };
 

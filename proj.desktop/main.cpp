@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kobi: %s\n", line.c_str());
     return 2;
   }
+  if (parsed.options.version) {
+    std::printf("kobi %s\n", KOBI_VERSION);
+    return 0;
+  }
   if (parsed.options.help) {
     std::fputs(host::usage().c_str(), stdout);
     return 0;

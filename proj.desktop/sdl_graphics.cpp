@@ -145,9 +145,10 @@ std::string SdlGraphics::resourcePath(const std::string& name) const {
 }
 
 engine::Size SdlGraphics::outputSize() const {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return engine::Size(float(w), float(h));
+  // The viewport: the whole output, or the letterboxed part of a window the frame is fitted to.
+  SDL_Rect viewport{0, 0, 0, 0};
+  SDL_RenderGetViewport(renderer_, &viewport);
+  return engine::Size(float(viewport.w), float(viewport.h));
 }
 
 engine::Ptr<engine::Texture> SdlGraphics::loadTexture(const std::string& name) {

@@ -49,7 +49,8 @@ class SdlGraphics : public engine::Graphics {
   /// Headless runs switch drawing off between screenshots: frame calls then do nothing.
   void setDrawingEnabled(bool enabled) { drawing_ = enabled; }
   bool drawingEnabled() const { return drawing_; }
-  /// Size of what is drawn on, in pixels (the window's drawable size or the surface).
+  /// Size of what is drawn on, in pixels: the renderer's viewport (the window's drawable size,
+  /// the letterboxed part of it that the window loop sets, or the surface).
   engine::Size outputSize() const;
   bool offscreen() const { return surface_ != nullptr; }
   SDL_Renderer* renderer() const { return renderer_; }

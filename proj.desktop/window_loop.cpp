@@ -1,0 +1,161 @@
+// The window loop.
+#include "window_loop.h"
+
+#include "letterbox.h"
+#include "sdl_graphics.h"
+#include "sdl_input.h"
+#include "window_state.h"
+
+namespace host {
+
+namespace {
+
+// Where the frame goes in the window now; also sets the renderer's viewport to it, so that the
+// frame is drawn there and the rest is cleared to black bars.
+Letterbox fitFrame(SDL_Renderer* renderer, engine::Size game) {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  const Letterbox box = Letterbox::fit(game, engine::Size(float(ow), float(oh)));
+  const SDL_Rect viewport{box.x, box.y, box.width, box.height};
+  SDL_RenderSetViewport(renderer, &viewport);
+  return box;
+}
+
+// A window point (in points, or 0..1 when `normalised`) as output pixels, origin top left.
+engine::Vec2 toOutput(SDL_Window* window, SDL_Renderer* renderer, float x, float y, bool normalised) {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  if (normalised) return engine::Vec2(x * float(ow), y * float(oh));
+  return engine::Vec2(ww > 0 ? x * float(ow) / float(ww) : x, wh > 0 ? y * float(oh) / float(wh) : y);
+}
+
+// The windowed size and position, followed while the window is not fullscreen.
+void follow(SDL_Window* window, WindowState& state) {
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  SDL_GetWindowPosition(window, &x, &y);
+  if (w >= 64 && h >= 64) {
+    state.width = w;
+    state.height = h;
+  }
+  state.x = x;
+  state.y = y;
+}
+
+}  // namespace
+
+int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, const std::string& statePath) {
+  bool running = true, away = false;
+  SDL_FingerID finger = 0;
+  bool fingerDown = false, mouseDown = false;
+  auto goAway = [&] {
+    if (!away) session.app.applicationDidEnterBackground();
+    away = true;
+  };
+  auto comeBack = [&] {
+    if (away) session.app.applicationWillEnterForeground();
+    away = false;
+  };
+  SDL_Renderer* r = graphics.renderer();
+  const engine::Size game = engine::Director::get()->getWinSize();
+  Letterbox box = fitFrame(r, game);
+  WindowState state;
+  follow(window, state);
+  Gamepads pads;
+  Input& input = session.input;
+
+  // Presses start only on the picture; a drag that strays onto a bar stays at its edge.
+  auto press = [&](engine::Vec2 out) {
+    engine::Vec2 p;
+    if (!box.toGame(out, p)) return false;
+    input.pointerUsed();
+    session.touches.began(p);
+    return true;
+  };
+  auto drag = [&](engine::Vec2 out) { session.touches.moved(box.toGameClamped(out)); };
+  auto lift = [&](engine::Vec2 out) { session.touches.ended(box.toGameClamped(out)); };
+
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 period = freq / 60;
+  Uint64 next = SDL_GetPerformanceCounter() + period;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_APP_WILLENTERBACKGROUND: goAway(); break;
+        case SDL_APP_DIDENTERFOREGROUND: comeBack(); break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) goAway();
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) comeBack();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.keyUp(Key::Alt);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+            follow(window, state);
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) input.keyDown(keyFor(e.key.keysym.sym));
+          break;
+        case SDL_KEYUP: input.keyUp(keyFor(e.key.keysym.sym)); break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (pads.added(e.cdevice.which)) input.padAdded();
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (pads.removed(e.cdevice.which)) input.padRemoved();
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+          input.padButton(padButtonFor(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+          break;
+        case SDL_CONTROLLERAXISMOTION: input.padAxis(padAxisFor(e.caxis.axis), axisValue(e.caxis.value)); break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown) break;
+          mouseDown = press(toOutput(window, r, float(e.button.x), float(e.button.y), false));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+          drag(toOutput(window, r, float(e.motion.x), float(e.motion.y), false));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
+          mouseDown = false;
+          lift(toOutput(window, r, float(e.button.x), float(e.button.y), false));
+          break;
+        case SDL_FINGERDOWN:
+          if (fingerDown || mouseDown) break;  // one finger at a time
+          if (press(toOutput(window, r, e.tfinger.x, e.tfinger.y, true))) {
+            fingerDown = true;
+            finger = e.tfinger.fingerId;
+          }
+          break;
+        case SDL_FINGERMOTION:
+          if (fingerDown && e.tfinger.fingerId == finger) drag(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
+          break;
+        case SDL_FINGERUP:
+          if (fingerDown && e.tfinger.fingerId == finger) {
+            fingerDown = false;
+            lift(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
+          }
+          break;
+        default: break;
+      }
+    }
+    if (!running) break;
+    box = fitFrame(r, game);  // the window may have changed size or gone fullscreen
+    session.frame();
+    // Pace to 60 frames a second whether or not vsync holds us back; after a long stall
+    // (a debugger, a suspended machine) start afresh rather than racing to catch up.
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (next > now) SDL_Delay(Uint32((next - now) * 1000 / freq));
+    next += period;
+    if (SDL_GetPerformanceCounter() > next + freq / 4) next = SDL_GetPerformanceCounter() + period;
+  }
+  // Windowed now: the window as it is. Fullscreen: the window as it was before, and fullscreen.
+  follow(window, state);
+  state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!statePath.empty()) saveWindowState(statePath, state);
+  return 0;
+}
+
+}  // namespace host

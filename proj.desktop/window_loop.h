@@ -1,0 +1,19 @@
+// The window's frame loop: SDL events to touches, keys and pads, the frame letterboxed into
+// the window, fullscreen switching, and the window state kept for the next launch.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "session.h"
+
+namespace host {
+
+class SdlGraphics;
+
+/// Runs until the window is closed. The game keeps the size it was laid out for; the frame is
+/// fitted into the window with bars. `statePath` receives the window state at the end.
+int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, const std::string& statePath);
+
+}  // namespace host
