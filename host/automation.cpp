@@ -72,7 +72,8 @@ json_t* timersOf(engine::Layer* screen) {
   json_t* list = json_array();
   if (!screen) return list;
   for (const engine::TimerInfo& t : screen->scheduledTimers())
-    json_array_append_new(list, json_pack("{s:s,s:f}", "name", t.name.c_str(), "interval", double(t.interval)));
+    json_array_append_new(list,
+                          json_pack("{s:s,s:f}", "name", t.name.c_str(), "interval", double(t.interval)));
   return list;
 }
 
@@ -106,7 +107,9 @@ json_t* Automation::pad(json_t* cmd, json_t* ok, std::string& problem) {
     const std::string ph = phase ? phase : "";
     const PadButton b = padButtonNamed(button);
     if (b == PadButton::Unknown || (ph != "down" && ph != "up")) {
-      problem = "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright and \"phase\": down or up";
+      problem =
+          "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright and \"phase\": down "
+          "or up";
       json_decref(ok);
       return nullptr;
     }
@@ -268,7 +271,8 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     json_t* sent = json_array();
     for (const std::string& m : s_.bridge.takeSent()) json_array_append_new(sent, messageValue(m));
     json_t* opened = json_array();
-    for (const std::string& u : s_.services.takeOpened()) json_array_append_new(opened, json_string(u.c_str()));
+    for (const std::string& u : s_.services.takeOpened())
+      json_array_append_new(opened, json_string(u.c_str()));
     json_object_set_new(ok, "sent", sent);
     json_object_set_new(ok, "opened", opened);
     json_object_set_new(ok, "clipboard", json_string(s_.services.clipboard().c_str()));
@@ -296,8 +300,8 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     json_t* calls = json_array();
     if (s_.recording) {
       for (const engine::AudioCall& a : s_.recording->takeCalls())
-        json_array_append_new(calls, json_pack("{s:s,s:s,s:b,s:f}", "op", a.op.c_str(), "file", a.file.c_str(),
-                                               "loop", a.loop, "volume", double(a.volume)));
+        json_array_append_new(calls, json_pack("{s:s,s:s,s:b,s:f}", "op", a.op.c_str(), "file",
+                                               a.file.c_str(), "loop", a.loop, "volume", double(a.volume)));
     }
     json_object_set_new(ok, "calls", calls);
     return ok;

@@ -13,8 +13,8 @@ using engine::Director;
 GameHost::GameHost(const Options& options, Platform& platform) : options_(options), platform_(platform) {
   settingsPath_ = options.settings.empty() ? engine::SettingsStore::defaultPath() : options.settings;
   settings_ = std::make_unique<engine::SettingsStore>(settingsPath_);
-  loadConfig(options.config.empty() ? defaultConfigPath(settingsPath_) : options.config, !options.config.empty(),
-             config_);
+  loadConfig(options.config.empty() ? defaultConfigPath(settingsPath_) : options.config,
+             !options.config.empty(), config_);
   HostServices::Setup setup;
   setup.platform = options.headless ? nullptr : &platform_;
   setup.store = options.store;

@@ -26,37 +26,42 @@ struct Binding {
   int tag;
 };
 const Binding kBindings[] = {
-    {kRunScreen, Key::Escape, "resume.png", -1},       // the pause panel's resume
-    {kRunScreen, Key::Escape, "cross_red.png", -1},    // the shop before the run: close it
-    {kRunScreen, Key::Escape, "pause_button.jpg", -1}, // the pause toggle
+    {kRunScreen, Key::Escape, "resume.png", -1},        // the pause panel's resume
+    {kRunScreen, Key::Escape, "cross_red.png", -1},     // the shop before the run: close it
+    {kRunScreen, Key::Escape, "pause_button.jpg", -1},  // the pause toggle
     {kRunScreen, Key::P, "pause_button.jpg", -1},
     {kRunScreen, Key::Space, "canon.png", -1},
     {kRunScreen, Key::R, "rocket_btn.png", -1},
-    {kRunScreen, Key::Return, "save.png", -1},         // the save-me prompt
+    {kRunScreen, Key::Return, "save.png", -1},  // the save-me prompt
     {"Store", Key::Escape, "back_store.png", -1},
     {"StoreCoins", Key::Escape, "back_store.png", -1},
-    {"comic", Key::Escape, "cross_store.png", -1},     // skip
+    {"comic", Key::Escape, "cross_store.png", -1},  // skip
     {"AfterGameScreen", Key::Return, "sreplay.png", -1},
-    {"Main_page", Key::M, nullptr, 7},                 // the sound toggle
+    {"Main_page", Key::M, nullptr, 7},  // the sound toggle
 };
 
 // Pad buttons that act as keys.
 Key keyForPad(PadButton b) {
   switch (b) {
-    case PadButton::X: return Key::Space;
-    case PadButton::Y: return Key::R;
-    case PadButton::Start: return Key::Escape;  // pauses and resumes a run
-    case PadButton::B: return Key::Escape;      // back, close
-    default: return Key::Unknown;
+    case PadButton::X:
+      return Key::Space;
+    case PadButton::Y:
+      return Key::R;
+    case PadButton::Start:
+      return Key::Escape;  // pauses and resumes a run
+    case PadButton::B:
+      return Key::Escape;  // back, close
+    default:
+      return Key::Unknown;
   }
 }
 
 // Pad tuning.
-const float kDeadZone = 0.2f;         // stick travel that counts as centred
-const float kCrossSpeed = 1.1f;       // screen heights a second at full travel
+const float kDeadZone = 0.2f;    // stick travel that counts as centred
+const float kCrossSpeed = 1.1f;  // screen heights a second at full travel
 const float kTriggerHeld = 0.5f;
-const float kStepAt = 0.6f;           // stick travel that steps the focus
-const double kStepRepeat = 0.3;       // seconds between steps while the stick stays over
+const float kStepAt = 0.6f;      // stick travel that steps the focus
+const double kStepRepeat = 0.3;  // seconds between steps while the stick stays over
 
 const engine::Color4B kMark(255, 235, 60, 255);
 const engine::Color4B kMarkShadow(0, 0, 0, 200);
@@ -110,9 +115,10 @@ Key keyNamed(const std::string& name) {
     Key key;
   };
   static const Name names[] = {
-      {"Escape", Key::Escape}, {"P", Key::P},         {"Space", Key::Space}, {"R", Key::R},
-      {"Return", Key::Return}, {"Enter", Key::Return}, {"M", Key::M},         {"F11", Key::F11},
-      {"Left Alt", Key::Alt},  {"Right Alt", Key::Alt},
+      {"Escape", Key::Escape}, {"P", Key::P},           {"Space", Key::Space},
+      {"R", Key::R},           {"Return", Key::Return}, {"Keypad Enter", Key::Return},
+      {"M", Key::M},           {"F11", Key::F11},       {"Left Alt", Key::Alt},
+      {"Right Alt", Key::Alt},
   };
   for (const Name& n : names)
     if (name == n.name) return n.key;
@@ -128,9 +134,9 @@ PadButton padButtonNamed(const std::string& name) {
     PadButton button;
   };
   static const Name names[] = {
-      {"a", PadButton::A},         {"b", PadButton::B},        {"x", PadButton::X},
-      {"y", PadButton::Y},         {"start", PadButton::Start}, {"back", PadButton::Back},
-      {"dpup", PadButton::Up},     {"dpdown", PadButton::Down}, {"dpleft", PadButton::Left},
+      {"a", PadButton::A},           {"b", PadButton::B},         {"x", PadButton::X},
+      {"y", PadButton::Y},           {"start", PadButton::Start}, {"back", PadButton::Back},
+      {"dpup", PadButton::Up},       {"dpdown", PadButton::Down}, {"dpleft", PadButton::Left},
       {"dpright", PadButton::Right},
   };
   for (const Name& n : names)
@@ -237,8 +243,10 @@ std::string Input::padButton(PadButton button, bool down) {
   if (button == PadButton::A) {
     aHeld_ = down;
     if (aiming()) {
-      if (down) startFiring();
-      else if (trigger_ < kTriggerHeld) stopFiring();
+      if (down)
+        startFiring();
+      else if (trigger_ < kTriggerHeld)
+        stopFiring();
     } else if (down) {
       const std::vector<engine::MenuItem*> items = pressable();
       bool found = false;
@@ -253,11 +261,25 @@ std::string Input::padButton(PadButton button, bool down) {
   } else if (down) {
     const engine::Vec2 dirs[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     switch (button) {
-      case PadButton::Up: moveFocus(dirs[0]); did = "focus"; break;
-      case PadButton::Down: moveFocus(dirs[1]); did = "focus"; break;
-      case PadButton::Left: moveFocus(dirs[2]); did = "focus"; break;
-      case PadButton::Right: moveFocus(dirs[3]); did = "focus"; break;
-      default: did = act(keyForPad(button)); break;
+      case PadButton::Up:
+        moveFocus(dirs[0]);
+        did = "focus";
+        break;
+      case PadButton::Down:
+        moveFocus(dirs[1]);
+        did = "focus";
+        break;
+      case PadButton::Left:
+        moveFocus(dirs[2]);
+        did = "focus";
+        break;
+      case PadButton::Right:
+        moveFocus(dirs[3]);
+        did = "focus";
+        break;
+      default:
+        did = act(keyForPad(button));
+        break;
     }
     if (did == "focus" && aiming()) did = "";
   }
@@ -269,8 +291,12 @@ void Input::padAxis(PadAxis axis, float value) {
   if (!std::isfinite(value)) return;
   padShown_ = true;
   switch (axis) {
-    case PadAxis::LeftX: stick_.x = std::max(-1.0f, std::min(1.0f, value)); break;
-    case PadAxis::LeftY: stick_.y = std::max(-1.0f, std::min(1.0f, value)); break;
+    case PadAxis::LeftX:
+      stick_.x = std::max(-1.0f, std::min(1.0f, value));
+      break;
+    case PadAxis::LeftY:
+      stick_.y = std::max(-1.0f, std::min(1.0f, value));
+      break;
     case PadAxis::RightTrigger: {
       const bool was = trigger_ >= kTriggerHeld;
       trigger_ = std::max(0.0f, std::min(1.0f, value));
@@ -279,7 +305,8 @@ void Input::padAxis(PadAxis axis, float value) {
       if (!now && was && !aHeld_) stopFiring();
       break;
     }
-    default: break;
+    default:
+      break;
   }
   showMarks();
 }
@@ -375,7 +402,8 @@ void Input::tick(double seconds) {
   const engine::Size win = Director::get()->getWinSize();
   if (cross_.x < 0) cross_ = engine::Vec2(win.width * 0.6f, win.height * 0.55f);
   if (!padShown_) return;  // nothing to move or show
-  const float sx = std::fabs(stick_.x) > kDeadZone ? stick_.x : 0, sy = std::fabs(stick_.y) > kDeadZone ? stick_.y : 0;
+  const float sx = std::fabs(stick_.x) > kDeadZone ? stick_.x : 0,
+              sy = std::fabs(stick_.y) > kDeadZone ? stick_.y : 0;
   if (aiming()) {
     if (sx != 0 || sy != 0) {
       const float speed = kCrossSpeed * win.height * dt;
@@ -394,7 +422,8 @@ void Input::tick(double seconds) {
     if (std::max(ax, ay) >= kStepAt) {
       stepWait_ -= seconds;
       if (!stickStepped_ || stepWait_ <= 0) {
-        moveFocus(ax >= ay ? engine::Vec2(stick_.x > 0 ? 1.0f : -1.0f, 0) : engine::Vec2(0, stick_.y > 0 ? -1.0f : 1.0f));
+        moveFocus(ax >= ay ? engine::Vec2(stick_.x > 0 ? 1.0f : -1.0f, 0)
+                           : engine::Vec2(0, stick_.y > 0 ? -1.0f : 1.0f));
         stickStepped_ = true;
         stepWait_ = kStepRepeat;
       }
@@ -443,7 +472,8 @@ void Input::showMarks() {
   if (focusValid && !focusMark_) {
     // A frame just outside the button's box (rebuilt only when the button moves or changes).
     const float t = std::max(3.0f, 5 * Director::get()->getWinSize().height / 768.0f);
-    const float x = box.origin.x - t, y = box.origin.y - t, w = box.size.width + 2 * t, h = box.size.height + 2 * t;
+    const float x = box.origin.x - t, y = box.origin.y - t, w = box.size.width + 2 * t,
+                h = box.size.height + 2 * t;
     focusMark_ = bars({{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}});
     focusBox_ = box;
     root->addChild(focusMark_, 20);

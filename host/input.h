@@ -52,7 +52,7 @@ class Input {
 
   // What the pad shows (automation and tests).
   bool padShown() const { return padShown_; }
-  bool aiming() const;                          ///< the stick moves the cross (a run in play)
+  bool aiming() const;  ///< the stick moves the cross (a run in play)
   engine::Vec2 cross() const { return cross_; }
   bool firing() const { return firing_; }
   engine::MenuItem* focused() const { return focus_.get(); }
@@ -81,9 +81,9 @@ class Input {
   bool aHeld_ = false;
   engine::Vec2 cross_{-1, -1};
   bool firing_ = false;
-  engine::Ptr<engine::Layer> fireScreen_;   // the screen that took the pad's touch
+  engine::Ptr<engine::Layer> fireScreen_;  // the screen that took the pad's touch
   engine::Ptr<engine::MenuItem> focus_;
-  double stepWait_ = 0;                     // stick held over: time to the next focus step
+  double stepWait_ = 0;  // stick held over: time to the next focus step
   bool stickStepped_ = false;
   engine::Ptr<engine::Node> crossMark_, focusMark_;
   engine::Rect focusBox_;

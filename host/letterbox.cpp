@@ -22,7 +22,8 @@ Letterbox Letterbox::fit(engine::Size game, engine::Size output) {
 
 bool Letterbox::toGame(engine::Vec2 out, engine::Vec2& point) const {
   if (width <= 0 || height <= 0) return false;
-  if (out.x < float(x) || out.y < float(y) || out.x >= float(x + width) || out.y >= float(y + height)) return false;
+  if (out.x < float(x) || out.y < float(y) || out.x >= float(x + width) || out.y >= float(y + height))
+    return false;
   point = toGameClamped(out);
   return true;
 }

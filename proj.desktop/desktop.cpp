@@ -69,7 +69,8 @@ SDL_Window* openWindow(const Options& o, const std::string& statePath, const std
   }
   const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
                        (want.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  const int x = want.x ? *want.x : int(SDL_WINDOWPOS_CENTERED), y = want.y ? *want.y : int(SDL_WINDOWPOS_CENTERED);
+  const int x = want.x ? *want.x : int(SDL_WINDOWPOS_CENTERED),
+            y = want.y ? *want.y : int(SDL_WINDOWPOS_CENTERED);
   SDL_Window* window = SDL_CreateWindow("Kobi", x, y, want.width, want.height, flags);
   if (!window) {
     std::fprintf(stderr, "kobi: cannot open a window (%s); run with --headless for a windowless game\n",
@@ -103,7 +104,7 @@ int runGame(const Options& o) {
   SDL_Window* window = nullptr;
   bool sdlVideo = false, sdlAudio = false;
   if (!o.headless) {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // touches arrive once, as touches
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "kobi: no display available (%s); run with --headless for a windowless game\n",
@@ -166,7 +167,8 @@ int runGame(const Options& o) {
       if (!game.launch(*graphics, *audio, recording, screen)) {
         status = 1;
       } else {
-        status = o.headless ? headlessLoop(game.session(), o) : windowLoop(game.session(), window, *graphics, windowStatePath(settingsPath));
+        status = o.headless ? headlessLoop(game.session(), o)
+                            : windowLoop(game.session(), window, *graphics, windowStatePath(settingsPath));
       }
     }
   }

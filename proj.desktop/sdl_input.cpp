@@ -7,42 +7,66 @@ namespace host {
 
 Key keyFor(SDL_Keycode key) {
   switch (key) {
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_p: return Key::P;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_r: return Key::R;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_p:
+      return Key::P;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_r:
+      return Key::R;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_m: return Key::M;
-    case SDLK_F11: return Key::F11;
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_m:
+      return Key::M;
+    case SDLK_F11:
+      return Key::F11;
     case SDLK_LALT:
-    case SDLK_RALT: return Key::Alt;
-    default: return Key::Unknown;
+    case SDLK_RALT:
+      return Key::Alt;
+    default:
+      return Key::Unknown;
   }
 }
 
 PadButton padButtonFor(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::Up;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::Down;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::Left;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::Right;
-    default: return PadButton::Unknown;
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::Right;
+    default:
+      return PadButton::Unknown;
   }
 }
 
 PadAxis padAxisFor(Uint8 axis) {
   switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
-    default: return PadAxis::Unknown;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return PadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return PadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return PadAxis::RightTrigger;
+    default:
+      return PadAxis::Unknown;
   }
 }
 

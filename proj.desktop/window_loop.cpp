@@ -32,7 +32,8 @@ engine::Vec2 toOutput(SDL_Window* window, SDL_Renderer* renderer, float x, float
 
 // The windowed size and position, followed while the window is not fullscreen.
 void follow(SDL_Window* window, WindowState& state) {
-  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+    return;
   int w = 0, h = 0, x = 0, y = 0;
   SDL_GetWindowSize(window, &w, &h);
   SDL_GetWindowPosition(window, &x, &y);
@@ -84,12 +85,20 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_APP_WILLENTERBACKGROUND: goAway(); break;
-        case SDL_APP_DIDENTERFOREGROUND: comeBack(); break;
+        case SDL_QUIT:
+          running = false;
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          goAway();
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          comeBack();
+          break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) goAway();
-          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) comeBack();
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+            goAway();
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            comeBack();
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.keyUp(Key::Alt);
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
             follow(window, state);
@@ -97,7 +106,9 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
         case SDL_KEYDOWN:
           if (!e.key.repeat) input.keyDown(keyFor(e.key.keysym.sym));
           break;
-        case SDL_KEYUP: input.keyUp(keyFor(e.key.keysym.sym)); break;
+        case SDL_KEYUP:
+          input.keyUp(keyFor(e.key.keysym.sym));
+          break;
         case SDL_CONTROLLERDEVICEADDED:
           if (pads.added(e.cdevice.which)) input.padAdded();
           break;
@@ -108,7 +119,9 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
         case SDL_CONTROLLERBUTTONUP:
           input.padButton(padButtonFor(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
           break;
-        case SDL_CONTROLLERAXISMOTION: input.padAxis(padAxisFor(e.caxis.axis), axisValue(e.caxis.value)); break;
+        case SDL_CONTROLLERAXISMOTION:
+          input.padAxis(padAxisFor(e.caxis.axis), axisValue(e.caxis.value));
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown) break;
           mouseDown = press(toOutput(window, r, float(e.button.x), float(e.button.y), false));
@@ -130,7 +143,8 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
           }
           break;
         case SDL_FINGERMOTION:
-          if (fingerDown && e.tfinger.fingerId == finger) drag(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
+          if (fingerDown && e.tfinger.fingerId == finger)
+            drag(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
           break;
         case SDL_FINGERUP:
           if (fingerDown && e.tfinger.fingerId == finger) {
@@ -138,7 +152,8 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
             lift(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
     if (!running) break;

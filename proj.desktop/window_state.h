@@ -8,8 +8,8 @@
 namespace host {
 
 struct WindowState {
-  int width = 1024, height = 768;   ///< the window's size when not fullscreen, in screen points
-  std::optional<int> x, y;          ///< its position, when known
+  int width = 1024, height = 768;  ///< the window's size when not fullscreen, in screen points
+  std::optional<int> x, y;         ///< its position, when known
   bool fullscreen = false;
 };
 

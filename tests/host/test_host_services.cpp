@@ -10,8 +10,8 @@
 
 namespace {
 
-using engine::Director;
 using engine::Dictionary;
+using engine::Director;
 
 // A platform that keeps what reached it and can be told to fail.
 struct FakePlatform : host::Platform {
@@ -52,8 +52,9 @@ class ServicesTest : public ::testing::Test {
     Director::get()->setServices(s);
     Director::get()->setWinSize({1024, 768});
     for (const char* name : {"sharing", "purchase_coins"})
-      bridge_.addCallback("HelloWorldSelectors", name,
-                          [this, name](const Dictionary& p) { replies_.push_back({name, p}); });
+      bridge_.addCallback("HelloWorldSelectors", name, [this, name](const Dictionary& p) {
+        replies_.push_back({name, p});
+      });
   }
   void TearDown() override {
     services_.reset();
@@ -116,10 +117,10 @@ TEST_F(ServicesTest, EveryMessageGetsItsDesktopAnswer) {
   struct Case {
     const char* message;
     Dictionary params;
-    const char* reply;       // callback name of the expected reply, "" for none
-    const char* status;      // its "status"
-    const char* notice;      // part of the notice shown, "" for none
-    const char* opened;      // address recorded as opened, "" for none
+    const char* reply;   // callback name of the expected reply, "" for none
+    const char* status;  // its "status"
+    const char* notice;  // part of the notice shown, "" for none
+    const char* opened;  // address recorded as opened, "" for none
     host::HostServices::Panel panel;
   };
   using P = host::HostServices::Panel;
@@ -131,10 +132,21 @@ TEST_F(ServicesTest, EveryMessageGetsItsDesktopAnswer) {
       {"show_own_add", {}, "", "", "", "", P::None},
       {"report_score", {{"score", "1234"}}, "", "", "", "", P::None},
       {"leader_board", {}, "", "", "", "", P::Leaderboard},
-      {"open_url", {{"url", "https://www.facebook.com/kobi"}}, "", "", "", "https://www.facebook.com/kobi", P::None},
+      {"open_url",
+       {{"url", "https://www.facebook.com/kobi"}},
+       "",
+       "",
+       "",
+       "https://www.facebook.com/kobi",
+       P::None},
       {"open_url", {{"url", "http://twitter.com/kobi"}}, "", "", "", "http://twitter.com/kobi", P::None},
-      {"rate_app", {{"url", "https://play.google.com/store/apps/details?id=k"}}, "", "", "",
-       "https://play.google.com/store/apps/details?id=k", P::None},
+      {"rate_app",
+       {{"url", "https://play.google.com/store/apps/details?id=k"}},
+       "",
+       "",
+       "",
+       "https://play.google.com/store/apps/details?id=k",
+       P::None},
       {"sharing", {{"url", "321"}}, "sharing", "1", "clipboard", "", P::None},
       {"less_coins", {}, "", "", "Not enough coins!", "", P::None},
       {"purchase_coins", {{"coin_tag", "2"}}, "purchase_coins", "0", "can't be bought", "", P::None},
@@ -181,9 +193,10 @@ TEST_F(ServicesTest, SharingPutsTheDistanceOnTheClipboard) {
 
 TEST_F(ServicesTest, OnlyWebAddressesAreOpened) {
   host::HostServices& s = start(host::StoreMode::Unavailable);
-  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "https://",
-                           "http:///etc/passwd", "https://a b", " https://x", "-https://x", "",
-                           "https://x\n--help", "mailto:a@b.c", "xdg-open"};
+  const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
+                           "https://",           "http:///etc/passwd",  "https://a b",
+                           " https://x",         "-https://x",          "",
+                           "https://x\n--help",  "mailto:a@b.c",        "xdg-open"};
   for (const char* url : refused) {
     bridge_.send("open_url", {{"to_be_called", "open_url"}, {"url", url}});
     bridge_.send("rate_app", {{"to_be_called", "rate_app"}, {"url", url}});
