@@ -154,8 +154,7 @@ void AfterGameScreen::menuCloseCallback(engine::MenuItem* button) {
 void AfterGameScreen::sharing(const engine::Dictionary&) {
   auto& settings = engine::Director::get()->settings();
   settings.setInt("tw_coins", 1);
-  const int coins = settings.getInt("coins") + share_reward;
-  settings.setInt("coins", coins);
+  const int coins = screen_common::add_to_count("coins", share_reward);
   coins_label->setString(number_text(coins));
   panel_coins_label->setString(number_text(coins));
 }

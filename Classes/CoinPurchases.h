@@ -17,6 +17,8 @@ class CoinPurchases {
 
   /// Handles one reply: when "coins_dictionary" holds "status" = "1" and a pack waits in
   /// `coins_tag_add`, adds its coins, clears the request (0) and flushes; updates the coin counter
-  /// of the screen showing. Returns the coins credited (0 when nothing was).
+  /// of the screen showing. Any other status ends the wait. A reply whose "coin_tag" names
+  /// another pack than the waiting one changes nothing. Returns the coins credited (0 when
+  /// nothing was).
   static int purchase_coins(const engine::Dictionary& data);
 };

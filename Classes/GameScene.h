@@ -193,6 +193,10 @@ class GameScene : public engine::Layer {
   void end_run_after_save_me();
   /// Takes away whichever pause panel or save-me prompt is up (backdrop, pictures and menu).
   void remove_overlay();
+  /// Quit: the run's result is final from here. Every timer and the panel's slide stop (a slide
+  /// that ended by pausing would freeze the next screen), the engine runs, and the screen fades
+  /// out to the after-game screen.
+  void leave_run();
   /// Hides the cannon and rocket buttons, counters, refill labels and empty covers.
   void hide_weapon_hud();
 
@@ -289,6 +293,7 @@ class GameScene : public engine::Layer {
   bool monster_on = false;
   bool booster_on = false;
   bool car_down = false;
+  bool run_left = false;   // quit was pressed: nothing may pause, count or take a press any more
   int health_packet_speed = 0;
   int booster_distance = 0;
   int road_step = 0;

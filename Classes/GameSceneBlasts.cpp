@@ -58,9 +58,7 @@ void GameScene::fling_enemy(CustomSprite* enemy, bool to_right, bool spin) {
 }
 
 void GameScene::pay_sweep(int coins) {
-  auto& settings = engine::Director::get()->settings();
-  const int total = settings.getInt("coins") + coins;
-  settings.setInt("coins", total);
+  screen_common::add_to_count("coins", coins);
   refresh_coins_label();
   reward_label = engine::Label::create(screen_common::format_int("+%d Coins", coins), "SketchBlock.ttf", 100 * scale_y);
   reward_label->setColor(engine::Color3B::red());

@@ -184,8 +184,7 @@ bool GameScene::detect_collision() {
               {engine::DelayTime::create(delay), CallFuncN::create([this](engine::Node* n) { remove_enemies(n); })}));
         }
 
-        engine::SettingsStore& store = settings();
-        store.setInt("coins", store.getInt("coins") + kill_reward(type));
+        screen_common::add_to_count("coins", kill_reward(type));
         if (type == kind::witch || type == kind::missile) {
           Ptr<engine::Label> label = engine::Label::create("+5 Coins", "SketchBlock.ttf", 100 * scale_y);
           label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);

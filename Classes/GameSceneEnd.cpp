@@ -20,6 +20,12 @@ constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
 
 void leave_for_after_game() { screen_common::change_scene(AfterGameScreen::scene()); }
 
+// Twice the last price paid, without wrapping on a huge stored price.
+int save_me_price() {
+  const int last = screen_common::settings().getInt("save_coins");
+  return screen_common::saturated_add(last, last);
+}
+
 }  // namespace
 
 // ---- Overlay and weapon HUD ---------------------------------------------------------------
@@ -43,7 +49,7 @@ void GameScene::hide_weapon_hud() {
 // ---- Buttons --------------------------------------------------------------------------------
 
 void GameScene::button_pressed(engine::MenuItem* button) {
-  if (!button) return;
+  if (!button || run_left) return;
   play_effect("buttons.mp3");
   auto* director = engine::Director::get();
   auto& settings = director->settings();
@@ -71,9 +77,7 @@ void GameScene::button_pressed(engine::MenuItem* button) {
       }
       break;
     case 5:  // quit: no score report, no advert
-      settings.setInt("director_paused", 0);
-      director->resume();
-      leave_for_after_game();
+      leave_run();
       break;
     case 6:  // resume
       remove_overlay();
@@ -123,10 +127,23 @@ void GameScene::animate_pause_menu2() {
 }
 
 void GameScene::stop_directer2() {
-  // The toggle pressed again while the panel slid in has already resumed the game.
-  if (!is_paused) return;
+  // The toggle pressed again while the panel slid in has already resumed the game; after quit
+  // the next screen must not start paused.
+  if (!is_paused || run_left) return;
   engine::Director::get()->settings().setInt("director_paused", 1);
   engine::Director::get()->pause();
+}
+
+void GameScene::leave_run() {
+  run_left = true;
+  unscheduleAllCallbacks();  // the distance, the spawners, collisions and refills
+  stopAllActions();
+  setPosition(0, 0);  // a shake cut short would leave the last frames off by a few pixels
+  if (overlay_menu) overlay_menu->stopAllActions();
+  auto* director = engine::Director::get();
+  director->settings().setInt("director_paused", 0);
+  director->resume();
+  leave_for_after_game();
 }
 
 // ---- Save-me prompt -------------------------------------------------------------------------
@@ -160,7 +177,7 @@ void GameScene::show_save_me() {
   slab->runAction(engine::ScaleTo::create(kSaveMeSeconds, 0.001f, scale_y));
 
   char text[64];
-  std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", 2 * settings.getInt("save_coins"));
+  std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", save_me_price());
   auto price = engine::Label::create(text, "SketchBlock.ttf", 50 * scale_y);
   price->setColor(engine::Color3B::black());
   price->setPosition(width / 2, 0.65f * height + price->getContentSize().height * scale_y);
@@ -199,7 +216,7 @@ void GameScene::save_pressed(engine::MenuItem* button) {
   // Taking the menu away also cancels the pending time-out.
   remove_overlay();
 
-  const int price = 2 * settings.getInt("save_coins");
+  const int price = save_me_price();
   const int coins = settings.getInt("coins");
   if (coins < price) {
     close_save_me();
@@ -207,7 +224,7 @@ void GameScene::save_pressed(engine::MenuItem* button) {
   }
   play_effect("coins_deduction.mp3");
   settings.setInt("save_coins", price);
-  settings.setInt("coins", coins - price);
+  settings.setInt("coins", screen_common::saturated_add(coins, -static_cast<long long>(price)));
   refresh_coins_label("Coins : %d");
   car_health = max_car_health();
   const std::initializer_list<Node*> shown = {health_bar.get(), cannon_count_label.get(), cannon_button.get(),
@@ -337,7 +354,7 @@ void GameScene::go_to_after_game() {
     settings.setInt("add_counter", 1);
     send_message("show_own_add");
   } else {
-    settings.setInt("add_counter", counter + 1 > 5 ? 1 : counter + 1);
+    settings.setInt("add_counter", counter >= 5 ? 1 : counter + 1);
     send_message("load_full");
   }
   leave_for_after_game();

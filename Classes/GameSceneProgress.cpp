@@ -59,9 +59,8 @@ void GameScene::stop_schedulers() {
 
 void GameScene::update_distance() {
   engine::SettingsStore& store = Director::get()->settings();
-  const int d = store.getInt("distance") + 1;
-  store.setInt("distance", d);
-  store.setInt("total_distance", store.getInt("total_distance") + 1);
+  const int d = screen_common::add_to_count("distance", 1);
+  screen_common::add_to_count("total_distance", 1);
 
   distance_label->setString(screen_common::format_int("Distance: %d m", d));
   place_hud_label(distance_label, 0.9f);

@@ -136,7 +136,7 @@ void GameScene::store_pressed(engine::MenuItem* button) {
   store_coins_label->setString(screen_common::format_int("%d", store.getInt("coins")));
   switch (tag) {
     case kBoosterItem:
-      store.setInt("booster", store.getInt("booster") + 1);
+      screen_common::add_to_count("booster", 1);
       store_booster_seconds += kSecondsPerPurchase;
       store_booster_label->setString(screen_common::format_int("%dsec", store_booster_seconds));
       break;
@@ -148,15 +148,13 @@ void GameScene::store_pressed(engine::MenuItem* button) {
       break;
     case kDoubleItem: {
       store.setInt("double_damage", 1);
-      const int seconds = store.getInt("double_damage_timer") + kSecondsPerPurchase;
-      store.setInt("double_damage_timer", seconds);
+      const int seconds = screen_common::add_to_count("double_damage_timer", kSecondsPerPurchase);
       store_double_damage_label->setString(screen_common::format_int("%dsec", seconds));
       break;
     }
     case kTripleItem: {
       store.setInt("triple_damage", 1);
-      const int seconds = store.getInt("triple_damage_timer") + kSecondsPerPurchase;
-      store.setInt("triple_damage_timer", seconds);
+      const int seconds = screen_common::add_to_count("triple_damage_timer", kSecondsPerPurchase);
       store_triple_damage_label->setString(screen_common::format_int("%dsec", seconds));
       break;
     }
@@ -215,8 +213,9 @@ void GameScene::booster_on_after_store() {
 void GameScene::show_booster_coins() {
   engine::SettingsStore& store = settings();
   // One booster was taken when the shop closed: the reward counts every one bought.
-  const int reward = (store.getInt("booster") + 1) * 100;
-  store.setInt("coins", store.getInt("coins") + reward);
+  const long long boosters = static_cast<long long>(store.getInt("booster")) + 1;
+  const int reward = screen_common::saturated_add(0, boosters * 100);
+  screen_common::add_to_count("coins", reward);
   booster_coins_label = engine::Label::create(screen_common::format_int("+%d Coins", reward), "SketchBlock.ttf", 100 * scale_y);
   booster_coins_label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);
   booster_coins_label->setColor(Color3B::red());

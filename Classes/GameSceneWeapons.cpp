@@ -257,8 +257,7 @@ void GameScene::remove_rocket(Node* node) {
 
 void GameScene::update_cannon_counter() {
   engine::SettingsStore& store = settings();
-  const int stock = store.getInt("total_cannons") + 1;
-  store.setInt("total_cannons", stock);
+  const int stock = screen_common::add_to_count("total_cannons", 1);
   if (store_cannons_label) store_cannons_label->setString(screen_common::format_int("%d", stock));
   cannon_count_label->setString(screen_common::format_int("x %d", stock));
   const bool empty = stock < 1;
@@ -270,8 +269,7 @@ void GameScene::update_cannon_counter() {
 
 void GameScene::update_rocket_counter() {
   engine::SettingsStore& store = settings();
-  const int stock = store.getInt("total_rockets") + 1;
-  store.setInt("total_rockets", stock);
+  const int stock = screen_common::add_to_count("total_rockets", 1);
   if (store_rockets_label) store_rockets_label->setString(screen_common::format_int("%d", stock));
   rocket_count_label->setString(screen_common::format_int("x %d", stock));
   const bool empty = stock < 1;

@@ -2,6 +2,7 @@
 #include "ScreenCommon.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace screen_common {
 
@@ -65,5 +66,20 @@ std::string format_int(const char* pattern, int value) {
 }
 
 engine::SettingsStore& settings() { return engine::Director::get()->settings(); }
+
+int saturated_add(int a, long long b) {
+  // b is at most a few million in the game, so the sum fits a long long.
+  const long long sum = static_cast<long long>(a) + b;
+  if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(sum);
+}
+
+int add_to_count(const char* key, long long amount) {
+  engine::SettingsStore& store = settings();
+  const int value = saturated_add(store.getInt(key), amount);
+  store.setInt(key, value);
+  return value;
+}
 
 }  // namespace screen_common

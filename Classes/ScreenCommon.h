@@ -44,6 +44,11 @@ std::string format_int(const char* pattern, int value);
 /// The settings store, through the director.
 engine::SettingsStore& settings();
 
+/// a + b, stopping at the ends of the int range instead of wrapping (stored counts).
+int saturated_add(int a, long long b);
+/// Adds `amount` to the stored count `key` without wrapping; returns the new value.
+int add_to_count(const char* key, long long amount);
+
 /// Puts a new scene around `screen` (null when the screen is null).
 template <class T>
 engine::Ptr<engine::Scene> wrap(engine::Ptr<T> screen) {

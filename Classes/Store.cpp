@@ -192,7 +192,7 @@ void Store::purchase(int tag) {
     send_message("less_coins", {}, [this](const engine::Dictionary& d) { less_coins(d); });
     return;
   }
-  const int new_level = level + 1 > max_level ? max_level : level + 1;
+  const int new_level = level >= max_level ? max_level : level + 1;
   if (new_level == max_level) button_for(tag)->setVisible(false);
 
   engine::Ptr<engine::Sprite>& panel = panel_for(tag);

@@ -2,9 +2,9 @@
 // last-good copy and damage handling.
 #include "engine/settings/settings_store.h"
 
-#include <fcntl.h>
+#include "engine/base/files.h"
+
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +18,8 @@
 
 namespace engine {
 namespace {
+
+using files::Read;
 
 const char kHeader[] = "#kobi-settings 1";
 const char kFooter[] = "#end ";
@@ -189,123 +191,6 @@ std::string format(const char* fmt, ...) {
   return out;
 }
 
-// ---- files
-
-enum class ReadResult { ok, missing, failed };
-
-ReadResult readFile(const std::string& path, std::string& out, int& err) {
-  out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-    return (err == ENOENT || err == ENOTDIR) ? ReadResult::missing : ReadResult::failed;
-  }
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      ::close(fd);
-      return ReadResult::failed;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ReadResult::ok;
-}
-
-bool writeAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string folderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool makeFolders(const std::string& folder) {
-  struct stat st;
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  std::string parent = folderOf(folder);
-  if (parent != folder && !makeFolders(parent)) return false;
-  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
-void syncFolder(const std::string& path) {
-  int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-}
-
-// Writes `data` to `path` through a temporary file in the same folder and a rename,
-// so a reader sees either the old or the new content, never a mix. On failure `err` says why.
-bool replaceFile(const std::string& path, const std::string& data, bool durable, std::string& err) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    err = std::strerror(errno);
-    return false;
-  }
-  bool ok = writeAll(fd, data);
-  if (ok && durable) ok = ::fsync(fd) == 0;
-  if (!ok) err = std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = std::strerror(errno);
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = std::strerror(errno);
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (durable) syncFolder(path);
-  return true;
-}
-
-// Keeps a damaged file's bytes under a new name that nothing ever overwrites.
-bool keepAside(const std::string& path, const std::string& data, std::string& keptAs) {
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm tmv;
-  localtime_r(&now, &tmv);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tmv);
-  for (int n = 1; n < 1000; ++n) {
-    std::string name = path + ".damaged-" + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-      ::unlink(name.c_str());
-      return false;
-    }
-    syncFolder(name);
-    keptAs = name;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
@@ -316,9 +201,9 @@ void SettingsStore::load() {
   const std::string bakPath = path_ + ".bak";
   std::string text;
   int err = 0;
-  ReadResult r = readFile(path_, text, err);
+  Read r = files::readRegular(path_, files::kMaxProgressFile, text, err);
   Parsed main;
-  if (r == ReadResult::ok) {
+  if (r == Read::ok) {
     main = parse(text);
     if (main.clean) {
       values_ = std::move(main.values);
@@ -326,8 +211,8 @@ void SettingsStore::load() {
       std::string bakText;
       int bakErr = 0;
       std::string ignored;
-      if (readFile(bakPath, bakText, bakErr) != ReadResult::ok || bakText != text)
-        replaceFile(bakPath, text, true, ignored);
+      if (files::readRegular(bakPath, files::kMaxProgressFile, bakText, bakErr) != Read::ok || bakText != text)
+        files::replace(bakPath, text, true, ignored);
       return;
     }
   }
@@ -336,21 +221,21 @@ void SettingsStore::load() {
   std::string bakText;
   int bakErr = 0;
   Parsed bak;
-  bool haveBak = readFile(bakPath, bakText, bakErr) == ReadResult::ok;
+  bool haveBak = files::readRegular(bakPath, files::kMaxProgressFile, bakText, bakErr) == Read::ok;
   if (haveBak) bak = parse(bakText);
   haveBak = haveBak && !bak.values.empty();
-  if (r == ReadResult::missing && !haveBak) return;  // first launch: created on first write
+  if (r == Read::missing && !haveBak) return;  // first launch: created on first write
 
   values_ = bak.values;
   std::string restored = haveBak ? "; restored " + std::to_string(bak.values.size()) + " values from " + bakPath : "";
 
-  if (r == ReadResult::missing) {
+  if (r == Read::missing) {
     report(format("settings: %s is missing%s", path_.c_str(), restored.c_str()));
     unsaved_ = changed_ = true;
     save(true);
     return;
   }
-  if (r == ReadResult::failed) {
+  if (r == Read::failed) {
     // Never replace what we could not read: the session goes on in memory.
     replaceable_ = false;
     report(format("settings: cannot read %s (%s)%s; progress is kept in memory only", path_.c_str(), std::strerror(err),
@@ -358,10 +243,27 @@ void SettingsStore::load() {
     return;
   }
 
+  // A pipe, a device or a huge file is not read at all; it is moved aside whole, so the path is
+  // free for a real settings file and nothing is deleted.
+  std::string keptAs;
+  if (r == Read::special || r == Read::tooLarge) {
+    const char* what = r == Read::special ? "not a regular file" : "too large to be a settings file";
+    if (!files::moveAside(path_, keptAs)) {
+      replaceable_ = false;
+      report(format("settings: %s is %s and could not be moved aside, so it is left untouched%s; "
+                    "progress is kept in memory only",
+                    path_.c_str(), what, restored.c_str()));
+      return;
+    }
+    report(format("settings: %s is %s; moved it to %s%s", path_.c_str(), what, keptAs.c_str(), restored.c_str()));
+    unsaved_ = changed_ = true;
+    save(true);
+    return;
+  }
+
   // Damaged: values read from it are newer than the last-good copy, so they win.
   for (const auto& kv : main.values) values_[kv.first] = kv.second;
-  std::string keptAs;
-  if (!keepAside(path_, text, keptAs)) {
+  if (!files::keepCopyAside(path_, text, keptAs)) {
     replaceable_ = false;
     report(
         format("settings: %s is damaged (%s) and could not be kept aside, so it is left untouched; "
@@ -377,6 +279,7 @@ void SettingsStore::load() {
 
 void SettingsStore::report(const std::string& line) {
   notice_ = line;
+  ++notices_;
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -410,13 +313,14 @@ bool SettingsStore::save(bool durable) {
   if (!replaceable_) return false;
   std::string err;
   std::string data = serialise(values_);
-  bool ok = makeFolders(folderOf(path_));
+  bool ok = files::makeFolders(files::folderOf(path_));
   if (!ok) err = "cannot create its folder";
-  ok = ok && replaceFile(path_, data, durable, err);
+  ok = ok && files::replace(path_, data, durable, err);
   if (!ok) {
+    // Told once when saving starts failing, and again if it fails after working.
     if (!failing_)
-      std::fprintf(stderr, "settings: cannot save %s (%s); progress is kept in memory until saving works\n",
-                   path_.c_str(), err.c_str());
+      report(format("settings: cannot save %s (%s); progress is kept in memory until saving works", path_.c_str(),
+                    err.c_str()));
     failing_ = true;
     return false;
   }
@@ -426,7 +330,7 @@ bool SettingsStore::save(bool durable) {
   unsynced_ = !durable;
   if (durable) {
     std::string ignored;
-    replaceFile(path_ + ".bak", data, true, ignored);
+    files::replace(path_ + ".bak", data, true, ignored);
   }
   return true;
 }
@@ -451,7 +355,7 @@ std::string SettingsStore::defaultPath() {
     base = std::string(home && home[0] ? home : ".") + "/.local/share";
   }
   std::string folder = base + "/kobi";
-  if (!makeFolders(folder))
+  if (!files::makeFolders(folder))
     std::fprintf(stderr, "settings: cannot create %s (%s)\n", folder.c_str(), std::strerror(errno));
   return folder + "/settings.txt";
 }

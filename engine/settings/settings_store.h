@@ -30,9 +30,11 @@ class SettingsStore {
   const std::string& path() const;
   /// False while the file cannot be written (the session then goes on in memory).
   bool persisting() const;
-  /// The line reported when opening found a damaged, missing or unreadable file ("" when all was
-  /// well), so the host can also show it to the player.
+  /// The last line reported to the player: opening found a damaged, missing or unreadable file,
+  /// or saving started failing ("" when all was well). The host shows it.
   const std::string& notice() const;
+  /// How many lines have been reported so far: a host shows notice() whenever this grows.
+  unsigned noticeCount() const { return notices_; }
 
   /// $XDG_DATA_HOME/kobi/settings.txt (or ~/.local/share/kobi/settings.txt); creates the folder.
   static std::string defaultPath();
@@ -50,6 +52,7 @@ class SettingsStore {
   bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
   bool failing_ = false;       // the last save failed (reported once until saving works again)
   std::string notice_;
+  unsigned notices_ = 0;
 };
 
 }  // namespace engine

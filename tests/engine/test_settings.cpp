@@ -2,6 +2,7 @@
 // unwritable places and being killed mid-session.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,6 +242,113 @@ TEST_F(SettingsTest, UnreadablePathIsLeftUntouched) {
   }
   EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(read(fs::path(file) / "keep"), "mine");
+}
+
+// What can sit at the settings path instead of a settings file. None of it may block start-up
+// or be read without bound; each is moved aside whole and the last good copy comes back.
+struct SpecialCase {
+  const char* name;
+  void (*plant)(const std::string& path);
+};
+
+std::ostream& operator<<(std::ostream& o, const SpecialCase& c) { return o << c.name; }
+
+class SpecialFileTest : public SettingsTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialFileTest, IsMovedAsideUnreadAndTheLastGoodCopyComesBack) {
+  GetParam().plant(file);
+  write(file + ".bak", kBak);
+  const auto planted = fs::symlink_status(file).type();
+
+  testing::internal::CaptureStderr();
+  std::map<std::string, int> got;
+  unsigned notices = 0;
+  {
+    SettingsStore s(file);  // a blocking open or an unbounded read never gets past here
+    got = s.all();
+    notices = s.noticeCount();
+    EXPECT_TRUE(s.persisting());
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(got, (std::map<std::string, int>{{"coins", 1000}, {"gun", 1}, {"rocket", 2}}));
+  EXPECT_EQ(lines(err), 1) << err;
+  EXPECT_EQ(notices, 1u);
+
+  auto kept = damagedCopies();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs::symlink_status(kept[0]).type(), planted) << "the planted thing itself is kept aside";
+  EXPECT_NE(err.find(kept[0].string()), std::string::npos) << err;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpecialFileTest,
+    ::testing::Values(
+        SpecialCase{"named_pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        SpecialCase{"symlink_to_dev_zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        SpecialCase{"regular_file_over_1_mib",
+                    [](const std::string& p) {
+                      std::string big = "#kobi-settings 1\n";
+                      big += std::string(2 << 20, '#');
+                      std::ofstream(p, std::ios::binary) << big;
+                    }}),
+    [](const testing::TestParamInfo<SpecialCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SettingsTest, TemporaryFilesNeverWriteThroughAPlantedSymlink) {
+  const fs::path victim = dir / "victim.txt";
+  write(victim, "precious");
+  // Symlinks at the old fixed temporary names and at names this process could pick next.
+  std::vector<std::string> planted = {file + ".tmp", file + ".bak.tmp"};
+  for (int n = 0; n < 40; ++n) {
+    planted.push_back(file + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+    planted.push_back(file + ".bak.tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+  }
+  for (const std::string& p : planted) fs::create_symlink(victim, p);
+
+  {
+    SettingsStore s(file);
+    for (int i = 1; i <= 5; ++i) {
+      s.setInt("coins", i);
+      s.endFrame();
+    }
+    s.flush();
+  }
+  EXPECT_EQ(read(victim), "precious");
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 5);
+  EXPECT_EQ(SettingsStore(file + ".bak").getInt("coins"), 5);
+  for (const std::string& p : planted) EXPECT_TRUE(fs::is_symlink(p)) << p;  // left as they were
+}
+
+TEST_F(SettingsTest, SavingThatStartsFailingIsToldOnceAndAgainAfterItWorked) {
+  const fs::path folder = dir / "data";
+  const std::string path = (folder / "settings.txt").string();
+  testing::internal::CaptureStderr();
+  SettingsStore s(path);
+  s.setInt("coins", 1);
+  s.endFrame();
+  ASSERT_TRUE(s.persisting());
+  EXPECT_EQ(s.noticeCount(), 0u);
+
+  fs::remove_all(folder);
+  write(folder, "x");  // a file where the folder should be: every save fails
+  for (int i = 2; i < 10; ++i) {
+    s.setInt("coins", i);
+    s.endFrame();
+  }
+  EXPECT_EQ(s.noticeCount(), 1u);
+  EXPECT_NE(s.notice().find("cannot save"), std::string::npos) << s.notice();
+
+  fs::remove(folder);
+  s.setInt("coins", 10);
+  s.endFrame();
+  EXPECT_TRUE(s.persisting());
+  fs::remove_all(folder);  // and break it once more
+  write(folder, "x");
+  s.setInt("coins", 11);
+  s.endFrame();
+  EXPECT_EQ(s.noticeCount(), 2u);
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(SettingsTest, WriteSurvivesKillRightAfterTheFrame) {

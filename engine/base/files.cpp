@@ -1,0 +1,190 @@
+// Careful file operations for the player's files (settings, leaderboard).
+#include "engine/base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace engine {
+namespace files {
+namespace {
+
+bool writeAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void syncFolder(const std::string& path) {
+  int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// "<path>.damaged-<local time>", with "-N" added until the name is free.
+template <class TryName>
+bool withDamagedName(const std::string& path, TryName tryName) {
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm tmv;
+  localtime_r(&now, &tmv);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tmv);
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = path + ".damaged-" + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    switch (tryName(name)) {
+      case 1: return true;
+      case 0: return false;
+      default: continue;  // taken: the next name
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Read readRegular(const std::string& path, size_t maxBytes, std::string& out, int& err) {
+  out.clear();
+  err = 0;
+  // O_NONBLOCK: opening a pipe with no writer, or a device, must not hang the game.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return (err == ENOENT || err == ENOTDIR) ? Read::missing : Read::failed;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+    ::close(fd);
+    return Read::failed;
+  }
+  if (S_ISDIR(st.st_mode)) {  // somebody's folder: neither read nor moved
+    ::close(fd);
+    err = EISDIR;
+    return Read::failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Read::special;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return Read::tooLarge;
+  }
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      ::close(fd);
+      return Read::failed;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > maxBytes) {  // grew while being read
+      ::close(fd);
+      out.clear();
+      return Read::tooLarge;
+    }
+  }
+  ::close(fd);
+  return Read::ok;
+}
+
+bool replace(const std::string& path, const std::string& data, bool durable, std::string& err) {
+  // A fresh name each time, created exclusively: a symlink or file planted at a temporary name
+  // is never written through.
+  static unsigned counter = 0;
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  bool ok = writeAll(fd, data);
+  if (ok && durable) ok = ::fsync(fd) == 0;
+  if (!ok) err = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = std::strerror(errno);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (durable) syncFolder(path);
+  return true;
+}
+
+bool keepCopyAside(const std::string& path, const std::string& data, std::string& keptAs) {
+  return withDamagedName(path, [&](const std::string& name) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? -1 : 0;
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+      ::unlink(name.c_str());
+      return 0;
+    }
+    syncFolder(name);
+    keptAs = name;
+    return 1;
+  });
+}
+
+bool moveAside(const std::string& path, std::string& movedAs) {
+  return withDamagedName(path, [&](const std::string& name) {
+    if (exists(name)) return -1;  // rename would replace it
+    if (::rename(path.c_str(), name.c_str()) != 0) return 0;
+    syncFolder(name);
+    movedAs = name;
+    return 1;
+  });
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool makeFolders(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  std::string parent = folderOf(folder);
+  if (parent != folder && !makeFolders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+}  // namespace files
+}  // namespace engine

@@ -1,0 +1,43 @@
+// Small, careful file operations for the player's files: bounded reads of regular files only,
+// atomic replacement through a fresh temporary file, and keeping damaged files aside.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace engine {
+namespace files {
+
+/// Largest file the game reads as progress (its real files are well under 1 KiB).
+constexpr size_t kMaxProgressFile = 1 << 20;
+
+enum class Read {
+  ok,        ///< `out` holds the whole file
+  missing,   ///< nothing there (or a folder on the way is missing)
+  failed,    ///< there, but it cannot be opened or read, or is a folder (`err` says why): leave it alone
+  special,   ///< neither a regular file nor a folder (a pipe, a device, a socket): never read
+  tooLarge,  ///< a regular file over the size bound
+};
+
+/// Reads a regular file of at most `maxBytes` into `out`, without ever blocking on a pipe or a
+/// device and without reading past the bound. Symlinks to regular files are followed.
+Read readRegular(const std::string& path, size_t maxBytes, std::string& out, int& err);
+
+/// Replaces `path` with `data` atomically: written to a new, exclusively created temporary file
+/// in the same folder (an existing path is never followed or reused), then renamed over `path`.
+/// `durable` also syncs the file and its folder. On failure `err` says why and `path` is untouched.
+bool replace(const std::string& path, const std::string& data, bool durable, std::string& err);
+
+/// Writes a copy of a damaged file's bytes to "<path>.damaged-<time>", a name nothing overwrites.
+bool keepCopyAside(const std::string& path, const std::string& data, std::string& keptAs);
+/// Renames whatever is at `path` (a file too large to copy, a pipe, a symlink to a device) to a
+/// fresh "<path>.damaged-<time>" name, so the path is free and nothing is deleted.
+bool moveAside(const std::string& path, std::string& movedAs);
+
+/// The folder part of a path ("." when it has none).
+std::string folderOf(const std::string& path);
+/// Creates `folder` and its parents; true when it exists as a folder afterwards.
+bool makeFolders(const std::string& folder);
+
+}  // namespace files
+}  // namespace engine
