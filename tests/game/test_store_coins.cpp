@@ -87,28 +87,59 @@ TEST_F(StoreCoinsTest, ADuplicateSuccessCreditsNothingAndMakesNoSound) {
   EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), sounds);
 }
 
-TEST_F(StoreCoinsTest, FailedOrMalformedRepliesCreditNothingAndKeepThePackWaiting) {
-  const std::string replies[] = {
-      R"({"calling_method_name":"purchase_coins","calling_method_params":{"coins_dictionary":{"status":"0"}}})",
-      R"({"calling_method_name":"purchase_coins","calling_method_params":{"coins_dictionary":{"status":"11"}}})",
-      R"({"calling_method_name":"purchase_coins","calling_method_params":{"coins_dictionary":{"state":"1"}}})",
-      R"({"calling_method_name":"purchase_coins","calling_method_params":{"status":"1"}})",
-      R"({"calling_method_name":"purchase_coins","calling_method_params":{}})",
-      R"({"calling_method_name":"purchase_coins"})",
+struct ReplyCase {
+  const char* params;  // calling_method_params, or null for none
+  bool ends_wait;      // a refusal: a later success must not pay for the pack
+};
+
+TEST_F(StoreCoinsTest, RepliesThatAreNoSuccessCreditNothingAndARefusalEndsTheWait) {
+  const ReplyCase cases[] = {
+      {R"({"coins_dictionary":{"status":"0"}})", true},
+      {R"({"coins_dictionary":{"status":"11"}})", true},
+      {R"({"coins_dictionary":{"status":"0","coin_tag":"1"}})", true},
+      {R"({"coins_dictionary":{"state":"1"}})", false},
+      {R"({"status":"1"})", false},
+      {R"({})", false},
+      {nullptr, false},
   };
-  StoreCoins* store = run<StoreCoins>(StoreCoins::scene());
-  step(1.6);
-  tapTag(1);
-  for (const std::string& r : replies) {
-    SCOPED_TRACE(r);
-    replyRaw(r);
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.params ? c.params : "no params");
+    settings->setInt("coins", 500);
+    audioCalls();  // forget the sound of the last case's credit
+    audio_log.clear();
+    StoreCoins* store = run<StoreCoins>(StoreCoins::scene());
+    step(1.6);
+    tapTag(1);
+    replyRaw(c.params ? std::string(R"({"calling_method_name":"purchase_coins","calling_method_params":)") + c.params + "}"
+                      : std::string(R"({"calling_method_name":"purchase_coins"})"));
     EXPECT_EQ(settings->getInt("coins"), 500);
     EXPECT_EQ(store->coins_label->getString(), "500");
+    EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), 0);
+    EXPECT_EQ(onDisk("coins_tag_add"), c.ends_wait ? 0 : 1);
+
+    // A success afterwards pays the pack only if it was still waiting.
+    purchaseReply("1");
+    EXPECT_EQ(settings->getInt("coins"), c.ends_wait ? 500 : 5500);
   }
-  EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), 0);
-  // A real success afterwards still pays the pack that was asked for.
-  purchaseReply("1");
-  EXPECT_EQ(settings->getInt("coins"), 5500);
+}
+
+TEST_F(StoreCoinsTest, AnAnswerNamingAnotherPackThanTheWaitingOneCreditsNothing) {
+  run<StoreCoins>(StoreCoins::scene());
+  step(1.6);
+  tapTag(1);  // pack 1
+  tapTag(4);  // then pack 4: the one waiting
+  auto reply = [this](const char* status, const char* tag) {
+    replyRaw(std::string(R"({"calling_method_name":"purchase_coins","calling_method_params":)") +
+             R"({"coins_dictionary":{"status":")" + status + R"(","coin_tag":")" + tag + R"("}}})");
+  };
+  reply("1", "1");  // the late answer for pack 1
+  EXPECT_EQ(settings->getInt("coins"), 500);
+  reply("0", "1");  // nor does a refusal of pack 1 end the wait for pack 4
+  EXPECT_EQ(onDisk("coins_tag_add"), 4);
+  reply("1", "4");
+  EXPECT_EQ(settings->getInt("coins"), 500 + 125000);
+  reply("1", "4");  // exactly once
+  EXPECT_EQ(settings->getInt("coins"), 500 + 125000);
 }
 
 TEST_F(StoreCoinsTest, APackPendingAtLaunchIsCreditedOnAnyScreen) {

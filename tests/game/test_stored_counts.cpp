@@ -1,0 +1,71 @@
+// Stored counts at the top of the 32-bit range: every addition stops at the largest value
+// instead of wrapping (the settings file accepts any 32-bit value, so a saved balance can be
+// there already).
+#include <climits>
+#include <functional>
+
+#include "AfterGameScreen.h"
+#include "CoinPurchases.h"
+#include "first_half_util.h"
+
+namespace gametest {
+namespace {
+
+using StoredCountsTest = FirstHalfTest;
+
+struct CountCase {
+  const char* name;
+  const char* key;
+  int start;
+  std::function<void()> add;
+};
+
+TEST_F(StoredCountsTest, AdditionsToStoredCountsStopAtTheLargestValue) {
+  const CountCase cases[] = {
+      {"kill reward", "coins", INT_MAX,
+       [this] {
+         addEnemy(kind::bird, Vec2(800, 600));
+         addBullet(Vec2(800, 600));
+         game->detect_collision();
+       }},
+      {"sweep reward", "coins", INT_MAX - 3, [this] { game->pay_sweep(250); }},
+      {"booster reward", "coins", INT_MAX, [this] { game->show_booster_coins(); }},
+      {"booster reward from a huge stock", "coins", 0,
+       [this] {
+         settings->setInt("booster", INT_MAX);
+         game->show_booster_coins();
+       }},
+      {"coin pack", "coins", INT_MAX - 1000,
+       [this] {
+         settings->setInt("coins_tag_add", 4);
+         CoinPurchases::purchase_coins({{"coins_dictionary", R"({"status":"1"})"}});
+       }},
+      {"share reward", "coins", INT_MAX - 10, [this] { run<AfterGameScreen>(AfterGameScreen::scene())->sharing({}); }},
+      {"distance", "distance", INT_MAX, [this] { game->update_distance(); }},
+      {"total distance", "total_distance", INT_MAX, [this] { game->update_distance(); }},
+      {"cannon refill", "total_cannons", INT_MAX, [this] { game->update_cannon_counter(); }},
+      {"rocket refill", "total_rockets", INT_MAX, [this] { game->update_rocket_counter(); }},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    startRun();
+    settings->setInt(c.key, c.start);
+    c.add();
+    EXPECT_EQ(settings->getInt(c.key), INT_MAX);
+  }
+}
+
+TEST_F(StoredCountsTest, AHugeLastContinuePriceDoesNotWrapTheNextOne) {
+  startRun();
+  settings->setInt("save_coins", INT_MAX / 2 + 10);  // doubling it passes the top
+  settings->setInt("coins", INT_MAX);
+  game->car_health = 0;
+  game->show_save_me();
+  EXPECT_TRUE(labelWithText("You need " + std::to_string(INT_MAX) + " coins to save Kobi!", game));
+  game->save_pressed(nullptr);
+  EXPECT_EQ(settings->getInt("save_coins"), INT_MAX);
+  EXPECT_EQ(settings->getInt("coins"), 0);
+}
+
+}  // namespace
+}  // namespace gametest
