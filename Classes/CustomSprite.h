@@ -54,4 +54,6 @@ class CustomSprite : public engine::Sprite {
   engine::Ptr<engine::Animation> dying_animation;
   engine::Ptr<engine::Animation> blood_animation;
   int variant_roll = 0;
+  /// Game time until which this enemy's last car-hit sound still plays (one at a time per enemy).
+  double contact_sound_until = 0;
 };

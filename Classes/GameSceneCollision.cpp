@@ -15,6 +15,8 @@ namespace {
 
 const Color3B kWitchViolet(115, 0, 171);
 const Color3B kBirdGrey(128, 128, 128);
+constexpr double kContactSoundSeconds = 0.3;  // the length of "car_hit.mp3"
+constexpr int kCarBlinkTag = 447;             // the car's fade when something runs into it
 
 using screen_common::settings;
 
@@ -126,7 +128,13 @@ bool GameScene::detect_collision() {
     if (!centred_box(enemy->getPosition(), enemy->getContentSize(), scale_y).intersects(car_box)) continue;
     if (type != kind::missile && type != kind::monster && type != kind::fireball)
       puff(enemy, puff_tint(type), scale_y);
-    if (!car_down) play_effect("car_hit.mp3");
+    // A monster over the car touches it every tick: its hit sound is not started again while
+    // the last one plays.
+    const double now = Director::get()->totalTime();
+    if (!car_down && now >= enemy->contact_sound_until) {
+      play_effect("car_hit.mp3");
+      enemy->contact_sound_until = now + kContactSoundSeconds;
+    }
     create_particle_effect(5, enemy->getPosition());
     if (!car_down) shake_screen();
     car_health -= damage_to_car(type);
@@ -135,8 +143,12 @@ bool GameScene::detect_collision() {
       enemy->removeFromParent();
     }
     for (engine::Sprite* part : {car_body.get(), cannon_barrel.get(), gun_barrel.get(), rocket_launcher.get(),
-                                 back_wheel.get(), front_wheel.get()})
-      part->runAction(engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)}));
+                                 back_wheel.get(), front_wheel.get()}) {
+      part->stopActionByTag(kCarBlinkTag);  // a blink still running starts again, it is not stacked
+      auto blink = engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)});
+      blink->setTag(kCarBlinkTag);
+      part->runAction(blink);
+    }
     return true;
   }
 

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kEffectZ = 10000;
 constexpr int kExhaustTag = 445, kBoosterExhaustTag = 444;
+constexpr int kContactEffectTag = 446;  // effect 5: something running into the car
+constexpr int kMaxContactEmitters = 3;  // a contact repeated every tick shows no more than these
+constexpr int kShakeTag = 448;          // the screen's shake action
 
 // Colours as the emitters take them, components above 1 clamped when drawn.
 const Color4F kFlameStart(227, 143, 92, 100), kFlameVar(0.2f, 0.2f, 0.2f, 0.5f), kFlameEnd(58, 25, 0, 31);
@@ -78,6 +81,10 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
         p->lifeVar = 0.5f;
         remove_after = 2;
       } else if (number == 5) {  // an enemy hitting the car
+        int alive = 0;
+        for (const Ptr<Node>& child : getChildren()) alive += child->getTag() == kContactEffectTag;
+        if (alive >= kMaxContactEmitters) return;
+        tag = kContactEffectTag;
         p->life = 2, p->lifeVar = 0.5f;
         p->gravity = Vec2(-800, 0);
         p->startSize = 3 * s;
@@ -176,20 +183,34 @@ void GameScene::release_particle_effects_this(Node* node) { node->removeFromPare
 
 namespace {
 
-/// Rounds of six jolts that end where they started, and a red flash fading over `fade` s.
+/// Rounds of six jolts that end where they started, and a red flash fading over `fade` s. One
+/// shake and one flash run at a time: a new one while one runs starts it again from the screen's
+/// place instead of adding to it (a monster over the car touches it every tick).
 void shake(GameScene& screen, int rounds, float amount, float fade) {
+  if (screen.getActionByTag(kShakeTag)) {
+    screen.stopActionByTag(kShakeTag);
+    screen.setPosition(0, 0);  // where the jolts cut short started
+  }
   std::vector<engine::Ptr<engine::FiniteTimeAction>> steps;
   const Vec2 offsets[] = {{0, amount}, {0, -2 * amount}, {0, amount}, {amount, 0}, {-2 * amount, 0}, {amount, 0}};
   for (int r = 0; r < rounds; ++r)
     for (Vec2 o : offsets) steps.push_back(engine::MoveBy::create(0.015f, o));
-  screen.runAction(engine::Sequence::create(steps));
+  auto jolts = engine::Sequence::create(steps);
+  jolts->setTag(kShakeTag);
+  screen.runAction(jolts);
 
-  engine::Ptr<engine::Sprite> flash = engine::Sprite::create("blue-color.jpg");
-  flash->setPosition(screen.screen_size.width / 2, screen.screen_size.height / 2);
-  flash->setScale(2000);
-  flash->setColor(engine::Color3B::red());
+  engine::Ptr<engine::Sprite> flash = screen.shake_flash;
+  if (flash && flash->getParent() == &screen) {
+    flash->stopAllActions();
+  } else {
+    flash = engine::Sprite::create("blue-color.jpg");
+    flash->setPosition(screen.screen_size.width / 2, screen.screen_size.height / 2);
+    flash->setScale(2000);
+    flash->setColor(engine::Color3B::red());
+    screen.addChild(flash, 9999999);
+    screen.shake_flash = flash;
+  }
   flash->setOpacity(160);
-  screen.addChild(flash, 9999999);
   GameScene* self = &screen;
   flash->runAction(engine::Sequence::create({
       engine::FadeTo::create(fade, 0),

@@ -13,6 +13,7 @@ constexpr engine::Vec2 kHoverPoints[7] = {
 };
 // Monsters 6 and 7 hover faster, and enter once instead of over and over.
 bool is_fast_monster(int monster_no) { return monster_no == 6 || monster_no == 7; }
+constexpr int kEntryTag = 450;  // the entry move, which the hover takes over from
 
 }  // namespace
 
@@ -47,10 +48,14 @@ void GameScene::add_monster() {
 
   const float d = monster_speed > 0 ? (width + cw * scale_x) / float(monster_speed) : 0.0f;
   auto entry = engine::MoveTo::create(d, engine::Vec2(width - cw * scale_x, height * a));
-  if (is_fast_monster(number))
+  if (is_fast_monster(number)) {
+    entry->setTag(kEntryTag);
     monster->runAction(entry);
-  else
-    monster->runAction(engine::RepeatForever::create(entry));
+  } else {
+    auto again = engine::RepeatForever::create(entry);
+    again->setTag(kEntryTag);
+    monster->runAction(again);
+  }
   monster->runAction(engine::Sequence::create({
       engine::DelayTime::create(d),
       engine::CallFuncN::create([this](Node* n) { shake_monster(n); }),
@@ -66,6 +71,10 @@ void GameScene::add_monster() {
 
 void GameScene::shake_monster(Node* monster) {
   if (!monster_on || !monster) return;
+  // Moves add up: an entry move still repeating beside the hover would pull each hover step off
+  // its point, and over a few rounds the errors walk the monster anywhere, even onto the car.
+  // From the first hover step on, the hover alone places the monster.
+  monster->stopActionByTag(kEntryTag);
   const int number = engine::Director::get()->settings().getInt("monster_no");
   const engine::Vec2 point = kHoverPoints[engine::systemRandom().next() % 7];
   monster_target_x = int(point.x * scale_x);

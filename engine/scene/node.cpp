@@ -171,6 +171,16 @@ void Node::stopAction(Action* action) {
     keep->stop();
 }
 
+Action* Node::getActionByTag(int tag) const {
+  for (const Ptr<Action>& a : actions_)
+    if (a->getTag() == tag) return a.get();
+  return nullptr;
+}
+
+void Node::stopActionByTag(int tag) {
+  if (Action* a = getActionByTag(tag)) stopAction(a);
+}
+
 int Node::getNumberOfRunningActions() const { return int(actions_.size()); }
 
 void Node::tickActions(float dt) {

@@ -102,6 +102,10 @@ class Node : public Ref {
   Action* runAction(Ptr<Action> action);
   void stopAllActions();
   void stopAction(Action* action);
+  /// The first running action with `tag` (Action::setTag), or null.
+  Action* getActionByTag(int tag) const;
+  /// Stops the first running action with `tag`; nothing when none runs.
+  void stopActionByTag(int tag);
   int getNumberOfRunningActions() const;
 
   // ---- Timers --------------------------------------------------------------------------

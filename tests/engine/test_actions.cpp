@@ -149,9 +149,10 @@ TEST_F(ActionsTest, ALongFrameRunsSeveralStepsOfASequence) {
 }
 
 TEST_F(ActionsTest, CallBackThatRemovesItsOwnNodeIsSafeAndEndsTheSequence) {
-  int destroyed = 0, after = 0;
+  DeathCount destroyed = deathCount();
+  int after = 0;
   {
-    Ptr<Sprite> s = make<Tracked<Sprite>>(&destroyed);
+    Ptr<Sprite> s = make<Tracked<Sprite>>(destroyed);
     s->setTexture("a.png");
     screen->addChild(s);
     s->runAction(Sequence::create({MoveBy::create(0.1f, {10, 0}),
@@ -159,7 +160,7 @@ TEST_F(ActionsTest, CallBackThatRemovesItsOwnNodeIsSafeAndEndsTheSequence) {
                                    CallFuncN::create([&](Node*) { ++after; }), MoveBy::create(1, {10, 0})}));
   }  // the screen is now the only owner
   frames(10);
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
   EXPECT_EQ(after, 0);
   EXPECT_TRUE(screen->getChildren().empty());
 }

@@ -94,7 +94,9 @@ TEST_F(BridgeTest, MalformedRepliesAreDroppedWithOneLineEach) {
       R"({"calling_method_name":"sharing","calling_method_params":{"a":["1"]}})",
       R"({"calling_method_name":"sharing","calling_method_params":{"d":{"status":1}}})",
       R"({"calling_method_name":"sharing","calling_method_params":{"d":{"e":{"f":"1"}}}})",
-      R"({"calling_method_name":"sharing","calling_method_name":"other"})",  // ambiguous duplicate
+      // Duplicate keys are ambiguous: rejected even when the last value names a callback.
+      R"({"calling_method_name":"other","calling_method_name":"sharing"})",
+      R"({"calling_method_name":"sharing","calling_method_params":{"url":"1","url":"2"}})",
       R"({"calling_method_name":"nobody_listens","calling_method_params":{}})",
       std::string("{\"calling_method_name\":\"sha\xff\"}"),                 // invalid UTF-8
       std::string(100000, '['),                                            // deep nesting

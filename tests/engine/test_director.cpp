@@ -68,7 +68,7 @@ TEST_F(DirectorTest, FrameOrderRepliesTimersActionsDrawSettings) {
 }
 
 struct SceneProbe {
-  int destroyed = 0;
+  DeathCount destroyed = deathCount();
   Ptr<Scene> scene;
   Layer* screen = nullptr;
 };
@@ -80,7 +80,7 @@ SceneProbe makeScene() {
 }
 
 void addTrackedScreen(SceneProbe& p) {
-  Ptr<Layer> screen = make<Tracked<Layer>>(&p.destroyed);
+  Ptr<Layer> screen = make<Tracked<Layer>>(p.destroyed);
   screen->init();
   screen->setTouchEnabled(true);
   p.scene->addChild(screen);
@@ -113,10 +113,10 @@ TEST_F(DirectorTest, FadeSwapsAtHalfTimeAndDestroysTheOldScreen) {
     director()->mainLoop(kFrame);
     alphas.push_back(fadeAlpha(graphics));
   }
-  EXPECT_EQ(a.destroyed, 0);  // 0.48 s: the old scene is still shown
+  EXPECT_EQ(*a.destroyed, 0);  // 0.48 s: the old scene is still shown
   EXPECT_NE(director()->getRunningScreen(), bScreen);
   frames(2);  // past 0.5 s
-  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(*a.destroyed, 1);
   EXPECT_EQ(director()->getRunningScreen(), bScreen);
   EXPECT_TRUE(bScreen->isRunning());
   for (int f = 0; f < 28; ++f) {
@@ -157,7 +157,7 @@ TEST_F(DirectorTest, RunWithSceneReplacesAtOnce) {
   a.scene = nullptr;
   Ptr<Scene> b = Scene::create();
   director()->runWithScene(b);
-  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(*a.destroyed, 1);
   EXPECT_EQ(director()->getRunningScene(), b.get());
 }
 
@@ -167,7 +167,7 @@ TEST_F(DirectorTest, ResetDestroysTheRunningScene) {
   director()->runWithScene(a.scene);
   a.scene = nullptr;
   Director::reset();
-  EXPECT_EQ(a.destroyed, 1);
+  EXPECT_EQ(*a.destroyed, 1);
 }
 
 TEST_F(DirectorTest, PauseStopsTimersActionsAndParticlesButDrawingGoesOn) {

@@ -1,6 +1,8 @@
 // Shared set-up for the scene-graph tests: a director with a recording backend and a running scene.
 #pragma once
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,15 +37,20 @@ class RecordingGraphics : public NullGraphics {
   std::vector<Draw> draws;
 };
 
+/// How many times tracked nodes were destroyed. Shared with the nodes, so a node the director
+/// frees only in TearDown, after the test body has returned, still counts somewhere alive.
+using DeathCount = std::shared_ptr<int>;
+inline DeathCount deathCount() { return std::make_shared<int>(0); }
+
 /// A node that counts its destructions, to see when the tree lets go of it.
 template <class Base = Node>
 class Tracked : public Base {
  public:
-  explicit Tracked(int* destroyed) : destroyed_(destroyed) {}
+  explicit Tracked(DeathCount destroyed) : destroyed_(std::move(destroyed)) {}
   ~Tracked() override { ++*destroyed_; }
 
  private:
-  int* destroyed_;
+  DeathCount destroyed_;
 };
 
 class EngineTest : public ::testing::Test {

@@ -139,21 +139,21 @@ TEST_F(NodeTest, AddChildWithTagMinusOneKeepsTheChildsTag) {
 }
 
 TEST_F(NodeTest, TheParentKeepsChildrenAlive) {
-  int destroyed = 0;
+  DeathCount destroyed = deathCount();
   Ptr<Node> parent = Node::create();
-  parent->addChild(make<Tracked<>>(&destroyed));
-  Ptr<Node> kept = make<Tracked<>>(&destroyed);
+  parent->addChild(make<Tracked<>>(destroyed));
+  Ptr<Node> kept = make<Tracked<>>(destroyed);
   parent->addChild(kept);
-  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(*destroyed, 0);
 
   parent->getChildren()[0]->removeFromParent();  // its only owner was the parent
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
 
   parent = nullptr;  // the kept child outlives its parent and forgets it
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
   EXPECT_EQ(kept->getParent(), nullptr);
   kept = nullptr;
-  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(*destroyed, 2);
 }
 
 TEST_F(NodeTest, AddingToAnotherParentMovesTheChild) {

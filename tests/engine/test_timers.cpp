@@ -124,9 +124,10 @@ TEST_F(TimersTest, ATimerScheduledInACallBackStartsInTheNextFrame) {
 }
 
 TEST_F(TimersTest, ACallBackThatRemovesItsOwnNode) {
-  int destroyed = 0, calls = 0;
+  DeathCount destroyed = deathCount();
+  int calls = 0;
   {
-    Ptr<Node> n = make<Tracked<>>(&destroyed);
+    Ptr<Node> n = make<Tracked<>>(destroyed);
     screen->addChild(n);
     Node* raw = n.get();
     raw->schedule("die", [raw, &calls] {
@@ -136,7 +137,7 @@ TEST_F(TimersTest, ACallBackThatRemovesItsOwnNode) {
   }
   director()->mainLoop(0.5f);  // fifty intervals due, but the node left at the first
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
 }
 
 TEST_F(TimersTest, AnEveryFrameTimerThatRemovesItsNodeWithoutCleanupStopsTheOthers) {
@@ -166,10 +167,10 @@ TEST_F(TimersTest, ANodeRemovedEarlierInTheFrameDoesNotTickAfterwards) {
 }
 
 TEST_F(TimersTest, ACallBackThatReplacesTheScene) {
-  int destroyed = 0;
+  DeathCount destroyed = deathCount();
   {
     Ptr<Scene> scene = Scene::create();
-    Ptr<Layer> old = make<Tracked<Layer>>(&destroyed);
+    Ptr<Layer> old = make<Tracked<Layer>>(destroyed);
     old->init();
     scene->addChild(old);
     director()->runWithScene(scene);
@@ -182,7 +183,7 @@ TEST_F(TimersTest, ACallBackThatReplacesTheScene) {
     screen = nullptr;
   }
   frames(30);
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
   EXPECT_NE(director()->getRunningScreen(), nullptr);
 }
 

@@ -190,7 +190,7 @@ TEST_F(TouchTest, AButtonThatRemovesItsMenuAndReplacesTheScene) {
 /// A screen that runs a new scene at once from its touch handler.
 class LeavingScreen : public Layer {
  public:
-  explicit LeavingScreen(int* destroyed) : destroyed_(destroyed) {}
+  explicit LeavingScreen(DeathCount destroyed) : destroyed_(std::move(destroyed)) {}
   ~LeavingScreen() override { ++*destroyed_; }
   void onTouchBegan(const Touch&) override {
     Director::get()->runWithScene(Scene::create());
@@ -198,14 +198,14 @@ class LeavingScreen : public Layer {
   }
 
  private:
-  int* destroyed_;
+  DeathCount destroyed_;
 };
 
 TEST_F(TouchTest, AScreenThatRunsAnotherSceneFromItsTouchHandler) {
-  int destroyed = 0;
+  DeathCount destroyed = deathCount();
   {
     Ptr<Scene> scene = Scene::create();
-    Ptr<LeavingScreen> leaving = make<LeavingScreen>(&destroyed);
+    Ptr<LeavingScreen> leaving = make<LeavingScreen>(destroyed);
     leaving->init();
     leaving->setTouchEnabled(true);
     scene->addChild(leaving);
@@ -213,7 +213,7 @@ TEST_F(TouchTest, AScreenThatRunsAnotherSceneFromItsTouchHandler) {
   }
   screen = nullptr;
   director()->touchBegan({600, 600});
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
   director()->touchEnded({600, 600});  // goes nowhere: the screen is gone
 }
 

@@ -1,5 +1,8 @@
 // Monsters: their arrival, the hover loop, the fireball's arc onto the car and their death
 // with its reward.
+#include <algorithm>
+#include <cmath>
+
 #include "run_test_util.h"
 
 namespace gametest {
@@ -209,6 +212,104 @@ TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
   game->car_down = true;
   game->remove_monster(monster);
   EXPECT_TRUE(spritesShowing("blue-color.jpg", game).empty());
+}
+
+TEST_F(MonsterTest, EveryHoverStepEndsOnItsPointHoweverLongTheFightLasts) {
+  // Monster 1 enters over and over; the hover must still land on its points, round after round.
+  for (int number : {1, 6}) {
+    SCOPED_TRACE(number);
+    startRun(1);
+    CustomSprite* monster = bringMonster(number);
+    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+    step(d + 0.01);
+    Vec2 target(float(game->monster_target_x), float(game->monster_target_y));
+    Vec2 last = monster->getPosition();
+    int steps_seen = 0;
+    for (int frame = 0; frame < 60 * 60 && steps_seen < 20; ++frame) {
+      frames(1);
+      for (auto& e : std::vector<Ptr<CustomSprite>>(game->enemies))
+        if (e->get_type() == kind::fireball) game->remove_monster_ball(e.get());  // keep the car whole
+      const Vec2 now(float(game->monster_target_x), float(game->monster_target_y));
+      if (now != target || frame == 0) {
+        // A new hover step has begun: the last one ended on its point.
+        if (frame > 0) {
+          SCOPED_TRACE(steps_seen);
+          EXPECT_NEAR(last.x, target.x, 1.0);
+          EXPECT_NEAR(last.y, target.y, 1.0);
+        }
+        ++steps_seen;
+        target = now;
+      }
+      last = monster->getPosition();
+    }
+    EXPECT_GE(steps_seen, 20);
+  }
+}
+
+/// Things of one kind alive under the screen now.
+struct Alive {
+  int flashes = 0, contact_emitters = 0;
+};
+
+TEST_F(MonsterTest, AMonsterHeldOverTheCarPilesUpNoEffects) {
+  startRun(1);
+  CustomSprite* monster = bringMonster(1);
+  monster->stopAllActions();
+  game->schedule("detect_collision", [g = game] { g->detect_collision(); }, 0.01f);
+  audioCalls();
+  audio_log.clear();
+
+  auto alive = [&] {
+    Alive a;
+    for (Node* n : allNodes(game)) {
+      if (!n->getParent()) continue;
+      if (auto* s = dynamic_cast<Sprite*>(n))
+        if (s->getPictureName() == "blue-color.jpg" && s->getScaleX() == 2000) ++a.flashes;
+      if (dynamic_cast<engine::ParticleSystem*>(n) && n->getTag() == 446) ++a.contact_emitters;
+    }
+    return a;
+  };
+  int most_flashes = 0, most_emitters = 0;
+  for (int frame = 0; frame < 180; ++frame) {  // 3 s
+    monster->setPosition(game->car_body->getPosition());
+    frames(1);
+    const Alive a = alive();
+    most_flashes = std::max(most_flashes, a.flashes);
+    most_emitters = std::max(most_emitters, a.contact_emitters);
+    EXPECT_LE(std::abs(game->getPositionX()) + std::abs(game->getPositionY()), 2 * 8.0f) << "jolts added up";
+  }
+  EXPECT_EQ(most_flashes, 1);
+  EXPECT_GE(most_emitters, 1);
+  EXPECT_LE(most_emitters, 3);
+  // One car-hit sound at a time: 0.3 s each over 3 s.
+  const int sounds = effectsPlayed("car_hit.mp3");
+  EXPECT_GE(sounds, 9);
+  EXPECT_LE(sounds, 11);
+
+  // Once it is gone, the last shake ends with the screen in its place.
+  monster->setPosition(Vec2(2 * width(), 2 * height()));
+  step(3);
+  EXPECT_EQ(game->getPosition(), Vec2(0, 0));
+  EXPECT_EQ(alive().flashes, 0);
+}
+
+TEST_F(MonsterTest, ASingleHitStillShakesFlashesAndSoundsOnce) {
+  startRun(1);
+  audioCalls();
+  audio_log.clear();
+  addEnemy(kind::bird, game->car_body->getPosition());
+  EXPECT_TRUE(game->detect_collision());
+  frames(1);
+  int flashes = 0;
+  for (Node* n : allNodes(game))
+    if (auto* s = dynamic_cast<Sprite*>(n))
+      if (s->getPictureName() == "blue-color.jpg" && s->getScaleX() == 2000) {
+        ++flashes;
+        EXPECT_NEAR(s->getOpacity(), 160, 2);
+      }
+  EXPECT_EQ(flashes, 1);
+  EXPECT_EQ(effectsPlayed("car_hit.mp3"), 1);
+  EXPECT_NE(game->getPosition(), Vec2(0, 0));  // the jolts have begun
 }
 
 }  // namespace
