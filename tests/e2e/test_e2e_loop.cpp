@@ -146,7 +146,7 @@ TEST_F(LoopTest, TheWholeLoopFromAFreshInstall) {
   EXPECT_EQ(kobi.setting("rocket"), 1);
   EXPECT_TRUE(contains(names(sent()), "less_coins"));
 
-  // The coin store: the host refuses first (no real purchases here), then a sale goes through.
+  // The coin store: the host refuses (no real purchases here), then a late sale goes through.
   kobi.step(0.5);
   press(5, "buy_coins.png");
   ASSERT_TRUE(reach("StoreCoins", 2));
@@ -156,9 +156,13 @@ TEST_F(LoopTest, TheWholeLoopFromAFreshInstall) {
   ASSERT_EQ(names(asked), std::vector<std::string>{"purchase_coins"});
   EXPECT_EQ(KobiProcess::text(asked[0].params.get(), "coin_tag"), "2");
   EXPECT_EQ(KobiProcess::text(asked[0].params.get(), "to_be_called"), "purchase_coins");
-  EXPECT_EQ(kobi.setting("coins_tag_add"), 2);
-  kobi.step(0.5);  // the desktop store's own answer: unavailable
+  kobi.step(0.5);  // the desktop store's own answer: unavailable, which ends the wait
   EXPECT_EQ(kobi.setting("coins"), 500);
+  EXPECT_EQ(kobi.setting("coins_tag_add"), 0);
+  replyPurchase("1");  // a success nobody waits for pays nothing
+  EXPECT_EQ(kobi.setting("coins"), 500);
+  // A pack still waiting from an earlier session (stores answer late) is paid when its answer comes.
+  kobi.set("coins_tag_add", 2);
   replyPurchase("1");
   EXPECT_EQ(kobi.setting("coins"), 15500);
   EXPECT_EQ(kobi.setting("coins_tag_add"), 0);
