@@ -2,7 +2,9 @@
 #include "host_config.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
+
+#include "engine/base/files.h"
 
 namespace host {
 
@@ -15,12 +17,7 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-std::string folderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+std::string folderOf(const std::string& path) { return engine::files::folderOf(path); }
 
 std::string fileBesideSettings(const std::string& settingsPath, const std::string& suffix) {
   const size_t slash = settingsPath.find_last_of('/');
@@ -40,11 +37,16 @@ void setConfigDefaults(engine::Config& config) {
 
 bool loadConfig(const std::string& path, bool required, engine::Config& config) {
   setConfigDefaults(config);
-  std::ifstream in(path);
-  if (!in) {
-    if (required) std::fprintf(stderr, "kobi: cannot read configuration %s; using the defaults\n", path.c_str());
+  // Read like the player's files: a pipe or a device here must not hang start-up.
+  std::string text;
+  int err = 0;
+  const engine::files::Read r = engine::files::readRegular(path, engine::files::kMaxProgressFile, text, err);
+  if (r != engine::files::Read::ok) {
+    if (required || r != engine::files::Read::missing)
+      std::fprintf(stderr, "kobi: cannot read configuration %s; using the defaults\n", path.c_str());
     return !required;
   }
+  std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {

@@ -1,16 +1,13 @@
-// Leaderboard file: read leniently (bad lines skipped), written to a temporary file, synced and renamed.
+// Leaderboard file: read as a bounded regular file (LF or CRLF, bad lines kept aside), replaced
+// through a fresh temporary file.
 #include "leaderboard.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 
+#include "engine/base/files.h"
 #include "host_config.h"
 
 namespace host {
@@ -22,14 +19,57 @@ std::string Leaderboard::pathFor(const std::string& settingsPath) {
 }
 
 void Leaderboard::load() {
-  std::ifstream in(path_);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line.size() > 18 || line.find_first_not_of("0123456789") != std::string::npos) continue;
+  std::string text;
+  int err = 0;
+  using engine::files::Read;
+  const Read r = engine::files::readRegular(path_, engine::files::kMaxProgressFile, text, err);
+  if (r == Read::missing) return;
+  if (r == Read::failed) {
+    replaceable_ = false;
+    tell("leaderboard: cannot read " + path_ + " (" + std::strerror(err) + "); new results are kept in memory only");
+    return;
+  }
+  std::string kept;
+  if (r == Read::special || r == Read::tooLarge) {
+    if (engine::files::moveAside(path_, kept)) {
+      tell("leaderboard: " + path_ + " is not a leaderboard file; moved it to " + kept);
+    } else {
+      replaceable_ = false;
+      tell("leaderboard: " + path_ + " is not a leaderboard file and could not be moved aside; it is left untouched");
+    }
+    return;
+  }
+
+  bool damaged = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.size() > 18 || line.find_first_not_of("0123456789") != std::string::npos) {
+      damaged = true;  // kept in the copy aside; the readable lines still count
+      continue;
+    }
     best_.push_back(std::stoll(line));
   }
   std::sort(best_.begin(), best_.end(), std::greater<long long>());
   if (best_.size() > kSize) best_.resize(kSize);
+  if (!damaged) return;
+  if (engine::files::keepCopyAside(path_, text, kept)) {
+    tell("leaderboard: " + path_ + " is damaged; kept it as " + kept + " and kept " + std::to_string(best_.size()) +
+         " readable results");
+  } else {
+    replaceable_ = false;
+    tell("leaderboard: " + path_ + " is damaged and could not be kept aside, so it is left untouched");
+  }
+}
+
+void Leaderboard::tell(const std::string& line) {
+  notice_ = line;
+  ++notices_;
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool Leaderboard::report(long long metres) {
@@ -41,27 +81,18 @@ bool Leaderboard::report(long long metres) {
   return true;
 }
 
-bool Leaderboard::save() const {
+bool Leaderboard::save() {
+  if (!replaceable_) return false;
   std::string text;
   for (long long m : best_) text += std::to_string(m) + "\n";
-  const std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += size_t(n);
+  std::string err;
+  if (!engine::files::replace(path_, text, true, err)) {
+    if (!failing_) tell("leaderboard: cannot save " + path_ + " (" + err + "); new results are kept in memory");
+    failing_ = true;
+    return false;
   }
-  if (ok) ok = ::fsync(fd) == 0;
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(tmp.c_str(), path_.c_str()) == 0;
-  if (!ok) {
-    std::fprintf(stderr, "leaderboard: cannot write %s (%s)\n", path_.c_str(), std::strerror(errno));
-    ::unlink(tmp.c_str());
-  }
-  return ok;
+  failing_ = false;
+  return true;
 }
 
 }  // namespace host

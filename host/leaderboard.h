@@ -7,23 +7,34 @@
 namespace host {
 
 /// Best distances in metres, best first, at most kSize of them. The file holds one number a
-/// line and is replaced atomically on every change.
+/// line (LF or CRLF) and is replaced atomically on every change. A file that cannot be parsed
+/// whole is kept aside before it is ever replaced; one that cannot be kept aside, or read, is
+/// never replaced (the table then lives in memory).
 class Leaderboard {
  public:
   static constexpr size_t kSize = 10;
   explicit Leaderboard(std::string path);
-  /// Adds a run's distance; true when it made the table (and the file was written).
+  /// Adds a run's distance; true when it made the table (whether or not the file could be written).
   bool report(long long metres);
   const std::vector<long long>& best() const { return best_; }
   const std::string& path() const { return path_; }
+  /// The last problem to tell the player (a damaged file kept aside, a save that failed); "" when none.
+  const std::string& notice() const { return notice_; }
+  /// How many problems have been told so far: a host shows notice() whenever this grows.
+  unsigned noticeCount() const { return notices_; }
   /// The leaderboard file that goes with a settings file: "<name>.leaderboard.txt" beside it.
   static std::string pathFor(const std::string& settingsPath);
 
  private:
   void load();
-  bool save() const;
+  bool save();
+  void tell(const std::string& line);
   std::string path_;
   std::vector<long long> best_;
+  bool replaceable_ = true;  // false when the file on disk must not be replaced
+  bool failing_ = false;     // the last save failed (told once until saving works again)
+  std::string notice_;
+  unsigned notices_ = 0;
 };
 
 }  // namespace host

@@ -34,6 +34,10 @@ void Session::frame() {
   input.tick(kFrame);
   engine::Director::get()->mainLoop(float(kFrame));
   settings.endFrame();
+  if (settings.noticeCount() != noticesShown) {
+    noticesShown = settings.noticeCount();
+    services.showNotice(settings.notice(), 6.0);
+  }
   ++frames;
 }
 

@@ -30,12 +30,14 @@ struct Session {
   Session(engine::Application& app_, HostServices& services_, engine::SettingsStore& settings_,
           engine::Bridge& bridge_, Platform* platform_, engine::RecordingAudio* recording_)
       : app(app_), services(services_), settings(settings_), bridge(bridge_), platform(platform_),
-        recording(recording_), touches(services_), input(services_, touches, platform_) {}
+        recording(recording_), touches(services_), input(services_, touches, platform_),
+        noticesShown(settings_.noticeCount()) {}
 
   static constexpr double kFrame = 1.0 / 60.0;   ///< every frame is exactly this long
 
   /// One frame: host time for notices and the pad, then the director's frame, then the settings write-behind
-  /// (also while the frame loop is stopped, so a write is never held back).
+  /// (also while the frame loop is stopped, so a write is never held back). A save that starts
+  /// failing is shown to the player as a notice.
   void frame();
   /// Seconds since launch on the frame clock.
   double time() const { return double(frames) * kFrame; }
@@ -49,6 +51,7 @@ struct Session {
   TouchRouter touches;
   Input input;                        ///< keys and gamepads
   long long frames = 0;
+  unsigned noticesShown;              ///< settings notices already shown (the launch one by the host)
 };
 
 }  // namespace host

@@ -3,13 +3,48 @@
 #include "sdl_graphics.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace host {
+
+namespace {
+
+// Writes `data` to `path` (created or truncated), checking every write and the close.
+bool writeWholeFile(const std::string& path, const std::string& data, std::string& err) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? std::strerror(errno) : "nothing written";
+      ::close(fd);
+      return false;
+    }
+    done += size_t(n);
+  }
+  if (::close(fd) != 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -351,8 +386,27 @@ bool SdlGraphics::saveScreenshot(const std::string& path) {
   }
   if (frames_ == 0) return false;  // nothing drawn yet
   SDL_RenderFlush(renderer_);
-  if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-    std::fprintf(stderr, "graphics: cannot write screenshot %s (%s)\n", path.c_str(), SDL_GetError());
+  // Encoded in memory and written with every error checked: SDL's file writer reports no
+  // failure of the final flush, so a full disk (or /dev/full) would pass for a saved picture.
+  std::string png;
+  SDL_RWops* out = SDL_AllocRW();
+  if (!out) return false;
+  out->hidden.unknown.data1 = &png;
+  out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  out->close = [](SDL_RWops* rw) -> int {
+    SDL_FreeRW(rw);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(surface_, out, 1) != 0) {
+    std::fprintf(stderr, "graphics: cannot encode screenshot %s (%s)\n", path.c_str(), SDL_GetError());
+    return false;
+  }
+  std::string err;
+  if (!writeWholeFile(path, png, err)) {
+    std::fprintf(stderr, "graphics: cannot write screenshot %s (%s)\n", path.c_str(), err.c_str());
     return false;
   }
   return true;

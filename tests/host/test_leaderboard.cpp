@@ -1,9 +1,14 @@
 // The local leaderboard: best ten distances, best first, kept in a file across launches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "leaderboard.h"
 
@@ -17,11 +22,19 @@ class LeaderboardTest : public ::testing::Test {
     dir_ = tmpl;
     path_ = dir_ + "/board.txt";
   }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    std::remove((path_ + ".tmp").c_str());
-    rmdir(dir_.c_str());
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  /// Files beside the board whose names start with "board.txt.damaged-".
+  std::vector<std::string> keptAside() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("board.txt.damaged-", 0) == 0) out.push_back(e.path().string());
+    return out;
   }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   std::string dir_, path_;
 };
 
@@ -38,18 +51,89 @@ TEST_F(LeaderboardTest, KeepsTheBestTenBestFirstAcrossLaunches) {
   host::Leaderboard again(path_);
   const std::vector<long long> expected = {3000, 900, 650, 300, 88, 44, 12, 12, 7, 6};
   EXPECT_EQ(again.best(), expected);
-  EXPECT_NE(access((path_ + ".tmp").c_str(), F_OK), 0);  // the temporary file was renamed away
+  for (const auto& e : std::filesystem::directory_iterator(dir_))  // temporary files were renamed away
+    EXPECT_EQ(e.path().string(), path_);
 }
 
-TEST_F(LeaderboardTest, DamagedLinesAreSkippedNotFatal) {
-  {
-    std::ofstream f(path_);
-    f << "120\nhello\n-4\n\n99999999999999999999999\n45\n7 m\n";
-  }
+TEST_F(LeaderboardTest, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
+  const std::string damaged = "120\nhello\n-4\n\n99999999999999999999999\n45\n7 m\n";
+  write(path_, damaged);
+  testing::internal::CaptureStderr();
   host::Leaderboard board(path_);
-  const std::vector<long long> expected = {120, 45};
-  EXPECT_EQ(board.best(), expected);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(board.best(), (std::vector<long long>{120, 45}));  // what could be read still counts
+  EXPECT_EQ(board.noticeCount(), 1u);
   EXPECT_FALSE(board.report(-1));
+  EXPECT_TRUE(board.report(60));
+  const auto kept = keptAside();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read(kept[0]), damaged);
+  EXPECT_EQ(read(path_), "120\n60\n45\n");
+}
+
+TEST_F(LeaderboardTest, CrlfFilesReadAsWellAsLfOnes) {
+  write(path_, "900\r\n300\r\n12\r\n");
+  testing::internal::CaptureStderr();
+  host::Leaderboard board(path_);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(board.best(), (std::vector<long long>{900, 300, 12}));
+  board.report(40);
+  EXPECT_EQ(host::Leaderboard(path_).best(), (std::vector<long long>{900, 300, 40, 12}));
+  EXPECT_TRUE(keptAside().empty());
+}
+
+TEST_F(LeaderboardTest, APipeOrADeviceAtItsPathIsMovedAsideUnread) {
+  for (bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "named pipe" : "symlink to /dev/zero");
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    if (pipe)
+      ASSERT_EQ(mkfifo(path_.c_str(), 0644), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", path_);
+    testing::internal::CaptureStderr();
+    host::Leaderboard board(path_);  // neither blocks nor reads without end
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(board.best().empty());
+    EXPECT_EQ(keptAside().size(), 1u);
+    EXPECT_TRUE(board.report(77));
+    EXPECT_EQ(read(path_), "77\n");
+  }
+}
+
+TEST_F(LeaderboardTest, TemporaryFilesNeverWriteThroughAPlantedSymlink) {
+  const std::string victim = dir_ + "/victim.txt";
+  write(victim, "precious");
+  std::vector<std::string> planted = {path_ + ".tmp"};
+  for (int n = 0; n < 40; ++n) planted.push_back(path_ + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(n));
+  for (const std::string& p : planted) std::filesystem::create_symlink(victim, p);
+  host::Leaderboard board(path_);
+  for (long long m : {10, 20, 30}) board.report(m);
+  EXPECT_EQ(read(victim), "precious");
+  EXPECT_EQ(host::Leaderboard(path_).best(), (std::vector<long long>{30, 20, 10}));
+}
+
+TEST_F(LeaderboardTest, ASaveThatFailsIsToldOnceUntilSavingWorksAgain) {
+  const std::string folder = dir_ + "/data", path = folder + "/board.txt";
+  std::filesystem::create_directory(folder);
+  host::Leaderboard board(path);
+  board.report(1);
+  EXPECT_EQ(board.noticeCount(), 0u);
+  std::filesystem::remove_all(folder);
+  write(folder, "x");  // a file where the folder was
+  testing::internal::CaptureStderr();
+  for (long long m : {2, 3, 4}) EXPECT_TRUE(board.report(m));  // still counted, in memory
+  EXPECT_EQ(board.noticeCount(), 1u);
+  EXPECT_NE(board.notice().find("cannot save"), std::string::npos) << board.notice();
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory(folder);
+  board.report(5);
+  EXPECT_EQ(host::Leaderboard(path).best(), (std::vector<long long>{5, 4, 3, 2, 1}));
+  std::filesystem::remove_all(folder);
+  write(folder, "x");
+  board.report(6);
+  EXPECT_EQ(board.noticeCount(), 2u);
+  testing::internal::GetCapturedStderr();
 }
 
 TEST(LeaderboardPath, SitsBesideTheSettingsFile) {
