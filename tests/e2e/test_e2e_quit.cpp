@@ -22,6 +22,15 @@ std::string shownMetres(KobiProcess& kobi, long long metres) {
   return "";
 }
 
+// Closes the run's shop, presses the pause toggle and lets `seconds` of the panel's slide pass.
+void pauseAndWait(KobiProcess& kobi, double seconds) {
+  kobi.step(1.2);
+  kobi.tap(kShopCloseX, kShopCloseY);
+  kobi.step(1);
+  kobi.tap(kPauseX, kPauseY);
+  kobi.step(seconds);
+}
+
 class QuitTest : public ::testing::TestWithParam<double> {};
 
 // The panel slides in for 0.5 s and pauses the game when it arrives; Quit is pressed before,
@@ -30,11 +39,7 @@ TEST_P(QuitTest, LeavesALiveAfterGameScreenWithTheResultOfTheMomentOfQuit) {
   const double quitAfter = GetParam();
   KobiProcess kobi({"--seed", "1", "--start", "GameScene", "--size", "1024x768"});
   ASSERT_TRUE(kobi.started());
-  kobi.step(1.2);
-  kobi.tap(kShopCloseX, kShopCloseY);
-  kobi.step(1);
-  kobi.tap(kPauseX, kPauseY);
-  kobi.step(quitAfter);
+  pauseAndWait(kobi, quitAfter);
   // The Quit button is pressed where it is at that moment (it may still be sliding up).
   NodeInfo quit = visible_button(kobi, 5, "quit.png");
   ASSERT_EQ(quit.tag, 5) << "no Quit button on the pause panel";
@@ -85,11 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, QuitTest, ::testing::Values(0.1, 0.36, 0.4, 0.
 TEST(QuitAtFixedPlace, PressedWhileThePanelSlidesStillLeaves) {
   KobiProcess kobi({"--seed", "1", "--start", "GameScene", "--size", "1024x768"});
   ASSERT_TRUE(kobi.started());
-  kobi.step(1.2);
-  kobi.tap(kShopCloseX, kShopCloseY);
-  kobi.step(1);
-  kobi.tap(kPauseX, kPauseY);
-  kobi.step(0.4);
+  pauseAndWait(kobi, 0.4);
   kobi.tap(kQuitX, kQuitY);
   kobi.step(5);
   EXPECT_EQ(kobi.screen(), "AfterGameScreen");
