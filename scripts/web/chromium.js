@@ -62,7 +62,13 @@ function freshProfile() {
     } catch (_) {
       continue;
     }
-    if (owner > 0 && !alive(owner)) fs.rmSync(dir, { recursive: true, force: true });
+    if (owner > 0 && !alive(owner)) {
+      try {
+        fs.rmSync(dir, { recursive: true, force: true });
+      } catch (_) {
+        // another driver is clearing the same folder, or its chromium is still writing: best effort
+      }
+    }
   }
   const dir = fs.mkdtempSync(path.join(base, 'kobi-chromium-'));
   fs.writeFileSync(path.join(dir, 'owner.pid'), String(process.pid));
