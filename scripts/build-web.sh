@@ -16,11 +16,17 @@ mkdir -p "$out"
 jansson=$out/jansson
 if [ ! -f "$jansson/lib/libjansson.a" ]; then
   apt_dir=$out/apt
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/src"
-  # The same mirror and suite as the system's Debian packages, source entries only.
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-    > "$apt_dir/sources.list"
-  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/none"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/src" "$apt_dir/parts"
+  # The system's own mirrors and suites, as source entries only, in a private copy.
+  rm -f "$apt_dir/parts"/*.sources
+  : > "$apt_dir/sources.list"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" > "$apt_dir/parts/$(basename "$f")"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list > "$apt_dir/sources.list"
+  fi
+  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
             -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
   # As root apt would hand the download to its own user, who may not write into this folder.
   [ "$(id -u)" -ne 0 ] || apt_opts+=(-o APT::Sandbox::User=root)

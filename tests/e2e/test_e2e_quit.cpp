@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, QuitTest, ::testing::Values(0.1, 0.36, 0.4, 0.
                            return "after_" + std::to_string(int(i.param * 1000)) + "_ms";
                          });
 
-// The fixed place of the panel's Quit button, as the reproduction presses it.
+// Quit pressed at the place where the settled panel has its button, while the panel still slides.
 TEST(QuitAtFixedPlace, PressedWhileThePanelSlidesStillLeaves) {
   KobiProcess kobi({"--seed", "1", "--start", "GameScene", "--size", "1024x768"});
   ASSERT_TRUE(kobi.started());
