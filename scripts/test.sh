@@ -20,7 +20,9 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 # Browser tests: the driver on its own against a stand-in page, then the web build itself.
 browser_tests=(tests/web/driver.test.js)
 if [ -n "$web_dir" ]; then
+  shopt -s nullglob
   browser_tests+=(tests/web/page/*.test.js)
+  shopt -u nullglob
 fi
 KOBI_WEB_DIR=$web_dir KOBI_DESKTOP_BINARY=$PWD/build-test/kobi node --test "${browser_tests[@]}"
 if [ -x scripts/fuzz.sh ]; then
