@@ -84,10 +84,11 @@ function alive(pid) {
   }
 }
 
-/// Launches headless chromium; `close()` on the answer ends it and removes its profile.
+/// Launches headless chromium; `close()` on the answer ends it and removes its profile (unless
+/// `profile` named one to use, which is kept, as a player's browser keeps its storage).
 /// Talks to it over a pipe, so that chromium also ends when this process dies.
-async function launchChromium({ width = 1024, height = 768, extraFlags = [] } = {}) {
-  const profile = freshProfile();
+async function launchChromium({ width = 1024, height = 768, extraFlags = [], profile: kept = '' } = {}) {
+  const profile = kept || freshProfile();
   const browser = await puppeteer.launch({
     executablePath: findChromium(),
     headless: true,
@@ -104,7 +105,7 @@ async function launchChromium({ width = 1024, height = 768, extraFlags = [] } = 
     } catch (_) {
       // already gone
     }
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
   };
   return { browser, profile, close };
 }

@@ -2,7 +2,8 @@
 // A small static file server for the web build, bound to 127.0.0.1 only.
 //   node scripts/web/serve.js DIR [PORT]      serves DIR until stopped (PORT 0: any free port)
 // As a module: serveFolder(dir, {port, overrides}) -> {url, port, requests, close()}, where
-// `overrides` maps a URL path ("/kobi.conf") to the text served instead of the file.
+// `overrides` maps a URL path ("/kobi.conf") to the text served instead of the file, or to a
+// function of the server's address that gives it.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -45,7 +46,8 @@ function serveFolder(dir, { port = 0, overrides = {} } = {}) {
     }
     const headers = { 'Cache-Control': 'no-cache' };
     if (Object.prototype.hasOwnProperty.call(overrides, urlPath)) {
-      const body = Buffer.from(String(overrides[urlPath]));
+      const o = overrides[urlPath];
+      const body = Buffer.from(String(typeof o === 'function' ? o(`http://127.0.0.1:${server.address().port}/`) : o));
       res.writeHead(200, { ...headers, 'Content-Type': TYPES[path.extname(urlPath)] || 'text/plain', 'Content-Length': body.length });
       res.end(req.method === 'HEAD' ? undefined : body);
       return;

@@ -7,34 +7,14 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawn } = require('child_process');
-const readline = require('readline');
+const { converse } = require('./conversation');
 
 const DRIVER = path.join(__dirname, '..', '..', 'scripts', 'kobi-web');
 const FAKE = path.join(__dirname, 'fake-page');
 
 /// A running driver with a line-at-a-time conversation.
 function driver(args, env = {}) {
-  const child = spawn(DRIVER, args, { env: { ...process.env, KOBI_WEB_DIR: FAKE, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
-  const answers = [];
-  const waiting = [];
-  let stderr = '';
-  child.stderr.on('data', (d) => (stderr += d));
-  readline.createInterface({ input: child.stdout }).on('line', (l) => (waiting.length ? waiting.shift()(l) : answers.push(l)));
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  return {
-    child,
-    exited,
-    stderr: () => stderr,
-    ask(cmd) {
-      child.stdin.write(`${typeof cmd === 'string' ? cmd : JSON.stringify(cmd)}\n`);
-      return new Promise((resolve) => (answers.length ? resolve(answers.shift()) : waiting.push(resolve))).then((l) => JSON.parse(l));
-    },
-    async end() {
-      child.stdin.end();
-      return exited;
-    },
-  };
+  return converse(DRIVER, args, { KOBI_WEB_DIR: FAKE, ...env });
 }
 
 const folders = [];

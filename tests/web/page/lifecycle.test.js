@@ -1,0 +1,105 @@
+// The played page's life in the browser, on its own clock: a hidden tab stops the game's clock
+// and its sound and a shown one starts both again; a non-web address in the kobi.conf served
+// beside the page opens nothing, a web one opens a new tab with no way back to the game.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { openBrowser, openGame } = require('./harness');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const gameTime = (page) => page.evaluate(() => window.kobiPage.time());
+const audioState = (page) => page.evaluate(() => (Module.kobiAudio && Module.kobiAudio.ctx ? Module.kobiAudio.ctx.state : 'none'));
+
+/// Where the buttons of `screen` are at 1024x768, from the automation page: {tag: [x, y]}.
+async function buttonPlaces(b, screen) {
+  const g = await openGame(b);
+  await g.start(['--settings', '/tmp/places.txt', '--start', screen, '--size', '1024x768']);
+  await g.step(2);
+  const places = {};
+  for (const n of await g.nodes()) if (n.kind === 'button' && n.visible && !(n.tag in places)) places[n.tag] = [n.x, n.y];
+  await g.page.close();
+  return places;
+}
+
+/// A click where the game draws the point (x, y) of its 1024x768 screen.
+async function clickGamePoint(page, x, y) {
+  const p = await page.evaluate(
+    (gx, gy) => {
+      const c = document.querySelector('canvas');
+      const r = c.getBoundingClientRect();
+      return { x: r.left + (gx * r.width) / c.width, y: r.top + (1 - gy / c.height) * r.height };
+    },
+    x,
+    y,
+  );
+  await page.mouse.click(p.x, p.y);
+}
+
+async function playedToTheMainPage(b) {
+  const g = await openGame(b, { query: '' });
+  await g.page.waitForFunction(() => window.kobiPage.mainPageAt !== null, { timeout: 60000, polling: 50 });
+  await sleep(2000);  // the buttons slide in
+  return g;
+}
+
+test('a hidden tab stops the clock and the sound; shown again, both go on', async () => {
+  const b = await openBrowser();
+  try {
+    const g = await playedToTheMainPage(b);
+    await clickGamePoint(g.page, 20, 384);  // a gesture on empty sky starts the sound
+    await g.page.waitForFunction(() => Module.kobiAudio.ctx.state === 'running', { timeout: 5000 });
+
+    const other = await b.browser.newPage();  // another tab in front hides the game's
+    await other.bringToFront();
+    await g.page.waitForFunction(() => document.visibilityState === 'hidden');
+    await sleep(200);
+    const hiddenAt = await gameTime(g.page);
+    assert.strictEqual(await audioState(g.page), 'suspended', 'no sound from a hidden tab');
+    await sleep(1500);
+    assert.ok((await gameTime(g.page)) - hiddenAt < 0.05, 'the clock stands while hidden');
+
+    await g.page.bringToFront();
+    await g.page.waitForFunction(() => document.visibilityState === 'visible');
+    const shownAt = await gameTime(g.page);
+    assert.ok(shownAt - hiddenAt < 0.1, `no catching up on the hidden time: ${hiddenAt} -> ${shownAt}`);
+    await sleep(1000);
+    const later = await gameTime(g.page);
+    assert.ok(later - shownAt > 0.3, `the clock goes on once shown: ${shownAt} -> ${later}`);
+    assert.strictEqual(await audioState(g.page), 'running');
+  } finally {
+    await b.close();
+  }
+});
+
+test('a non-web address in kobi.conf opens nothing; a web one opens a tab without an opener', async () => {
+  const opened = 'opened-by-the-game.html';
+  const b = await openBrowser({
+    overrides: {
+      '/kobi.conf': (url) => `# served beside the page\nfacebook_url = ${url}${opened}\ntwitter_url = javascript:alert(1)\n`,
+      [`/${opened}`]: '<!doctype html><title>opened</title>',
+    },
+  });
+  try {
+    const places = await buttonPlaces(b, 'Main_page');
+    assert.ok(places[8] && places[9], 'the Facebook and Twitter buttons');
+    const g = await playedToTheMainPage(b);
+    const targets = [];
+    b.browser.on('targetcreated', (t) => targets.push(t));
+
+    await clickGamePoint(g.page, ...places[9]);
+    await sleep(1000);
+    assert.deepStrictEqual(targets.map((t) => t.url()), [], 'the javascript: address opened nothing');
+    assert.deepStrictEqual(await g.page.evaluate(() => window.kobiPage.opened), []);
+    assert.ok(g.log.some((l) => l.includes('refused to open')), g.log.join('\n'));
+
+    await clickGamePoint(g.page, ...places[8]);
+    const tab = await b.browser.waitForTarget((t) => t.url().endsWith(opened), { timeout: 10000 });
+    const tabPage = await tab.page();
+    await tabPage.waitForFunction(() => document.readyState === 'complete');
+    assert.strictEqual(await tabPage.evaluate(() => window.opener), null, 'opened with noopener');
+    assert.deepStrictEqual(await g.page.evaluate(() => window.kobiPage.opened), [`${b.server.url}${opened}`]);
+    assert.strictEqual(targets.filter((t) => t.type() === 'page').length, 1, 'one tab, for the web address');
+  } finally {
+    await b.close();
+  }
+});
