@@ -62,17 +62,30 @@ function freshProfile() {
     } catch (_) {
       continue;
     }
-    if (owner > 0 && !alive(owner)) {
-      try {
-        fs.rmSync(dir, { recursive: true, force: true });
-      } catch (_) {
-        // another driver is clearing the same folder, or its chromium is still writing: best effort
-      }
-    }
+    // A folder whose driver died a while ago; a recent one may still have a browser closing in it.
+    if (owner > 0 && !alive(owner) && ageSeconds(dir) > 120) removeFolder(dir);
   }
   const dir = fs.mkdtempSync(path.join(base, 'kobi-chromium-'));
   fs.writeFileSync(path.join(dir, 'owner.pid'), String(process.pid));
   return dir;
+}
+
+function ageSeconds(dir) {
+  try {
+    return (Date.now() - fs.statSync(path.join(dir, 'owner.pid')).mtimeMs) / 1000;
+  } catch (_) {
+    return 0;
+  }
+}
+
+/// Removes a profile folder; a browser process still writing into it only delays that, and a
+/// folder that cannot go is left for a later start.
+function removeFolder(dir) {
+  try {
+    fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+  } catch (_) {
+    // left behind
+  }
 }
 
 function alive(pid) {
@@ -105,7 +118,7 @@ async function launchChromium({ width = 1024, height = 768, extraFlags = [], pro
     } catch (_) {
       // already gone
     }
-    if (!kept) fs.rmSync(profile, { recursive: true, force: true });
+    if (!kept) removeFolder(profile);
   };
   return { browser, profile, close };
 }

@@ -58,10 +58,12 @@ test('a hidden tab stops the clock and the sound; shown again, both go on', asyn
     await sleep(1500);
     assert.ok((await gameTime(g.page)) - hiddenAt < 0.05, 'the clock stands while hidden');
 
+    const showing = Date.now();
     await g.page.bringToFront();
     await g.page.waitForFunction(() => document.visibilityState === 'visible');
     const shownAt = await gameTime(g.page);
-    assert.ok(shownAt - hiddenAt < 0.1, `no catching up on the hidden time: ${hiddenAt} -> ${shownAt}`);
+    const sinceShown = (Date.now() - showing) / 1000;
+    assert.ok(shownAt - hiddenAt < sinceShown + 0.1, `no catching up on the 1.5 s hidden: ${hiddenAt} -> ${shownAt} in ${sinceShown} s`);
     await sleep(1000);
     const later = await gameTime(g.page);
     assert.ok(later - shownAt > 0.3, `the clock goes on once shown: ${shownAt} -> ${later}`);

@@ -64,7 +64,7 @@ const SCENES = [
       await k.ask({ cmd: 'step', seconds: 1.2 });
       await tapButton(k, 6);  // close the shop
       await k.ask({ cmd: 'touch', phase: 'began', x: 700, y: 520 });
-      for (let i = 0; i < 24; ++i) await k.ask({ cmd: 'step', seconds: 1 });
+      for (let i = 0; i < 16; ++i) await k.ask({ cmd: 'step', seconds: 1 });  // a dozen enemies, the car still up
     },
   },
 ];
