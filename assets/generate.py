@@ -14,6 +14,7 @@ import art_car      # noqa: E402
 import art_enemies  # noqa: E402
 import art_ui       # noqa: E402
 import art_comic    # noqa: E402
+import art_icon     # noqa: E402
 import audio        # noqa: E402
 import fonts        # noqa: E402
 
@@ -22,7 +23,7 @@ MANIFEST = os.path.join(HERE, "manifest.txt")
 
 def picture_table():
     table = {}
-    for mod in (art_car, art_enemies, art_ui, art_comic):
+    for mod in (art_car, art_enemies, art_ui, art_comic, art_icon):
         for name, entry in mod.assets().items():
             if name in table:
                 raise SystemExit("picture %s defined twice" % name)

@@ -47,7 +47,7 @@ std::string usage() {
          "  --start SCREEN   begin on another screen (development)\n"
          "  --store MODE     coin packs: unavailable (default) or sandbox (a confirm box, no payment)\n"
          "  --config FILE    web addresses (default kobi.conf beside the settings file)\n"
-         "  --resources DIR  game resources (default Resources/ beside the binary)\n"
+         "  --resources DIR  game resources (default Resources/ beside the binary, or PREFIX/share/kobi)\n"
          "  --headless       no window: JSON commands on standard input, one answer line each\n"
          "  --script FILE    headless commands from FILE instead of standard input\n"
          "  --version        print the version\n";

@@ -92,7 +92,11 @@ std::string defaultResourceDir() {
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "Resources";
   buf[n] = '\0';
-  return folderOf(buf) + "/Resources";
+  // Beside the binary in a build folder; PREFIX/share/kobi/Resources for PREFIX/bin/kobi.
+  const std::string bin = folderOf(buf);
+  const std::string beside = bin + "/Resources";
+  if (::access(beside.c_str(), R_OK | X_OK) == 0) return beside;
+  return folderOf(bin) + "/share/kobi/Resources";
 }
 
 int runGame(const Options& o) {

@@ -7,7 +7,8 @@
 
 namespace host {
 
-/// Resources/ beside the running binary (found through /proc/self/exe).
+/// Resources/ beside the running binary (found through /proc/self/exe), or, for an installed
+/// PREFIX/bin/kobi, PREFIX/share/kobi/Resources.
 std::string defaultResourceDir();
 /// Runs the game as the options say; returns the process exit status.
 int runGame(const Options& options);

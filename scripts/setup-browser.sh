@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh scripts/packages.txt scripts/packages-browser.txt
 if ! command -v npm > /dev/null; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends npm
+  ./scripts/setup.sh <(echo npm)
 fi
 # npm ci only when the lockfile changed since the last install.
 if ! cmp -s package-lock.json node_modules/.kobi-installed-lock 2> /dev/null; then
