@@ -6,7 +6,7 @@
 set -euo pipefail
 src=$1
 work=$2
-jobs=${KOBI_PACKAGE_JOBS:-4}
+jobs=${KOBI_PACKAGE_JOBS:-6}
 fail() { echo "check_package: $*" >&2; exit 1; }
 
 mkdir -p "$work"
