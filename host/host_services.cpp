@@ -162,7 +162,7 @@ void HostServices::purchase(const engine::Dictionary& params) {
   auto it = params.find("coin_tag");
   const std::string pack = it == params.end() ? "" : digits(it->second);
   if (setup_.store == StoreMode::Unavailable) {
-    showNotice("Coin packs can't be bought on desktop", kNoticeSeconds);
+    showNotice("Coin packs can't be bought here", kNoticeSeconds);
     replyPurchase(false, pack);
     return;
   }

@@ -23,19 +23,21 @@ var KobiPlatformLibrary = {
     }
   },
 
-  // The share sheet where the browser has one, the clipboard otherwise. 1 when either was used.
+  // The result goes to the clipboard (as the player is told), and to the share sheet where the
+  // browser has one. 1 when either took it.
   kobi_share_text__deps: ['$KobiCopy'],
   kobi_share_text: function(textPtr) {
     var text = UTF8ToString(textPtr);
     if (Module['kobiPage']) Module['kobiPage'].shared.push(text);
+    var copied = KobiCopy(text);
     if (navigator.share) {
       navigator.share({text: text}).catch(function(e) {
-        // The player closing the sheet is an answer too; anything else falls back to the clipboard.
-        if (e && e.name !== 'AbortError') KobiCopy(text);
+        // The player closing the sheet is an answer too.
+        if (e && e.name !== 'AbortError') err('share: ' + e);
       });
       return 1;
     }
-    return KobiCopy(text) ? 1 : 0;
+    return copied ? 1 : 0;
   },
 
   // An address that passed the host's check, in a new tab that cannot reach back to the game.
