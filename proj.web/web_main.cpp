@@ -90,7 +90,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated, int width, int height) {
   if (game) return failure("the game is already running", 1);
   host::ParseResult parsed = host::parseOptions(argumentsOf(argsJson), AppDelegate::screen_names());
-  if (!parsed.ok()) return failure(parsed.error, 2);   // the page's caller tells it, as the desktop does
+  if (!parsed.ok()) return failure(parsed.error, 2);  // the page's caller tells it, as the desktop does
   host::Options o = parsed.options;
   if (o.help) {
     std::fputs(host::usage().c_str(), stdout);
