@@ -12,16 +12,19 @@ class WebAudio : public engine::Audio {
   explicit WebAudio(const std::string& resourceDir);
   ~WebAudio() override;
 
-  void playMusic(const std::string& file, bool loop) override;
+  // Music: one looping or single stream; pausing keeps its place.
+  void playMusic(const std::string& file, bool loop) override;  ///< starts once decoded
   void stopMusic() override;
   void pauseMusic() override;
-  void resumeMusic() override;
+  void resumeMusic() override;  ///< from where it was paused
   void setMusicVolume(float volume) override;
   float musicVolume() const override { return musicVolume_; }
+
+  // Effects: every sound is decoded when the game starts, so an effect plays when asked.
   unsigned playEffect(const std::string& file) override;
-  void setEffectsVolume(float volume) override;
+  void setEffectsVolume(float volume) override;  ///< also for the effects sounding now
   float effectsVolume() const override { return effectsVolume_; }
-  void pauseAllEffects() override;
+  void pauseAllEffects() override;  ///< each keeps its place
   void resumeAllEffects() override;
   void stopAllEffects() override;
 

@@ -36,13 +36,16 @@ class WebGlGraphics : public engine::Graphics {
   WebGlGraphics(const WebGlGraphics&) = delete;
   WebGlGraphics& operator=(const WebGlGraphics&) = delete;
 
+  /// PNG or JPEG from the resource folder, decoded with stb_image.
   engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
+  /// White text with coverage in alpha, tinted by the vertex colour when drawn.
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,
                                           const std::string& text) override;
   void beginFrame(engine::Size screen) override;
+  /// Joins the batch when texture and blend match the previous call's, else draws the batch first.
   void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
                      engine::BlendFunc blend) override;
-  void endFrame() override;
+  void endFrame() override;  ///< draws what is left in the batch
   /// Writes the frame drawn last as PNG; call in the same task as the drawing (the browser
   /// clears the canvas once it has shown it).
   bool saveScreenshot(const std::string& path) override;
