@@ -471,9 +471,12 @@ void Input::showMarks() {
   }
   if (focusValid && !focusMark_) {
     // A frame just outside the button's box (rebuilt only when the button moves or changes).
-    const float t = std::max(3.0f, 5 * Director::get()->getWinSize().height / 768.0f);
-    const float x = box.origin.x - t, y = box.origin.y - t, w = box.size.width + 2 * t,
-                h = box.size.height + 2 * t;
+    // Kept on the screen, so that a button in a corner still shows all four sides of its frame.
+    const engine::Size win = Director::get()->getWinSize();
+    const float t = std::max(3.0f, 5 * win.height / 768.0f);
+    const float x = std::max(0.0f, box.origin.x - t), y = std::max(0.0f, box.origin.y - t);
+    const float w = std::min(win.width, box.origin.x + box.size.width + t) - x;
+    const float h = std::min(win.height, box.origin.y + box.size.height + t) - y;
     focusMark_ = bars({{x, y, w, t}, {x, y + h - t, w, t}, {x, y, t, h}, {x + w - t, y, t, h}});
     focusBox_ = box;
     root->addChild(focusMark_, 20);

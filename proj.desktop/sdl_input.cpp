@@ -72,6 +72,32 @@ PadAxis padAxisFor(Uint8 axis) {
 
 float axisValue(Sint16 value) { return value < 0 ? float(value) / 32768.0f : float(value) / 32767.0f; }
 
+bool dispatchInput(const SDL_Event& e, Input& input, Gamepads& pads) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) input.keyDown(keyFor(e.key.keysym.sym));
+      return true;
+    case SDL_KEYUP:
+      input.keyUp(keyFor(e.key.keysym.sym));
+      return true;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (pads.added(e.cdevice.which)) input.padAdded();
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pads.removed(e.cdevice.which)) input.padRemoved();
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      input.padButton(padButtonFor(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    case SDL_CONTROLLERAXISMOTION:
+      input.padAxis(padAxisFor(e.caxis.axis), axisValue(e.caxis.value));
+      return true;
+    default:
+      return false;
+  }
+}
+
 Gamepads::~Gamepads() {
   for (auto& kv : open_) SDL_GameControllerClose(kv.second);
 }

@@ -17,6 +17,12 @@ PadAxis padAxisFor(Uint8 axis);
 /// An SDL axis value (-32768..32767) as -1..1.
 float axisValue(Sint16 value);
 
+class Gamepads;
+
+/// Hands a key or game controller event to the game's input; false for other events. Key
+/// repeats are dropped: a held key presses its button once.
+bool dispatchInput(const SDL_Event& e, Input& input, Gamepads& pads);
+
 /// Game controllers opened as they are plugged in and closed as they go.
 class Gamepads {
  public:

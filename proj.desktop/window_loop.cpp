@@ -84,6 +84,7 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (dispatchInput(e, input, pads)) continue;
       switch (e.type) {
         case SDL_QUIT:
           running = false;
@@ -102,25 +103,6 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.keyUp(Key::Alt);
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
             follow(window, state);
-          break;
-        case SDL_KEYDOWN:
-          if (!e.key.repeat) input.keyDown(keyFor(e.key.keysym.sym));
-          break;
-        case SDL_KEYUP:
-          input.keyUp(keyFor(e.key.keysym.sym));
-          break;
-        case SDL_CONTROLLERDEVICEADDED:
-          if (pads.added(e.cdevice.which)) input.padAdded();
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          if (pads.removed(e.cdevice.which)) input.padRemoved();
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-          input.padButton(padButtonFor(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
-          break;
-        case SDL_CONTROLLERAXISMOTION:
-          input.padAxis(padAxisFor(e.caxis.axis), axisValue(e.caxis.value));
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown) break;

@@ -1,7 +1,12 @@
 // SDL's keys and controller events in the game's terms.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/render/null_graphics.h"
+#include "host_services.h"
 #include "sdl_input.h"
+#include "session.h"
 
 namespace {
 
@@ -38,6 +43,75 @@ TEST(SdlInput, KeysButtonsAndAxesMapToTheGamesInputs) {
   EXPECT_FLOAT_EQ(host::axisValue(-32768), -1);
   EXPECT_FLOAT_EQ(host::axisValue(32767), 1);
   EXPECT_FLOAT_EQ(host::axisValue(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A controller plugged in, used and pulled out again, through SDL's own events.
+class VirtualPadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    graphics_.addFont("SketchBlock.ttf");
+    engine::Services s;
+    s.graphics = &graphics_;
+    s.audio = &audio_;
+    s.bridge = &bridge_;
+    engine::Director::get()->setServices(s);
+    engine::Director::get()->setWinSize({1024, 768});
+    host::HostServices::Setup setup;
+    setup.leaderboardPath = "/nonexistent/board.txt";
+    services_ = std::make_unique<host::HostServices>(bridge_, setup);
+    touches_ = std::make_unique<host::TouchRouter>(*services_);
+    input_ = std::make_unique<host::Input>(*services_, *touches_, nullptr);
+  }
+  void TearDown() override {
+    input_.reset();
+    pads_.reset();
+    touches_.reset();
+    services_.reset();
+    engine::Director::reset();
+    SDL_Quit();
+  }
+  // Everything SDL has queued, as the window loop hands it on; how many were input events.
+  int pump() {
+    SDL_JoystickUpdate();
+    int handled = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handled += host::dispatchInput(e, *input_, *pads_) ? 1 : 0;
+    return handled;
+  }
+  engine::NullGraphics graphics_;
+  engine::RecordingAudio audio_;
+  engine::Bridge bridge_;
+  std::unique_ptr<host::HostServices> services_;
+  std::unique_ptr<host::TouchRouter> touches_;
+  std::unique_ptr<host::Input> input_;
+  std::unique_ptr<host::Gamepads> pads_ = std::make_unique<host::Gamepads>();
+};
+
+TEST_F(VirtualPadTest, PluggingUsingAndUnpluggingReachTheGamesInput) {
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  EXPECT_GT(pump(), 0);  // the device added event opens it
+  EXPECT_FALSE(input_->padShown()) << "a pad only shows its marks once it is used";
+
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_PRESSED), 0);
+  EXPECT_GT(pump(), 0);
+  EXPECT_TRUE(input_->padShown());
+  ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767), 0);
+  pump();
+  SDL_JoystickClose(stick);
+
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+  EXPECT_GT(pump(), 0);  // the device removed event: the last pad gone hides the marks
+  EXPECT_FALSE(input_->padShown());
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST(E2eKeys, EachScreensKeysPressTheirButtonsAndNoOthers) {
       {"AfterGameScreen", "Return", "sreplay.png", "GameScene"},
       {"AfterGameScreen", "Escape", "", "AfterGameScreen"},
       {"IntroLayer", "Escape", "", "IntroLayer"},
+      {"AfterGameScreen", "F11", "fullscreen", "AfterGameScreen"},  // on every screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " " + c.key);
@@ -45,6 +46,18 @@ TEST(E2eKeys, EachScreensKeysPressTheirButtonsAndNoOthers) {
     kobi.step(c.start == std::string("IntroLayer") ? 0.2 : 1.0);
     EXPECT_EQ(kobi.screen(), c.after);
   }
+}
+
+TEST(E2eKeys, AltEnterSwitchesFullscreenInsteadOfPressingEnter) {
+  KobiProcess kobi({"--start", "AfterGameScreen"});
+  ASSERT_TRUE(kobi.started());
+  kobi.step(1.0);
+  kobi.command(R"({"cmd":"key","name":"Left Alt","phase":"down"})");
+  EXPECT_EQ(key(kobi, "Return"), "fullscreen");
+  kobi.command(R"({"cmd":"key","name":"Left Alt","phase":"up"})");
+  kobi.step(1.0);
+  EXPECT_EQ(kobi.screen(), "AfterGameScreen") << "Alt+Enter is not the replay button";
+  EXPECT_EQ(key(kobi, "Return"), "sreplay.png");  // Enter alone again
 }
 
 TEST(E2eKeys, MSwitchesTheStoredSoundLikeTheToggle) {
