@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "sprite_scene.h"
 #include "engine/engine.h"
 #include "sdl_graphics.h"
 
@@ -25,69 +26,7 @@ constexpr float kDt = 1.0f / 60.0f;
 const char* const kDefaultPicture = "fireball.png";
 std::string gPicture = kDefaultPicture;  // --picture overrides
 
-// One sprite's motion: a spin of 360 degrees every `spin` seconds from `rot0`, and a square of
-// side `side` walked from (x0, y0) right, up, left, down, each leg taking `leg` seconds.
-struct Motion {
-  float x0, y0, rot0, spin, side, leg;
-
-  float rotation(double t) const { return float(rot0 + 360.0 * t / spin); }
-  Vec2 position(double t) const {
-    const double p = std::fmod(t, 4.0 * leg);
-    const int k = std::min(3, int(p / leg));
-    const float f = float((p - k * leg) / leg);
-    switch (k) {
-      case 0: return {x0 + side * f, y0};
-      case 1: return {x0 + side, y0 + side * f};
-      case 2: return {x0 + side * (1 - f), y0 + side};
-      default: return {x0, y0 + side * (1 - f)};
-    }
-  }
-};
-
-// The same scattering every run: a small linear congruential generator.
-std::vector<Motion> makeMotions(int count) {
-  uint32_t state = 12345u;
-  auto unit = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return float(state >> 8) / float(1u << 24);
-  };
-  std::vector<Motion> out;
-  out.reserve(size_t(count));
-  for (int i = 0; i < count; ++i) {
-    Motion m;
-    m.side = 20 + 60 * unit();
-    m.x0 = 40 + (kWidth - 80 - m.side) * unit();
-    m.y0 = 40 + (kHeight - 80 - m.side) * unit();
-    m.rot0 = 360 * unit();
-    m.spin = 1 + 3 * unit();
-    m.leg = 0.25f + 0.5f * unit();
-    out.push_back(m);
-  }
-  return out;
-}
-
-// The engine's version: a scene of sprites, each running a repeat-forever rotation and a
-// repeat-forever sequence of four moves.
-Ptr<engine::Scene> makeScene(const std::vector<Motion>& motions, std::vector<engine::Sprite*>& sprites) {
-  using namespace engine;
-  Ptr<Scene> scene = Scene::create();
-  sprites.clear();
-  for (const Motion& m : motions) {
-    Ptr<Sprite> s = Sprite::create(gPicture);
-    s->setPosition(m.x0, m.y0);
-    s->setRotation(m.rot0);
-    s->runAction(RepeatForever::create(RotateBy::create(m.spin, 360)));
-    s->runAction(RepeatForever::create(Sequence::create({
-        MoveBy::create(m.leg, Vec2(m.side, 0)),
-        MoveBy::create(m.leg, Vec2(0, m.side)),
-        MoveBy::create(m.leg, Vec2(-m.side, 0)),
-        MoveBy::create(m.leg, Vec2(0, -m.side)),
-    })));
-    sprites.push_back(s.get());
-    scene->addChild(s);
-  }
-  return scene;
-}
+using bench::Motion;
 
 // The plain SDL version: the same motions evaluated directly, drawn with SDL_RenderCopyExF.
 struct Baseline {
@@ -215,9 +154,9 @@ Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::st
   d->setServices(withGraphics);
   d->setWinSize(engine::Size(kWidth, kHeight));
 
-  const std::vector<Motion> motions = makeMotions(count);
+  const std::vector<Motion> motions = bench::makeMotions(count, kWidth, kHeight);
   std::vector<engine::Sprite*> sprites;
-  Ptr<engine::Scene> scene = makeScene(motions, sprites);
+  Ptr<engine::Scene> scene = bench::makeScene(motions, sprites, gPicture);
   d->runWithScene(scene);
   engine::Texture* tex = sprites.front()->getTexture();
   if (!tex) {

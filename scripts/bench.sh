@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: engine frame cost against plain SDL, and the game's memory over
 # 100 scene replacements. Usage: scripts/bench.sh [BUILD_DIR]   (default: build-bench)
+# The web build's benchmarks against the desktop are in scripts/bench-web.sh.
 # KOBI_BENCH_REPS and KOBI_BENCH_FRAMES tune the render runs; KOBI_BENCH_DRAWN=0 skips the
 # memory run that draws every frame (it takes about a minute).
 set -euo pipefail

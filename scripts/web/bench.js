@@ -1,0 +1,206 @@
+#!/usr/bin/env node
+// Web benchmarks, reported as ratios against the desktop measured in the same run:
+//  1. the busiest run scene: the same seed, settings and script of frames and touches played on
+//     the desktop's software renderer (bench_run_scene) and in headless chromium (WebGL on
+//     SwiftShader), then frames timed with and without drawing;
+//  2. the engine's sprite benchmark: N spinning, moving sprites, desktop (bench_render) against
+//     the browser (bench_sprites.html of the web build, when it was built);
+//  3. the time from opening the page to the main page, data served from 127.0.0.1, on a first
+//     visit and on a return visit (service worker and cache warm).
+//   node scripts/web/bench.js --desktop-bench DIR [--web DIR] [--reps N]
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { launchChromium } = require('./chromium');
+const { serveFolder } = require('./serve');
+
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+};
+const root = path.join(__dirname, '..', '..');
+const WEB = path.resolve(arg('--web', process.env.KOBI_WEB_DIR || path.join(root, 'build-web')));
+const DESKTOP = path.resolve(arg('--desktop-bench', path.join(root, 'build-bench', 'bench')));
+const REPS = Number(arg('--reps', 5));
+const SIZE = [1024, 768];
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const fmt = (x, d = 2) => Number(x).toFixed(d);
+
+// The run: a strong car, the shop closed by a tap on its cross, a finger held on the sky, and
+// 10 s of play: a dozen enemies, bullets and blasts on screen (the busiest stretch of a seeded
+// run before the car goes down).
+const SETTINGS = [['car', 4], ['gun', 4]];
+const CLOSE = [991.5, 735.5];  // the shop's close button at 1024x768
+const SCRIPT = `f72 tap:${CLOSE[0]},${CLOSE[1]} f6 down:700,520 f600`;
+const BLOCK = 30;  // frames per timed block
+
+function settingsFile() {
+  // The settings file both start from, made by the desktop game itself.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-bench-web-'));
+  const file = path.join(dir, 'settings.txt');
+  const kobi = path.join(DESKTOP, '..', 'kobi');
+  const lines = SETTINGS.map(([key, value]) => JSON.stringify({ cmd: 'set', key, value })).join('\n');
+  execFileSync(kobi, ['--headless', '--settings', file], { input: `${lines}\n{"cmd":"step","seconds":0.1}\n` });
+  return file;
+}
+
+function desktopRunScene(settings) {
+  const copy = `${settings}.desktop`;
+  fs.copyFileSync(settings, copy);
+  const out = execFileSync(path.join(DESKTOP, 'bench_run_scene'), [
+    '--settings', copy, '--seed', '7', '--start', 'GameScene', '--size', SIZE.join('x'),
+    '--script', SCRIPT, '--frames', String(BLOCK), '--reps', String(REPS),
+  ]);
+  return JSON.parse(out.toString().trim().split('\n').pop());
+}
+
+/// The same script in the page: the game started as played (drawing, Web Audio) but stepped by
+/// this tool, one call a block, with the GPU work waited for at the end of each block.
+async function webRunScene(page, settings) {
+  const data = fs.readFileSync(settings).toString('base64');
+  return page.evaluate(
+    async (data, script, size, block, reps) => {
+      await window.kobiAutomation.ready;
+      window.kobiAutomation.writeFile('/kobi/bench.txt', data);
+      const args = ['--settings', '/kobi/bench.txt', '--seed', '7', '--start', 'GameScene'];
+      const started = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'], [JSON.stringify(args), 0, size[0], size[1]]));
+      if (!started.ok) throw new Error(JSON.stringify(started));
+      const frames = (n) => ccall('kobi_frames', 'number', ['number'], [n]);
+      const touch = (phase, x, y) => ccall('kobi_touch', null, ['number', 'number', 'number'], [phase, x, y]);
+      for (const w of script.split(' ')) {
+        const [op, at] = w.split(':');
+        const [x, y] = at ? at.split(',').map(Number) : [0, 0];
+        if (!at && op[0] === 'f') frames(Number(op.slice(1)));
+        else if (op === 'down') touch(0, x, y);
+        else if (op === 'move') touch(1, x, y);
+        else if (op === 'up') touch(2, x, y);
+        else if (op === 'tap') {
+          touch(0, x, y);
+          touch(2, x, y);
+        }
+      }
+      const gl = typeof GLctx !== 'undefined' ? GLctx : GL.currentContext.GLctx;
+      const pixel = new Uint8Array(4);
+      const sync = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      const oneDrawn = [], allDrawn = [];
+      for (let r = 0; r < reps; ++r) {
+        sync();
+        let t0 = performance.now();
+        frames(block);  // only the last frame of the block is drawn
+        sync();
+        oneDrawn.push(performance.now() - t0);
+        t0 = performance.now();
+        for (let i = 0; i < block; ++i) frames(1);
+        sync();
+        allDrawn.push(performance.now() - t0);
+      }
+      return { oneDrawn, allDrawn, screen: window.kobiPage.screen(), time: window.kobiPage.time() };
+    },
+    data, SCRIPT, SIZE, BLOCK, REPS,
+  );
+}
+
+/// Milliseconds from the navigation to the main page, as the page itself measures it.
+async function openToMainPage(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.kobiPage && window.kobiPage.mainPageAt !== null, { timeout: 120000, polling: 20 });
+  return page.evaluate(() => window.kobiPage.loadStarted + window.kobiPage.mainPageAt);
+}
+
+async function spriteBench(server, chromium) {
+  if (!fs.existsSync(path.join(WEB, 'bench_sprites.html'))) return null;
+  const page = await chromium.browser.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  await page.goto(`${server.url}bench_sprites.html?reps=${REPS}&frames=20`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.benchDone === true, { timeout: 600000, polling: 200 });
+  await page.close();
+  return lines.filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+}
+
+function desktopSprites() {
+  const out = execFileSync(path.join(DESKTOP, 'bench_render'), ['--reps', String(REPS), '--frames', '20'], {
+    env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+  }).toString();
+  return out;
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(WEB, 'index.html'))) throw new Error(`no web build in ${WEB}`);
+  const server = await serveFolder(WEB);
+  const report = { web: WEB, reps: REPS };
+  try {
+    // 1. The busiest run scene.
+    const settings = settingsFile();
+    const desk = desktopRunScene(settings);
+    let chromium = await launchChromium({ width: SIZE[0], height: SIZE[1] });
+    const page = (await chromium.browser.pages())[0];
+    await page.goto(`${server.url}index.html?automation=1`, { waitUntil: 'load' });
+    await page.waitForFunction(() => Boolean(window.kobiAutomation), { timeout: 60000 });
+    const web = await webRunScene(page, settings);
+    const f = BLOCK;
+    const d = web.allDrawn.map((all, i) => (all - web.oneDrawn[i]) / (f - 1));  // one frame's drawing
+    const u = web.oneDrawn.map((one, i) => (one - d[i]) / f);                    // one frame's update
+    const webFrame = median(web.allDrawn) / f;
+    report.runScene = {
+      desktop: { frame_ms: desk.frame_ms, update_ms: desk.update_ms, draw_ms: desk.draw_ms, screen: desk.screen, time: desk.time },
+      web: { frame_ms: webFrame, update_ms: median(u), draw_ms: median(d), screen: web.screen, time: web.time },
+      ratio_frame: webFrame / desk.frame_ms,
+    };
+    console.log('== Busiest run scene (ms per frame; web / desktop software renderer) ==');
+    console.log(`desktop: frame ${fmt(desk.frame_ms)}  update ${fmt(desk.update_ms, 3)}  draw ${fmt(desk.draw_ms)}  (${desk.screen}, ${fmt(desk.time, 1)} s in when timed)`);
+    console.log(`web:     frame ${fmt(webFrame)}  update ${fmt(median(u), 3)}  draw ${fmt(median(d))}  (${web.screen}, ${fmt(web.time, 1)} s in when timed)`);
+    console.log(`ratio web/desktop per frame: ${fmt(report.runScene.ratio_frame)}`);
+    await chromium.close();
+
+    // 2. Sprites.
+    console.log('\n== Engine sprite benchmark ==');
+    console.log('desktop (bench_render):');
+    const deskSprites = desktopSprites();
+    process.stdout.write(deskSprites);
+    chromium = await launchChromium({ width: SIZE[0], height: SIZE[1] });
+    const sprites = await spriteBench(server, chromium);
+    if (sprites) {
+      console.log('web (bench_sprites.html, WebGL on SwiftShader), ms per frame:');
+      const desktopEngine = {};
+      for (const m of deskSprites.matchAll(/^\s+(\d+)\s+[\d.]+\s+[\d.]+\s+[\d.]+\s+[\d.]+\s+([\d.]+)/gm)) desktopEngine[m[1]] = Number(m[2]);
+      for (const row of sprites) {
+        row.ratio_to_desktop = desktopEngine[row.sprites] ? row.engine_ms / desktopEngine[row.sprites] : null;
+        console.log(`${String(row.sprites).padStart(8)}  update ${fmt(row.update_ms, 3)}  draw ${fmt(row.draw_ms)}  engine ${fmt(row.engine_ms)}` +
+          `  (${row.draw_calls} draw call${row.draw_calls === 1 ? '' : 's'})  web/desktop engine ${row.ratio_to_desktop ? fmt(row.ratio_to_desktop) : '?'}`);
+      }
+      report.sprites = sprites;
+    } else {
+      console.log('web: no bench_sprites.html in the web build');
+    }
+    await chromium.close();
+
+    // 3. Opening the page.
+    const cold = [], warm = [];
+    for (let r = 0; r < REPS; ++r) {
+      const c = await launchChromium({ width: SIZE[0], height: SIZE[1] });
+      const p = (await c.browser.pages())[0];
+      cold.push(await openToMainPage(p, `${server.url}index.html`));
+      await p.evaluate(() => navigator.serviceWorker.ready);
+      warm.push(await openToMainPage(p, `${server.url}index.html`));
+      await c.close();
+    }
+    report.openToMainPage = { first_visit_ms: median(cold), return_visit_ms: median(warm) };
+    console.log('\n== Opening the page until the main page runs (ms from navigation, median; the splash\'s 1 s included) ==');
+    console.log(`first visit: ${fmt(median(cold), 0)}   return visit: ${fmt(median(warm), 0)}   (all: ${cold.map((x) => fmt(x, 0))} / ${warm.map((x) => fmt(x, 0))})`);
+  } finally {
+    await server.close();
+  }
+  const out = arg('--json', '');
+  if (out) fs.writeFileSync(out, `${JSON.stringify(report, null, 2)}\n`);
+}
+
+main().catch((e) => {
+  process.stderr.write(`bench.js: ${e && e.stack ? e.stack : e}\n`);
+  process.exit(1);
+});
