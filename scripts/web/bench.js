@@ -153,8 +153,8 @@ async function main() {
       ratio_frame: webFrame / desk.frame_ms,
     };
     console.log('== Busiest run scene (ms per frame; web / desktop software renderer) ==');
-    console.log(`desktop: frame ${fmt(desk.frame_ms)}  update ${fmt(desk.update_ms, 3)}  draw ${fmt(desk.draw_ms)}  (${desk.screen}, ${fmt(desk.time, 1)} s in when timed)`);
-    console.log(`web:     frame ${fmt(webFrame)}  update ${fmt(median(u), 3)}  draw ${fmt(median(d))}  (${web.screen}, ${fmt(web.time, 1)} s in when timed)`);
+    console.log(`desktop: frame ${fmt(desk.frame_ms)}  update ${fmt(desk.update_ms, 3)}  draw ${fmt(desk.draw_ms)}  (${desk.screen}, ${fmt(desk.time, 1)} s into the game when the timing ended)`);
+    console.log(`web:     frame ${fmt(webFrame)}  update ${fmt(median(u), 3)}  draw ${fmt(median(d))}  (${web.screen}, ${fmt(web.time, 1)} s into the game when the timing ended)`);
     console.log(`ratio web/desktop per frame: ${fmt(report.runScene.ratio_frame)}`);
     await chromium.close();
 
