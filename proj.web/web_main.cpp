@@ -140,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE int kobi_frames(int count) {
 
 /// A touch in screen pixels with the origin at the bottom left; phase 0 began, 1 moved, 2 ended.
 EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
-  if (!game || game->automation) return;
+  if (!game) return;  // automated too: the page's own touches are handled at the next step
   host::TouchRouter& t = game->host->session().touches;
   const engine::Vec2 p{x, y};
   if (phase == 0)

@@ -338,6 +338,7 @@ var kobiAutomation = {
       kobiStarted = true;
       kobiHideLoading();
       kobiLayout();
+      kobiInstallInput();   // real touches too, for browser tests of the page's input
       if (!kobiPage.storageKept) ccall('kobi_storage_unavailable', null, [], []);
     } else if (answer.exitCode !== undefined) {
       kobiAutomation.exitCode = answer.exitCode;
