@@ -1,6 +1,6 @@
 # Writes the offline worker (sw.js) for the site in SITE: the list of files it caches and a
 # cache name made from their contents, so that every new build replaces the cached copy whole.
-set(files index.html kobi.js kobi.wasm kobi.data manifest.webmanifest icon-180.png icon-192.png icon-512.png)
+set(files index.html kobi.js kobi.wasm kobi.data manifest.webmanifest kobi_icon_180.png kobi_icon_192.png kobi_icon_512.png)
 set(all "")
 set(quoted "'./'")
 foreach(f IN LISTS files)
