@@ -173,18 +173,23 @@ document.addEventListener('visibilitychange', function() {
 window.addEventListener('pagehide', function() { kobiSyncStorage(); });
 
 // ---- Screen wake lock while a run is played --------------------------------------------------
-var kobiLock = {want: false, sentinel: null, asking: false};
+var kobiLock = {want: false, sentinel: null, asking: false, retryAt: 0};
 function kobiWakeLock(want) {
   kobiLock.want = want;
   if (!('wakeLock' in navigator)) return;
-  if (want && !kobiLock.sentinel && !kobiLock.asking && document.visibilityState === 'visible') {
+  if (want && !kobiLock.sentinel && !kobiLock.asking && document.visibilityState === 'visible' &&
+      performance.now() >= kobiLock.retryAt) {
     kobiLock.asking = true;
     navigator.wakeLock.request('screen').then(function(s) {
       kobiLock.asking = false;
       kobiLock.sentinel = s;
       s.addEventListener('release', function() { if (kobiLock.sentinel === s) kobiLock.sentinel = null; });
       if (!kobiLock.want) kobiWakeLock(false);
-    }, function() { kobiLock.asking = false; });
+    }, function() {
+      // Refused (no permission, battery saver): asked again a little later, not every frame.
+      kobiLock.asking = false;
+      kobiLock.retryAt = performance.now() + 5000;
+    });
   } else if (!want && kobiLock.sentinel) {
     var s = kobiLock.sentinel;
     kobiLock.sentinel = null;
@@ -291,6 +296,10 @@ function kobiPlay() {
     kobiStarted = true;
     kobiLayout();
     kobiInstallInput();
+    // A phone may take the GPU away from a page left in the background; the pictures are gone
+    // with it, so once it comes back the page starts afresh (the progress is stored).
+    kobiCanvas.addEventListener('webglcontextlost', function(e) { e.preventDefault(); kobiSyncStorage(); });
+    kobiCanvas.addEventListener('webglcontextrestored', function() { kobiPage.synced().then(function() { location.reload(); }); });
     if (!kobiPage.storageKept) ccall('kobi_storage_unavailable', null, [], []);
     requestAnimationFrame(kobiFrame);
   });
