@@ -56,8 +56,8 @@ int headlessLoop(Session& session, const Options& o) {
 
 // The window as it was left last time (unless --size or --fullscreen say otherwise), with the
 // game's icon. Null with one stderr line when there is no window to be had.
-SDL_Window* openWindow(const Options& o, const std::string& statePath, const std::string& resources) {
-  WindowState want;
+SDL_Window* openWindow(const Options& o, const std::string& statePath, const std::string& resources,
+                       WindowState& want) {
   want.width = o.width;
   want.height = o.height;
   want.fullscreen = o.fullscreen;
@@ -106,6 +106,7 @@ int runGame(const Options& o) {
 
   // The window comes first, so that a missing display is told before anything else happens.
   SDL_Window* window = nullptr;
+  WindowState windowState;  // as the window was opened
   bool sdlVideo = false, sdlAudio = false;
   if (!o.headless) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
@@ -131,7 +132,7 @@ int runGame(const Options& o) {
     if (!sdlAudio) std::fprintf(stderr, "kobi: no audio (%s); the game runs silent\n", SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
       std::fprintf(stderr, "kobi: no game controllers (%s)\n", SDL_GetError());
-    window = openWindow(o, windowStatePath(settingsPath), resources);
+    window = openWindow(o, windowStatePath(settingsPath), resources, windowState);
     if (!window) {
       SDL_Quit();
       return 1;
@@ -172,7 +173,8 @@ int runGame(const Options& o) {
         status = 1;
       } else {
         status = o.headless ? headlessLoop(game.session(), o)
-                            : windowLoop(game.session(), window, *graphics, windowStatePath(settingsPath));
+                            : windowLoop(game.session(), window, *graphics, windowState,
+                                         windowStatePath(settingsPath));
       }
     }
   }

@@ -47,7 +47,8 @@ void follow(SDL_Window* window, WindowState& state) {
 
 }  // namespace
 
-int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, const std::string& statePath) {
+int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
+               const std::string& statePath) {
   bool running = true, away = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false, mouseDown = false;
@@ -62,7 +63,7 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, cons
   SDL_Renderer* r = graphics.renderer();
   const engine::Size game = engine::Director::get()->getWinSize();
   Letterbox box = fitFrame(r, game);
-  WindowState state;
+  WindowState state = opened;  // a window opened fullscreen keeps its windowed size for later
   follow(window, state);
   Gamepads pads;
   Input& input = session.input;

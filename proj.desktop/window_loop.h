@@ -7,13 +7,16 @@
 #include <string>
 
 #include "session.h"
+#include "window_state.h"
 
 namespace host {
 
 class SdlGraphics;
 
 /// Runs until the window is closed. The game keeps the size it was laid out for; the frame is
-/// fitted into the window with bars. `statePath` receives the window state at the end.
-int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, const std::string& statePath);
+/// fitted into the window with bars. `opened` is the state the window was opened with; the state
+/// at the end is written to `statePath`.
+int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
+               const std::string& statePath);
 
 }  // namespace host

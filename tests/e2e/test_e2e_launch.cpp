@@ -17,11 +17,13 @@ TEST(Launch, FreshSettingsHoldTheTwentySeededKeys) {
   ASSERT_TRUE(KobiProcess::isOk(r.get())) << kobi.errors();
   json_t* settings = json_object_get(r.get(), "settings");
   const std::map<std::string, long long> seeded = {
-      {"coins", 500},         {"distance", 0},      {"total_distance", 0}, {"best_distance", 0},
-      {"cannon", 1},          {"gun", 1},           {"car", 1},            {"rocket", 1},
-      {"booster", 0},         {"sound_on", 1},      {"monster_no", 0},     {"save_coins", 250},
-      {"fb_coins", 0},        {"tw_coins", 0},      {"director_paused", 0}, {"total_cannons", 2},
-      {"total_rockets", 1},   {"monster_on_screen", 0}, {"add_counter", 1}, {"comic_show", 0}};
+      {"coins", 500},       {"distance", 0},      {"total_distance", 0},
+      {"best_distance", 0}, {"cannon", 1},        {"gun", 1},
+      {"car", 1},           {"rocket", 1},        {"booster", 0},
+      {"sound_on", 1},      {"monster_no", 0},    {"save_coins", 250},
+      {"fb_coins", 0},      {"tw_coins", 0},      {"director_paused", 0},
+      {"total_cannons", 2}, {"total_rockets", 1}, {"monster_on_screen", 0},
+      {"add_counter", 1},   {"comic_show", 0}};
   for (const auto& [key, value] : seeded) {
     json_t* v = json_object_get(settings, key.c_str());
     ASSERT_TRUE(json_is_integer(v)) << key;
@@ -144,10 +146,21 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoAndOneLine) {
   EXPECT_NE(o.errors.find("Main_page"), std::string::npos) << o.errors;
 }
 
-TEST(CommandLine, NoDisplayNamesTheHeadlessOption) {
+TEST(CommandLine, VersionPrintsOneLineAndStartsNothing) {
   KobiProcess::Outcome o =
-      KobiProcess::runToEnd({"--settings", "/tmp/kobi-e2e-never-written/settings.txt"},
+      KobiProcess::runToEnd({"--version", "--settings", "/tmp/kobi-e2e-never-written/v.txt"},
                             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  ASSERT_TRUE(WIFEXITED(o.status));
+  EXPECT_EQ(WEXITSTATUS(o.status), 0);
+  EXPECT_EQ(o.output.rfind("kobi ", 0), 0u) << o.output;
+  EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+  EXPECT_GT(o.output.size(), std::string("kobi 1\n").size() - 1);
+  EXPECT_FALSE(std::ifstream("/tmp/kobi-e2e-never-written/v.txt")) << "no game was started";
+}
+
+TEST(CommandLine, NoDisplayNamesTheHeadlessOption) {
+  KobiProcess::Outcome o = KobiProcess::runToEnd({"--settings", "/tmp/kobi-e2e-never-written/settings.txt"},
+                                                 {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   ASSERT_TRUE(WIFEXITED(o.status));
   EXPECT_NE(WEXITSTATUS(o.status), 0);
   EXPECT_NE(o.errors.find("--headless"), std::string::npos) << o.errors;

@@ -22,22 +22,34 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_FALSE(r.options.seed.has_value());
   EXPECT_EQ(r.options.start, "");
   EXPECT_EQ(r.options.settings, "");
+  EXPECT_FALSE(r.options.sizeGiven);  // the remembered window size may be used
+  EXPECT_FALSE(r.options.version);
 }
 
 TEST(Options, GoodCommandLines) {
   const Good cases[] = {
       {{"--headless"}, [](const host::Options& o) { EXPECT_TRUE(o.headless); }},
       {{"--headless", "--script", "s.jsonl"}, [](const host::Options& o) { EXPECT_EQ(o.script, "s.jsonl"); }},
-      {{"--size", "800x600"}, [](const host::Options& o) { EXPECT_EQ(o.width, 800); EXPECT_EQ(o.height, 600); }},
+      {{"--size", "800x600"},
+       [](const host::Options& o) {
+         EXPECT_EQ(o.width, 800);
+         EXPECT_EQ(o.height, 600);
+         EXPECT_TRUE(o.sizeGiven);
+       }},
+      {{"--version"}, [](const host::Options& o) { EXPECT_TRUE(o.version); }},
       {{"--fullscreen"}, [](const host::Options& o) { EXPECT_TRUE(o.fullscreen); }},
       {{"--seed", "0"}, [](const host::Options& o) { EXPECT_EQ(o.seed, 0u); }},
       {{"--seed", "4294967295"}, [](const host::Options& o) { EXPECT_EQ(o.seed, 4294967295u); }},
       {{"--start", "GameScene"}, [](const host::Options& o) { EXPECT_EQ(o.start, "GameScene"); }},
       {{"--store", "sandbox"}, [](const host::Options& o) { EXPECT_EQ(o.store, host::StoreMode::Sandbox); }},
-      {{"--store", "unavailable"}, [](const host::Options& o) { EXPECT_EQ(o.store, host::StoreMode::Unavailable); }},
+      {{"--store", "unavailable"},
+       [](const host::Options& o) { EXPECT_EQ(o.store, host::StoreMode::Unavailable); }},
       {{"--settings", "/tmp/a b.txt"}, [](const host::Options& o) { EXPECT_EQ(o.settings, "/tmp/a b.txt"); }},
       {{"--config", "k.conf", "--resources", "/r"},
-       [](const host::Options& o) { EXPECT_EQ(o.config, "k.conf"); EXPECT_EQ(o.resources, "/r"); }},
+       [](const host::Options& o) {
+         EXPECT_EQ(o.config, "k.conf");
+         EXPECT_EQ(o.resources, "/r");
+       }},
       {{"--help"}, [](const host::Options& o) { EXPECT_TRUE(o.help); }},
   };
   for (const Good& c : cases) {

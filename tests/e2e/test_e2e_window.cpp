@@ -1,0 +1,109 @@
+// The window game (on SDL's offscreen video driver, so no display is needed): the window's
+// size, position and fullscreen state are kept for the next launch, and --size still wins.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kobi_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kobi-window-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string settings() const { return dir_ + "/settings.txt"; }
+  std::string state() const { return dir_ + "/settings.window.txt"; }
+
+  /// Runs the window game until it has played its first frames (the settings file appears),
+  /// then closes it as the window manager would; the exit status.
+  int play(std::vector<std::string> extra) {
+    std::vector<std::string> args = {KOBI_BINARY, "--settings", settings()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=" + dir_};
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("SDL_", 0) != 0 && v.rfind("HOME=", 0) != 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::remove(settings().c_str());
+    pid_t pid = 0;
+    if (posix_spawn(&pid, KOBI_BINARY, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    for (int i = 0; i < 6000 && !fs::exists(settings()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, SIGTERM);  // SDL turns it into a quit event
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+  std::string saved() const {
+    std::ifstream in(state());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void remember(const std::string& text) { std::ofstream(state()) << text; }
+  std::string dir_;
+};
+
+TEST_F(WindowTest, TheWindowIsRememberedAndSizeWins) {
+  int status = play({"--size", "800x600"});
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string text = saved();
+  EXPECT_NE(text.find("width = 800\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("height = 600\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("fullscreen = 0\n"), std::string::npos) << text;
+
+  // The next launch opens the window as it was left, position and all.
+  remember("width = 900\nheight = 700\nx = 15\ny = 25\nfullscreen = 0\n");
+  play({});
+  text = saved();
+  EXPECT_NE(text.find("width = 900\nheight = 700\nx = 15\ny = 25\n"), std::string::npos) << text;
+
+  // --size wins over what was remembered, and is remembered in its turn.
+  play({"--size", "640x480"});
+  text = saved();
+  EXPECT_NE(text.find("width = 640\nheight = 480\n"), std::string::npos) << text;
+
+  // Left fullscreen: fullscreen again, with the windowed size kept for when it is switched off.
+  remember("width = 700\nheight = 500\nfullscreen = 1\n");
+  play({});
+  text = saved();
+  EXPECT_NE(text.find("fullscreen = 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("width = 700\nheight = 500\n"), std::string::npos) << text;
+
+  // The game's own progress never holds window state.
+  std::ifstream progress(settings());
+  std::stringstream p;
+  p << progress.rdbuf();
+  EXPECT_EQ(p.str().find("width"), std::string::npos);
+  EXPECT_EQ(p.str().find("fullscreen"), std::string::npos);
+}
+
+}  // namespace
