@@ -1,4 +1,4 @@
-// The window game (on SDL's offscreen video driver, so no display is needed): the window's
+// The window game (on SDL's dummy video driver, so no display is needed): the window's
 // size, position and fullscreen state are kept for the next launch, and --size still wins.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -42,7 +42,7 @@ class WindowTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=" + dir_};
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + dir_};
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       if (v.rfind("SDL_", 0) != 0 && v.rfind("HOME=", 0) != 0) env.push_back(v);
