@@ -139,33 +139,66 @@ test('commands come from --script, and quit ends the run', async () => {
   assert.strictEqual(fs.readFileSync(path.join(dir, 's.txt'), 'utf8'), 'coins=3\nquit=1\n');
 });
 
-test('chromium ends with a driver that is killed', async () => {
+for (const signal of ['SIGKILL', 'SIGTERM']) {
+  test(`chromium ends with a driver killed by ${signal}, which dies of that signal`, async () => {
+    const dir = folder();
+    const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+    await k.ask({ cmd: 'step', seconds: 0 });
+    const profiles = fs
+      .readdirSync(os.tmpdir())
+      .filter((n) => n.startsWith('kobi-chromium-'))
+      .map((n) => path.join(os.tmpdir(), n))
+      .filter((d) => {
+        try {
+          return fs.readFileSync(path.join(d, 'owner.pid'), 'utf8') === String(k.child.pid);
+        } catch (_) {
+          return false;
+        }
+      });
+    assert.strictEqual(profiles.length, 1);
+    const browsers = () =>
+      fs.readdirSync('/proc').filter((p) => {
+        try {
+          return /^\d+$/.test(p) && fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').includes(profiles[0]);
+        } catch (_) {
+          return false;
+        }
+      });
+    assert.ok(browsers().length > 0);
+    k.child.kill(signal);
+    assert.deepStrictEqual(await k.exited, { code: null, signal });
+    for (let i = 0; i < 100 && browsers().length > 0; ++i) await new Promise((r) => setTimeout(r, 100));
+    assert.deepStrictEqual(browsers(), []);
+  });
+}
+
+test('a configuration file given with --config goes in; a missing one is named by its disk path', async () => {
   const dir = folder();
-  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  const conf = path.join(dir, 'addresses.conf');
+  fs.writeFileSync(conf, 'facebook_url = https://example.org/\n');
+  let k = driver(['--headless', '--settings', path.join(dir, 's.txt'), '--config', conf]);
+  assert.strictEqual((await k.ask({ cmd: 'cat', path: '/tmp/kobi-web-config-addresses.conf' })).text, 'facebook_url = https://example.org/\n');
+  await k.end();
+  const missing = path.join(dir, 'nowhere', 'x.conf');
+  k = driver(['--headless', '--settings', path.join(dir, 's.txt'), '--config', missing]);
   await k.ask({ cmd: 'step', seconds: 0 });
-  const profiles = fs
-    .readdirSync(os.tmpdir())
-    .filter((n) => n.startsWith('kobi-chromium-'))
-    .map((n) => path.join(os.tmpdir(), n))
-    .filter((d) => {
-      try {
-        return fs.readFileSync(path.join(d, 'owner.pid'), 'utf8') === String(k.child.pid);
-      } catch (_) {
-        return false;
-      }
-    });
-  assert.strictEqual(profiles.length, 1);
-  const browsers = () =>
-    fs.readdirSync('/proc').filter((p) => {
-      try {
-        return /^\d+$/.test(p) && fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').includes(profiles[0]);
-      } catch (_) {
-        return false;
-      }
-    });
-  assert.ok(browsers().length > 0);
-  k.child.kill('SIGKILL');
-  await k.exited;
-  for (let i = 0; i < 100 && browsers().length > 0; ++i) await new Promise((r) => setTimeout(r, 100));
-  assert.deepStrictEqual(browsers(), []);
+  await k.end();
+  assert.strictEqual(k.stderr(), `config: cannot read ${missing}\n`);
+});
+
+test('a folder that can no longer be written is told once and the game goes on', async () => {
+  const dir = folder();
+  const data = path.join(dir, 'data');
+  fs.mkdirSync(data);
+  const k = driver(['--headless', '--settings', path.join(data, 's.txt')]);
+  await k.ask({ cmd: 'step', seconds: 0 });
+  fs.rmSync(data, { recursive: true });
+  fs.writeFileSync(data, 'a file where the folder was');
+  for (const coins of [7, 8]) {
+    await k.ask({ cmd: 'set', key: 'coins', value: coins });
+    assert.deepStrictEqual(await k.ask({ cmd: 'step', seconds: 0.1 }), { ok: true, time: coins === 7 ? 0.1 : 0.2 });
+  }
+  assert.strictEqual((await k.ask({ cmd: 'settings' })).settings.coins, 8);
+  await k.end();
+  assert.strictEqual(k.stderr().split('\n').filter((l) => l.includes('cannot copy')).length, 1, k.stderr());
 });

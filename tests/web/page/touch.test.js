@@ -1,5 +1,6 @@
 // A phone held in landscape, as chromium emulates it: the whole picture fits the 844x390 screen,
-// a tap closes the run's shop, and a finger put down and dragged aims the turret and fires.
+// a tap closes the run's shop, a finger put down and dragged aims the turret and fires, and a
+// double tap does not zoom the page.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -74,6 +75,19 @@ test('taps and a touch drag aim the turret and fire on a landscape phone', async
     await g.effects();
     await g.step(1.5);
     assert.deepStrictEqual((await g.effects()).filter((f) => f === 'gun.mp3'), [], 'a lifted finger stops the fire');
+
+    // A quick double tap on the road zooms, scrolls and selects nothing.
+    const road = await g.pagePoint(size[0] * 0.5, size[1] * 0.15, size);
+    await g.page.touchscreen.tap(road.x, road.y);
+    await g.page.touchscreen.tap(road.x, road.y);
+    await g.step(0.5);
+    const view = await g.page.evaluate(() => ({
+      scale: window.visualViewport.scale,
+      scrolled: [window.scrollX, window.scrollY],
+      selected: String(window.getSelection()),
+      touchAction: getComputedStyle(document.querySelector('canvas')).touchAction,
+    }));
+    assert.deepStrictEqual(view, { scale: 1, scrolled: [0, 0], selected: '', touchAction: 'none' });
   } finally {
     await b.close();
   }
