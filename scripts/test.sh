@@ -24,7 +24,8 @@ if [ -n "$web_dir" ]; then
   browser_tests+=(tests/web/page/*.test.js)
   shopt -u nullglob
 fi
-KOBI_WEB_DIR=$web_dir KOBI_DESKTOP_BINARY=$PWD/build-test/kobi node --test "${browser_tests[@]}"
+KOBI_WEB_DIR=$web_dir KOBI_DESKTOP_BINARY=$PWD/build-test/kobi KOBI_PIXELS_DIR=$PWD/build-test/web-pixels \
+  node --test "${browser_tests[@]}"
 if [ -x scripts/fuzz.sh ]; then
   ./scripts/fuzz.sh "${KOBI_FUZZ_SECONDS:-30}"
 fi

@@ -108,6 +108,8 @@ async function launchChromium({ width = 1024, height = 768, extraFlags = [], pro
     pipe: true,
     args: [...chromiumFlags(profile), `--window-size=${width},${height}`, ...extraFlags],
     defaultViewport: { width, height },
+    timeout: 120000,  // a loaded machine (tests in parallel) can take long to start a browser
+    protocolTimeout: 1800000,  // one automation command may play many minutes of game time
     handleSIGINT: false,
     handleSIGTERM: false,
     handleSIGHUP: false,
