@@ -233,7 +233,18 @@ function kobiInstallInput() {
 }
 // Browsers start sound only in answer to a gesture (iOS on a touch's end); the gesture still
 // reaches the game.
-function kobiUnlockAudio() { if (Module['kobiAudio']) Module['kobiAudio'].unlock(); }
+function kobiUnlockAudio() {
+  if (Module['kobiAudio']) Module['kobiAudio'].unlock();
+  kobiAskToKeep();
+}
+// Asks once, on the first gesture, that the browser never evict the saved game (a browser may
+// ask the player; without it storage is still kept, only "best effort").
+var kobiAskedToKeep = false;
+function kobiAskToKeep() {
+  if (kobiAskedToKeep || kobiAutomated || !kobiPage.storageKept) return;
+  kobiAskedToKeep = true;
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function() {});
+}
 ['touchend', 'mouseup', 'click', 'keydown'].forEach(function(type) {
   document.addEventListener(type, kobiUnlockAudio, {passive: true});
 });
