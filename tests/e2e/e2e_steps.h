@@ -45,3 +45,23 @@ inline NodeInfo visible_button(KobiProcess& kobi, int tag, const std::string& pi
       return n;
   return {};
 }
+
+/// Opens the leaderboard panel from the main page (its button, tag 6); false when it is not there.
+inline bool open_leaderboard(KobiProcess& kobi) {
+  NodeInfo board = visible_button(kobi, 6, "m_6.png");
+  if (board.tag != 6) return false;
+  kobi.tap(board.x, board.y);
+  kobi.step(0.5);
+  return true;
+}
+
+/// True while the host's leaderboard panel is shown above the game.
+inline bool leaderboard_shown(KobiProcess& kobi) {
+  Json r = kobi.command(R"({"cmd":"nodes"})");
+  size_t i;
+  json_t* n;
+  json_array_foreach(json_object_get(r.get(), "overlay"), i, n) {
+    if (KobiProcess::text(n, "text") == "Best distances") return true;
+  }
+  return false;
+}

@@ -135,23 +135,12 @@ TEST(E2eKeys, AHostPanelTakesTheKeysAndEscapeClosesIt) {
   KobiProcess kobi({"--start", "Main_page"});
   ASSERT_TRUE(kobi.started());
   kobi.step(1.0);
-  NodeInfo board = visible_button(kobi, 6, "m_6.png");
-  ASSERT_EQ(board.tag, 6);
-  kobi.tap(board.x, board.y);
-  kobi.step(0.5);
-  auto panelShown = [&] {
-    Json r = kobi.command(R"({"cmd":"nodes"})");
-    size_t i;
-    json_t* n;
-    json_array_foreach(json_object_get(r.get(), "overlay"), i,
-                       n) if (KobiProcess::text(n, "text") == "Best distances") return true;
-    return false;
-  };
-  ASSERT_TRUE(panelShown());
+  ASSERT_TRUE(open_leaderboard(kobi));
+  ASSERT_TRUE(leaderboard_shown(kobi));
   EXPECT_EQ(key(kobi, "M"), "");  // the sound toggle lies under the panel
   EXPECT_EQ(kobi.setting("sound_on"), 1);
   EXPECT_EQ(key(kobi, "Escape"), "close");
-  EXPECT_FALSE(panelShown());
+  EXPECT_FALSE(leaderboard_shown(kobi));
   EXPECT_EQ(kobi.screen(), "Main_page");
 }
 

@@ -157,18 +157,11 @@ TEST(E2ePad, AHostPanelTakesTheFocusAndACloses) {
   KobiProcess kobi({"--start", "Main_page"});
   ASSERT_TRUE(kobi.started());
   kobi.step(1.0);
-  NodeInfo board = visible_button(kobi, 6, "m_6.png");
-  ASSERT_EQ(board.tag, 6);
-  kobi.tap(board.x, board.y);
-  kobi.step(0.5);
+  ASSERT_TRUE(open_leaderboard(kobi));
   Json r = press(kobi, "dpup");
   EXPECT_EQ(focus(r), "Close") << "only the panel's buttons can take the focus";
   EXPECT_EQ(did(press(kobi, "a")), "Close");
-  Json nodes = kobi.command(R"({"cmd":"nodes"})");
-  size_t i;
-  json_t* n;
-  json_array_foreach(json_object_get(nodes.get(), "overlay"), i, n)
-      EXPECT_NE(KobiProcess::text(n, "text"), "Best distances");
+  EXPECT_FALSE(leaderboard_shown(kobi));
   EXPECT_EQ(kobi.screen(), "Main_page");
 }
 
