@@ -72,13 +72,13 @@ bool TextRenderer::render(const std::string& fontName, int pixels, const std::st
   const float scale = stbtt_ScaleForMappingEmToPixels(info, float(pixels));
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
-  // Whole pixels, rounded outwards as the desktop's renderer does.
+  // Whole pixels, rounded up as the desktop's renderer does; a line is as tall as the font's
+  // line skip (ascent, descent and line gap), the baseline at the ascent from the top.
   const int ascent = int(std::ceil(float(asc) * scale));
-  const int descent = int(std::ceil(float(desc) * scale));  // desc is negative: towards zero
-  const int height = std::max(1, ascent - descent);
+  const int height = std::max(1, int(std::ceil(float(asc - desc + gap) * scale)));
   out = TextImage{};
   if (text.empty()) {
-    out.height = int(std::ceil(float(asc - desc + gap) * scale));
+    out.height = height;
     return true;
   }
 

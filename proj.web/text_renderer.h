@@ -1,6 +1,6 @@
 // Lines of text rendered from TrueType fonts with stb_truetype, laid out the way the desktop's
 // font renderer lays them out: the font size is the em size in pixels, the line is as tall as
-// the font's ascent plus descent, and the text is white with coverage in the alpha channel.
+// the font's line skip, and the text is white with coverage in the alpha channel.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ class TextRenderer {
   TextRenderer& operator=(const TextRenderer&) = delete;
 
   /// Renders `text` (UTF-8) at `pixels` per em. False when the font cannot be read (told once on
-  /// stderr). Empty text gives width 0 and the font's line skip as height.
+  /// stderr). Empty text gives width 0; the height is always the line skip.
   bool render(const std::string& fontName, int pixels, const std::string& text, TextImage& out);
 
  private:
