@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -25,6 +28,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr float kDt = 1.0f / 60.0f;
 const char* const kDefaultPicture = "fireball.png";
 std::string gPicture = kDefaultPicture;  // --picture overrides
+bool gSpin = true;                        // --spin no: upright sprites, as SDL's own sprite test
 
 using bench::Motion;
 
@@ -144,7 +148,7 @@ void deviation(const std::vector<engine::Sprite*>& sprites, const std::vector<Mo
 
 struct Row {
   int sprites;
-  double baseline, geometry, update, draw, total, ratio, drawRatio, maxPos, maxRot;
+  double baseline, geometry, update, draw, total, ratio, drawRatio, maxPos, maxRot, refRatio;
 };
 
 Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::string& shots) {
@@ -154,7 +158,7 @@ Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::st
   d->setServices(withGraphics);
   d->setWinSize(engine::Size(kWidth, kHeight));
 
-  const std::vector<Motion> motions = bench::makeMotions(count, kWidth, kHeight);
+  const std::vector<Motion> motions = bench::makeMotions(count, kWidth, kHeight, gSpin);
   std::vector<engine::Sprite*> sprites;
   Ptr<engine::Scene> scene = bench::makeScene(motions, sprites, gPicture);
   d->runWithScene(scene);
@@ -175,18 +179,28 @@ Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::st
   runBaseline(base, frames / 2 + 1);
   runBaseline(base, frames / 2 + 1, true);
   runEngine(g, *scene, frames / 2 + 1);
-  std::vector<double> baseTotal, geoTotal, engUpdate, engDraw, engTotal, ratio, drawRatio;
+  std::vector<double> baseTotal, geoTotal, engUpdate, engDraw, engTotal, ratio, drawRatio, refRatio;
+  // The engine once more through the backend's plain reference path (no shortcuts).
+  auto runReference = [&] {
+    g.setReference(true);
+    const BlockTimes t = runEngine(g, *scene, frames);
+    g.setReference(false);
+    return t;
+  };
   for (int r = 0; r < reps; ++r) {
-    BlockTimes b, e, q;
+    BlockTimes b, e, q, p;
     if (r % 2 == 0) {
       b = runBaseline(base, frames);
       q = runBaseline(base, frames, true);
       e = runEngine(g, *scene, frames);
+      p = runReference();
     } else {
+      p = runReference();
       e = runEngine(g, *scene, frames);
       q = runBaseline(base, frames, true);
       b = runBaseline(base, frames);
     }
+    refRatio.push_back((p.update + p.draw) / (b.update + b.draw));
     baseTotal.push_back(b.update + b.draw);
     geoTotal.push_back(q.update + q.draw);
     engUpdate.push_back(e.update);
@@ -197,7 +211,8 @@ Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::st
   }
 
   Row row{count, bench::median(baseTotal) * 1e3, bench::median(geoTotal) * 1e3, bench::median(engUpdate) * 1e3, bench::median(engDraw) * 1e3,
-          bench::median(engTotal) * 1e3, bench::median(ratio), bench::median(drawRatio), 0, 0};
+          bench::median(engTotal) * 1e3, bench::median(ratio), bench::median(drawRatio), 0, 0,
+          bench::median(refRatio)};
   const double engineTime = d->totalTime() - engineStart;
   deviation(sprites, motions, engineTime, row.maxPos, row.maxRot);
 
@@ -224,28 +239,47 @@ int main(int argc, char** argv) {
   const int frames = bench::intOption(argc, argv, "--frames", 30);
   const std::string shots = bench::option(argc, argv, "--shots", "");
   gPicture = bench::option(argc, argv, "--picture", kDefaultPicture);
+  gSpin = bench::option(argc, argv, "--spin", "yes") != "no";
+  // --made N: a picture of N x N pixels made here (a disc with soft edges), for sizes the game has not.
+  const int made = bench::intOption(argc, argv, "--made", 0);
 
   if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "bench_render: SDL_Init failed (%s)\n", SDL_GetError());
     return 1;
   }
   IMG_Init(IMG_INIT_PNG);
+  std::string dir = resources;
+  if (made > 0) {
+    char tmpl[] = "/tmp/kobi_bench_render_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    dir = tmpl;
+    gPicture = "disc" + std::to_string(made) + ".png";
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, made, made, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < made; ++y)
+      for (int x = 0; x < made; ++x) {
+        const float r = std::hypot(x + 0.5f - made / 2.0f, y + 0.5f - made / 2.0f) / (made / 2.0f);
+        const Uint8 a = Uint8(255 * std::min(1.0f, std::max(0.0f, (1.0f - r) * 4)));
+        static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, 255, Uint8(64 + 3 * x), 64, a);
+      }
+    IMG_SavePNG(s, (dir + "/" + gPicture).c_str());
+    SDL_FreeSurface(s);
+  }
   int status = 0;
   {
-    std::unique_ptr<host::SdlGraphics> g(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
+    std::unique_ptr<host::SdlGraphics> g(host::SdlGraphics::createOffscreen(kWidth, kHeight, dir));
     if (!g) {
       status = 1;
     } else {
       SDL_RendererInfo info;
       SDL_GetRendererInfo(g->renderer(), &info);
-      std::printf("Render: %dx%d offscreen, SDL renderer \"%s\", picture %s, median of %d interleaved runs of %d frames\n",
-                  kWidth, kHeight, info.name, gPicture.c_str(), reps, frames);
-      std::printf("%8s %12s %12s %10s %10s %10s %8s %10s\n", "sprites", "baseline ms", "sdl-geom ms", "upd ms",
-                  "draw ms", "engine ms", "ratio", "draw ratio");
+      std::printf("Render: %dx%d offscreen, SDL renderer \"%s\", picture %s (%s), median of %d interleaved runs of %d frames\n",
+                  kWidth, kHeight, info.name, gPicture.c_str(), gSpin ? "spinning" : "upright", reps, frames);
+      std::printf("%8s %12s %12s %10s %10s %10s %8s %10s %10s\n", "sprites", "baseline ms", "sdl-geom ms", "upd ms",
+                  "draw ms", "engine ms", "ratio", "draw ratio", "ref ratio");
       for (int count : {500, 2000}) {
         const Row r = measure(*g, count, reps, frames, shots);
-        std::printf("%8d %12.3f %12.3f %10.3f %10.3f %10.3f %8.2f %10.2f\n", r.sprites, r.baseline, r.geometry,
-                    r.update, r.draw, r.total, r.ratio, r.drawRatio);
+        std::printf("%8d %12.3f %12.3f %10.3f %10.3f %10.3f %8.2f %10.2f %10.2f\n", r.sprites, r.baseline, r.geometry,
+                    r.update, r.draw, r.total, r.ratio, r.drawRatio, r.refRatio);
         std::fflush(stdout);
         if (r.maxPos > 0.5 || r.maxRot > 0.5)
           std::fprintf(stderr, "bench_render: engine and baseline drift apart (%.3f px, %.3f deg)\n", r.maxPos,
@@ -253,12 +287,16 @@ int main(int argc, char** argv) {
       }
       std::printf("(ms per frame; baseline: SDL_RenderCopyExF per sprite; sdl-geom: plain SDL_RenderGeometry per\n"
                   " sprite; ratio: engine total / baseline; draw ratio: engine draw / baseline; each a median of\n"
-                  " per-run values)\n");
+                  " per-run values; ref ratio: the engine through the backend's plain reference path / baseline)\n");
     }
     engine::Director::reset();  // nodes drop their textures while the renderer exists
   }
   IMG_Quit();
   if (TTF_WasInit()) TTF_Quit();
   SDL_Quit();
+  if (made > 0) {
+    std::remove((dir + "/" + gPicture).c_str());
+    rmdir(dir.c_str());
+  }
   return status;
 }

@@ -16,8 +16,9 @@ namespace bench {
 // side `side` walked from (x0, y0) right, up, left, down, each leg taking `leg` seconds.
 struct Motion {
   float x0, y0, rot0, spin, side, leg;
+  bool upright = false;  // never turns (the upright small-sprite case)
 
-  float rotation(double t) const { return float(rot0 + 360.0 * t / spin); }
+  float rotation(double t) const { return upright ? 0.0f : float(rot0 + 360.0 * t / spin); }
   engine::Vec2 position(double t) const {
     const double p = std::fmod(t, 4.0 * leg);
     const int k = std::min(3, int(p / leg));
@@ -32,8 +33,8 @@ struct Motion {
 };
 
 // The same scattering every run over a `width` x `height` screen: a small linear congruential
-// generator.
-inline std::vector<Motion> makeMotions(int count, int width, int height) {
+// generator. Without `spin` the sprites stay upright.
+inline std::vector<Motion> makeMotions(int count, int width, int height, bool spin = true) {
   uint32_t state = 12345u;
   auto unit = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -49,6 +50,7 @@ inline std::vector<Motion> makeMotions(int count, int width, int height) {
     m.rot0 = 360 * unit();
     m.spin = 1 + 3 * unit();
     m.leg = 0.25f + 0.5f * unit();
+    m.upright = !spin;
     out.push_back(m);
   }
   return out;
@@ -64,8 +66,8 @@ inline engine::Ptr<engine::Scene> makeScene(const std::vector<Motion>& motions, 
   for (const Motion& m : motions) {
     Ptr<Sprite> s = Sprite::create(picture);
     s->setPosition(m.x0, m.y0);
-    s->setRotation(m.rot0);
-    s->runAction(RepeatForever::create(RotateBy::create(m.spin, 360)));
+    s->setRotation(m.rotation(0));
+    if (!m.upright) s->runAction(RepeatForever::create(RotateBy::create(m.spin, 360)));
     s->runAction(RepeatForever::create(Sequence::create({
         MoveBy::create(m.leg, Vec2(m.side, 0)),
         MoveBy::create(m.leg, Vec2(0, m.side)),

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "sdl_quads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
@@ -60,7 +62,8 @@ SDL_BlendFactor sdlFactor(engine::BlendFactor f) {
   return SDL_BLENDFACTOR_ONE;
 }
 
-// The built-in mode that matches exactly, or SDL_BLENDMODE_INVALID.
+}  // namespace
+
 SDL_BlendMode builtinMode(engine::BlendFunc b) {
   using F = engine::BlendFactor;
   if (b.src == F::SrcAlpha && b.dst == F::OneMinusSrcAlpha) return SDL_BLENDMODE_BLEND;
@@ -69,11 +72,11 @@ SDL_BlendMode builtinMode(engine::BlendFunc b) {
   return SDL_BLENDMODE_INVALID;
 }
 
-// The nearest built-in mode, for renderers that refuse custom modes (the software one does).
 SDL_BlendMode fallbackMode(engine::BlendFunc b) {
   return b.dst == engine::BlendFactor::One ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+namespace {
 // Linear blend of two corners (position, texture coordinate and colour), t in 0..1.
 SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
   auto mix = [t](float x, float y) { return x + (y - x) * t; };
@@ -85,12 +88,14 @@ SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, float t) {
                       mix8(a.color.a, b.color.a)};
   return v;
 }
+}  // namespace
 
 // Clips one triangle to the rectangle [x0,x1]x[y0,y1] and appends the result as a triangle fan.
 // SDL's renderers overflow on triangles far larger than the screen (a small picture scaled by
 // 10000 as a backdrop), and clipping keeps the drawn part exact: interpolation is affine.
 void clipTriangle(const SDL_Vertex* tri, float x0, float y0, float x1, float y1, std::vector<SDL_Vertex>& out) {
-  std::vector<SDL_Vertex> poly(tri, tri + 3), next;
+  thread_local std::vector<SDL_Vertex> poly, next;
+  poly.assign(tri, tri + 3);
   for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
     auto dist = [&](const SDL_Vertex& v) {
       switch (edge) {
@@ -117,7 +122,48 @@ void clipTriangle(const SDL_Vertex* tri, float x0, float y0, float x1, float y1,
   }
 }
 
-}  // namespace
+bool quadShape(const SDL_Vertex* q, QuadShape& shape) {
+  // The layout every picture is drawn in: bottom left, bottom right, top right, bottom left,
+  // top right, top left, one colour, texture coordinates at the picture's corners.
+  auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
+           a.tex_coord.y == b.tex_coord.y;
+  };
+  auto sameColor = [](const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  if (!same(q[0], q[3]) || !same(q[2], q[4])) return false;
+  for (int i = 1; i < 6; ++i)
+    if (!sameColor(q[i].color, q[0].color)) return false;
+  const SDL_Vertex &bl = q[0], &br = q[1], &tr = q[2], &tl = q[5];
+  auto corner = [](float c) { return c == 0.0f || c == 1.0f; };
+  for (const SDL_Vertex* p : {&bl, &br, &tr, &tl})
+    if (!corner(p->tex_coord.x) || !corner(p->tex_coord.y)) return false;
+  if (bl.tex_coord.y != br.tex_coord.y || tl.tex_coord.y != tr.tex_coord.y || bl.tex_coord.x != tl.tex_coord.x ||
+      br.tex_coord.x != tr.tex_coord.x || bl.tex_coord.x == br.tex_coord.x || bl.tex_coord.y == tl.tex_coord.y)
+    return false;
+  const float ux = br.position.x - bl.position.x, uy = br.position.y - bl.position.y;
+  const float vx = tl.position.x - bl.position.x, vy = tl.position.y - bl.position.y;
+  // Upright pictures (most of them) need no square roots: sqrt(x * x) is |x| exactly.
+  const bool upright = uy == 0 && vx == 0;
+  const float w = upright ? std::fabs(ux) : std::sqrt(ux * ux + uy * uy);
+  const float h = upright ? std::fabs(vy) : std::sqrt(vx * vx + vy * vy);
+  shape.empty = w < 1e-3f || h < 1e-3f;
+  if (shape.empty) return true;  // nothing to see
+  if (std::fabs(ux * vx + uy * vy) > 1e-3f * w * h) return false;  // skewed: not a rectangle
+  // Expected corners of tr, so a quad whose fourth corner is elsewhere stays triangles.
+  if (std::fabs(bl.position.x + ux + vx - tr.position.x) > 0.01f || std::fabs(bl.position.y + uy + vy - tr.position.y) > 0.01f)
+    return false;
+  int flip = SDL_FLIP_NONE;
+  if (bl.tex_coord.x > br.tex_coord.x) flip ^= SDL_FLIP_HORIZONTAL;
+  if (bl.tex_coord.y < tl.tex_coord.y) flip ^= SDL_FLIP_VERTICAL;
+  if (ux * vy - uy * vx > 0) flip ^= SDL_FLIP_VERTICAL;  // mirrored: the top edge lies below
+  shape.flip = flip;
+  shape.angle = upright && ux > 0 ? 0.0 : std::atan2(double(uy), double(ux)) * 180.0 / M_PI;  // clockwise on screen
+  const float cx = bl.position.x + (ux + vx) / 2, cy = bl.position.y + (uy + vy) / 2;
+  shape.dst = SDL_FRect{cx - w / 2, cy - h / 2, w, h};
+  return true;
+}
 
 bool initFonts() {
   if (TTF_WasInit()) return true;
@@ -129,6 +175,7 @@ bool initFonts() {
 }
 
 SdlTexture::~SdlTexture() {
+  for (Scaled& s : scaled) SDL_DestroyTexture(s.texture);
   if (texture_) SDL_DestroyTexture(texture_);
 }
 
@@ -191,12 +238,37 @@ engine::Ptr<engine::Texture> SdlGraphics::loadTexture(const std::string& name) {
   if (!s) return nullptr;  // the texture cache names the missing picture once
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   const int w = s->w, h = s->h;
-  SDL_FreeSurface(s);
   if (!t) {
+    SDL_FreeSurface(s);
     std::fprintf(stderr, "graphics: cannot make a texture of \"%s\" (%s)\n", name.c_str(), SDL_GetError());
     return nullptr;
   }
-  return engine::make<SdlTexture>(name, t, w, h);
+  engine::Ptr<SdlTexture> texture = engine::make<SdlTexture>(name, t, w, h);
+  describePixels(s, *texture);
+  SDL_FreeSurface(s);
+  return texture;
+}
+
+void SdlGraphics::describePixels(SDL_Surface* s, SdlTexture& texture) {
+  const bool alpha = s->format->Amask != 0 || SDL_HasColorKey(s) || s->format->palette;
+  const bool small = s->w * s->h <= kMagnifiedPixels;
+  if (!alpha) texture.opaque = true;
+  if (!alpha && !small) return;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return;
+  bool opaque = true;
+  std::vector<Uint32> pixels;
+  pixels.reserve(size_t(argb->w) * size_t(argb->h));
+  for (int y = 0; y < argb->h; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) {
+      opaque = opaque && (row[x] >> 24) == 255;
+      pixels.push_back(row[x]);
+    }
+  }
+  SDL_FreeSurface(argb);
+  texture.opaque = opaque;
+  if (small) texture.pixels = std::move(pixels);
 }
 
 TTF_Font* SdlGraphics::font(const std::string& name, int size) {
@@ -235,6 +307,9 @@ void SdlGraphics::beginFrame(engine::Size screen) {
   inFrame_ = true;
   frameWidth_ = screen.width;
   frameHeight_ = screen.height;
+  const engine::Size out = outputSize();  // read once a frame: it cannot change within one
+  outWidth_ = out.width;
+  outHeight_ = out.height;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
 }
@@ -257,40 +332,12 @@ void SdlGraphics::applyBlend(SDL_Texture* texture, engine::BlendFunc blend) {
 }
 
 bool SdlGraphics::copyQuad(SDL_Texture* t, const SDL_Vertex* q) {
-  // The layout every picture is drawn in: bottom left, bottom right, top right, bottom left,
-  // top right, top left, one colour, texture coordinates at the picture's corners.
-  auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) {
-    return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
-           a.tex_coord.y == b.tex_coord.y;
-  };
-  auto sameColor = [](const SDL_Color& a, const SDL_Color& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-  };
-  if (!same(q[0], q[3]) || !same(q[2], q[4])) return false;
-  for (int i = 1; i < 6; ++i)
-    if (!sameColor(q[i].color, q[0].color)) return false;
-  const SDL_Vertex &bl = q[0], &br = q[1], &tr = q[2], &tl = q[5];
-  auto corner = [](float c) { return c == 0.0f || c == 1.0f; };
-  for (const SDL_Vertex* p : {&bl, &br, &tr, &tl})
-    if (!corner(p->tex_coord.x) || !corner(p->tex_coord.y)) return false;
-  if (bl.tex_coord.y != br.tex_coord.y || tl.tex_coord.y != tr.tex_coord.y || bl.tex_coord.x != tl.tex_coord.x ||
-      br.tex_coord.x != tr.tex_coord.x || bl.tex_coord.x == br.tex_coord.x || bl.tex_coord.y == tl.tex_coord.y)
-    return false;
-  const float ux = br.position.x - bl.position.x, uy = br.position.y - bl.position.y;
-  const float vx = tl.position.x - bl.position.x, vy = tl.position.y - bl.position.y;
-  const float w = std::sqrt(ux * ux + uy * uy), h = std::sqrt(vx * vx + vy * vy);
-  if (w < 1e-3f || h < 1e-3f) return true;  // nothing to see
-  if (std::fabs(ux * vx + uy * vy) > 1e-3f * w * h) return false;  // skewed: not a rectangle
-  // Expected corners of tr, so a quad whose fourth corner is elsewhere stays triangles.
-  if (std::fabs(bl.position.x + ux + vx - tr.position.x) > 0.01f || std::fabs(bl.position.y + uy + vy - tr.position.y) > 0.01f)
-    return false;
-  int flip = SDL_FLIP_NONE;
-  if (bl.tex_coord.x > br.tex_coord.x) flip ^= SDL_FLIP_HORIZONTAL;
-  if (bl.tex_coord.y < tl.tex_coord.y) flip ^= SDL_FLIP_VERTICAL;
-  if (ux * vy - uy * vx > 0) flip ^= SDL_FLIP_VERTICAL;  // mirrored: the top edge lies below
-  const double angle = std::atan2(double(uy), double(ux)) * 180.0 / M_PI;  // clockwise on screen
-  const float cx = bl.position.x + (ux + vx) / 2, cy = bl.position.y + (uy + vy) / 2;
-  const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+  QuadShape shape;
+  if (!quadShape(q, shape)) return false;
+  if (shape.empty) return true;
+  const double angle = shape.angle;
+  const SDL_FRect dst = shape.dst;
+  const int flip = shape.flip;
   SDL_SetTextureColorMod(t, q[0].color.r, q[0].color.g, q[0].color.b);
   SDL_SetTextureAlphaMod(t, q[0].color.a);
   const bool ok = (std::fabs(angle) < 1e-4
@@ -305,9 +352,24 @@ void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Ve
                                 engine::BlendFunc blend) {
   if (!drawing_ || !inFrame_ || count < 3) return;
   count -= count % 3;
-  const auto* st = static_cast<const SdlTexture*>(texture);
+  // Every texture this backend hands out is one of its own.
+  auto* st = const_cast<SdlTexture*>(static_cast<const SdlTexture*>(texture));
   SDL_Texture* t = st ? st->sdl() : nullptr;
   if (st && !t) return;  // an empty text texture draws nothing
+  if (reference_)
+    drawReference(st, vertices, count, blend);
+  else
+    drawFast(st, vertices, count, blend);
+}
+
+void SdlGraphics::drawReference(SdlTexture* st, const engine::Vertex* vertices, int count, engine::BlendFunc blend) {
+  SDL_Texture* t = st ? st->sdl() : nullptr;
+  if (st && (st->mods.r != 255 || st->mods.g != 255 || st->mods.b != 255 || st->mods.a != 255)) {
+    // Left modulated by the shortcuts: this path expects the texture as loaded.
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    st->mods = TextureMods();
+  }
   // The engine draws in screen pixels; a drawable of another size (high-density window) is scaled.
   const engine::Size out = outputSize();
   const float sy = frameHeight_ > 0 ? out.height / frameHeight_ : 1.0f;

@@ -195,7 +195,7 @@ void Director::mainLoop(float dt) {
     }
     if (transition_.elapsed >= transition_.duration) transition_ = Transition();
   }
-  if (services_.graphics) drawScene();
+  if (services_.graphics && services_.graphics->isDrawing()) drawScene();
   if (services_.settings) services_.settings->endFrame();
 }
 

@@ -46,6 +46,9 @@ class Graphics {
   virtual void endFrame() = 0;
   /// Writes the last finished frame as a PNG; false when that is not possible.
   virtual bool saveScreenshot(const std::string& path) = 0;
+  /// False while frames would be thrown away (a headless run between screenshots): the
+  /// director's frame then builds no vertices at all. drawScene() still draws.
+  virtual bool isDrawing() const { return true; }
 };
 
 }  // namespace engine

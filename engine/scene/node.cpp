@@ -38,7 +38,8 @@ void Node::setLocalZOrder(int z) {
 Affine Node::nodeToParentTransform() const {
   // translate(position) * rotate(-rotation) * scale * translate(-anchor in points)
   const float rad = rotation_ * kDegToRad;
-  const float cs = std::cos(rad), sn = std::sin(rad);
+  const bool upright = rotation_ == 0;  // most nodes: no trigonometry needed
+  const float cs = upright ? 1.0f : std::cos(rad), sn = upright ? 0.0f : std::sin(rad);
   Affine m;
   m.a = cs * scaleX_;
   m.b = -sn * scaleX_;

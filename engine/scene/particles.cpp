@@ -13,7 +13,7 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
-uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }  // rounded; lround is a call
 }  // namespace
 
 Ptr<ParticleSystem> ParticleSystem::createPreset(ParticlePreset preset) { return make<ParticleSystem>(preset); }
@@ -194,8 +194,8 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(Graphics& g, const Affine&, float opacity) {
   if (particles_.empty()) return;
-  std::vector<Vertex> v;
-  v.reserve(particles_.size() * 6);
+  std::vector<Vertex>& v = vertices_;  // kept between frames: no allocation per frame
+  v.clear();
   for (const Particle& p : particles_) {
     const float h = p.size / 2;
     const float rad = p.rotation * kDegToRad;

@@ -63,6 +63,7 @@ class ParticleSystem : public Node {
   ParticlePreset preset_;
   Ptr<Texture> texture_;
   std::vector<Particle> particles_;
+  std::vector<Vertex> vertices_;
   float elapsed_ = 0, emitCounter_ = 0;
   bool active_ = true;
   std::minstd_rand rng_;

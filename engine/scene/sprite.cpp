@@ -11,7 +11,7 @@ namespace engine {
 void drawQuad(Graphics& g, const Affine& m, const Texture* texture, Size size, Color3B tint, float opacity,
               bool flipX, bool flipY, BlendFunc blend) {
   const float alpha = std::min(1.0f, std::max(0.0f, opacity));
-  const Color4B c(tint.r, tint.g, tint.b, uint8_t(std::lround(alpha * 255.0f)));
+  const Color4B c(tint.r, tint.g, tint.b, uint8_t(alpha * 255.0f + 0.5f));  // rounded, without a call
   // uv origin is the picture's top left, our own space's origin is the bottom left.
   float u0 = 0, u1 = 1, v0 = 1, v1 = 0;  // v0 at the bottom edge, v1 at the top
   if (flipX) std::swap(u0, u1);

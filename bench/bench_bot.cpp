@@ -1,0 +1,158 @@
+// The bot player: reads the run's screen fields and touches through the host's router, so the
+// menus and the screen get exactly what a finger would give them.
+#include "bench_bot.h"
+
+#include <cmath>
+#include <limits>
+
+#include "GameScene.h"
+#include "session.h"
+
+namespace bench {
+
+namespace {
+
+constexpr int kPauseToggleTag = 1, kResumeTag = 6, kSaveTag = 1, kShopCloseTag = 6;
+constexpr int kSaveBackgroundTag = 778;
+constexpr double kSlideIn = 0.7;  // the pause panel and the save-me prompt slide in for 0.5 s
+
+// The first visible, enabled button with `tag` under `root`, skipping the subtree `skip`.
+engine::MenuItem* findButton(engine::Node* root, int tag, const engine::Node* skip = nullptr) {
+  if (!root || root == skip || !root->isVisible()) return nullptr;
+  if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && b->getTag() == tag && b->isEnabled()) {
+    auto* menu = dynamic_cast<engine::Menu*>(b->getParent());
+    if (!menu || menu->isEnabled()) return b;
+  }
+  for (const auto& c : root->getChildren())
+    if (engine::MenuItem* b = findButton(c.get(), tag, skip)) return b;
+  return nullptr;
+}
+
+bool onScreen(engine::Vec2 p, engine::Size s) {
+  return p.x >= 0 && p.x <= s.width && p.y >= 0 && p.y <= s.height;
+}
+
+}  // namespace
+
+const char* phaseName(Phase p) {
+  switch (p) {
+    case Phase::Shop:
+      return "shop";
+    case Phase::Play:
+      return "play";
+    case Phase::Monster:
+      return "monster";
+    case Phase::SaveMe:
+      return "save-me";
+    case Phase::Pause:
+      return "pause";
+    case Phase::GameOver:
+      return "game over";
+    case Phase::Count:
+      break;
+  }
+  return "?";
+}
+
+void Bot::tap(engine::Node* button) {
+  if (!button) return;
+  release();
+  const engine::Vec2 at = button->getWorldPosition();
+  touches_.began(at);
+  touches_.ended(at);
+}
+
+void Bot::release() {
+  if (aiming_ && touches_.down()) touches_.ended(engine::Vec2());
+  aiming_ = false;
+}
+
+void Bot::aim(GameScene& game) {
+  const engine::Size screen = game.screen_size;
+  const engine::Vec2 car = game.car_body ? game.car_body->getWorldPosition() : engine::Vec2();
+  engine::Vec2 best;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (const auto& enemy : game.enemies) {
+    if (!enemy || !enemy->getParent() || !enemy->isVisibleInTree()) continue;
+    const engine::Vec2 p = enemy->getWorldPosition();
+    if (!onScreen(p, screen)) continue;
+    const float d = std::hypot(p.x - car.x, p.y - car.y);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = p;
+    }
+  }
+  if (bestDistance == std::numeric_limits<float>::max()) {
+    release();
+    return;
+  }
+  // The cannon and the rocket go first when they are ready; then the gun follows the target.
+  auto& settings = engine::Director::get()->settings();
+  const bool busy = game.cannon_ball_active || game.rocket_active;
+  if (!busy && settings.getInt("total_cannons") > 0 && game.cannon_button &&
+      game.cannon_button->isVisibleInTree()) {
+    tap(game.cannon_button.get());
+    return;
+  }
+  if (!busy && settings.getInt("total_rockets") > 0 && game.rocket_button &&
+      game.rocket_button->isVisibleInTree()) {
+    tap(game.rocket_button.get());
+    return;
+  }
+  if (aiming_ && touches_.down()) {
+    touches_.moved(best);
+  } else {
+    touches_.began(best);
+    aiming_ = true;
+  }
+}
+
+Phase Bot::beforeFrame() {
+  engine::Layer* screen = engine::Director::get()->getRunningScreen();
+  auto* game = dynamic_cast<GameScene*>(screen);
+  if (game_ && game != game_) finished_ = true;
+  if (!game || finished_) return Phase::GameOver;
+  game_ = game;
+  ++frames_;
+
+  if (!shopClosed_) {
+    ++shopFrames_;
+    engine::MenuItem* close = findButton(game->store_layer.get(), kShopCloseTag);
+    if (close && shopFrames_ > plan_.shopSeconds * 60) {
+      tap(close);
+      shopClosed_ = true;
+    }
+    return Phase::Shop;
+  }
+  if (game->car_down) {
+    release();
+    if (!game->getChildByTag(kSaveBackgroundTag)) return Phase::GameOver;
+    ++saveFrames_;
+    if (saves_ < plan_.paySaves && saveFrames_ > kSlideIn * 60) {
+      const int price = 2 * engine::Director::get()->settings().getInt("save_coins");
+      if (engine::Director::get()->settings().getInt("coins") >= price) {
+        tap(findButton(game->overlay_menu.get(), kSaveTag));
+        ++saves_;
+        saveFrames_ = 0;
+      }
+    }
+    return Phase::SaveMe;
+  }
+  if (game->is_paused) {
+    ++pauseFrames_;
+    if (pauseFrames_ > (kSlideIn + plan_.pauseFor) * 60)
+      tap(findButton(game->overlay_menu.get(), kResumeTag));
+    return Phase::Pause;
+  }
+  ++playFrames_;
+  if (!paused_ && plan_.pauseAt >= 0 && playFrames_ > plan_.pauseAt * 60) {
+    paused_ = true;
+    pauseFrames_ = 0;
+    tap(findButton(game, kPauseToggleTag, game->overlay_menu.get()));
+    return Phase::Pause;
+  }
+  aim(*game);
+  return game->monster_on ? Phase::Monster : Phase::Play;
+}
+
+}  // namespace bench

@@ -1,0 +1,323 @@
+// The game's own speed, played by the bot in-process on the real offscreen SDL backend:
+//   --mode runs     many seeded runs, not drawn: simulated seconds per wall second and the
+//                   spread of distance and coins per run, at one upgrade level
+//   --mode drawn    one seeded run drawn every frame: update and draw percentiles per phase,
+//                   with the backend's plain reference path and with its fast paths, in turn
+//   --mode headless the busy run and the main page, not drawn: times faster than real time,
+//                   with the reference path (every frame built for nothing) and without
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "GameScene.h"
+#include "Main_page.h"
+#include "bench_bot.h"
+#include "bench_util.h"
+#include "engine/engine.h"
+#include "host_services.h"
+#include "leaderboard.h"
+#include "sdl_graphics.h"
+#include "session.h"
+
+namespace {
+
+using engine::Director;
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr long kMaxFrames = 60L * 60 * 20;  // a run that lasts 20 simulated minutes is cut short
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const size_t lo = size_t(at);
+  const size_t hi = std::min(v.size() - 1, lo + 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+// The host pieces a game needs, as the headless game has them, with a settings file of its own.
+struct World {
+  std::string dir;
+  std::unique_ptr<engine::SettingsStore> settings;
+  engine::Config config;
+  engine::Bridge bridge;
+  std::unique_ptr<host::HostServices> services;
+  std::unique_ptr<host::SdlGraphics> graphics;
+  engine::RecordingAudio audio;
+  std::unique_ptr<AppDelegate> app;
+  std::unique_ptr<host::Session> session;
+
+  bool open(const std::string& resources) {
+    char tmpl[] = "/tmp/kobi_bench_game_XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    dir = tmpl;
+    const std::string settingsPath = dir + "/settings.txt";
+    settings = std::make_unique<engine::SettingsStore>(settingsPath);
+    host::HostServices::Setup setup;
+    setup.headless = true;
+    setup.leaderboardPath = host::Leaderboard::pathFor(settingsPath);
+    services = std::make_unique<host::HostServices>(bridge, setup);
+    bridge.setHost(services.get());
+    graphics.reset(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
+    if (!graphics) return false;
+    graphics->setDrawingEnabled(false);
+    engine::Services s;
+    s.graphics = graphics.get();
+    s.audio = &audio;
+    s.settings = settings.get();
+    s.bridge = &bridge;
+    s.config = &config;
+    Director::get()->setServices(s);
+    Director::get()->setWinSize(engine::Size(kWidth, kHeight));
+    AppDelegate::seed_first_launch(*settings);
+    settings->setInt("comic_show", 1);
+    app = std::make_unique<AppDelegate>("Main_page");
+    app->applicationDidFinishLaunching();
+    session = std::make_unique<host::Session>(*app, *services, *settings, bridge, graphics.get(), &audio);
+    return true;
+  }
+  // One frame as the headless host runs it; what a host takes off the records every frame.
+  void frame() {
+    session->frame();
+    audio.takeCalls();
+    bridge.takeSent();
+  }
+  // Progress as a player at `level` (car, gun, cannon and rocket) starting a run would have it.
+  void prepareRun(int level, uint32_t seed, int coins) {
+    for (const char* key : {"car", "gun", "cannon", "rocket"}) settings->setInt(key, level);
+    settings->setInt("coins", coins);
+    settings->setInt("save_coins", 250);
+    settings->setInt("total_cannons", 2);
+    settings->setInt("total_rockets", 1);
+    settings->setInt("booster", 0);
+    settings->setInt("director_paused", 0);
+    engine::setFixedSeed(seed);
+    Director::get()->resume();
+    Director::get()->runWithScene(GameScene::scene());
+  }
+  void close() {
+    session.reset();
+    app.reset();
+    Director::reset();
+    services.reset();
+    bridge.setHost(nullptr);
+    graphics.reset();
+    settings.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+// ---- Many runs ------------------------------------------------------------------------------
+
+int manyRuns(World& w, int runs, int level, uint32_t firstSeed) {
+  std::vector<double> distance, coins, seconds;
+  double wall = 0, simulated = 0;
+  long cut = 0;
+  for (int r = 0; r < runs; ++r) {
+    const int startCoins = 100000;
+    w.prepareRun(level, firstSeed + uint32_t(r), startCoins);
+    bench::Bot bot(w.session->touches, bench::Bot::Plan());
+    const double t0 = bench::now();
+    long frames = 0;
+    while (frames < kMaxFrames) {
+      bot.beforeFrame();
+      if (bot.finished()) break;
+      w.frame();
+      ++frames;
+    }
+    wall += bench::now() - t0;
+    simulated += double(frames) / 60.0;
+    if (frames >= kMaxFrames) ++cut;
+    distance.push_back(w.settings->getInt("distance"));
+    coins.push_back(w.settings->getInt("coins") - startCoins);
+    seconds.push_back(double(frames) / 60.0);
+  }
+  auto spread = [](const char* name, const std::vector<double>& v) {
+    std::printf("  %-22s p10 %8.0f   median %8.0f   p90 %8.0f\n", name, percentile(v, 0.1),
+                percentile(v, 0.5), percentile(v, 0.9));
+  };
+  std::printf(
+      "Bot runs: %d seeded runs (seeds %u..%u) at upgrade level %d (car, gun, cannon, rocket), not drawn\n",
+      runs, firstSeed, firstSeed + uint32_t(runs) - 1, level);
+  std::printf("  simulated seconds per wall second: %.0f  (%.0f s simulated in %.1f s)\n", simulated / wall,
+              simulated, wall);
+  spread("distance (m)", distance);
+  spread("coins earned", coins);
+  spread("run length (s)", seconds);
+  if (cut) std::printf("  runs cut short at %ld frames: %ld\n", kMaxFrames, cut);
+  return 0;
+}
+
+// ---- One drawn run ----------------------------------------------------------------------------
+
+struct PhaseTimes {
+  std::array<std::vector<double>, size_t(bench::Phase::Count)> update, draw;
+  std::vector<double> allUpdate, allDraw;
+  int over16 = 0;
+  double worst = 0;
+};
+
+PhaseTimes drawnRun(World& w, uint32_t seed, bool reference, int& distance) {
+  w.graphics->setReference(reference);
+  w.prepareRun(1, seed, 600);
+  bench::Bot::Plan plan;
+  plan.pauseAt = 20;
+  plan.paySaves = 1;
+  bench::Bot bot(w.session->touches, plan);
+  PhaseTimes t;
+  for (long f = 0; f < kMaxFrames; ++f) {
+    const bench::Phase phase = bot.beforeFrame();
+    if (bot.finished()) break;
+    const double t0 = bench::now();
+    w.frame();  // drawing is off: the director's frame without the backend's work
+    const double t1 = bench::now();
+    w.graphics->setDrawingEnabled(true);
+    Director::get()->drawScene();
+    SDL_RenderFlush(w.graphics->renderer());
+    w.graphics->setDrawingEnabled(false);
+    const double t2 = bench::now();
+    const double up = (t1 - t0) * 1e3, dr = (t2 - t1) * 1e3;
+    t.update[size_t(phase)].push_back(up);
+    t.draw[size_t(phase)].push_back(dr);
+    t.allUpdate.push_back(up);
+    t.allDraw.push_back(dr);
+    if (up + dr > 16) ++t.over16;
+    t.worst = std::max(t.worst, up + dr);
+  }
+  distance = w.settings->getInt("distance");
+  w.graphics->setReference(false);
+  return t;
+}
+
+int drawn(World& w, uint32_t seed, const std::string& shots) {
+  int distRef = 0, distFast = 0;
+  // Pictures are loaded before either run is timed, so neither pays for the first loads.
+  drawnRun(w, seed, false, distFast);
+  const PhaseTimes ref = drawnRun(w, seed, true, distRef);
+  const PhaseTimes fast = drawnRun(w, seed, false, distFast);
+  std::printf(
+      "Drawn bot run: seed %u, %dx%d offscreen software renderer, every frame drawn; %zu frames, %d m "
+      "(reference %d m)\n",
+      seed, kWidth, kHeight, fast.allDraw.size(), distFast, distRef);
+  std::printf("%-10s %7s | %28s | %28s | %12s\n", "", "", "draw ms (fast paths)", "update ms", "draw ratio");
+  std::printf("%-10s %7s | %8s %8s %8s %8s | %8s %8s %8s %8s | %5s %5s\n", "phase", "frames", "median", "p90",
+              "p99", "max", "median", "p90", "p99", "max", "med", "p99");
+  auto row = [&](const char* name, const std::vector<double>& d, const std::vector<double>& u,
+                 const std::vector<double>& refD) {
+    if (d.empty()) return;
+    std::printf("%-10s %7zu | %8.3f %8.3f %8.3f %8.3f | %8.3f %8.3f %8.3f %8.3f | %5.2f %5.2f\n", name,
+                d.size(), percentile(d, 0.5), percentile(d, 0.9), percentile(d, 0.99), percentile(d, 1),
+                percentile(u, 0.5), percentile(u, 0.9), percentile(u, 0.99), percentile(u, 1),
+                percentile(d, 0.5) / std::max(1e-9, percentile(refD, 0.5)),
+                percentile(d, 0.99) / std::max(1e-9, percentile(refD, 0.99)));
+  };
+  for (size_t p = 0; p < size_t(bench::Phase::Count); ++p)
+    row(bench::phaseName(bench::Phase(p)), fast.draw[p], fast.update[p], ref.draw[p]);
+  row("whole run", fast.allDraw, fast.allUpdate, ref.allDraw);
+  std::printf("reference path: draw median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(ref.allDraw, 0.5),
+              percentile(ref.allDraw, 0.99), percentile(ref.allDraw, 1));
+  std::printf("frames over 16 ms (update + draw): %d fast (worst %.1f ms), %d reference (worst %.1f ms)\n",
+              fast.over16, fast.worst, ref.over16, ref.worst);
+  (void)shots;
+  return 0;
+}
+
+// ---- Headless speed ---------------------------------------------------------------------------
+
+// Times faster than real time of `frames` frames (or until the bot's run ends).
+double speedOf(World& w, bench::Bot* bot, long frames) {
+  const double t0 = bench::now();
+  long f = 0;
+  for (; f < frames; ++f) {
+    if (bot) {
+      bot->beforeFrame();
+      if (bot->finished()) break;
+    }
+    w.frame();
+  }
+  const double wall = bench::now() - t0;
+  return (double(f) / 60.0) / wall;
+}
+
+int headless(World& w, uint32_t seed, int reps) {
+  std::vector<double> busyFast, busyRef, mainFast, mainRef, busyRatio, mainRatio;
+  for (int r = 0; r < reps; ++r) {
+    double fastBusy = 0, refBusy = 0;
+    for (bool reference : {r % 2 == 0, r % 2 != 0}) {
+      w.graphics->setReference(reference);
+      w.prepareRun(1, seed, 600);
+      bench::Bot bot(w.session->touches, bench::Bot::Plan());
+      // Only the busy part: after the shop, until the car is down.
+      speedOf(w, &bot, 60);
+      const double x = speedOf(w, &bot, 60 * 60);
+      (reference ? refBusy : fastBusy) = x;
+    }
+    busyFast.push_back(fastBusy);
+    busyRef.push_back(refBusy);
+    busyRatio.push_back(fastBusy / refBusy);
+
+    double fastMain = 0, refMain = 0;
+    for (bool reference : {r % 2 == 0, r % 2 != 0}) {
+      w.graphics->setReference(reference);
+      Director::get()->runWithScene(Main_page::scene());
+      speedOf(w, nullptr, 120);
+      (reference ? refMain : fastMain) = speedOf(w, nullptr, 60 * 60 * 2);
+    }
+    mainFast.push_back(fastMain);
+    mainRef.push_back(refMain);
+    mainRatio.push_back(fastMain / refMain);
+  }
+  w.graphics->setReference(false);
+  std::printf("Headless speed (not drawn, times faster than real time; median of %d interleaved pairs)\n",
+              reps);
+  std::printf("  busy run (seed %u, bot playing): %8.0f x   reference path %8.0f x   ratio %.2f\n", seed,
+              bench::median(busyFast), bench::median(busyRef), bench::median(busyRatio));
+  std::printf("  main page:                      %8.0f x   reference path %8.0f x   ratio %.2f\n",
+              bench::median(mainFast), bench::median(mainRef), bench::median(mainRatio));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string resources = bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES);
+  const std::string mode = bench::option(argc, argv, "--mode", "drawn");
+  const int runs = bench::intOption(argc, argv, "--runs", 100);
+  const int level = bench::intOption(argc, argv, "--level", 1);
+  const int reps = bench::intOption(argc, argv, "--reps", 3);
+  const uint32_t seed = uint32_t(bench::intOption(argc, argv, "--seed", 7));
+  const std::string shots = bench::option(argc, argv, "--shots", "");
+
+  if (SDL_Init(0) != 0) {
+    std::fprintf(stderr, "bench_game: SDL_Init failed (%s)\n", SDL_GetError());
+    return 1;
+  }
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  int status = 1;
+  {
+    World w;
+    if (w.open(resources)) {
+      if (mode == "runs")
+        status = manyRuns(w, runs, level, seed);
+      else if (mode == "headless")
+        status = headless(w, seed, reps);
+      else
+        status = drawn(w, seed, shots);
+    }
+    w.close();
+  }
+  IMG_Quit();
+  if (TTF_WasInit()) TTF_Quit();
+  SDL_Quit();
+  return status;
+}
