@@ -63,7 +63,6 @@ struct World {
     const std::string settingsPath = dir + "/settings.txt";
     settings = std::make_unique<engine::SettingsStore>(settingsPath);
     host::HostServices::Setup setup;
-    setup.headless = true;
     setup.leaderboardPath = host::Leaderboard::pathFor(settingsPath);
     services = std::make_unique<host::HostServices>(bridge, setup);
     bridge.setHost(services.get());
@@ -82,7 +81,7 @@ struct World {
     settings->setInt("comic_show", 1);
     app = std::make_unique<AppDelegate>("Main_page");
     app->applicationDidFinishLaunching();
-    session = std::make_unique<host::Session>(*app, *services, *settings, bridge, graphics.get(), &audio);
+    session = std::make_unique<host::Session>(*app, *services, *settings, bridge, nullptr, &audio);
     return true;
   }
   // One frame as the headless host runs it; what a host takes off the records every frame.

@@ -39,7 +39,7 @@ std::string joined(const std::vector<std::string>& names) {
 std::string usage() {
   return "usage: kobi [--size WxH] [--fullscreen] [--settings FILE] [--seed N] [--start SCREEN]\n"
          "            [--store unavailable|sandbox] [--config FILE] [--resources DIR]\n"
-         "            [--headless [--script FILE]] [--version] [--help]\n"
+         "            [--headless [--script FILE]] [--stats] [--version] [--help]\n"
          "  --size WxH       window size in pixels (default 1024x768, or the window as last left)\n"
          "  --fullscreen     fill the screen (F11 or Alt+Enter switches while playing)\n"
          "  --settings FILE  progress file (default $XDG_DATA_HOME/kobi/settings.txt)\n"
@@ -50,6 +50,7 @@ std::string usage() {
          "  --resources DIR  game resources (default Resources/ beside the binary, or PREFIX/share/kobi)\n"
          "  --headless       no window: JSON commands on standard input, one answer line each\n"
          "  --script FILE    headless commands from FILE instead of standard input\n"
+         "  --stats          window: print frame time percentiles and missed frames at exit\n"
          "  --version        print the version\n";
 }
 
@@ -80,6 +81,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, const std::vector
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--stats") {
+      o.stats = true;
     } else if (a == "--script") {
       if (!value(o.script)) return r;
       sawScript = true;

@@ -24,6 +24,7 @@ struct Options {
   std::string resources;       ///< empty: Resources/ beside the binary
   bool help = false;
   bool version = false;
+  bool stats = false;          ///< window mode: frame time percentiles printed at exit
 };
 
 /// Outcome of parsing: `error` is one line when the command line is wrong (exit status 2).

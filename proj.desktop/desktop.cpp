@@ -15,6 +15,7 @@
 
 #include "automation.h"
 #include "desktop_platform.h"
+#include "frame_stats.h"
 #include "game_host.h"
 #include "host_config.h"
 #include "sdl_audio.h"
@@ -172,9 +173,10 @@ int runGame(const Options& o) {
       if (!game.launch(*graphics, *audio, recording, screen)) {
         status = 1;
       } else {
+        FrameStats stats;
         status = o.headless ? headlessLoop(game.session(), o)
                             : windowLoop(game.session(), window, *graphics, windowState,
-                                         windowStatePath(settingsPath));
+                                         windowStatePath(settingsPath), o.stats ? &stats : nullptr);
       }
     }
   }

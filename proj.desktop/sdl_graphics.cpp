@@ -305,6 +305,7 @@ engine::Ptr<engine::Texture> SdlGraphics::renderText(const std::string& fontName
 void SdlGraphics::beginFrame(engine::Size screen) {
   if (!drawing_) return;
   inFrame_ = true;
+  if (timing_) frameStart_ = SDL_GetPerformanceCounter();
   frameWidth_ = screen.width;
   frameHeight_ = screen.height;
   const engine::Size out = outputSize();  // read once a frame: it cannot change within one
@@ -437,7 +438,17 @@ void SdlGraphics::endFrame() {
     writeRendererPixels(pendingShot_);
     pendingShot_.clear();
   }
+  if (!timing_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  // Queued drawing runs at the flush, so the present is timed on its own.
+  SDL_RenderFlush(renderer_);
+  const Uint64 drawn = SDL_GetPerformanceCounter();
   SDL_RenderPresent(renderer_);
+  const double tick = 1.0 / double(SDL_GetPerformanceFrequency());
+  lastDraw_ = double(drawn - frameStart_) * tick;
+  lastPresent_ = double(SDL_GetPerformanceCounter() - drawn) * tick;
 }
 
 bool SdlGraphics::saveScreenshot(const std::string& path) {

@@ -85,6 +85,10 @@ class SdlGraphics : public engine::Graphics {
   SDL_Renderer* renderer() const { return renderer_; }
   /// Frames finished since creation (drawn, not skipped).
   long framesDrawn() const { return frames_; }
+  /// Times each frame's drawing (flushed before presenting) and presenting, for --stats.
+  void setTiming(bool timing) { timing_ = timing; }
+  double lastDrawSeconds() const { return lastDraw_; }       ///< beginFrame to the end of drawing
+  double lastPresentSeconds() const { return lastPresent_; } ///< SDL_RenderPresent
 
  private:
   SdlGraphics(SDL_Renderer* renderer, SDL_Surface* surface, std::string resourceDir);
@@ -120,6 +124,9 @@ class SdlGraphics : public engine::Graphics {
   float outWidth_ = 0, outHeight_ = 0;  // the drawable's size, read once a frame
   std::vector<SDL_Vertex> verts_, rest_, clipped_;   // reused by every draw call
   long frames_ = 0;
+  bool timing_ = false;
+  Uint64 frameStart_ = 0;
+  double lastDraw_ = 0, lastPresent_ = 0;
   std::string pendingShot_;   // window mode: written at the next endFrame
   std::string lastShotError_;
 };

@@ -1,6 +1,10 @@
 // The window loop.
 #include "window_loop.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "frame_stats.h"
 #include "letterbox.h"
 #include "sdl_graphics.h"
 #include "sdl_input.h"
@@ -48,7 +52,7 @@ void follow(SDL_Window* window, WindowState& state) {
 }  // namespace
 
 int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
-               const std::string& statePath) {
+               const std::string& statePath, FrameStats* stats) {
   bool running = true, away = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false, mouseDown = false;
@@ -82,6 +86,8 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 period = freq / 60;
   Uint64 next = SDL_GetPerformanceCounter() + period;
+  Uint64 previousStart = 0;
+  graphics.setTiming(stats != nullptr);
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -141,7 +147,17 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
     }
     if (!running) break;
     box = fitFrame(r, game);  // the window may have changed size or gone fullscreen
+    const Uint64 started = SDL_GetPerformanceCounter();
+    const long drawnBefore = graphics.framesDrawn();
     session.frame();
+    if (stats) {
+      const double tick = 1.0 / double(freq), work = double(SDL_GetPerformanceCounter() - started) * tick;
+      const bool drawn = graphics.framesDrawn() != drawnBefore;
+      const double draw = drawn ? graphics.lastDrawSeconds() : 0, present = drawn ? graphics.lastPresentSeconds() : 0;
+      stats->add(std::max(0.0, work - draw - present), draw, present,
+                 previousStart ? double(started - previousStart) * tick : 0);
+      previousStart = started;
+    }
     // Pace to 60 frames a second whether or not vsync holds us back; after a long stall
     // (a debugger, a suspended machine) start afresh rather than racing to catch up.
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -153,6 +169,7 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
   follow(window, state);
   state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!statePath.empty()) saveWindowState(statePath, state);
+  if (stats) std::fputs(stats->report().c_str(), stdout);
   return 0;
 }
 

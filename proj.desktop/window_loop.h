@@ -11,12 +11,14 @@
 
 namespace host {
 
+class FrameStats;
 class SdlGraphics;
 
 /// Runs until the window is closed. The game keeps the size it was laid out for; the frame is
 /// fitted into the window with bars. `opened` is the state the window was opened with; the state
-/// at the end is written to `statePath`.
+/// at the end is written to `statePath`. With `stats`, every frame's update, draw and present
+/// times are added to it.
 int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
-               const std::string& statePath);
+               const std::string& statePath, FrameStats* stats = nullptr);
 
 }  // namespace host

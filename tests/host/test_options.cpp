@@ -51,6 +51,7 @@ TEST(Options, GoodCommandLines) {
          EXPECT_EQ(o.resources, "/r");
        }},
       {{"--help"}, [](const host::Options& o) { EXPECT_TRUE(o.help); }},
+      {{"--stats"}, [](const host::Options& o) { EXPECT_TRUE(o.stats); }},
   };
   for (const Good& c : cases) {
     host::ParseResult r = host::parseOptions(c.args, kScreens);
