@@ -56,9 +56,9 @@ struct World {
   std::unique_ptr<AppDelegate> app;
   std::unique_ptr<host::Session> session;
 
-  bool open(const std::string& resources) {
-    char tmpl[] = "/tmp/kobi_bench_game_XXXXXX";
-    if (!mkdtemp(tmpl)) return false;
+  bool open(const std::string& resources, const std::string& parent) {
+    std::string tmpl = parent + "/kobi_bench_game_XXXXXX";
+    if (!mkdtemp(tmpl.data())) return false;
     dir = tmpl;
     const std::string settingsPath = dir + "/settings.txt";
     settings = std::make_unique<engine::SettingsStore>(settingsPath);
@@ -249,36 +249,37 @@ double speedOf(World& w, bench::Bot* bot, long frames) {
 }
 
 int headless(World& w, uint32_t seed, int reps) {
+  // One run and the main page first, so that no timed stretch loads pictures.
+  w.prepareRun(1, seed, 600);
+  {
+    bench::Bot bot(w.session->touches, bench::Bot::Plan());
+    speedOf(w, &bot, kMaxFrames);
+  }
+  Director::get()->runWithScene(Main_page::scene());
+  speedOf(w, nullptr, 600);
+
   std::vector<double> busyFast, busyRef, mainFast, mainRef, busyRatio, mainRatio;
   for (int r = 0; r < reps; ++r) {
-    double fastBusy = 0, refBusy = 0;
+    double busy[2] = {0, 0}, main[2] = {0, 0};
     for (bool reference : {r % 2 == 0, r % 2 != 0}) {
       w.graphics->setReference(reference);
       w.prepareRun(1, seed, 600);
       bench::Bot bot(w.session->touches, bench::Bot::Plan());
-      // Only the busy part: after the shop, until the car is down.
-      speedOf(w, &bot, 60);
-      const double x = speedOf(w, &bot, 60 * 60);
-      (reference ? refBusy : fastBusy) = x;
-    }
-    busyFast.push_back(fastBusy);
-    busyRef.push_back(refBusy);
-    busyRatio.push_back(fastBusy / refBusy);
-
-    double fastMain = 0, refMain = 0;
-    for (bool reference : {r % 2 == 0, r % 2 != 0}) {
-      w.graphics->setReference(reference);
+      speedOf(w, &bot, 60);  // the shop
+      busy[reference] = speedOf(w, &bot, kMaxFrames);  // the run, to the after-game screen
       Director::get()->runWithScene(Main_page::scene());
-      speedOf(w, nullptr, 120);
-      (reference ? refMain : fastMain) = speedOf(w, nullptr, 60 * 60 * 2);
+      main[reference] = speedOf(w, nullptr, 60L * 60 * 20);
     }
-    mainFast.push_back(fastMain);
-    mainRef.push_back(refMain);
-    mainRatio.push_back(fastMain / refMain);
+    busyFast.push_back(busy[0]);
+    busyRef.push_back(busy[1]);
+    busyRatio.push_back(busy[0] / busy[1]);
+    mainFast.push_back(main[0]);
+    mainRef.push_back(main[1]);
+    mainRatio.push_back(main[0] / main[1]);
   }
   w.graphics->setReference(false);
-  std::printf("Headless speed (not drawn, times faster than real time; median of %d interleaved pairs)\n",
-              reps);
+  std::printf("Headless speed (not drawn, times faster than real time; median of %d interleaved pairs; settings in %s)\n",
+              reps, w.dir.c_str());
   std::printf("  busy run (seed %u, bot playing): %8.0f x   reference path %8.0f x   ratio %.2f\n", seed,
               bench::median(busyFast), bench::median(busyRef), bench::median(busyRatio));
   std::printf("  main page:                      %8.0f x   reference path %8.0f x   ratio %.2f\n",
@@ -296,6 +297,9 @@ int main(int argc, char** argv) {
   const int reps = bench::intOption(argc, argv, "--reps", 3);
   const uint32_t seed = uint32_t(bench::intOption(argc, argv, "--seed", 7));
   const std::string shots = bench::option(argc, argv, "--shots", "");
+  // Where the settings file lives: its write-behind is part of the game's cost, and a disk
+  // and a memory file system differ by an order of magnitude.
+  const std::string folder = bench::option(argc, argv, "--settings-dir", "/tmp");
 
   if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "bench_game: SDL_Init failed (%s)\n", SDL_GetError());
@@ -305,7 +309,7 @@ int main(int argc, char** argv) {
   int status = 1;
   {
     World w;
-    if (w.open(resources)) {
+    if (w.open(resources, folder)) {
       if (mode == "runs")
         status = manyRuns(w, runs, level, seed);
       else if (mode == "headless")

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: engine frame cost against plain SDL, and the game's memory over
-# 100 scene replacements. Usage: scripts/bench.sh [BUILD_DIR]   (default: build-bench)
+# Builds and runs the benchmarks: engine frame cost against plain SDL, the bot's drawn run with
+# per-phase percentiles, the headless speed, many bot runs at two upgrade levels, optionally a
+# real window, and the game's memory over 100 scene replacements. Every figure that has a
+# baseline is given as a ratio to it, measured in the same run.
+# Usage: scripts/bench.sh [BUILD_DIR]   (default: build-bench)
 # The web build's benchmarks against the desktop are in scripts/bench-web.sh.
-# KOBI_BENCH_REPS and KOBI_BENCH_FRAMES tune the render runs; KOBI_BENCH_DRAWN=0 skips the
-# memory run that draws every frame (it takes about a minute).
+#   KOBI_BENCH_REPS, KOBI_BENCH_FRAMES  the render runs (default 7 runs of 20 frames)
+#   KOBI_BENCH_RUNS                     bot runs per upgrade level (default 200; 1000 for the closing figures)
+#   KOBI_BENCH_WINDOW=1                 also one played run in an Xvfb window (needs Xvfb and xdotool)
+#   KOBI_BENCH_DRAWN=0                  skips the memory run that draws every frame (about a minute)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -13,11 +18,34 @@ jobs=$(nproc)
 if [ $# -eq 0 ] || [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOBI_BENCH=ON -DKOBI_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target bench_render bench_memory >/dev/null
+cmake --build "$build" -j "$jobs" --target kobi bench_render bench_memory bench_game >/dev/null
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+disk=${TMPDIR:-/tmp}
+memory=/dev/shm
+[ -d "$memory" ] || memory=$disk
 echo "== Frame cost: engine against plain SDL (ms per frame) =="
 "$build/bench/bench_render" --reps "${KOBI_BENCH_REPS:-7}" --frames "${KOBI_BENCH_FRAMES:-20}"
+echo
+"$build/bench/bench_render" --reps "${KOBI_BENCH_REPS:-7}" --frames "${KOBI_BENCH_FRAMES:-20}" --made 32 --spin no
+echo
+echo "== The bot's seeded run, drawn every frame (reference path and shortcuts in turn) =="
+"$build/bench/bench_game" --mode drawn
+echo
+echo "== Headless speed =="
+# The settings file's write-behind is part of a headless run's cost: in memory and on disk.
+"$build/bench/bench_game" --mode headless --settings-dir "$memory"
+"$build/bench/bench_game" --mode headless --settings-dir "$disk"
+echo
+echo "== Bot runs: how far and how rich, as the game is tuned =="
+for level in 1 4; do
+  "$build/bench/bench_game" --mode runs --runs "${KOBI_BENCH_RUNS:-200}" --level "$level" --settings-dir "$memory"
+done
+if [ "${KOBI_BENCH_WINDOW:-0}" = 1 ]; then
+  echo
+  echo "== A real window, software renderer, one played run (--stats) =="
+  bench/window_run.sh "$build/kobi" 100
+fi
 echo
 echo "== Memory over scene replacements =="
 "$build/bench/bench_memory"

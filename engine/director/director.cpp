@@ -156,7 +156,12 @@ void Director::startAnimation() { animating_ = true; }
 void Director::tickTrees(float dt) {
   // The host's overlay is not the game: it goes on while the game is paused.
   Node* roots[2] = {paused_ ? nullptr : running_.get(), overlay_.get()};
-  std::vector<Ptr<Node>> nodes;
+  // Lists kept between frames, so the walks allocate nothing; emptied at the end, so that
+  // nothing is held past the frame.
+  std::vector<Ptr<Node>>& nodes = frameNodes_;
+  std::vector<Ptr<Node>>& emitters = frameEmitters_;
+  nodes.clear();
+  emitters.clear();
   for (Node* r : roots) collect(r, nodes, [](Node* n) { return n->hasScheduledTimers(); });
   for (auto& n : nodes)
     if (n->isRunning()) n->tickTimers(dt);
@@ -164,18 +169,19 @@ void Director::tickTrees(float dt) {
   // Walked again: timers may have added nodes and actions, or replaced parts of the tree.
   // One walk collects both the nodes with actions and the emitters.
   nodes.clear();
-  std::vector<Ptr<Node>> emitters;
   roots[0] = paused_ ? nullptr : running_.get();
   roots[1] = overlay_.get();
   for (Node* r : roots)
     collect(r, nodes, [&emitters](Node* n) {
-      if (dynamic_cast<ParticleSystem*>(n)) emitters.push_back(n);
+      if (n->isEmitter()) emitters.push_back(n);
       return n->getNumberOfRunningActions() > 0;
     });
   for (auto& n : nodes)
     if (n->isRunning()) n->tickActions(dt);
   for (auto& n : emitters)
     if (n->isRunning()) static_cast<ParticleSystem*>(n.get())->update(dt);
+  nodes.clear();
+  emitters.clear();
 }
 
 void Director::mainLoop(float dt) {

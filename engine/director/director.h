@@ -121,6 +121,7 @@ class Director {
   Ptr<Scene> running_;
   Ptr<Node> overlay_;
   Transition transition_;
+  std::vector<Ptr<Node>> frameNodes_, frameEmitters_;  // the frame walk's lists, reused
   Ptr<Node> touchMenu_;       // the menu that took the current touch
   Ptr<Layer> touchScreen_;    // the screen that took it
   // Stand-ins used when the host set none (tests, tools): drawing and sound go nowhere.

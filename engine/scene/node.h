@@ -121,6 +121,7 @@ class Node : public Ref {
   bool isScheduled(const std::string& name) const;
   std::vector<TimerInfo> scheduledTimers() const;
   bool hasScheduledTimers() const;                            ///< any live timer (the director's frame walk)
+  bool isEmitter() const { return emitter_; }                 ///< a particle emitter (the director's frame walk)
 
   // ---- Life ----------------------------------------------------------------------------
   bool isRunning() const { return running_; }                 ///< part of the running scene
@@ -141,6 +142,8 @@ class Node : public Ref {
  protected:
   /// Drawing order of children changed or must be re-established.
   void sortChildren();
+  /// Particle emitters say so once, so the frame walk needs no type test per node.
+  void markEmitter() { emitter_ = true; }
 
  private:
   struct Timer {
@@ -154,7 +157,7 @@ class Node : public Ref {
 
   Vec2 position_;
   float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
-  bool visible_ = true, flipX_ = false, flipY_ = false, running_ = false;
+  bool visible_ = true, flipX_ = false, flipY_ = false, running_ = false, emitter_ = false;
   uint8_t opacity_ = 255;
   Color3B color_;
   Size contentSize_;

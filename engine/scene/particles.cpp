@@ -19,6 +19,7 @@ uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }  // roun
 Ptr<ParticleSystem> ParticleSystem::createPreset(ParticlePreset preset) { return make<ParticleSystem>(preset); }
 
 ParticleSystem::ParticleSystem(ParticlePreset preset) : preset_(preset) {
+  markEmitter();
   const Size win = Director::get()->getWinSize();
   // Defaults chosen to look like their names on a screen of about 1024x768.
   switch (preset) {
@@ -174,12 +175,16 @@ void ParticleSystem::update(float dt) {
       particles_.pop_back();
       continue;
     }
-    // Radial acceleration points away from where the particle was emitted, tangential at right angles to it.
-    Vec2 radial = p.pos - p.startPos;
-    const float len = std::sqrt(radial.x * radial.x + radial.y * radial.y);
-    radial = len > 0 ? radial * (1.0f / len) : Vec2();
-    const Vec2 tangential(-radial.y, radial.x);
-    const Vec2 accel = gravity + radial * p.radialAccel + tangential * p.tangentialAccel;
+    // Radial acceleration points away from where the particle was emitted, tangential at right
+    // angles to it; most presets have neither, and then gravity alone is the same sum.
+    Vec2 accel = gravity;
+    if (p.radialAccel != 0 || p.tangentialAccel != 0) {
+      Vec2 radial = p.pos - p.startPos;
+      const float len = std::sqrt(radial.x * radial.x + radial.y * radial.y);
+      radial = len > 0 ? radial * (1.0f / len) : Vec2();
+      const Vec2 tangential(-radial.y, radial.x);
+      accel = gravity + radial * p.radialAccel + tangential * p.tangentialAccel;
+    }
     p.dir = p.dir + accel * dt;
     p.pos = p.pos + p.dir * dt;
     p.color.r += p.deltaColor.r * dt;
