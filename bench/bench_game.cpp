@@ -265,7 +265,7 @@ int headless(World& w, uint32_t seed, int reps) {
       w.graphics->setReference(reference);
       w.prepareRun(1, seed, 600);
       bench::Bot bot(w.session->touches, bench::Bot::Plan());
-      speedOf(w, &bot, 60);  // the shop
+      speedOf(w, &bot, 60);                            // the shop
       busy[reference] = speedOf(w, &bot, kMaxFrames);  // the run, to the after-game screen
       Director::get()->runWithScene(Main_page::scene());
       main[reference] = speedOf(w, nullptr, 60L * 60 * 20);
@@ -278,8 +278,10 @@ int headless(World& w, uint32_t seed, int reps) {
     mainRatio.push_back(main[0] / main[1]);
   }
   w.graphics->setReference(false);
-  std::printf("Headless speed (not drawn, times faster than real time; median of %d interleaved pairs; settings in %s)\n",
-              reps, w.dir.c_str());
+  std::printf(
+      "Headless speed (not drawn, times faster than real time; median of %d interleaved pairs; settings in "
+      "%s)\n",
+      reps, w.dir.c_str());
   std::printf("  busy run (seed %u, bot playing): %8.0f x   reference path %8.0f x   ratio %.2f\n", seed,
               bench::median(busyFast), bench::median(busyRef), bench::median(busyRatio));
   std::printf("  main page:                      %8.0f x   reference path %8.0f x   ratio %.2f\n",

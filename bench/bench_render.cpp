@@ -3,7 +3,6 @@
 // SDL_RenderCopyExF of the same texture at the same positions and angles.
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +27,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr float kDt = 1.0f / 60.0f;
 const char* const kDefaultPicture = "fireball.png";
 std::string gPicture = kDefaultPicture;  // --picture overrides
-bool gSpin = true;                        // --spin no: upright sprites, as SDL's own sprite test
+bool gSpin = true;                       // --spin no: upright sprites, as SDL's own sprite test
 
 using bench::Motion;
 
@@ -210,8 +209,16 @@ Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::st
     drawRatio.push_back(e.draw / b.draw);
   }
 
-  Row row{count, bench::median(baseTotal) * 1e3, bench::median(geoTotal) * 1e3, bench::median(engUpdate) * 1e3, bench::median(engDraw) * 1e3,
-          bench::median(engTotal) * 1e3, bench::median(ratio), bench::median(drawRatio), 0, 0,
+  Row row{count,
+          bench::median(baseTotal) * 1e3,
+          bench::median(geoTotal) * 1e3,
+          bench::median(engUpdate) * 1e3,
+          bench::median(engDraw) * 1e3,
+          bench::median(engTotal) * 1e3,
+          bench::median(ratio),
+          bench::median(drawRatio),
+          0,
+          0,
           bench::median(refRatio)};
   const double engineTime = d->totalTime() - engineStart;
   deviation(sprites, motions, engineTime, row.maxPos, row.maxRot);
@@ -259,7 +266,8 @@ int main(int argc, char** argv) {
       for (int x = 0; x < made; ++x) {
         const float r = std::hypot(x + 0.5f - made / 2.0f, y + 0.5f - made / 2.0f) / (made / 2.0f);
         const Uint8 a = Uint8(255 * std::min(1.0f, std::max(0.0f, (1.0f - r) * 4)));
-        static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, 255, Uint8(64 + 3 * x), 64, a);
+        static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+            SDL_MapRGBA(s->format, 255, Uint8(64 + 3 * x), 64, a);
       }
     IMG_SavePNG(s, (dir + "/" + gPicture).c_str());
     SDL_FreeSurface(s);
@@ -272,22 +280,25 @@ int main(int argc, char** argv) {
     } else {
       SDL_RendererInfo info;
       SDL_GetRendererInfo(g->renderer(), &info);
-      std::printf("Render: %dx%d offscreen, SDL renderer \"%s\", picture %s (%s), median of %d interleaved runs of %d frames\n",
-                  kWidth, kHeight, info.name, gPicture.c_str(), gSpin ? "spinning" : "upright", reps, frames);
-      std::printf("%8s %12s %12s %10s %10s %10s %8s %10s %10s\n", "sprites", "baseline ms", "sdl-geom ms", "upd ms",
-                  "draw ms", "engine ms", "ratio", "draw ratio", "ref ratio");
+      std::printf(
+          "Render: %dx%d offscreen, SDL renderer \"%s\", picture %s (%s), median of %d interleaved runs of "
+          "%d frames\n",
+          kWidth, kHeight, info.name, gPicture.c_str(), gSpin ? "spinning" : "upright", reps, frames);
+      std::printf("%8s %12s %12s %10s %10s %10s %8s %10s %10s\n", "sprites", "baseline ms", "sdl-geom ms",
+                  "upd ms", "draw ms", "engine ms", "ratio", "draw ratio", "ref ratio");
       for (int count : {500, 2000}) {
         const Row r = measure(*g, count, reps, frames, shots);
-        std::printf("%8d %12.3f %12.3f %10.3f %10.3f %10.3f %8.2f %10.2f %10.2f\n", r.sprites, r.baseline, r.geometry,
-                    r.update, r.draw, r.total, r.ratio, r.drawRatio, r.refRatio);
+        std::printf("%8d %12.3f %12.3f %10.3f %10.3f %10.3f %8.2f %10.2f %10.2f\n", r.sprites, r.baseline,
+                    r.geometry, r.update, r.draw, r.total, r.ratio, r.drawRatio, r.refRatio);
         std::fflush(stdout);
         if (r.maxPos > 0.5 || r.maxRot > 0.5)
           std::fprintf(stderr, "bench_render: engine and baseline drift apart (%.3f px, %.3f deg)\n", r.maxPos,
                        r.maxRot);
       }
-      std::printf("(ms per frame; baseline: SDL_RenderCopyExF per sprite; sdl-geom: plain SDL_RenderGeometry per\n"
-                  " sprite; ratio: engine total / baseline; draw ratio: engine draw / baseline; each a median of\n"
-                  " per-run values; ref ratio: the engine through the backend's plain reference path / baseline)\n");
+      std::printf(
+          "(ms per frame; baseline: SDL_RenderCopyExF per sprite; sdl-geom: plain SDL_RenderGeometry per\n"
+          " sprite; ratio: engine total / baseline; draw ratio: engine draw / baseline; each a median of\n"
+          " per-run values; ref ratio: the engine through the backend's plain reference path / baseline)\n");
     }
     engine::Director::reset();  // nodes drop their textures while the renderer exists
   }

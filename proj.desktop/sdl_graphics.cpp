@@ -6,15 +6,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "sdl_quads.h"
-
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "sdl_quads.h"
 
 namespace host {
 
@@ -139,8 +139,9 @@ bool quadShape(const SDL_Vertex* q, QuadShape& shape) {
   auto corner = [](float c) { return c == 0.0f || c == 1.0f; };
   for (const SDL_Vertex* p : {&bl, &br, &tr, &tl})
     if (!corner(p->tex_coord.x) || !corner(p->tex_coord.y)) return false;
-  if (bl.tex_coord.y != br.tex_coord.y || tl.tex_coord.y != tr.tex_coord.y || bl.tex_coord.x != tl.tex_coord.x ||
-      br.tex_coord.x != tr.tex_coord.x || bl.tex_coord.x == br.tex_coord.x || bl.tex_coord.y == tl.tex_coord.y)
+  if (bl.tex_coord.y != br.tex_coord.y || tl.tex_coord.y != tr.tex_coord.y ||
+      bl.tex_coord.x != tl.tex_coord.x || br.tex_coord.x != tr.tex_coord.x ||
+      bl.tex_coord.x == br.tex_coord.x || bl.tex_coord.y == tl.tex_coord.y)
     return false;
   const float ux = br.position.x - bl.position.x, uy = br.position.y - bl.position.y;
   const float vx = tl.position.x - bl.position.x, vy = tl.position.y - bl.position.y;
@@ -149,17 +150,19 @@ bool quadShape(const SDL_Vertex* q, QuadShape& shape) {
   const float w = upright ? std::fabs(ux) : std::sqrt(ux * ux + uy * uy);
   const float h = upright ? std::fabs(vy) : std::sqrt(vx * vx + vy * vy);
   shape.empty = w < 1e-3f || h < 1e-3f;
-  if (shape.empty) return true;  // nothing to see
+  if (shape.empty) return true;                                    // nothing to see
   if (std::fabs(ux * vx + uy * vy) > 1e-3f * w * h) return false;  // skewed: not a rectangle
   // Expected corners of tr, so a quad whose fourth corner is elsewhere stays triangles.
-  if (std::fabs(bl.position.x + ux + vx - tr.position.x) > 0.01f || std::fabs(bl.position.y + uy + vy - tr.position.y) > 0.01f)
+  if (std::fabs(bl.position.x + ux + vx - tr.position.x) > 0.01f ||
+      std::fabs(bl.position.y + uy + vy - tr.position.y) > 0.01f)
     return false;
   int flip = SDL_FLIP_NONE;
   if (bl.tex_coord.x > br.tex_coord.x) flip ^= SDL_FLIP_HORIZONTAL;
   if (bl.tex_coord.y < tl.tex_coord.y) flip ^= SDL_FLIP_VERTICAL;
   if (ux * vy - uy * vx > 0) flip ^= SDL_FLIP_VERTICAL;  // mirrored: the top edge lies below
   shape.flip = flip;
-  shape.angle = upright && ux > 0 ? 0.0 : std::atan2(double(uy), double(ux)) * 180.0 / M_PI;  // clockwise on screen
+  shape.angle =
+      upright && ux > 0 ? 0.0 : std::atan2(double(uy), double(ux)) * 180.0 / M_PI;  // clockwise on screen
   const float cx = bl.position.x + (ux + vx) / 2, cy = bl.position.y + (uy + vy) / 2;
   shape.dst = SDL_FRect{cx - w / 2, cy - h / 2, w, h};
   return true;
@@ -260,7 +263,8 @@ void SdlGraphics::describePixels(SDL_Surface* s, SdlTexture& texture) {
   std::vector<Uint32> pixels;
   pixels.reserve(size_t(argb->w) * size_t(argb->h));
   for (int y = 0; y < argb->h; ++y) {
-    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    const Uint32* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
     for (int x = 0; x < argb->w; ++x) {
       opaque = opaque && (row[x] >> 24) == 255;
       pixels.push_back(row[x]);
@@ -363,7 +367,8 @@ void SdlGraphics::drawTriangles(const engine::Texture* texture, const engine::Ve
     drawFast(st, vertices, count, blend);
 }
 
-void SdlGraphics::drawReference(SdlTexture* st, const engine::Vertex* vertices, int count, engine::BlendFunc blend) {
+void SdlGraphics::drawReference(SdlTexture* st, const engine::Vertex* vertices, int count,
+                                engine::BlendFunc blend) {
   SDL_Texture* t = st ? st->sdl() : nullptr;
   if (st && (st->mods.r != 255 || st->mods.g != 255 || st->mods.b != 255 || st->mods.a != 255)) {
     // Left modulated by the shortcuts: this path expects the texture as loaded.

@@ -41,8 +41,8 @@ class SdlTexture : public engine::Texture {
     long lastUse = 0;
     TextureMods mods;
   };
-  std::vector<Scaled> scaled;     // a few sizes, the least recently used replaced
-  int wantW = 0, wantH = 0, wantFlip = -1;   // the last size asked for that is not kept yet
+  std::vector<Scaled> scaled;               // a few sizes, the least recently used replaced
+  int wantW = 0, wantH = 0, wantFlip = -1;  // the last size asked for that is not kept yet
 
  private:
   SDL_Texture* texture_;
@@ -87,8 +87,8 @@ class SdlGraphics : public engine::Graphics {
   long framesDrawn() const { return frames_; }
   /// Times each frame's drawing (flushed before presenting) and presenting, for --stats.
   void setTiming(bool timing) { timing_ = timing; }
-  double lastDrawSeconds() const { return lastDraw_; }       ///< beginFrame to the end of drawing
-  double lastPresentSeconds() const { return lastPresent_; } ///< SDL_RenderPresent
+  double lastDrawSeconds() const { return lastDraw_; }        ///< beginFrame to the end of drawing
+  double lastPresentSeconds() const { return lastPresent_; }  ///< SDL_RenderPresent
 
  private:
   SdlGraphics(SDL_Renderer* renderer, SDL_Surface* surface, std::string resourceDir);
@@ -121,8 +121,8 @@ class SdlGraphics : public engine::Graphics {
   bool reference_ = false;
   bool inFrame_ = false;
   float frameWidth_ = 0, frameHeight_ = 0;
-  float outWidth_ = 0, outHeight_ = 0;  // the drawable's size, read once a frame
-  std::vector<SDL_Vertex> verts_, rest_, clipped_;   // reused by every draw call
+  float outWidth_ = 0, outHeight_ = 0;              // the drawable's size, read once a frame
+  std::vector<SDL_Vertex> verts_, rest_, clipped_;  // reused by every draw call
   long frames_ = 0;
   bool timing_ = false;
   Uint64 frameStart_ = 0;

@@ -153,7 +153,8 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
     if (stats) {
       const double tick = 1.0 / double(freq), work = double(SDL_GetPerformanceCounter() - started) * tick;
       const bool drawn = graphics.framesDrawn() != drawnBefore;
-      const double draw = drawn ? graphics.lastDrawSeconds() : 0, present = drawn ? graphics.lastPresentSeconds() : 0;
+      const double draw = drawn ? graphics.lastDrawSeconds() : 0,
+                   present = drawn ? graphics.lastPresentSeconds() : 0;
       stats->add(std::max(0.0, work - draw - present), draw, present,
                  previousStart ? double(started - previousStart) * tick : 0);
       previousStart = started;
