@@ -141,7 +141,9 @@ EMSCRIPTEN_KEEPALIVE int kobi_frames(int count) {
 /// A touch in screen pixels with the origin at the bottom left; phase 0 began, 1 moved, 2 ended.
 EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
   if (!game) return;  // automated too: the page's own touches are handled at the next step
-  host::TouchRouter& t = game->host->session().touches;
+  host::Session& session = game->host->session();
+  session.input.pointerUsed();  // the pad's marks hide while a finger or the mouse plays
+  host::TouchRouter& t = session.touches;
   const engine::Vec2 p{x, y};
   if (phase == 0)
     t.began(p);
@@ -149,6 +151,35 @@ EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
     t.moved(p);
   else
     t.ended(p);
+}
+
+/// A key went down (1) or up (0), by its desktop name ("Escape", "Space", "Return", "R", "P", "M",
+/// "F11", "Left Alt"; the page turns DOM key names into these). Auto-repeats are dropped by the page.
+EMSCRIPTEN_KEEPALIVE void kobi_key(const char* name, int down) {
+  if (!game || game->hidden) return;
+  host::Input& input = game->host->session().input;
+  const host::Key key = host::keyNamed(name ? name : "");
+  if (down)
+    input.keyDown(key);
+  else
+    input.keyUp(key);
+}
+
+/// A gamepad event: 0 a pad came, 1 a pad went, 2 button `name` pressed (value 1) or released (0),
+/// 3 axis `name` moved to `value` (sticks -1..1 with y down, the trigger 0..1). Names as the
+/// desktop's ("a", "start", "dpup", "leftx", "righttrigger").
+EMSCRIPTEN_KEEPALIVE void kobi_pad(int event, const char* name, float value) {
+  if (!game || game->hidden) return;
+  host::Input& input = game->host->session().input;
+  const std::string n = name ? name : "";
+  if (event == 0)
+    input.padAdded();
+  else if (event == 1)
+    input.padRemoved();
+  else if (event == 2)
+    input.padButton(host::padButtonNamed(n), value > 0.5f);
+  else
+    input.padAxis(host::padAxisNamed(n), value);
 }
 
 /// The tab was hidden (1) or shown again (0): the game's background and foreground hooks.

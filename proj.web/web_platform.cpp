@@ -7,6 +7,7 @@ extern "C" {
 // page/platform.js
 int kobi_share_text(const char* text);
 int kobi_open_address(const char* url);
+void kobi_toggle_fullscreen();
 }
 
 namespace web {
@@ -14,6 +15,8 @@ namespace web {
 bool WebPlatform::shareText(const std::string& text) { return kobi_share_text(text.c_str()) != 0; }
 
 bool WebPlatform::openWebAddress(const std::string& url) { return kobi_open_address(url.c_str()) != 0; }
+
+void WebPlatform::toggleFullscreen() { kobi_toggle_fullscreen(); }
 
 bool WebPlatform::saveScreenshot(const std::string& path, std::string& error) {
   if (!graphics_) {

@@ -14,6 +14,8 @@ class WebPlatform : public host::Platform {
   bool shareText(const std::string& text) override;
   bool openWebAddress(const std::string& url) override;
   bool saveScreenshot(const std::string& path, std::string& error) override;
+  /// The page in and out of the browser's full screen (F11, Alt+Enter).
+  void toggleFullscreen() override;
 
  private:
   WebGlGraphics* graphics_;

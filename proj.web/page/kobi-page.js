@@ -231,6 +231,66 @@ function kobiInstallInput() {
   kobiCanvas.addEventListener('pointerup', end);
   kobiCanvas.addEventListener('pointercancel', end);
 }
+// ---- Keys and gamepads: the desktop's names, the host's rules -------------------------------
+var KOBI_KEYS = {'Escape': 'Escape', ' ': 'Space', 'Spacebar': 'Space', 'Enter': 'Return', 'r': 'R', 'R': 'R',
+                 'p': 'P', 'P': 'P', 'm': 'M', 'M': 'M', 'F11': 'F11', 'Alt': 'Left Alt'};
+function kobiInstallKeys() {
+  var send = function(down) {
+    return function(e) {
+      var name = KOBI_KEYS[e.key];
+      if (!name) return;
+      e.preventDefault();   // no page scrolling on Space, no browser full screen of its own on F11
+      if (down && e.repeat) return;
+      if (down) kobiUnlockAudio();
+      ccall('kobi_key', null, ['string', 'number'], [name, down ? 1 : 0]);
+    };
+  };
+  window.addEventListener('keydown', send(true));
+  window.addEventListener('keyup', send(false));
+}
+// The standard mapping's buttons and axes by the desktop's names.
+var KOBI_PAD_BUTTONS = {0: 'a', 1: 'b', 2: 'x', 3: 'y', 8: 'back', 9: 'start', 12: 'dpup', 13: 'dpdown', 14: 'dpleft',
+                        15: 'dpright'};
+var kobiPads = {};   // index -> {buttons: {i: pressed}, axes: {name: value}}
+function kobiPadEvent(event, name, value) {
+  ccall('kobi_pad', null, ['number', 'string', 'number'], [event, name, value]);
+}
+window.addEventListener('gamepadconnected', function(e) {
+  if (!kobiStarted || kobiPads[e.gamepad.index]) return;
+  kobiPads[e.gamepad.index] = {buttons: {}, axes: {}};
+  kobiPadEvent(0, '', 0);
+});
+window.addEventListener('gamepaddisconnected', function(e) {
+  if (!kobiPads[e.gamepad.index]) return;
+  delete kobiPads[e.gamepad.index];
+  kobiPadEvent(1, '', 0);
+});
+// Read once an animation frame: the Gamepad API has no events for buttons and sticks.
+function kobiPollPads() {
+  if (!navigator.getGamepads) return;
+  var pads = navigator.getGamepads();
+  for (var i = 0; i < pads.length; ++i) {
+    var pad = pads[i], seen = pad && kobiPads[pad.index];
+    if (!seen) continue;
+    for (var b in KOBI_PAD_BUTTONS) {
+      var down = !!(pad.buttons[b] && pad.buttons[b].pressed);
+      if (down !== !!seen.buttons[b]) {
+        seen.buttons[b] = down;
+        if (down) kobiUnlockAudio();
+        kobiPadEvent(2, KOBI_PAD_BUTTONS[b], down ? 1 : 0);
+      }
+    }
+    var axes = {leftx: pad.axes[0] || 0, lefty: pad.axes[1] || 0,
+                righttrigger: pad.buttons[7] ? pad.buttons[7].value : 0};
+    for (var name in axes) {
+      if (Math.abs(axes[name] - (seen.axes[name] || 0)) > 0.01) {
+        seen.axes[name] = axes[name];
+        kobiPadEvent(3, name, axes[name]);
+      }
+    }
+  }
+}
+
 // Browsers start sound only in answer to a gesture (iOS on a touch's end); the gesture still
 // reaches the game.
 function kobiUnlockAudio() {
@@ -269,6 +329,7 @@ function kobiFrame(now) {
   if (frames > KOBI_MAX_CATCH_UP) { frames = KOBI_MAX_CATCH_UP; kobiLoop.owed = 0; }
   else kobiLoop.owed -= frames * KOBI_STEP_MS;
   if (frames > 0) {
+    kobiPollPads();
     kobiWakeLock(ccall('kobi_frames', 'number', ['number'], [frames]) === 1);
     if (kobiPage.mainPageAt === null && kobiPage.screen() === 'Main_page')
       kobiPage.mainPageAt = performance.now() - kobiPage.loadStarted;
@@ -307,6 +368,11 @@ function kobiPlay() {
     kobiStarted = true;
     kobiLayout();
     kobiInstallInput();
+    kobiInstallKeys();
+    // Pads the browser showed before the game started.
+    Array.prototype.forEach.call(navigator.getGamepads ? navigator.getGamepads() : [], function(pad) {
+      if (pad && !kobiPads[pad.index]) { kobiPads[pad.index] = {buttons: {}, axes: {}}; kobiPadEvent(0, '', 0); }
+    });
     // A phone may take the GPU away from a page left in the background; the pictures are gone
     // with it, so once it comes back the page starts afresh (the progress is stored).
     kobiCanvas.addEventListener('webglcontextlost', function(e) { e.preventDefault(); kobiSyncStorage(); });

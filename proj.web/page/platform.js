@@ -52,5 +52,18 @@ var KobiPlatformLibrary = {
       return 0;
     }
   },
+
+  // F11 or Alt+Enter: the whole page in and out of the browser's full screen.
+  kobi_toggle_fullscreen: function() {
+    var d = document, el = d.documentElement;
+    var inFull = d.fullscreenElement || d.webkitFullscreenElement;
+    try {
+      if (inFull) (d.exitFullscreen || d.webkitExitFullscreen).call(d);
+      else if (el.requestFullscreen) el.requestFullscreen().catch(function() {});
+      else if (el.webkitRequestFullscreen) el.webkitRequestFullscreen();
+    } catch (e) {
+      err('full screen: ' + e);
+    }
+  },
 };
 mergeInto(LibraryManager.library, KobiPlatformLibrary);
