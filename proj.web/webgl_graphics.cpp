@@ -231,6 +231,12 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
   if (gt && !gt->id()) return;  // an empty text texture draws nothing
   const GLuint id = gt ? gt->id() : white_;
   const engine::BlendFunc drawn = drawnBlend(blend);
+  if (drawn.src == engine::BlendFactor::SrcAlpha) {
+    // Wholly transparent corners change nothing on screen (a fade at its end, a spent particle).
+    int i = 0;
+    while (i < count && vertices[i].color.a == 0) ++i;
+    if (i == count) return;
+  }
   if (!batch_.empty() && (id != batchTexture_ || !sameBlend(drawn, batchBlend_))) flush();
   batchTexture_ = id;
   batchBlend_ = drawn;

@@ -54,6 +54,8 @@ class WebGlGraphics : public engine::Graphics {
   /// not drawn: frame calls then do nothing.
   void setDrawingEnabled(bool enabled) { drawing_ = enabled; }
   bool drawingEnabled() const { return drawing_; }
+  /// While drawing is off the director builds no frame at all.
+  bool isDrawing() const override { return drawing_; }
   /// Draw calls of the last finished frame.
   int drawCalls() const { return lastDrawCalls_; }
   /// Frames finished since creation.
