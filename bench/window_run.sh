@@ -2,6 +2,7 @@
 # One run in a real window on SDL's software renderer under Xvfb, played by xdotool (the shop
 # closed, the gun held on the sky, cannon and rocket keys, one pause), with --stats: prints the
 # game's frame time percentiles. Usage: bench/window_run.sh KOBI_BINARY [SECONDS]
+# KOBI_DRAW_REFERENCE=1 draws through the backend's plain reference path (the baseline).
 set -euo pipefail
 kobi=$1
 seconds=${2:-90}
@@ -14,11 +15,18 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$dir"' EXIT
 sleep 1
-export DISPLAY=$display SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+# A real X11 window, whatever the caller chose for the other benchmarks.
+export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
 "$kobi" --stats --seed 7 --start GameScene --size 1024x768 --settings "$dir/settings.txt" >"$dir/out.txt" 2>"$dir/err.txt" &
 game=$!
 sleep 2
-window=$(xdotool search --sync --name '^Kobi$' | head -1)
+window=$(timeout 20 xdotool search --sync --name '^Kobi$' | head -1 || true)
+if [ -z "$window" ]; then
+  echo "window run: the game's window did not appear"
+  kill -TERM $game 2>/dev/null || true
+  tail -5 "$dir/err.txt"
+  exit 0
+fi
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key --window "$window" Escape   # close the shop: the run starts
 sleep 0.5

@@ -156,6 +156,9 @@ int runGame(const Options& o) {
       if (graphics) graphics->setDrawingEnabled(false);  // drawn only for screenshots
     } else {
       graphics.reset(SdlGraphics::createForWindow(window, true, resources));
+      // For measuring only: the drawing backend's plain reference path, as the baseline of --stats.
+      const char* reference = SDL_getenv("KOBI_DRAW_REFERENCE");
+      if (graphics && reference && std::string(reference) == "1") graphics->setReference(true);
     }
     platform.setGraphics(graphics.get());
     platform.setWindow(window);

@@ -43,7 +43,8 @@ for level in 1 4; do
 done
 if [ "${KOBI_BENCH_WINDOW:-0}" = 1 ]; then
   echo
-  echo "== A real window, software renderer, one played run (--stats) =="
+  echo "== A real window, software renderer, one played run (--stats): reference path, then shortcuts =="
+  KOBI_DRAW_REFERENCE=1 bench/window_run.sh "$build/kobi" 100
   bench/window_run.sh "$build/kobi" 100
 fi
 echo
