@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   // Drawing is off by default, as in a headless run of the game (pictures are still loaded as
   // real SDL textures): SDL 2.26's software renderer crashes drawing comic's caption scaled.
   const bool draw = bench::option(argc, argv, "--draw", "no") == "yes";
+  // --reference yes: the drawing backend's plain path, which keeps no pictures at their drawn size.
+  const bool reference = bench::option(argc, argv, "--reference", "no") == "yes";
   std::vector<std::string> wanted = {"Main_page", "Store", "StoreCoins", "AfterGameScreen", "GameScene", "comic"};
   const std::string only = bench::option(argc, argv, "--screens", "");   // comma-separated
   if (!only.empty()) {
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::SdlGraphics> graphics(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     engine::RecordingAudio audio;
     if (graphics) graphics->setDrawingEnabled(draw);
+    if (graphics) graphics->setReference(reference);
     if (!graphics) {
       status = 1;
     } else {
@@ -232,7 +235,8 @@ int main(int argc, char** argv) {
   for (const auto& c : cycle) shown += " " + c;
   for (const auto& m : missing) absent += " " + m;
   std::printf("Memory: %d replacements (fade %.1f s, %d frames after each), %dx%d offscreen software renderer, "
-              "drawing %s\n", last, double(kFade), settle, kWidth, kHeight, draw ? "on" : "off (as headless)");
+              "drawing %s%s\n", last, double(kFade), settle, kWidth, kHeight, draw ? "on" : "off (as headless)",
+              reference ? ", reference path" : "");
   std::printf("screens cycled:%s\n", shown.c_str());
   if (!absent.empty()) std::printf("screens not available yet:%s\n", absent.c_str());
   std::printf("%-22s %12s %12s %12s %10s %10s\n", "", "after 1", ("after " + std::to_string(warm)).c_str(),

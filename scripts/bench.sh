@@ -51,7 +51,10 @@ echo
 echo "== Memory over scene replacements =="
 "$build/bench/bench_memory"
 if [ "${KOBI_BENCH_DRAWN:-1}" != 0 ]; then
-  # Drawn frames too, every screen.
+  # Drawn frames too, every screen: through the reference path, then with the shortcuts (which
+  # keep some pictures at the size they are drawn).
+  echo
+  "$build/bench/bench_memory" --draw yes --reference yes
   echo
   "$build/bench/bench_memory" --draw yes
 fi
