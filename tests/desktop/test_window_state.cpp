@@ -5,20 +5,17 @@
 #include <cstdio>
 #include <fstream>
 
+#include "../common/temp_folder.h"
 #include "window_state.h"
 
 namespace {
 
 class WindowStateTest : public ::testing::Test {
  protected:
+  TempFolder folder_{"kobi-window"};  // removed last, after what writes into it
   void SetUp() override {
-    char tmpl[] = "/tmp/kobi-window-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::remove(path().c_str());
-    rmdir(dir_.c_str());
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
   std::string path() const { return dir_ + "/settings.window.txt"; }
   void write(const std::string& text) { std::ofstream(path()) << text; }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "../common/temp_folder.h"
 #include "kobi_process.h"
 
 namespace fs = std::filesystem;
@@ -15,12 +16,11 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
+  TempFolder folder{"kobi-e2e-files"};
   void SetUp() override {
-    char tmpl[] = "/tmp/kobi-e2e-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_TRUE(folder.made());
+    dir = folder.path();
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::string notice(KobiProcess& kobi) {
     Json r = kobi.command(R"({"cmd":"bridge"})");
     return r ? KobiProcess::text(r.get(), "notice") : "";

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/temp_folder.h"
 #include "kobi_process.h"
 
 namespace {
@@ -22,14 +23,10 @@ namespace fs = std::filesystem;
 
 class WindowTest : public ::testing::Test {
  protected:
+  TempFolder folder_{"kobi-window-e2e"};  // removed last, after what writes into it
   void SetUp() override {
-    char tmpl[] = "/tmp/kobi-window-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
   }
   std::string settings() const { return dir_ + "/settings.txt"; }
   std::string state() const { return dir_ + "/settings.window.txt"; }

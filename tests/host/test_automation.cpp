@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../common/temp_folder.h"
 #include "automation.h"
 #include "engine/render/null_graphics.h"
 
@@ -40,10 +41,10 @@ class NoApp : public engine::Application {
 
 class AutomationTest : public ::testing::Test {
  protected:
+  TempFolder folder_{"kobi-automation"};  // removed last, after what writes into it
   void SetUp() override {
-    char tmpl[] = "/tmp/kobi-automation-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
     settings_ = std::make_unique<engine::SettingsStore>(dir_ + "/settings.txt");
     graphics_.addPicture("box.png", 10, 20);
     graphics_.addFont("SketchBlock.ttf");
@@ -71,8 +72,6 @@ class AutomationTest : public ::testing::Test {
     services_.reset();
     Director::reset();
     settings_.reset();
-    for (const char* f : {"/settings.txt", "/settings.txt.bak", "/board.txt"}) std::remove((dir_ + f).c_str());
-    rmdir(dir_.c_str());
   }
   Json ask(const std::string& line) {
     bool quit = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../common/temp_folder.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
 
@@ -40,10 +41,10 @@ struct Reply {
 
 class ServicesTest : public ::testing::Test {
  protected:
+  TempFolder folder_{"kobi-services"};  // removed last, after what writes into it
   void SetUp() override {
-    char tmpl[] = "/tmp/kobi-services-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
     graphics_.addFont("SketchBlock.ttf");
     engine::Services s;
     s.graphics = &graphics_;
@@ -59,8 +60,6 @@ class ServicesTest : public ::testing::Test {
   void TearDown() override {
     services_.reset();
     Director::reset();
-    std::remove(board().c_str());
-    rmdir(dir_.c_str());
   }
   std::string board() const { return dir_ + "/board.txt"; }
   host::HostServices& start(host::StoreMode store, host::Platform* platform = nullptr) {

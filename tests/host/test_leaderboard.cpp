@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "../common/temp_folder.h"
 #include "leaderboard.h"
 
 namespace {
 
 class LeaderboardTest : public ::testing::Test {
  protected:
+  TempFolder folder_{"kobi-leaderboard"};
   void SetUp() override {
-    char tmpl[] = "/tmp/kobi-leaderboard-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(folder_.made());
+    dir_ = folder_.path();
     path_ = dir_ + "/board.txt";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   /// Files beside the board whose names start with "board.txt.damaged-".
   std::vector<std::string> keptAside() const {
     std::vector<std::string> out;
