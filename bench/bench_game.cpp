@@ -23,8 +23,8 @@
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "engine/engine.h"
-#include "host_services.h"
-#include "leaderboard.h"
+#include "desktop_platform.h"
+#include "game_host.h"
 #include "sdl_graphics.h"
 #include "session.h"
 
@@ -44,51 +44,40 @@ double percentile(std::vector<double> v, double q) {
   return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
 }
 
-// The host pieces a game needs, as the headless game has them, with a settings file of its own.
+// The game as the headless host runs it (the shared GameHost), with a settings file of its own.
 struct World {
   std::string dir;
-  std::unique_ptr<engine::SettingsStore> settings;
-  engine::Config config;
-  engine::Bridge bridge;
-  std::unique_ptr<host::HostServices> services;
   std::unique_ptr<host::SdlGraphics> graphics;
+  host::DesktopPlatform platform;
   engine::RecordingAudio audio;
-  std::unique_ptr<AppDelegate> app;
-  std::unique_ptr<host::Session> session;
+  std::unique_ptr<host::GameHost> game;
+  engine::SettingsStore* settings = nullptr;
+  host::Session* session = nullptr;
 
   bool open(const std::string& resources, const std::string& parent) {
     std::string tmpl = parent + "/kobi_bench_game_XXXXXX";
     if (!mkdtemp(tmpl.data())) return false;
     dir = tmpl;
-    const std::string settingsPath = dir + "/settings.txt";
-    settings = std::make_unique<engine::SettingsStore>(settingsPath);
-    host::HostServices::Setup setup;
-    setup.leaderboardPath = host::Leaderboard::pathFor(settingsPath);
-    services = std::make_unique<host::HostServices>(bridge, setup);
-    bridge.setHost(services.get());
     graphics.reset(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     if (!graphics) return false;
     graphics->setDrawingEnabled(false);
-    engine::Services s;
-    s.graphics = graphics.get();
-    s.audio = &audio;
-    s.settings = settings.get();
-    s.bridge = &bridge;
-    s.config = &config;
-    Director::get()->setServices(s);
-    Director::get()->setWinSize(engine::Size(kWidth, kHeight));
-    AppDelegate::seed_first_launch(*settings);
-    settings->setInt("comic_show", 1);
-    app = std::make_unique<AppDelegate>("Main_page");
-    app->applicationDidFinishLaunching();
-    session = std::make_unique<host::Session>(*app, *services, *settings, bridge, nullptr, &audio);
+    platform.setGraphics(graphics.get());
+    host::Options options;
+    options.headless = true;
+    options.settings = dir + "/settings.txt";
+    options.start = "Main_page";
+    game = std::make_unique<host::GameHost>(options, platform);
+    if (!game->launch(*graphics, audio, &audio, engine::Size(kWidth, kHeight))) return false;
+    settings = &game->settings();
+    settings->setInt("comic_show", 1);  // a run starts straight away, not after the story
+    session = &game->session();
     return true;
   }
   // One frame as the headless host runs it; what a host takes off the records every frame.
   void frame() {
     session->frame();
     audio.takeCalls();
-    bridge.takeSent();
+    session->bridge.takeSent();
   }
   // Progress as a player at `level` (car, gun, cannon and rocket) starting a run would have it.
   void prepareRun(int level, uint32_t seed, int coins) {
@@ -104,13 +93,11 @@ struct World {
     Director::get()->runWithScene(GameScene::scene());
   }
   void close() {
-    session.reset();
-    app.reset();
-    Director::reset();
-    services.reset();
-    bridge.setHost(nullptr);
+    session = nullptr;
+    settings = nullptr;
+    game.reset();  // the scene lets go of its textures while the renderer still exists
+    platform.setGraphics(nullptr);
     graphics.reset();
-    settings.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -17,7 +17,8 @@
 #include "AppDelegate.h"
 #include "bench_util.h"
 #include "engine/engine.h"
-#include "host_services.h"
+#include "desktop_platform.h"
+#include "game_host.h"
 #include "leaderboard.h"
 #include "sdl_graphics.h"
 #include "session.h"
@@ -109,33 +110,23 @@ int main(int argc, char** argv) {
   std::vector<Sample> samples;   // samples[i]: after replacement i (0: after launch)
   std::vector<std::string> offScreens;  // replacements that ended on another screen than asked
   {
-    const std::string settingsPath = dir + "/settings.txt";
-    auto settings = std::make_unique<engine::SettingsStore>(settingsPath);
-    engine::Config config;
-    engine::Bridge bridge;
-    host::HostServices::Setup setup;
-    setup.leaderboardPath = host::Leaderboard::pathFor(settingsPath);
-    auto services = std::make_unique<host::HostServices>(bridge, setup);
-    bridge.setHost(services.get());
+    // Declared before the game, so that they outlive it.
     std::unique_ptr<host::SdlGraphics> graphics(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     engine::RecordingAudio audio;
-    if (graphics) graphics->setDrawingEnabled(draw);
-    if (graphics) graphics->setReference(reference);
-    if (!graphics) {
-      status = 1;
-    } else {
-      engine::Services s;
-      s.graphics = graphics.get();
-      s.audio = &audio;
-      s.settings = settings.get();
-      s.bridge = &bridge;
-      s.config = &config;
-      Director* d = Director::get();
-      d->setServices(s);
-      d->setWinSize(engine::Size(kWidth, kHeight));
-      AppDelegate::seed_first_launch(*settings);   // screens read the progress as they are made
-
+    host::DesktopPlatform platform;
+    std::unique_ptr<host::GameHost> game;
+    if (graphics) {
+      graphics->setDrawingEnabled(draw);
+      graphics->setReference(reference);
+      platform.setGraphics(graphics.get());
+      host::Options options;
+      options.headless = true;
+      options.settings = dir + "/settings.txt";
+      // The launch runs the first screen of the cycle (or the splash when it cannot be made).
+      options.start = wanted.empty() ? "" : wanted.front();
+      game = std::make_unique<host::GameHost>(options, platform);
     }
+    if (!game || !game->launch(*graphics, audio, &audio, engine::Size(kWidth, kHeight))) status = 1;
     if (status == 0) {
       Director* d = Director::get();
       // Screens the game cannot make yet (null from scene_for) leave the cycle when first met;
@@ -155,16 +146,13 @@ int main(int argc, char** argv) {
         }
         return nullptr;
       };
-      // The launch runs the first screen of the cycle (or the splash when it cannot be made).
-      AppDelegate app(cycle.front());
-      app.applicationDidFinishLaunching();
-      host::Session session(app, *services, *settings, bridge, nullptr, &audio);
+      host::Session& session = game->session();
       // What a host would take off the recording backend and the sent list every frame, so
       // that the records of a test harness are not counted as the game's memory.
       auto frame = [&] {
         session.frame();
         audio.takeCalls();
-        bridge.takeSent();
+        session.bridge.takeSent();
       };
       for (int i = 0; i < settle; ++i) frame();
       samples.push_back(sample());
@@ -190,11 +178,9 @@ int main(int argc, char** argv) {
         if (samples.back().screen != name)
           offScreens.push_back(std::to_string(r) + ":" + name + "->" + samples.back().screen);
       }
-      settings->flush();
     }
-    Director::reset();   // scenes let go of their textures while the renderer still exists
-    services.reset();
-    bridge.setHost(nullptr);
+    game.reset();   // flushes the settings; scenes let go of their textures while the renderer still exists
+    platform.setGraphics(nullptr);
     graphics.reset();
   }
   IMG_Quit();
