@@ -294,7 +294,6 @@ class GameScene : public engine::Layer {
   bool booster_on = false;
   bool car_down = false;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
-  bool run_left = false;   // quit was pressed: nothing may pause, count or take a press any more
   int health_packet_speed = 0;
   int booster_distance = 0;
   int road_step = 0;

@@ -49,7 +49,7 @@ void GameScene::hide_weapon_hud() {
 // ---- Buttons --------------------------------------------------------------------------------
 
 void GameScene::button_pressed(engine::MenuItem* button) {
-  if (!button || run_left) return;
+  if (!button) return;
   play_effect("buttons.mp3");
   auto* director = engine::Director::get();
   auto& settings = director->settings();
@@ -127,15 +127,15 @@ void GameScene::animate_pause_menu2() {
 }
 
 void GameScene::stop_directer2() {
-  // The toggle pressed again while the panel slid in has already resumed the game; after quit
-  // the next screen must not start paused.
-  if (!is_paused || run_left) return;
+  // The toggle pressed again while the panel slid in has already resumed the game.
+  if (!is_paused) return;
   engine::Director::get()->settings().setInt("director_paused", 1);
   engine::Director::get()->pause();
 }
 
 void GameScene::leave_run() {
-  run_left = true;
+  // Touches are ignored during the fade, so nothing can press a button after this; what could
+  // still act is the run's own timers and the panel's slide, which would pause the next screen.
   unscheduleAllCallbacks();  // the distance, the spawners, collisions and refills
   stopAllActions();
   setPosition(0, 0);  // a shake cut short would leave the last frames off by a few pixels

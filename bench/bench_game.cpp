@@ -24,6 +24,7 @@
 #include "bench_util.h"
 #include "engine/engine.h"
 #include "desktop_platform.h"
+#include "frame_stats.h"
 #include "game_host.h"
 #include "sdl_graphics.h"
 #include "session.h"
@@ -35,14 +36,8 @@ using engine::Director;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr long kMaxFrames = 60L * 60 * 20;  // a run that lasts 20 simulated minutes is cut short
 
-double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double at = q * double(v.size() - 1);
-  const size_t lo = size_t(at);
-  const size_t hi = std::min(v.size() - 1, lo + 1);
-  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
-}
+// The q-th quantile (q from 0 to 1), interpolated, as --stats reports them.
+double percentile(const std::vector<double>& v, double q) { return host::FrameStats::percentile(v, 100 * q); }
 
 // The game as the headless host runs it (the shared GameHost), with a settings file of its own.
 struct World {
@@ -61,7 +56,6 @@ struct World {
     graphics.reset(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     if (!graphics) return false;
     graphics->setDrawingEnabled(false);
-    platform.setGraphics(graphics.get());
     host::Options options;
     options.headless = true;
     options.settings = dir + "/settings.txt";
@@ -96,7 +90,6 @@ struct World {
     session = nullptr;
     settings = nullptr;
     game.reset();  // the scene lets go of its textures while the renderer still exists
-    platform.setGraphics(nullptr);
     graphics.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

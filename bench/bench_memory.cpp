@@ -118,7 +118,6 @@ int main(int argc, char** argv) {
     if (graphics) {
       graphics->setDrawingEnabled(draw);
       graphics->setReference(reference);
-      platform.setGraphics(graphics.get());
       host::Options options;
       options.headless = true;
       options.settings = dir + "/settings.txt";
@@ -180,7 +179,6 @@ int main(int argc, char** argv) {
       }
     }
     game.reset();   // flushes the settings; scenes let go of their textures while the renderer still exists
-    platform.setGraphics(nullptr);
     graphics.reset();
   }
   IMG_Quit();

@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
         host::SdlGraphics::createOffscreen(o.width, o.height, o.resources.empty() ? KOBI_BENCH_RESOURCES : o.resources));
     engine::RecordingAudio audio;
     host::GameHost game(o, platform);
-    platform.setGraphics(graphics.get());
     if (!graphics || !game.launch(*graphics, audio, &audio, engine::Size(float(o.width), float(o.height)))) {
       std::fprintf(stderr, "bench_run_scene: the game could not start\n");
       return 1;

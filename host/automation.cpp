@@ -30,13 +30,6 @@ bool number(json_t* cmd, const char* key, double& out) {
   return std::isfinite(out);
 }
 
-std::string pictureOf(engine::Node* n) {
-  if (auto* s = dynamic_cast<engine::Sprite*>(n)) return s->getPictureName();
-  if (auto* b = dynamic_cast<engine::MenuItemImage*>(n)) return b->getPictureName();
-  if (auto* t = dynamic_cast<engine::MenuItemToggle*>(n)) return t->getPictureName();
-  return "";
-}
-
 std::string textOf(engine::Node* n) {
   if (auto* l = dynamic_cast<engine::Label*>(n)) return l->getString();
   return "";
@@ -85,6 +78,13 @@ json_t* messageValue(const std::string& text) {
 }
 
 }  // namespace
+
+std::string pictureOf(engine::Node* n) {
+  if (auto* s = dynamic_cast<engine::Sprite*>(n)) return s->getPictureName();
+  if (auto* b = dynamic_cast<engine::MenuItemImage*>(n)) return b->getPictureName();
+  if (auto* t = dynamic_cast<engine::MenuItemToggle*>(n)) return t->getPictureName();
+  return "";
+}
 
 json_t* describeNodes(engine::Node* root) {
   json_t* list = json_array();
@@ -321,12 +321,8 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
       json_decref(ok);
       return nullptr;
     }
-    if (!s_.platform) {
-      problem = "no renderer to take a screenshot with";
-      json_decref(ok);
-      return nullptr;
-    }
-    if (!s_.platform->saveScreenshot(path, problem)) {
+    if (!d->saveScreenshot(path)) {
+      problem = std::string("cannot write a screenshot to ") + path;
       json_decref(ok);
       return nullptr;
     }

@@ -26,6 +26,9 @@ class Automation {
   Session& s_;
 };
 
+/// The picture a sprite, button or toggle shows now ("" for other nodes).
+std::string pictureOf(engine::Node* n);
+
 /// Every node under `root` in drawing order as automation objects (kind, tag, z, picture, ...).
 json_t* describeNodes(engine::Node* root);
 

@@ -49,7 +49,6 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
     std::fprintf(stderr, "kobi: the game could not start\n");
     return false;
   }
-  if (!settings_->notice().empty()) services_->showNotice(settings_->notice(), 6.0);
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
   return true;
 }

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/base/files.h"
-
 namespace host {
 
 namespace {
@@ -35,17 +33,12 @@ void setConfigDefaults(engine::Config& config) {
   config.set("store_url", "https://play.google.com/store/apps");
 }
 
-bool loadConfig(const std::string& path, bool required, engine::Config& config) {
-  setConfigDefaults(config);
-  // Read like the player's files: a pipe or a device here must not hang start-up.
+engine::files::Read readKeyValues(const std::string& path, std::vector<std::pair<std::string, std::string>>& pairs) {
+  pairs.clear();
   std::string text;
   int err = 0;
   const engine::files::Read r = engine::files::readRegular(path, engine::files::kMaxProgressFile, text, err);
-  if (r != engine::files::Read::ok) {
-    if (required || r != engine::files::Read::missing)
-      std::fprintf(stderr, "kobi: cannot read configuration %s; using the defaults\n", path.c_str());
-    return !required;
-  }
+  if (r != engine::files::Read::ok) return r;
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -59,8 +52,21 @@ bool loadConfig(const std::string& path, bool required, engine::Config& config) 
       std::fprintf(stderr, "kobi: %s:%d: expected key = value; line ignored\n", path.c_str(), number);
       continue;
     }
-    config.set(key, trim(t.substr(eq + 1)));
+    pairs.emplace_back(key, trim(t.substr(eq + 1)));
   }
+  return r;
+}
+
+bool loadConfig(const std::string& path, bool required, engine::Config& config) {
+  setConfigDefaults(config);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const engine::files::Read r = readKeyValues(path, pairs);
+  if (r != engine::files::Read::ok) {
+    if (required || r != engine::files::Read::missing)
+      std::fprintf(stderr, "kobi: cannot read configuration %s; using the defaults\n", path.c_str());
+    return !required;
+  }
+  for (const auto& [key, value] : pairs) config.set(key, value);
   return true;
 }
 

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/config.h"
+#include "engine/base/files.h"
 
 namespace host {
 
@@ -15,6 +18,11 @@ std::string fileBesideSettings(const std::string& settingsPath, const std::strin
 
 /// The configuration file used when --config is not given: kobi.conf beside the settings.
 std::string defaultConfigPath(const std::string& settingsPath);
+
+/// The "key = value" lines of a small host file ('#' comments and blank lines skipped), read as
+/// the player's files are: a regular file only, never blocking. Lines without a key are told on
+/// stderr and skipped. Returns how the read went; `pairs` holds the lines in file order.
+engine::files::Read readKeyValues(const std::string& path, std::vector<std::pair<std::string, std::string>>& pairs);
 
 /// Reads `path` into `config` over the built-in defaults (facebook_url, twitter_url, store_url).
 /// A missing file at the default location is normal; a missing file that was asked for, and bad

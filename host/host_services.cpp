@@ -299,11 +299,6 @@ void HostServices::showNotice(const std::string& text, double seconds) {
 }
 
 void HostServices::tick(double seconds) {
-  // The leaderboard's problems (a damaged file kept aside, a save that failed) reach the player.
-  if (leaderboard_.noticeCount() != leaderboardNotices_) {
-    leaderboardNotices_ = leaderboard_.noticeCount();
-    showNotice(leaderboard_.notice(), 6.0);
-  }
   if (noticeNode_) {
     noticeLeft_ -= seconds;
     if (noticeLeft_ <= 1e-9) showNotice("", 0);

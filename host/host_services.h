@@ -103,7 +103,6 @@ class HostServices : public engine::BridgeHost {
   std::string pendingPack_;               // the pack the confirm box asks about
   std::string noticeText_;
   double noticeLeft_ = 0;
-  unsigned leaderboardNotices_ = 0;      // leaderboard problems already shown
 };
 
 }  // namespace host

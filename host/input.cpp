@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "automation.h"
 #include "host_services.h"
 #include "platform.h"
 #include "session.h"
@@ -65,12 +66,6 @@ const double kStepRepeat = 0.3;  // seconds between steps while the stick stays 
 
 const engine::Color4B kMark(255, 235, 60, 255);
 const engine::Color4B kMarkShadow(0, 0, 0, 200);
-
-std::string pictureOf(engine::MenuItem* item) {
-  if (auto* b = dynamic_cast<engine::MenuItemImage*>(item)) return b->getPictureName();
-  if (auto* t = dynamic_cast<engine::MenuItemToggle*>(item)) return t->getPictureName();
-  return "";
-}
 
 void collect(engine::Node* n, std::vector<engine::MenuItem*>& out) {
   if (!n || !n->isVisible()) return;

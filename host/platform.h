@@ -17,8 +17,6 @@ class Platform {
   /// Opens an address that passed isWebAddress() in the player's browser. False: nothing was
   /// started, already reported on stderr.
   virtual bool openWebAddress(const std::string& url) = 0;
-  /// Draws the running scene now and writes that frame to `path` as PNG. False: `error` says why.
-  virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
   /// Switches between a window and the full screen (F11, Alt+Enter); hosts without windows ignore it.
   virtual void toggleFullscreen() {}
   /// Host time passes (also while the game is paused): finished helper processes are let go.

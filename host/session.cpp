@@ -34,11 +34,22 @@ void Session::frame() {
   input.tick(kFrame);
   engine::Director::get()->mainLoop(float(kFrame));
   settings.endFrame();
-  if (settings.noticeCount() != noticesShown) {
-    noticesShown = settings.noticeCount();
-    services.showNotice(settings.notice(), 6.0);
-  }
+  showNewNotices();
   ++frames;
+}
+
+void Session::showNewNotices() {
+  // One notice shows at a time: when both have news, the progress's own is the one left showing.
+  constexpr double kSeconds = 6.0;
+  const Leaderboard& board = services.leaderboard();
+  if (board.noticeCount() != noticesShown.leaderboard) {
+    noticesShown.leaderboard = board.noticeCount();
+    services.showNotice(board.notice(), kSeconds);
+  }
+  if (settings.noticeCount() != noticesShown.settings) {
+    noticesShown.settings = settings.noticeCount();
+    services.showNotice(settings.notice(), kSeconds);
+  }
 }
 
 }  // namespace host

@@ -29,9 +29,10 @@ class TouchRouter {
 struct Session {
   Session(engine::Application& app_, HostServices& services_, engine::SettingsStore& settings_,
           engine::Bridge& bridge_, Platform* platform_, engine::RecordingAudio* recording_)
-      : app(app_), services(services_), settings(settings_), bridge(bridge_), platform(platform_),
-        recording(recording_), touches(services_), input(services_, touches, platform_),
-        noticesShown(settings_.noticeCount()) {}
+      : app(app_), services(services_), settings(settings_), bridge(bridge_), recording(recording_),
+        touches(services_), input(services_, touches, platform_) {
+    showNewNotices();  // what opening the files found
+  }
 
   static constexpr double kFrame = 1.0 / 60.0;   ///< every frame is exactly this long
 
@@ -39,6 +40,9 @@ struct Session {
   /// (also while the frame loop is stopped, so a write is never held back). A save that starts
   /// failing is shown to the player as a notice.
   void frame();
+  /// Shows the player the newest problem the settings store or the leaderboard told since the
+  /// last look (a damaged file kept aside, a save that started failing).
+  void showNewNotices();
   /// Seconds since launch on the frame clock.
   double time() const { return double(frames) * kFrame; }
 
@@ -46,12 +50,13 @@ struct Session {
   HostServices& services;
   engine::SettingsStore& settings;
   engine::Bridge& bridge;
-  Platform* platform;                 ///< takes screenshots; may be null (tests)
   engine::RecordingAudio* recording;  ///< the recording backend when audio is not real, else null
   TouchRouter touches;
   Input input;                        ///< keys and gamepads
   long long frames = 0;
-  unsigned noticesShown;              ///< settings notices already shown (the launch one by the host)
+  struct {
+    unsigned settings = 0, leaderboard = 0;
+  } noticesShown;                     ///< how many of each showNewNotices() has shown
 };
 
 }  // namespace host

@@ -160,7 +160,6 @@ int runGame(const Options& o) {
       const char* reference = SDL_getenv("KOBI_DRAW_REFERENCE");
       if (graphics && reference && std::string(reference) == "1") graphics->setReference(true);
     }
-    platform.setGraphics(graphics.get());
     platform.setWindow(window);
     if (!graphics) {
       status = 1;

@@ -1,4 +1,4 @@
-// The desktop platform: clipboard, browser launching and screenshots.
+// The desktop platform: clipboard, browser launching and the window's full screen.
 #include "desktop_platform.h"
 
 #include <SDL.h>
@@ -8,9 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#include "engine/director/director.h"
-#include "sdl_graphics.h"
 
 extern char** environ;
 
@@ -41,20 +38,6 @@ bool DesktopPlatform::openWebAddress(const std::string& url) {
   }
   children_.push_back(pid);
   return true;
-}
-
-bool DesktopPlatform::saveScreenshot(const std::string& path, std::string& error) {
-  if (!graphics_) {
-    error = "no renderer to take a screenshot with";
-    return false;
-  }
-  const bool was = graphics_->drawingEnabled();
-  graphics_->setDrawingEnabled(true);
-  engine::Director::get()->drawScene();
-  const bool saved = graphics_->saveScreenshot(path);
-  graphics_->setDrawingEnabled(was);
-  if (!saved) error = "cannot write a screenshot to " + path;
-  return saved;
 }
 
 void DesktopPlatform::toggleFullscreen() {

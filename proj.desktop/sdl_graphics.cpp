@@ -3,50 +3,17 @@
 #include "sdl_graphics.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/base/files.h"
 #include "sdl_quads.h"
 
 namespace host {
-
-namespace {
-
-// Writes `data` to `path` (created or truncated), checking every write and the close.
-bool writeWholeFile(const std::string& path, const std::string& data, std::string& err) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    err = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? std::strerror(errno) : "nothing written";
-      ::close(fd);
-      return false;
-    }
-    done += size_t(n);
-  }
-  if (::close(fd) != 0) {
-    err = std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 
 namespace {
 
@@ -483,7 +450,7 @@ bool SdlGraphics::saveScreenshot(const std::string& path) {
     return false;
   }
   std::string err;
-  if (!writeWholeFile(path, png, err)) {
+  if (!engine::files::writeWhole(path, png, err)) {
     std::fprintf(stderr, "graphics: cannot write screenshot %s (%s)\n", path.c_str(), err.c_str());
     return false;
   }

@@ -70,10 +70,10 @@ class SdlGraphics : public engine::Graphics {
   bool saveScreenshot(const std::string& path) override;
 
   /// Headless runs switch drawing off between screenshots: frame calls then do nothing.
-  void setDrawingEnabled(bool enabled) { drawing_ = enabled; }
+  void setDrawingEnabled(bool enabled) override { drawing_ = enabled; }
   /// Off with drawing, so the engine skips the frames nobody sees (on in the reference path).
   bool isDrawing() const override { return drawing_ || reference_; }
-  bool drawingEnabled() const { return drawing_; }
+  bool drawingEnabled() const override { return drawing_; }
   /// The plain reference path: every shortcut off, each triangle list drawn as it comes. Kept
   /// to check that the shortcuts draw the same picture, and as the benchmarks' baseline.
   void setReference(bool reference) { reference_ = reference; }

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <utility>
+#include <vector>
 
+#include "engine/base/files.h"
 #include "host_config.h"
 
 namespace host {
@@ -27,19 +29,11 @@ std::string windowStatePath(const std::string& settingsPath) {
 }
 
 std::optional<WindowState> loadWindowState(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (readKeyValues(path, pairs) != engine::files::Read::ok) return std::nullopt;
   WindowState s;
   bool width = false, height = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    auto trim = [](std::string t) {
-      const size_t b = t.find_first_not_of(" \t\r"), e = t.find_last_not_of(" \t\r");
-      return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-    };
-    const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+  for (const auto& [key, value] : pairs) {
     int v = 0;
     if (key == "width" && wholeNumber(value, 64, 16384, v)) {
       s.width = v;
@@ -61,21 +55,12 @@ std::optional<WindowState> loadWindowState(const std::string& path) {
 }
 
 bool saveWindowState(const std::string& path, const WindowState& state) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << "width = " << state.width << "\nheight = " << state.height << "\n";
-    if (state.x && state.y) out << "x = " << *state.x << "\ny = " << *state.y << "\n";
-    out << "fullscreen = " << (state.fullscreen ? 1 : 0) << "\n";
-    if (!out.flush()) {
-      std::remove(tmp.c_str());
-      std::fprintf(stderr, "kobi: cannot write the window state %s\n", path.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    std::fprintf(stderr, "kobi: cannot write the window state %s\n", path.c_str());
+  std::string text = "width = " + std::to_string(state.width) + "\nheight = " + std::to_string(state.height) + "\n";
+  if (state.x && state.y) text += "x = " + std::to_string(*state.x) + "\ny = " + std::to_string(*state.y) + "\n";
+  text += std::string("fullscreen = ") + (state.fullscreen ? "1" : "0") + "\n";
+  std::string err;
+  if (!engine::files::replace(path, text, false, err)) {
+    std::fprintf(stderr, "kobi: cannot write the window state %s (%s)\n", path.c_str(), err.c_str());
     return false;
   }
   return true;

@@ -17,7 +17,7 @@ struct WindowState {
 std::string windowStatePath(const std::string& settingsPath);
 /// The remembered state; nothing when the file is missing or holds no usable size.
 std::optional<WindowState> loadWindowState(const std::string& path);
-/// Writes the state (to a temporary file, then renamed over the old one). False on failure.
+/// Writes the state (through a fresh temporary file renamed over the old one). False on failure.
 bool saveWindowState(const std::string& path, const WindowState& state);
 
 }  // namespace host

@@ -115,7 +115,7 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated,
   } else {
     g->audio = std::make_unique<web::WebAudio>(kResources);
   }
-  g->platform = std::make_unique<web::WebPlatform>(g->graphics.get());
+  g->platform = std::make_unique<web::WebPlatform>();
   g->host = std::make_unique<host::GameHost>(o, *g->platform);
   if (!g->host->launch(*g->graphics, *g->audio, g->recording, engine::Size(float(o.width), float(o.height))))
     return failure("the game could not start", 1);

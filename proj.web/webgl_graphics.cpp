@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "engine/base/files.h"
 
 namespace web {
 
@@ -282,8 +285,17 @@ bool WebGlGraphics::saveScreenshot(const std::string& path) {
     uint8_t* dst = rgb.data() + size_t(y) * size_t(w) * 3;
     for (int x = 0; x < w; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
   }
-  if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
-    std::fprintf(stderr, "graphics: cannot write screenshot %s\n", path.c_str());
+  // Encoded in memory, then written with every error checked (a full store must not pass for a
+  // saved picture).
+  std::string png;
+  auto append = [](void* out, void* data, int size) {
+    static_cast<std::string*>(out)->append(static_cast<char*>(data), size_t(size));
+  };
+  std::string err;
+  if (!stbi_write_png_to_func(append, &png, w, h, 3, rgb.data(), w * 3) ||
+      !engine::files::writeWhole(path, png, err)) {
+    std::fprintf(stderr, "graphics: cannot write screenshot %s (%s)\n", path.c_str(),
+                 err.empty() ? "cannot encode it" : err.c_str());
     return false;
   }
   return true;

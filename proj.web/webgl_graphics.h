@@ -52,8 +52,8 @@ class WebGlGraphics : public engine::Graphics {
 
   /// Frames that are not shown (catching up after a stall, automation between screenshots) are
   /// not drawn: frame calls then do nothing.
-  void setDrawingEnabled(bool enabled) { drawing_ = enabled; }
-  bool drawingEnabled() const { return drawing_; }
+  void setDrawingEnabled(bool enabled) override { drawing_ = enabled; }
+  bool drawingEnabled() const override { return drawing_; }
   /// While drawing is off the director builds no frame at all.
   bool isDrawing() const override { return drawing_; }
   /// Draw calls of the last finished frame.

@@ -145,6 +145,21 @@ bool replace(const std::string& path, const std::string& data, bool durable, std
   return true;
 }
 
+bool writeWhole(const std::string& path, const std::string& data, std::string& err) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  bool ok = writeAll(fd, data);
+  if (!ok) err = std::strerror(errno);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = std::strerror(errno);
+  }
+  return ok;
+}
+
 bool keepCopyAside(const std::string& path, const std::string& data, std::string& keptAs) {
   return withDamagedName(path, [&](const std::string& name) {
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -28,6 +28,10 @@ Read readRegular(const std::string& path, size_t maxBytes, std::string& out, int
 /// `durable` also syncs the file and its folder. On failure `err` says why and `path` is untouched.
 bool replace(const std::string& path, const std::string& data, bool durable, std::string& err);
 
+/// Writes `data` straight to `path` (created or truncated), with every write and the close
+/// checked: for files whose path the caller names and owns, such as screenshots. Not atomic.
+bool writeWhole(const std::string& path, const std::string& data, std::string& err);
+
 /// Writes a copy of a damaged file's bytes to "<path>.damaged-<time>", a name nothing overwrites.
 bool keepCopyAside(const std::string& path, const std::string& data, std::string& keptAs);
 /// Renames whatever is at `path` (a file too large to copy, a pipe, a symlink to a device) to a

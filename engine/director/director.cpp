@@ -216,6 +216,17 @@ void Director::drawFade(Graphics& g) {
            BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha});
 }
 
+bool Director::saveScreenshot(const std::string& path) {
+  Graphics& g = graphics();
+  const bool was = g.drawingEnabled();
+  g.setDrawingEnabled(true);
+  drawScene();
+  // Read back before anything else runs: a browser shows (and clears) its canvas after the task.
+  const bool saved = g.saveScreenshot(path);
+  g.setDrawingEnabled(was);
+  return saved;
+}
+
 void Director::drawScene() {
   Graphics& g = graphics();
   g.beginFrame(winSize_);

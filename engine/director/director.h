@@ -82,6 +82,9 @@ class Director {
   void mainLoop(float dt);
   /// Draws the current frame without advancing time (screenshots).
   void drawScene();
+  /// Draws the current frame now, with drawing switched on for it, and writes it as a PNG;
+  /// false when the backend cannot (automation screenshots, on every host).
+  bool saveScreenshot(const std::string& path);
   /// Seconds of game time advanced so far (frames that ran).
   double totalTime() const { return totalTime_; }
 

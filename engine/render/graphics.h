@@ -46,6 +46,10 @@ class Graphics {
   virtual void endFrame() = 0;
   /// Writes the last finished frame as a PNG; false when that is not possible.
   virtual bool saveScreenshot(const std::string& path) = 0;
+  /// Headless runs switch drawing off between screenshots (frames are then thrown away) and on
+  /// for one; a backend that always draws ignores it.
+  virtual void setDrawingEnabled(bool) {}
+  virtual bool drawingEnabled() const { return true; }
   /// False while frames would be thrown away (a headless run between screenshots): the
   /// director's frame then builds no vertices at all. drawScene() still draws.
   virtual bool isDrawing() const { return true; }

@@ -20,7 +20,9 @@ TEST(SdlInput, KeysButtonsAndAxesMapToTheGamesInputs) {
   for (const auto& k : keys) {
     EXPECT_EQ(host::keyFor(k.first), k.second) << SDL_GetKeyName(k.first);
     // The automation names keys as SDL does, so both roads reach the same key.
-    if (k.second != host::Key::Unknown) EXPECT_EQ(host::keyNamed(SDL_GetKeyName(k.first)), k.second);
+    if (k.second != host::Key::Unknown) {
+      EXPECT_EQ(host::keyNamed(SDL_GetKeyName(k.first)), k.second);
+    }
   }
   const SDL_GameControllerButton buttons[] = {
       SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_X,

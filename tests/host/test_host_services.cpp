@@ -24,10 +24,6 @@ struct FakePlatform : host::Platform {
     opened.push_back(url);
     return works;
   }
-  bool saveScreenshot(const std::string&, std::string& error) override {
-    error = "none here";
-    return false;
-  }
   void tick() override { ++ticks; }
   bool works = true;
   std::vector<std::string> shared, opened;
