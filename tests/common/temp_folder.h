@@ -5,24 +5,25 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 class TempFolder {
  public:
-  /// Makes /tmp/<prefix>-XXXXXX; made() tells whether that worked.
+  /// Makes /tmp/<prefix>-XXXXXX; throws when it cannot (the test then fails in its set-up).
   explicit TempFolder(const std::string& prefix) {
     std::string name = "/tmp/" + prefix + "-XXXXXX";
-    if (mkdtemp(name.data())) path_ = name;
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a folder " + name);
+    path_ = name;
   }
   ~TempFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  bool made() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
 
  private:

@@ -13,13 +13,9 @@ namespace {
 class WindowStateTest : public ::testing::Test {
  protected:
   TempFolder folder_{"kobi-window"};  // removed last, after what writes into it
-  void SetUp() override {
-    ASSERT_TRUE(folder_.made());
-    dir_ = folder_.path();
-  }
+  const std::string dir_ = folder_.path();
   std::string path() const { return dir_ + "/settings.window.txt"; }
   void write(const std::string& text) { std::ofstream(path()) << text; }
-  std::string dir_;
 };
 
 TEST_F(WindowStateTest, LivesBesideTheSettingsFile) {

@@ -16,11 +16,8 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  TempFolder folder{"kobi-e2e-files"};
-  void SetUp() override {
-    ASSERT_TRUE(folder.made());
-    dir = folder.path();
-  }
+  TempFolder folder{"kobi-e2e-files"};  // removed last, after what writes into it
+  const std::string dir = folder.path();
   std::string notice(KobiProcess& kobi) {
     Json r = kobi.command(R"({"cmd":"bridge"})");
     return r ? KobiProcess::text(r.get(), "notice") : "";
@@ -30,7 +27,6 @@ class FilesTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().rfind(name + ".damaged-", 0) == 0;
     return n;
   }
-  std::string dir;
 };
 
 TEST_F(FilesTest, NamedPipesAtTheSettingsAndLeaderboardPathsDoNotHoldUpStartUp) {

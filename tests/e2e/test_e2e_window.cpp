@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 class WindowTest : public ::testing::Test {
  protected:
   TempFolder folder_{"kobi-window-e2e"};  // removed last, after what writes into it
-  void SetUp() override {
-    ASSERT_TRUE(folder_.made());
-    dir_ = folder_.path();
-  }
+  const std::string dir_ = folder_.path();
   std::string settings() const { return dir_ + "/settings.txt"; }
   std::string state() const { return dir_ + "/settings.window.txt"; }
 
@@ -65,7 +62,6 @@ class WindowTest : public ::testing::Test {
     return s.str();
   }
   void remember(const std::string& text) { std::ofstream(state()) << text; }
-  std::string dir_;
 };
 
 TEST_F(WindowTest, TheWindowIsRememberedAndSizeWins) {

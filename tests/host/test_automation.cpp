@@ -42,9 +42,8 @@ class NoApp : public engine::Application {
 class AutomationTest : public ::testing::Test {
  protected:
   TempFolder folder_{"kobi-automation"};  // removed last, after what writes into it
+  const std::string dir_ = folder_.path();
   void SetUp() override {
-    ASSERT_TRUE(folder_.made());
-    dir_ = folder_.path();
     settings_ = std::make_unique<engine::SettingsStore>(dir_ + "/settings.txt");
     graphics_.addPicture("box.png", 10, 20);
     graphics_.addFont("SketchBlock.ttf");
@@ -89,7 +88,6 @@ class AutomationTest : public ::testing::Test {
   std::unique_ptr<host::Session> session_;
   std::unique_ptr<host::Automation> automation_;
   engine::Ptr<CountingScreen> screen_;
-  std::string dir_;
 };
 
 TEST_F(AutomationTest, StepRunsWholeFramesOnTheVirtualClock) {

@@ -38,9 +38,8 @@ struct Reply {
 class ServicesTest : public ::testing::Test {
  protected:
   TempFolder folder_{"kobi-services"};  // removed last, after what writes into it
+  const std::string dir_ = folder_.path();
   void SetUp() override {
-    ASSERT_TRUE(folder_.made());
-    dir_ = folder_.path();
     graphics_.addFont("SketchBlock.ttf");
     engine::Services s;
     s.graphics = &graphics_;
@@ -105,7 +104,6 @@ class ServicesTest : public ::testing::Test {
   engine::Bridge bridge_;
   std::unique_ptr<host::HostServices> services_;
   std::vector<Reply> replies_;
-  std::string dir_;
 };
 
 TEST_F(ServicesTest, EveryMessageGetsItsDesktopAnswer) {

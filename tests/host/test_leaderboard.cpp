@@ -17,12 +17,9 @@ namespace {
 
 class LeaderboardTest : public ::testing::Test {
  protected:
-  TempFolder folder_{"kobi-leaderboard"};
-  void SetUp() override {
-    ASSERT_TRUE(folder_.made());
-    dir_ = folder_.path();
-    path_ = dir_ + "/board.txt";
-  }
+  TempFolder folder_{"kobi-leaderboard"};  // removed last, after what writes into it
+  const std::string dir_ = folder_.path();
+  const std::string path_ = dir_ + "/board.txt";
   /// Files beside the board whose names start with "board.txt.damaged-".
   std::vector<std::string> keptAside() const {
     std::vector<std::string> out;
@@ -35,7 +32,6 @@ class LeaderboardTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  std::string dir_, path_;
 };
 
 TEST_F(LeaderboardTest, KeepsTheBestTenBestFirstAcrossLaunches) {
