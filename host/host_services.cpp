@@ -3,6 +3,7 @@
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -286,16 +287,57 @@ void HostServices::showNotice(const std::string& text, double seconds) {
   if (text.empty()) return refreshOverlay();
   const engine::Size win = Director::get()->getWinSize();
   const float u = unit();
-  engine::Ptr<engine::Label> l = engine::Label::create(text, kFont, 30 * u);
-  const engine::Size textSize = l->getContentSize();
-  const engine::Size box(std::min(win.width, textSize.width + 48 * u), std::max(textSize.height, 30 * u) + 28 * u);
+  const float pad = 24 * u, lineGap = 6 * u;
+  // Long notices (a file's path and what became of it) are broken at spaces into lines that fit.
+  std::vector<engine::Ptr<engine::Label>> lines = wrapped(text, 30 * u, win.width - 2 * pad);
+  float widest = 0, tall = 0;
+  for (const auto& l : lines) {
+    widest = std::max(widest, l->getContentSize().width * l->getScaleX());
+    tall += std::max(l->getContentSize().height, 30 * u);
+  }
+  tall += lineGap * float(lines.size() - 1);
+  const engine::Size box(std::min(win.width, widest + 2 * pad), tall + 28 * u);
   engine::Ptr<engine::ColorLayerNode> node = engine::ColorLayerNode::create(kNotice, box);
   node->setPosition((win.width - box.width) / 2, win.height * 0.12f);
-  l->setPosition(box.width / 2, box.height / 2);
-  node->addChild(l, 1);
+  float top = box.height - 14 * u;
+  for (const auto& l : lines) {
+    const float h = std::max(l->getContentSize().height, 30 * u);
+    l->setPosition(box.width / 2, top - h / 2);
+    top -= h + lineGap;
+    node->addChild(l, 1);
+  }
   noticeNode_ = node;
   refreshOverlay();
   root_->addChild(node, 10);
+}
+
+std::vector<engine::Ptr<engine::Label>> HostServices::wrapped(const std::string& text, float size, float width) {
+  std::vector<engine::Ptr<engine::Label>> lines;
+  std::string line;
+  engine::Ptr<engine::Label> fits;  // `line` as a label, known to fit
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    engine::Ptr<engine::Label> l = label(longer, size, {0, 0});
+    if (l->getContentSize().width <= width || line.empty()) {
+      line = longer;
+      fits = l;
+      continue;
+    }
+    lines.push_back(fits);
+    line = word;
+    fits = label(word, size, {0, 0});
+  }
+  if (fits) lines.push_back(fits);
+  // A single word wider than the screen is made smaller rather than cut.
+  for (const auto& l : lines)
+    if (l->getContentSize().width > width) l->setScale(width / l->getContentSize().width);
+  return lines;
 }
 
 void HostServices::tick(double seconds) {

@@ -86,6 +86,8 @@ class HostServices : public engine::BridgeHost {
   void showConfirm(const std::string& pack);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
+  /// `text` at font `size` as centred lines no wider than `width`, broken at spaces.
+  static std::vector<engine::Ptr<engine::Label>> wrapped(const std::string& text, float size, float width);
   OverlayButton* buttonAt(engine::Vec2 p) const;
 
   engine::Bridge& bridge_;

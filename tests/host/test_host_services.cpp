@@ -270,4 +270,28 @@ TEST_F(ServicesTest, NoticesExpireOnHostTimeAndLetTouchesThrough) {
   EXPECT_TRUE(overlayTexts().empty());
 }
 
+TEST_F(ServicesTest, ALongNoticeIsBrokenIntoLinesThatFitTheScreen) {
+  host::HostServices& s = start(host::StoreMode::Unavailable);
+  const std::string text =
+      "settings: /home/player/.local/share/kobi/settings.txt is damaged (line 3 is not a valid key=integer "
+      "entry); kept it as /home/player/.local/share/kobi/settings.txt.damaged-20261224-120000";
+  s.showNotice(text, 6.0);
+  EXPECT_EQ(s.notice(), text);
+  std::vector<engine::Node*> all;
+  walk(Director::get()->getOverlay(), all);
+  std::string joined;
+  int lines = 0;
+  for (engine::Node* n : all) {
+    auto* l = dynamic_cast<engine::Label*>(n);
+    if (!l) continue;
+    ++lines;
+    const engine::Rect box = l->getWorldBoundingBox();
+    EXPECT_GE(box.origin.x, 0) << l->getString();
+    EXPECT_LE(box.origin.x + box.size.width, 1024) << l->getString();
+    joined += (joined.empty() ? "" : " ") + l->getString();
+  }
+  EXPECT_GT(lines, 1);
+  EXPECT_EQ(joined, text);  // every word, in order, none lost at a break
+}
+
 }  // namespace
