@@ -37,13 +37,13 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr long kMaxFrames = 60L * 60 * 20;  // a run that lasts 20 simulated minutes is cut short
 
 // The q-th quantile (q from 0 to 1), interpolated, as --stats reports them.
-double percentile(const std::vector<double>& v, double q) { return host::FrameStats::percentile(v, 100 * q); }
+double percentile(const std::vector<double>& v, double q) { return desktop::FrameStats::percentile(v, 100 * q); }
 
 // The game as the headless host runs it (the shared GameHost), with a settings file of its own.
 struct World {
   std::string dir;
-  std::unique_ptr<host::SdlGraphics> graphics;
-  host::DesktopPlatform platform;
+  std::unique_ptr<desktop::SdlGraphics> graphics;
+  desktop::DesktopPlatform platform;
   engine::RecordingAudio audio;
   std::unique_ptr<host::GameHost> game;
   engine::SettingsStore* settings = nullptr;
@@ -53,7 +53,7 @@ struct World {
     std::string tmpl = parent + "/kobi_bench_game_XXXXXX";
     if (!mkdtemp(tmpl.data())) return false;
     dir = tmpl;
-    graphics.reset(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
+    graphics.reset(desktop::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     if (!graphics) return false;
     graphics->setDrawingEnabled(false);
     host::Options options;

@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> offScreens;  // replacements that ended on another screen than asked
   {
     // Declared before the game, so that they outlive it.
-    std::unique_ptr<host::SdlGraphics> graphics(host::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
+    std::unique_ptr<desktop::SdlGraphics> graphics(desktop::SdlGraphics::createOffscreen(kWidth, kHeight, resources));
     engine::RecordingAudio audio;
-    host::DesktopPlatform platform;
+    desktop::DesktopPlatform platform;
     std::unique_ptr<host::GameHost> game;
     if (graphics) {
       graphics->setDrawingEnabled(draw);

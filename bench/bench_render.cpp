@@ -119,7 +119,7 @@ BlockTimes runBaseline(Baseline& b, int frames, bool geometry = false) {
 
 // The director's frame without drawing (it has no graphics service during the run), then the
 // same drawing drawScene() does, into the offscreen renderer.
-BlockTimes runEngine(host::SdlGraphics& g, engine::Scene& scene, int frames) {
+BlockTimes runEngine(desktop::SdlGraphics& g, engine::Scene& scene, int frames) {
   Director* d = Director::get();
   return timeFrames(
       frames, [&] { d->mainLoop(kDt); },
@@ -150,7 +150,7 @@ struct Row {
   double baseline, geometry, update, draw, total, ratio, drawRatio, maxPos, maxRot, refRatio;
 };
 
-Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::string& shots) {
+Row measure(desktop::SdlGraphics& g, int count, int reps, int frames, const std::string& shots) {
   Director* d = Director::get();
   engine::Services withGraphics;
   withGraphics.graphics = &g;
@@ -170,7 +170,7 @@ Row measure(host::SdlGraphics& g, int count, int reps, int frames, const std::st
   d->setServices(engine::Services());
   const double engineStart = d->totalTime();
 
-  Baseline base{g.renderer(), static_cast<host::SdlTexture*>(tex)->sdl(), float(tex->width()),
+  Baseline base{g.renderer(), static_cast<desktop::SdlTexture*>(tex)->sdl(), float(tex->width()),
                 float(tex->height()), &motions, {}, {}, 0};
   SDL_SetTextureBlendMode(base.texture, SDL_BLENDMODE_BLEND);
 
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   {
-    std::unique_ptr<host::SdlGraphics> g(host::SdlGraphics::createOffscreen(kWidth, kHeight, dir));
+    std::unique_ptr<desktop::SdlGraphics> g(desktop::SdlGraphics::createOffscreen(kWidth, kHeight, dir));
     if (!g) {
       status = 1;
     } else {

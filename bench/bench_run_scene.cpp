@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   int status = 0;
   {
-    host::DesktopPlatform platform;
-    std::unique_ptr<host::SdlGraphics> graphics(
-        host::SdlGraphics::createOffscreen(o.width, o.height, o.resources.empty() ? KOBI_BENCH_RESOURCES : o.resources));
+    desktop::DesktopPlatform platform;
+    std::unique_ptr<desktop::SdlGraphics> graphics(
+        desktop::SdlGraphics::createOffscreen(o.width, o.height, o.resources.empty() ? KOBI_BENCH_RESOURCES : o.resources));
     engine::RecordingAudio audio;
     host::GameHost game(o, platform);
     if (!graphics || !game.launch(*graphics, audio, &audio, engine::Size(float(o.width), float(o.height)))) {

@@ -23,13 +23,13 @@
 #include "window_loop.h"
 #include "window_state.h"
 
-namespace host {
+namespace desktop {
 
 namespace {
 
 const char kWindowIcon[] = "kobi_icon_128.png";
 
-int headlessLoop(Session& session, const Options& o) {
+int headlessLoop(host::Session& session, const host::Options& o) {
   std::ifstream script;
   if (!o.script.empty()) {
     script.open(o.script);
@@ -39,7 +39,7 @@ int headlessLoop(Session& session, const Options& o) {
     }
   }
   std::istream& in = o.script.empty() ? std::cin : script;
-  Automation automation(session);
+  host::Automation automation(session);
   std::string line;
   bool quit = false;
   while (!quit && std::getline(in, line)) {
@@ -57,7 +57,7 @@ int headlessLoop(Session& session, const Options& o) {
 
 // The window as it was left last time (unless --size or --fullscreen say otherwise), with the
 // game's icon. Null with one stderr line when there is no window to be had.
-SDL_Window* openWindow(const Options& o, const std::string& statePath, const std::string& resources,
+SDL_Window* openWindow(const host::Options& o, const std::string& statePath, const std::string& resources,
                        WindowState& want) {
   want.width = o.width;
   want.height = o.height;
@@ -94,13 +94,13 @@ std::string defaultResourceDir() {
   if (n <= 0) return "Resources";
   buf[n] = '\0';
   // Beside the binary in a build folder; PREFIX/share/kobi/Resources for PREFIX/bin/kobi.
-  const std::string bin = folderOf(buf);
+  const std::string bin = host::folderOf(buf);
   const std::string beside = bin + "/Resources";
   if (::access(beside.c_str(), R_OK | X_OK) == 0) return beside;
-  return folderOf(bin) + "/share/kobi/Resources";
+  return host::folderOf(bin) + "/share/kobi/Resources";
 }
 
-int runGame(const Options& o) {
+int runGame(const host::Options& o) {
   if (o.seed) engine::setFixedSeed(*o.seed);
   const std::string resources = o.resources.empty() ? defaultResourceDir() : o.resources;
   const std::string settingsPath = o.settings.empty() ? engine::SettingsStore::defaultPath() : o.settings;
@@ -148,9 +148,9 @@ int runGame(const Options& o) {
     std::unique_ptr<SdlGraphics> graphics;
     std::unique_ptr<engine::Audio> audio;
     engine::RecordingAudio* recording = nullptr;
-    Options withSettings = o;
+    host::Options withSettings = o;
     withSettings.settings = settingsPath;
-    GameHost game(withSettings, platform);
+    host::GameHost game(withSettings, platform);
     if (o.headless) {
       graphics.reset(SdlGraphics::createOffscreen(o.width, o.height, resources));
       if (graphics) graphics->setDrawingEnabled(false);  // drawn only for screenshots
@@ -189,4 +189,4 @@ int runGame(const Options& o) {
   return status;
 }
 
-}  // namespace host
+}  // namespace desktop

@@ -5,12 +5,12 @@
 
 #include "options.h"
 
-namespace host {
+namespace desktop {
 
 /// Resources/ beside the running binary (found through /proc/self/exe), or, for an installed
 /// PREFIX/bin/kobi, PREFIX/share/kobi/Resources.
 std::string defaultResourceDir();
 /// Runs the game as the options say; returns the process exit status.
-int runGame(const Options& options);
+int runGame(const host::Options& options);
 
-}  // namespace host
+}  // namespace desktop

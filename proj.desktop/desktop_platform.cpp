@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace host {
+namespace desktop {
 
 DesktopPlatform::~DesktopPlatform() {
   for (pid_t pid : children_) ::waitpid(pid, nullptr, WNOHANG);
@@ -61,4 +61,4 @@ void DesktopPlatform::tick() {
   }
 }
 
-}  // namespace host
+}  // namespace desktop

@@ -9,9 +9,9 @@
 
 #include "platform.h"
 
-namespace host {
+namespace desktop {
 
-class DesktopPlatform : public Platform {
+class DesktopPlatform : public host::Platform {
  public:
   DesktopPlatform() = default;
   ~DesktopPlatform() override;
@@ -34,4 +34,4 @@ class DesktopPlatform : public Platform {
   std::vector<pid_t> children_;
 };
 
-}  // namespace host
+}  // namespace desktop

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace host {
+namespace desktop {
 
 void FrameStats::add(double update, double draw, double present, double sincePrevious) {
   update_.push_back(update);
@@ -46,4 +46,4 @@ std::string FrameStats::report() const {
   return out;
 }
 
-}  // namespace host
+}  // namespace desktop

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace desktop {
 
 class FrameStats {
  public:
@@ -31,4 +31,4 @@ class FrameStats {
   int overBudget_ = 0, late_ = 0;
 };
 
-}  // namespace host
+}  // namespace desktop

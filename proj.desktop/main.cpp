@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
   }
   // A reader that goes away must not kill the game before its settings are flushed.
   signal(SIGPIPE, SIG_IGN);
-  return host::runGame(parsed.options);
+  return desktop::runGame(parsed.options);
 }

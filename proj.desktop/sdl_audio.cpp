@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace host {
+namespace desktop {
 
 namespace {
 int mixVolume(float v) { return int(std::lround(engine::clampVolume(v) * MIX_MAX_VOLUME)); }
@@ -92,4 +92,4 @@ void SdlAudio::pauseAllEffects() { Mix_Pause(-1); }
 void SdlAudio::resumeAllEffects() { Mix_Resume(-1); }
 void SdlAudio::stopAllEffects() { Mix_HaltChannel(-1); }
 
-}  // namespace host
+}  // namespace desktop

@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio.h"
 
-namespace host {
+namespace desktop {
 
 /// engine::Audio on SDL_mixer. Volumes 0..1 map to 0..MIX_MAX_VOLUME. A missing sound is
 /// reported once on stderr and otherwise ignored.
@@ -48,4 +48,4 @@ class SdlAudio : public engine::Audio {
   unsigned nextEffect_ = 1;
 };
 
-}  // namespace host
+}  // namespace desktop

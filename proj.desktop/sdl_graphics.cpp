@@ -13,7 +13,7 @@
 #include "engine/base/files.h"
 #include "sdl_quads.h"
 
-namespace host {
+namespace desktop {
 
 namespace {
 
@@ -457,4 +457,4 @@ bool SdlGraphics::saveScreenshot(const std::string& path) {
   return true;
 }
 
-}  // namespace host
+}  // namespace desktop

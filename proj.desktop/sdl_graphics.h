@@ -12,7 +12,7 @@
 
 #include "engine/render/graphics.h"
 
-namespace host {
+namespace desktop {
 
 /// The colour and alpha modulation last set on an SDL texture, so they are set only on change.
 struct TextureMods {
@@ -134,4 +134,4 @@ class SdlGraphics : public engine::Graphics {
 /// SDL_ttf must be initialised once per process before text is rendered; safe to call again.
 bool initFonts();
 
-}  // namespace host
+}  // namespace desktop

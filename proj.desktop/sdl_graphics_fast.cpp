@@ -10,7 +10,7 @@
 #include "sdl_graphics.h"
 #include "sdl_quads.h"
 
-namespace host {
+namespace desktop {
 
 namespace {
 
@@ -244,4 +244,4 @@ void SdlGraphics::drawFast(SdlTexture* st, const engine::Vertex* vertices, int c
   }
 }
 
-}  // namespace host
+}  // namespace desktop

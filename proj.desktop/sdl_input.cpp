@@ -3,76 +3,76 @@
 
 #include <cstdio>
 
-namespace host {
+namespace desktop {
 
-Key keyFor(SDL_Keycode key) {
+host::Key keyFor(SDL_Keycode key) {
   switch (key) {
     case SDLK_ESCAPE:
-      return Key::Escape;
+      return host::Key::Escape;
     case SDLK_p:
-      return Key::P;
+      return host::Key::P;
     case SDLK_SPACE:
-      return Key::Space;
+      return host::Key::Space;
     case SDLK_r:
-      return Key::R;
+      return host::Key::R;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return Key::Return;
+      return host::Key::Return;
     case SDLK_m:
-      return Key::M;
+      return host::Key::M;
     case SDLK_F11:
-      return Key::F11;
+      return host::Key::F11;
     case SDLK_LALT:
     case SDLK_RALT:
-      return Key::Alt;
+      return host::Key::Alt;
     default:
-      return Key::Unknown;
+      return host::Key::Unknown;
   }
 }
 
-PadButton padButtonFor(Uint8 button) {
+host::PadButton padButtonFor(Uint8 button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A:
-      return PadButton::A;
+      return host::PadButton::A;
     case SDL_CONTROLLER_BUTTON_B:
-      return PadButton::B;
+      return host::PadButton::B;
     case SDL_CONTROLLER_BUTTON_X:
-      return PadButton::X;
+      return host::PadButton::X;
     case SDL_CONTROLLER_BUTTON_Y:
-      return PadButton::Y;
+      return host::PadButton::Y;
     case SDL_CONTROLLER_BUTTON_START:
-      return PadButton::Start;
+      return host::PadButton::Start;
     case SDL_CONTROLLER_BUTTON_BACK:
-      return PadButton::Back;
+      return host::PadButton::Back;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      return PadButton::Up;
+      return host::PadButton::Up;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      return PadButton::Down;
+      return host::PadButton::Down;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      return PadButton::Left;
+      return host::PadButton::Left;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      return PadButton::Right;
+      return host::PadButton::Right;
     default:
-      return PadButton::Unknown;
+      return host::PadButton::Unknown;
   }
 }
 
-PadAxis padAxisFor(Uint8 axis) {
+host::PadAxis padAxisFor(Uint8 axis) {
   switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
-      return PadAxis::LeftX;
+      return host::PadAxis::LeftX;
     case SDL_CONTROLLER_AXIS_LEFTY:
-      return PadAxis::LeftY;
+      return host::PadAxis::LeftY;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-      return PadAxis::RightTrigger;
+      return host::PadAxis::RightTrigger;
     default:
-      return PadAxis::Unknown;
+      return host::PadAxis::Unknown;
   }
 }
 
 float axisValue(Sint16 value) { return value < 0 ? float(value) / 32768.0f : float(value) / 32767.0f; }
 
-bool dispatchInput(const SDL_Event& e, Input& input, Gamepads& pads) {
+bool dispatchInput(const SDL_Event& e, host::Input& input, Gamepads& pads) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (!e.key.repeat) input.keyDown(keyFor(e.key.keysym.sym));
@@ -125,4 +125,4 @@ bool Gamepads::removed(SDL_JoystickID instance) {
   return true;
 }
 
-}  // namespace host
+}  // namespace desktop

@@ -7,13 +7,13 @@
 
 #include "input.h"
 
-namespace host {
+namespace desktop {
 
 /// The game's key for an SDL keycode (Key::Unknown for the rest).
-Key keyFor(SDL_Keycode key);
+host::Key keyFor(SDL_Keycode key);
 /// The pad button or axis for SDL's game controller ones.
-PadButton padButtonFor(Uint8 button);
-PadAxis padAxisFor(Uint8 axis);
+host::PadButton padButtonFor(Uint8 button);
+host::PadAxis padAxisFor(Uint8 axis);
 /// An SDL axis value (-32768..32767) as -1..1.
 float axisValue(Sint16 value);
 
@@ -21,7 +21,7 @@ class Gamepads;
 
 /// Hands a key or game controller event to the game's input; false for other events. Key
 /// repeats are dropped: a held key presses its button once.
-bool dispatchInput(const SDL_Event& e, Input& input, Gamepads& pads);
+bool dispatchInput(const SDL_Event& e, host::Input& input, Gamepads& pads);
 
 /// Game controllers opened as they are plugged in and closed as they go.
 class Gamepads {
@@ -36,4 +36,4 @@ class Gamepads {
   std::map<SDL_JoystickID, SDL_GameController*> open_;
 };
 
-}  // namespace host
+}  // namespace desktop

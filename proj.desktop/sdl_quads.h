@@ -8,7 +8,7 @@
 
 #include "engine/base/geometry.h"
 
-namespace host {
+namespace desktop {
 
 /// The built-in SDL mode that matches exactly, or SDL_BLENDMODE_INVALID.
 SDL_BlendMode builtinMode(engine::BlendFunc b);
@@ -30,4 +30,4 @@ struct QuadShape {
 /// top left) of one colour cover the whole picture as a rectangle; fills `shape`.
 bool quadShape(const SDL_Vertex* quad, QuadShape& shape);
 
-}  // namespace host
+}  // namespace desktop

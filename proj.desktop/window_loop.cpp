@@ -10,16 +10,16 @@
 #include "sdl_input.h"
 #include "window_state.h"
 
-namespace host {
+namespace desktop {
 
 namespace {
 
 // Where the frame goes in the window now; also sets the renderer's viewport to it, so that the
 // frame is drawn there and the rest is cleared to black bars.
-Letterbox fitFrame(SDL_Renderer* renderer, engine::Size game) {
+host::Letterbox fitFrame(SDL_Renderer* renderer, engine::Size game) {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  const Letterbox box = Letterbox::fit(game, engine::Size(float(ow), float(oh)));
+  const host::Letterbox box = host::Letterbox::fit(game, engine::Size(float(ow), float(oh)));
   const SDL_Rect viewport{box.x, box.y, box.width, box.height};
   SDL_RenderSetViewport(renderer, &viewport);
   return box;
@@ -51,7 +51,7 @@ void follow(SDL_Window* window, WindowState& state) {
 
 }  // namespace
 
-int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
+int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
                const std::string& statePath, FrameStats* stats) {
   bool running = true, away = false;
   SDL_FingerID finger = 0;
@@ -66,11 +66,11 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
   };
   SDL_Renderer* r = graphics.renderer();
   const engine::Size game = engine::Director::get()->getWinSize();
-  Letterbox box = fitFrame(r, game);
+  host::Letterbox box = fitFrame(r, game);
   WindowState state = opened;  // a window opened fullscreen keeps its windowed size for later
   follow(window, state);
   Gamepads pads;
-  Input& input = session.input;
+  host::Input& input = session.input;
 
   // Presses start only on the picture; a drag that strays onto a bar stays at its edge.
   auto press = [&](engine::Vec2 out) {
@@ -107,7 +107,7 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
             goAway();
           if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             comeBack();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.keyUp(Key::Alt);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.keyUp(host::Key::Alt);
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
             follow(window, state);
           break;
@@ -174,4 +174,4 @@ int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, Wind
   return 0;
 }
 
-}  // namespace host
+}  // namespace desktop

@@ -9,7 +9,7 @@
 #include "session.h"
 #include "window_state.h"
 
-namespace host {
+namespace desktop {
 
 class FrameStats;
 class SdlGraphics;
@@ -18,7 +18,7 @@ class SdlGraphics;
 /// fitted into the window with bars. `opened` is the state the window was opened with; the state
 /// at the end is written to `statePath`. With `stats`, every frame's update, draw and present
 /// times are added to it.
-int windowLoop(Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
+int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
                const std::string& statePath, FrameStats* stats = nullptr);
 
-}  // namespace host
+}  // namespace desktop

@@ -9,7 +9,7 @@
 #include "engine/base/files.h"
 #include "host_config.h"
 
-namespace host {
+namespace desktop {
 
 namespace {
 
@@ -25,12 +25,12 @@ bool wholeNumber(const std::string& s, long min, long max, int& out) {
 }  // namespace
 
 std::string windowStatePath(const std::string& settingsPath) {
-  return fileBesideSettings(settingsPath, ".window.txt");
+  return host::fileBesideSettings(settingsPath, ".window.txt");
 }
 
 std::optional<WindowState> loadWindowState(const std::string& path) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  if (readKeyValues(path, pairs) != engine::files::Read::ok) return std::nullopt;
+  if (host::readKeyValues(path, pairs) != engine::files::Read::ok) return std::nullopt;
   WindowState s;
   bool width = false, height = false;
   for (const auto& [key, value] : pairs) {
@@ -66,4 +66,4 @@ bool saveWindowState(const std::string& path, const WindowState& state) {
   return true;
 }
 
-}  // namespace host
+}  // namespace desktop

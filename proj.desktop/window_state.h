@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace desktop {
 
 struct WindowState {
   int width = 1024, height = 768;  ///< the window's size when not fullscreen, in screen points
@@ -20,4 +20,4 @@ std::optional<WindowState> loadWindowState(const std::string& path);
 /// Writes the state (through a fresh temporary file renamed over the old one). False on failure.
 bool saveWindowState(const std::string& path, const WindowState& state);
 
-}  // namespace host
+}  // namespace desktop

@@ -46,7 +46,7 @@ class DrawingShortcuts : public ::testing::Test {
     engine::setFixedSeed(4242u);
     settings_ = std::make_unique<engine::SettingsStore>(dir_ + "/settings.txt");
     AppDelegate::seed_first_launch(*settings_);
-    graphics_.reset(host::SdlGraphics::createOffscreen(kWidth, kHeight, KOBI_TEST_RESOURCES));
+    graphics_.reset(desktop::SdlGraphics::createOffscreen(kWidth, kHeight, KOBI_TEST_RESOURCES));
     ASSERT_TRUE(graphics_);
     graphics_->setDrawingEnabled(false);
     engine::Services s;
@@ -156,7 +156,7 @@ class DrawingShortcuts : public ::testing::Test {
 
   std::string dir_;
   std::unique_ptr<engine::SettingsStore> settings_;
-  std::unique_ptr<host::SdlGraphics> graphics_;
+  std::unique_ptr<desktop::SdlGraphics> graphics_;
   engine::RecordingAudio audio_;
   engine::Bridge bridge_;
 };

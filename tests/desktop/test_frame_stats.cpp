@@ -15,12 +15,12 @@ TEST(FrameStats, PercentilesInterpolateBetweenNeighbours) {
       {{4}, 99, 4}, {{}, 50, 0},    {{2, 4}, 25, 2.5},
   };
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(host::FrameStats::percentile(c.values, c.p), c.expected) << c.p;
+    EXPECT_DOUBLE_EQ(desktop::FrameStats::percentile(c.values, c.p), c.expected) << c.p;
 }
 
 TEST(FrameStats, CountsFramesOverBudgetAndFramesShownLate) {
-  host::FrameStats s;
-  const double f = host::FrameStats::kBudget;
+  desktop::FrameStats s;
+  const double f = desktop::FrameStats::kBudget;
   s.add(0.001, 0.004, 0.001, 0);        // quick, first frame
   s.add(0.001, 0.004, 0.001, f);        // quick, on time
   s.add(0.0025, 0.0145, 0.004, f);      // 17 ms of update and draw: over budget

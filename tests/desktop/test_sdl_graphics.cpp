@@ -35,7 +35,7 @@ class GraphicsTest : public ::testing::Test {
     SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
     ASSERT_EQ(IMG_SavePNG(s, (dir_ + "/halves.png").c_str()), 0);
     SDL_FreeSurface(s);
-    g_.reset(host::SdlGraphics::createOffscreen(kSize, kSize, dir_));
+    g_.reset(desktop::SdlGraphics::createOffscreen(kSize, kSize, dir_));
     ASSERT_TRUE(g_);
     tex_ = g_->loadTexture("halves.png");
     ASSERT_TRUE(tex_);
@@ -72,7 +72,7 @@ class GraphicsTest : public ::testing::Test {
     SDL_FreeSurface(s);
     return {r, g, b};
   }
-  std::unique_ptr<host::SdlGraphics> g_;
+  std::unique_ptr<desktop::SdlGraphics> g_;
   engine::Ptr<engine::Texture> tex_;
   std::string dir_;
 };

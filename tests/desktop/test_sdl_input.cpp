@@ -18,7 +18,7 @@ TEST(SdlInput, KeysButtonsAndAxesMapToTheGamesInputs) {
       {SDLK_RALT, host::Key::Alt},      {SDLK_q, host::Key::Unknown},     {SDLK_F12, host::Key::Unknown},
   };
   for (const auto& k : keys) {
-    EXPECT_EQ(host::keyFor(k.first), k.second) << SDL_GetKeyName(k.first);
+    EXPECT_EQ(desktop::keyFor(k.first), k.second) << SDL_GetKeyName(k.first);
     // The automation names keys as SDL does, so both roads reach the same key.
     if (k.second != host::Key::Unknown) {
       EXPECT_EQ(host::keyNamed(SDL_GetKeyName(k.first)), k.second);
@@ -32,19 +32,19 @@ TEST(SdlInput, KeysButtonsAndAxesMapToTheGamesInputs) {
   };
   for (SDL_GameControllerButton b : buttons) {
     const char* name = SDL_GameControllerGetStringForButton(b);
-    EXPECT_NE(host::padButtonFor(Uint8(b)), host::PadButton::Unknown) << name;
-    EXPECT_EQ(host::padButtonFor(Uint8(b)), host::padButtonNamed(name)) << name;
+    EXPECT_NE(desktop::padButtonFor(Uint8(b)), host::PadButton::Unknown) << name;
+    EXPECT_EQ(desktop::padButtonFor(Uint8(b)), host::padButtonNamed(name)) << name;
   }
-  EXPECT_EQ(host::padButtonFor(SDL_CONTROLLER_BUTTON_GUIDE), host::PadButton::Unknown);
+  EXPECT_EQ(desktop::padButtonFor(SDL_CONTROLLER_BUTTON_GUIDE), host::PadButton::Unknown);
   for (SDL_GameControllerAxis a :
        {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_TRIGGERRIGHT}) {
     const char* name = SDL_GameControllerGetStringForAxis(a);
-    EXPECT_NE(host::padAxisFor(Uint8(a)), host::PadAxis::Unknown) << name;
-    EXPECT_EQ(host::padAxisFor(Uint8(a)), host::padAxisNamed(name)) << name;
+    EXPECT_NE(desktop::padAxisFor(Uint8(a)), host::PadAxis::Unknown) << name;
+    EXPECT_EQ(desktop::padAxisFor(Uint8(a)), host::padAxisNamed(name)) << name;
   }
-  EXPECT_FLOAT_EQ(host::axisValue(-32768), -1);
-  EXPECT_FLOAT_EQ(host::axisValue(32767), 1);
-  EXPECT_FLOAT_EQ(host::axisValue(0), 0);
+  EXPECT_FLOAT_EQ(desktop::axisValue(-32768), -1);
+  EXPECT_FLOAT_EQ(desktop::axisValue(32767), 1);
+  EXPECT_FLOAT_EQ(desktop::axisValue(0), 0);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ class VirtualPadTest : public ::testing::Test {
     SDL_JoystickUpdate();
     int handled = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handled += host::dispatchInput(e, *input_, *pads_) ? 1 : 0;
+    while (SDL_PollEvent(&e)) handled += desktop::dispatchInput(e, *input_, *pads_) ? 1 : 0;
     return handled;
   }
   engine::NullGraphics graphics_;
@@ -91,7 +91,7 @@ class VirtualPadTest : public ::testing::Test {
   std::unique_ptr<host::HostServices> services_;
   std::unique_ptr<host::TouchRouter> touches_;
   std::unique_ptr<host::Input> input_;
-  std::unique_ptr<host::Gamepads> pads_ = std::make_unique<host::Gamepads>();
+  std::unique_ptr<desktop::Gamepads> pads_ = std::make_unique<desktop::Gamepads>();
 };
 
 TEST_F(VirtualPadTest, PluggingUsingAndUnpluggingReachTheGamesInput) {

@@ -19,20 +19,20 @@ class WindowStateTest : public ::testing::Test {
 };
 
 TEST_F(WindowStateTest, LivesBesideTheSettingsFile) {
-  EXPECT_EQ(host::windowStatePath("/home/p/.local/share/kobi/settings.txt"),
+  EXPECT_EQ(desktop::windowStatePath("/home/p/.local/share/kobi/settings.txt"),
             "/home/p/.local/share/kobi/settings.window.txt");
-  EXPECT_EQ(host::windowStatePath("mine"), "./mine.window.txt");
+  EXPECT_EQ(desktop::windowStatePath("mine"), "./mine.window.txt");
 }
 
 TEST_F(WindowStateTest, WhatIsSavedComesBack) {
-  host::WindowState s;
+  desktop::WindowState s;
   s.width = 1280;
   s.height = 720;
   s.x = -40;
   s.y = 25;
   s.fullscreen = true;
-  ASSERT_TRUE(host::saveWindowState(path(), s));
-  std::optional<host::WindowState> back = host::loadWindowState(path());
+  ASSERT_TRUE(desktop::saveWindowState(path(), s));
+  std::optional<desktop::WindowState> back = desktop::loadWindowState(path());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width, 1280);
   EXPECT_EQ(back->height, 720);
@@ -60,14 +60,14 @@ TEST_F(WindowStateTest, DamagedOrPartialFilesGiveNothingOrTheDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     write(c.text);
-    std::optional<host::WindowState> s = host::loadWindowState(path());
+    std::optional<desktop::WindowState> s = desktop::loadWindowState(path());
     ASSERT_EQ(bool(s), c.usable);
     if (!s) continue;
     EXPECT_EQ(s->width, c.width);
     EXPECT_EQ(bool(s->x), c.position);
     EXPECT_FALSE(s->fullscreen);
   }
-  EXPECT_FALSE(host::loadWindowState(dir_ + "/missing.window.txt"));
+  EXPECT_FALSE(desktop::loadWindowState(dir_ + "/missing.window.txt"));
 }
 
 }  // namespace
