@@ -6,6 +6,8 @@
 
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 using engine::Color3B;
 using engine::Director;
 using engine::Vec2;
@@ -13,7 +15,6 @@ using engine::Vec2;
 namespace {
 
 // Heads-up display z-order and font.
-constexpr int kHudZ = 999995;
 constexpr const char* kFont = "SketchBlock.ttf";
 
 using screen_common::settings;
@@ -117,12 +118,12 @@ bool GameScene::init() {
   cannon_button_empty->setPosition(cannon_button->getPosition());
   cannon_button_empty->setScale(scale_y, scale_y);
   cannon_button_empty->setVisible(false);
-  addChild(cannon_button_empty, 999994);
+  addChild(cannon_button_empty, kEmptyButtonZ);
   rocket_button_empty = engine::Sprite::create("rocket_red.png");
   rocket_button_empty->setPosition(rocket_button->getPosition());
   rocket_button_empty->setScale(scale_y, scale_y);
   rocket_button_empty->setVisible(false);
-  addChild(rocket_button_empty, 999994);
+  addChild(rocket_button_empty, kEmptyButtonZ);
 
   scheduleOnce(GAME_TIMER(cretae_ingame_store), 0.8f);
   return true;
@@ -139,7 +140,7 @@ void GameScene::set_menu_and_display() {
   background->setPosition(width / 2, height / 2);
   // A picture of the 2048 x 1536 design size, stretched over the screen.
   background->setScale(scale_x, scale_y);
-  addChild(background, -999);
+  addChild(background, kBackgroundZ);
 
   struct Cloud {
     const char* picture;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CustomSprite.h"
+#include "GameSceneIds.h"
 #include "engine/engine.h"
 
 class GameScene : public engine::Layer {

@@ -4,6 +4,8 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 namespace {
 
 // Damage a blast does to the monster and how much of the bar's x scale it takes (scale_y / divisor).
@@ -63,7 +65,7 @@ void GameScene::pay_sweep(int coins) {
   reward_label = engine::Label::create(screen_common::format_int("+%d Coins", coins), "SketchBlock.ttf", 100 * scale_y);
   reward_label->setColor(engine::Color3B::red());
   reward_label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
-  addChild(reward_label, 999995);
+  addChild(reward_label, kHudZ);
   reward_label->runAction(engine::Sequence::create({
       engine::FadeTo::create(1.8f, 0),
       engine::CallFuncN::create([this](Node* n) { remove_label(n); }),
@@ -103,11 +105,11 @@ void GameScene::add_boom_to_screen() {
     picture->setPosition(at);
     picture->setScale(scale_y);
   }
-  addChild(explosion, 999998, 499);
-  addChild(boom, 999999, 500);
-  addChild(white, 999997, 501);
+  addChild(explosion, kBlastExplosionZ, kBlastExplosionTag);
+  addChild(boom, kBlastBoomZ, kBlastBoomTag);
+  addChild(white, kBlastWhiteZ, kBlastWhiteTag);
 
-  create_particle_effect(3, boom->getPosition());
+  create_particle_effect(kBlastFireEffect, boom->getPosition());
   if (!car_down) shake_screen();
 
   white->runAction(engine::ScaleBy::create(1.5f, 1000.0f));
@@ -124,11 +126,11 @@ void GameScene::add_boom_to_screen() {
 }
 
 void GameScene::remove_all_enimies_from_screen_for_cannon() {
-  // The first children with these tags: a missile's warning sign also carries 500 and may be
+  // The first children with these tags: a missile's warning sign also carries that number and may be
   // the one found, leaving "boom.png" behind.
-  removeChildByTag(500);
-  removeChildByTag(501);
-  removeChildByTag(499);
+  removeChildByTag(kBlastBoomTag);
+  removeChildByTag(kBlastWhiteTag);
+  removeChildByTag(kBlastExplosionTag);
 
   // The blast covers a box in front of the car, three car sizes wide and high.
   engine::Rect area;

@@ -3,6 +3,8 @@
 
 #include "GameScene.h"
 
+using namespace run_ids;
+
 using engine::Director;
 using engine::Vec2;
 
@@ -77,8 +79,8 @@ void GameScene::add_car() {
     wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(3, 360)));
   }
 
-  addChild(car_body, 997);
-  create_particle_effect(9, car_body->getPosition());
+  addChild(car_body, kCarZ);
+  create_particle_effect(kExhaustEffect, car_body->getPosition());
   car_body->runAction(engine::RepeatForever::create(engine::Animate::create(car_animation)));
   car_body->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::RotateBy::create(0.5f, -3), engine::RotateBy::create(0.5f, 3)})));
@@ -90,7 +92,7 @@ void GameScene::add_car() {
   road_b->setPosition(width + tile_width / 2 * scale_x, 180 * scale_y);
   for (auto& road : {road_a, road_b}) {
     road->setScale(scale_x, scale_y);
-    addChild(road, -998);
+    addChild(road, kRoadZ);
   }
   schedule(GAME_TIMER(run_path), 0.01f);
 }

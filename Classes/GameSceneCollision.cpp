@@ -5,6 +5,8 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 using engine::CallFuncN;
 using engine::Color3B;
 using engine::Director;
@@ -16,7 +18,6 @@ namespace {
 const Color3B kWitchViolet(115, 0, 171);
 const Color3B kBirdGrey(128, 128, 128);
 constexpr double kContactSoundSeconds = 0.3;  // the length of "car_hit.mp3"
-constexpr int kCarBlinkTag = 447;             // the car's fade when something runs into it
 
 using screen_common::settings;
 
@@ -135,7 +136,7 @@ bool GameScene::detect_collision() {
       play_effect("car_hit.mp3");
       enemy->contact_sound_until = now + kContactSoundSeconds;
     }
-    create_particle_effect(5, enemy->getPosition());
+    create_particle_effect(kCarContactEffect, enemy->getPosition());
     if (!car_down) shake_screen();
     car_health -= damage_to_car(type);
     if (type != kind::monster) {
@@ -179,16 +180,16 @@ bool GameScene::detect_collision() {
           enemy->runAction(engine::Sequence::create(
               {engine::DelayTime::create(0), CallFuncN::create([this](engine::Node* n) { remove_monster(n); })}));
         } else if (type == kind::fireball) {
-          create_particle_effect(11, enemy->getPosition());
+          create_particle_effect(kFireballDownEffect, enemy->getPosition());
           enemy->runAction(CallFuncN::create([this](engine::Node* n) { remove_enemies(n); }));
         } else {
           if (type == kind::missile) {
             play_effect("missile_kill.mp3");
-            create_particle_effect(18, enemy->getPosition());
+            create_particle_effect(kMissileDownEffect, enemy->getPosition());
             if (!car_down) heavy_shake_screen();
           } else if (type == kind::witch) {
             play_effect("flappy_dead.mp3");
-            create_particle_effect(17, enemy->getPosition());
+            create_particle_effect(kWitchDownEffect, enemy->getPosition());
             if (!car_down) heavy_shake_screen();
           }
           const float delay = type >= kind::ground_run && type <= kind::ground_fire ? 0.56f : 0.0f;
@@ -201,7 +202,7 @@ bool GameScene::detect_collision() {
           Ptr<engine::Label> label = engine::Label::create("+5 Coins", "SketchBlock.ttf", 100 * scale_y);
           label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
           label->setColor(Color3B::red());
-          addChild(label, 999995);
+          addChild(label, kHudZ);
           label->runAction(engine::Sequence::create(
               {engine::FadeTo::create(1.8f, 0), CallFuncN::create([this](engine::Node* n) { remove_label(n); })}));
           (type == kind::witch ? booster_coins_label : reward_label) = label;
@@ -215,7 +216,7 @@ bool GameScene::detect_collision() {
           }
         }
       } else if (type == kind::monster) {
-        create_particle_effect(6, enemy->getPosition());
+        create_particle_effect(kMonsterHitEffect, enemy->getPosition());
         const int hits = monster_hit_points(settings().getInt("monster_no")) / damage;
         monster_health_bar->setScaleX(monster_health_bar->getScaleX() - scale_y / float(hits));
         monster_health_bar->setPosition(monster_health_bar_anchor->getPositionX() +
@@ -229,7 +230,7 @@ bool GameScene::detect_collision() {
       }
 
       if (is_rocket) {
-        create_particle_effect(13, shot->getPosition());
+        create_particle_effect(kRocketHitEffect, shot->getPosition());
         play_effect("blast.mp3");
         remove_all_enimies_from_screen_rocket(shot);
         remove_rocket(shot);

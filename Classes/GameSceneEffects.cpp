@@ -2,6 +2,8 @@
 // flash, and the car breaking apart at the end.
 #include "GameScene.h"
 
+using namespace run_ids;
+
 using engine::BlendFactor;
 using engine::BlendFunc;
 using engine::CallFuncN;
@@ -12,11 +14,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kEffectZ = 10000;
-constexpr int kExhaustTag = 445, kBoosterExhaustTag = 444;
-constexpr int kContactEffectTag = 446;  // effect 5: something running into the car
 constexpr int kMaxContactEmitters = 3;  // a contact repeated every tick shows no more than these
-constexpr int kShakeTag = 448;          // the screen's shake action
 
 // Colours as the emitters take them, components above 1 clamped when drawn.
 const Color4F kFlameStart(227, 143, 92, 100), kFlameVar(0.2f, 0.2f, 0.2f, 0.5f), kFlameEnd(58, 25, 0, 31);
@@ -52,7 +50,7 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
   Vec2 at = point;
 
   switch (number) {
-    case 1:  // rain while a monster comes in: from the top centre, whatever the point
+    case kMonsterRainEffect:  // rain while a monster comes in: from the top centre, whatever the point
       p = ParticleSystem::createPreset(ParticlePreset::Rain);
       p->setTexture("drop.png");
       p->duration = 20;
@@ -68,19 +66,19 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
       z = 5;
       remove_after = 20;
       break;
-    case 2:
-    case 5:
-    case 6:
-    case 13:
-    case 16:
+    case kMonsterDeathEffect:
+    case kCarContactEffect:
+    case kMonsterHitEffect:
+    case kRocketHitEffect:
+    case kCarBurstEffect:
       p = ParticleSystem::createPreset(ParticlePreset::Explosion);
       p->setTexture("fireball.png");
       p->blend = BlendFunc::alphaPremultiplied();
-      if (number == 2) {  // the monster's death
+      if (number == kMonsterDeathEffect) {  // the monster's death
         set_burst(*p, s, 1, 1, 60, 34, kFlameStart);
         p->lifeVar = 0.5f;
         remove_after = 2;
-      } else if (number == 5) {  // an enemy hitting the car
+      } else if (number == kCarContactEffect) {  // an enemy hitting the car
         int alive = 0;
         for (const Ptr<Node>& child : getChildren()) alive += child->getTag() == kContactEffectTag;
         if (alive >= kMaxContactEmitters) return;
@@ -92,14 +90,14 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
         set_colours(*p, Color4F(219, 104, 29, 100), kFlameVar, Color4F(219, 104, 29, 31));
         p->blend = BlendFunc::additive();
         remove_after = 2;
-      } else if (number == 6) {  // a bullet hitting the monster
+      } else if (number == kMonsterHitEffect) {  // a bullet hitting the monster
         p->life = 0.5f, p->lifeVar = 0.5f;
         p->gravity = Vec2(-200, 0);
         p->startSize = 0, p->startSizeVar = 10 * s;
         p->endSize = 0, p->endSizeVar = 10 * s;
         set_colours(*p, Color4F(255, 0, 0, 100), kFlameVar, kFlameEnd);
         remove_after = 0.5f;
-      } else if (number == 13) {  // a rocket hit
+      } else if (number == kRocketHitEffect) {  // a rocket hit
         set_burst(*p, s, 0.5f, 0.5f, 60, 34, Color4F(200, 0, 0, 100));
         remove_after = 1;
       } else {  // the car bursting
@@ -107,23 +105,23 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
         remove_after = 0.2f;
       }
       break;
-    case 3:
-    case 11:
-    case 17:
-    case 18:
+    case kBlastFireEffect:
+    case kFireballDownEffect:
+    case kWitchDownEffect:
+    case kMissileDownEffect:
       p = ParticleSystem::createPreset(ParticlePreset::Fire);
-      p->setTexture(number == 17 ? "fireball_mons5.png" : "fireball.png");
+      p->setTexture(number == kWitchDownEffect ? "fireball_mons5.png" : "fireball.png");
       p->duration = 2;
       p->gravity = Vec2(-200, 0);
-      p->startSize = (number == 18 ? 15 : 2) * s, p->startSizeVar = 30 * s;
-      if (number == 17)
+      p->startSize = (number == kMissileDownEffect ? 15 : 2) * s, p->startSizeVar = 30 * s;
+      if (number == kWitchDownEffect)
         set_colours(*p, Color4F(115, 0, 171, 100), kFlameVar, Color4F(115, 0, 171, 31));
       else
         set_colours(*p, kFlameStart, kFlameVar, kFlameEnd);
       p->blend = BlendFunc::alphaPremultiplied();
       remove_after = 2;
       break;
-    case 4:  // the rocket's exhaust, riding on the rocket
+    case kRocketTrailEffect:  // the rocket's exhaust, riding on the rocket
       p = ParticleSystem::createPreset(ParticlePreset::Meteor);
       p->setTexture("fireball.png");
       p->life = 1, p->lifeVar = 0.5f;
@@ -135,7 +133,7 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
       parent = rocket_sprite.get();
       at = Vec2(117, 71);
       break;
-    case 8:  // skulls over the game-over title
+    case kSkullsEffect:  // skulls over the game-over title
       p = ParticleSystem::createPreset(ParticlePreset::Spiral);
       p->setTexture("skull.png");
       p->duration = 4;
@@ -150,8 +148,8 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
       p->tangentialAccel = -100;
       remove_after = 4;
       break;
-    case 9:
-    case 15:  // the car's exhaust, normal and boosted; found again by tag
+    case kExhaustEffect:
+    case kBoosterExhaustEffect:  // the car's exhaust, normal and boosted; found again by tag
       p = ParticleSystem::createPreset(ParticlePreset::Meteor);
       p->setTexture("fireball.png");
       p->life = 1, p->lifeVar = 0.5f;
@@ -159,12 +157,13 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
       p->startSize = 20, p->startSizeVar = 20;
       p->endSize = 0, p->endSizeVar = 10;
       p->startColor = Color4F(118, 180, 252, 100);
-      p->blend = number == 9 ? BlendFunc{BlendFactor::OneMinusSrcAlpha, BlendFactor::OneMinusSrcAlpha}
-                             : BlendFunc::alphaPremultiplied();
+      p->blend = number == kExhaustEffect
+                     ? BlendFunc{BlendFactor::OneMinusSrcAlpha, BlendFactor::OneMinusSrcAlpha}
+                     : BlendFunc::alphaPremultiplied();
       if (!car_body) return;
       parent = car_body.get();
       at = Vec2(0, 120);
-      tag = number == 9 ? kExhaustTag : kBoosterExhaustTag;
+      tag = number == kExhaustEffect ? kExhaustTag : kBoosterExhaustTag;
       break;
     default:
       return;  // no other effect is asked for
@@ -207,7 +206,7 @@ void shake(GameScene& screen, int rounds, float amount, float fade) {
     flash->setPosition(screen.screen_size.width / 2, screen.screen_size.height / 2);
     flash->setScale(2000);
     flash->setColor(engine::Color3B::red());
-    screen.addChild(flash, 9999999);
+    screen.addChild(flash, kFlashZ);
     screen.shake_flash = flash;
   }
   flash->setOpacity(160);
@@ -229,7 +228,7 @@ void GameScene::destroy_car() {
   unschedule("run_path");
   car_body->stopAllActions();
   car_body->removeChildByTag(kExhaustTag);
-  create_particle_effect(16, car_body->getPosition());
+  create_particle_effect(kCarBurstEffect, car_body->getPosition());
 
   for (engine::Sprite* part : {cannon_barrel.get(), gun_barrel.get(), rocket_launcher.get()})
     part->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.5f, 360)));
@@ -258,7 +257,7 @@ void GameScene::destroy_car() {
     Ptr<engine::Sprite> piece = engine::Sprite::create(w.picture);
     piece->setPosition(start);
     piece->setScale(scale_y, scale_y);
-    addChild(piece, 9999999);
+    addChild(piece, kWreckZ);
     piece->runAction(engine::RotateTo::create(3, w.angle));
     piece->runAction(engine::Sequence::create({
         engine::MoveBy::create(3, w.drift * scale_y),
@@ -268,4 +267,6 @@ void GameScene::destroy_car() {
   heavy_shake_screen();
 }
 
-void GameScene::flame_from_parts(Node* part) { create_particle_effect(3, part->getPosition()); }
+void GameScene::flame_from_parts(Node* part) {
+  create_particle_effect(kBlastFireEffect, part->getPosition());
+}

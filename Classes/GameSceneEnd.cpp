@@ -8,13 +8,11 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 namespace {
 
 // Overlay tags and z-orders.
-constexpr int kPauseBackdropTag = 777;
-constexpr int kSaveBackgroundTag = 778;
-constexpr int kSaveTimerTag = 779;
-constexpr int kSavePriceTag = 400;
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
 
@@ -99,7 +97,7 @@ void GameScene::show_pause_menu() {
   backdrop->setPosition(width / 2, height / 2);
   backdrop->setScale(2000);
   backdrop->setOpacity(200);
-  addChild(backdrop, 999996, kPauseBackdropTag);
+  addChild(backdrop, kPauseBackdropZ, kPauseBackdropTag);
 
   auto pressed = [this](engine::MenuItem* b) { button_pressed(b); };
   auto quit = engine::MenuItemImage::create("quit.png", "quit.png", pressed);
@@ -112,7 +110,7 @@ void GameScene::show_pause_menu() {
   resume->setPosition(width / 2 - resume->getContentSize().width * scale_y, height / 2);
   overlay_menu = engine::Menu::create({quit, resume});
   overlay_menu->setPosition(0, 0);
-  addChild(overlay_menu, 999997);
+  addChild(overlay_menu, kPauseMenuZ);
   animate_pause_menu2();
 }
 
@@ -168,12 +166,12 @@ void GameScene::show_save_me() {
   auto background = engine::Sprite::create("save_bg.png");
   background->setScale(scale_x, scale_y);
   background->setPosition(width / 2, height / 2);
-  addChild(background, 9999995, kSaveBackgroundTag);
+  addChild(background, kSaveBackgroundZ, kSaveBackgroundTag);
 
   auto slab = engine::Sprite::create("blue_slab.jpg");
   slab->setScale(scale_x, scale_y);
   slab->setPosition(width / 2, 0.35f * height);
-  addChild(slab, 9999996, kSaveTimerTag);
+  addChild(slab, kSaveTimerZ, kSaveTimerTag);
   slab->runAction(engine::ScaleTo::create(kSaveMeSeconds, 0.001f, scale_y));
 
   char text[64];
@@ -181,7 +179,7 @@ void GameScene::show_save_me() {
   auto price = engine::Label::create(text, "SketchBlock.ttf", 50 * scale_y);
   price->setColor(engine::Color3B::black());
   price->setPosition(width / 2, 0.65f * height + price->getContentSize().height * scale_y);
-  addChild(price, 9999997, kSavePriceTag);
+  addChild(price, kSavePriceZ, kSavePriceTag);
 
   auto save = engine::MenuItemImage::create("save.png", "save.png",
                                             [this](engine::MenuItem* b) { save_pressed(b); });
@@ -190,7 +188,7 @@ void GameScene::show_save_me() {
   save->setPosition(width / 2, height / 2);
   overlay_menu = engine::Menu::create({save});
   overlay_menu->setPosition(0, 0);
-  addChild(overlay_menu, 9999998);
+  addChild(overlay_menu, kSaveMenuZ);
   animate_pause_menu();
 }
 
@@ -288,7 +286,7 @@ void GameScene::show_game_over() {
   king->setPosition(0.95f * width, 0.22f * height);
   king->setScale(scale_y);
   king->setVisible(false);
-  addChild(king, 10001);
+  addChild(king, kEndTitleZ);
   king->runAction(engine::Sequence::create({
       engine::FadeTo::create(0.0001f, 0),
       engine::CallFuncN::create([this](Node* n) { make_visible(n); }),
@@ -303,7 +301,7 @@ void GameScene::show_game_over() {
   victory->setPosition(0.82f * width, 0.42f * height);
   victory->setScale(scale_y);
   victory->setVisible(false);
-  addChild(victory, 10002);
+  addChild(victory, kVictoryZ);
   victory->runAction(engine::Sequence::create({
       engine::ScaleTo::create(0.0001f, 0.0001f * scale_y),
       engine::CallFuncN::create([this](Node* n) { make_visible(n); }),
@@ -323,12 +321,12 @@ void GameScene::middle_work_for_game_over() {
   const float width = screen_size.width, height = screen_size.height;
   play_effect("game_over.mp3");
   const engine::Vec2 car = car_body ? car_body->getPosition() : engine::Vec2(width / 2, height / 2);
-  create_particle_effect(8, car);
+  create_particle_effect(kSkullsEffect, car);
 
   auto title = engine::Sprite::create("game_over_text.png");
   title->setPosition(car);
   title->setScale(scale_y / 20);
-  addChild(title, 10001);
+  addChild(title, kEndTitleZ);
   title->runAction(engine::MoveTo::create(1.0f, engine::Vec2(width / 2, height / 2)));
   title->runAction(engine::ScaleTo::create(1.0f, 1.3f * scale_y));
   title->runAction(engine::RepeatForever::create(engine::Sequence::create({

@@ -2,12 +2,13 @@
 // blinking warning sign, and birds from the right and from above.
 #include "GameScene.h"
 
+using namespace run_ids;
+
 using engine::CallFuncN;
 using engine::Vec2;
 
 namespace {
 
-constexpr int kWarningSignTag = 500;
 constexpr int kWitchSwitch = 4, kBirdSwitch = 5, kMissileSwitch = 6;
 constexpr int kBurstSize = 50;
 
@@ -49,7 +50,7 @@ engine::Ptr<CustomSprite> GameScene::make_flappy() {
   witch->setScale(scale_y, scale_y);
   witch->setFlippedX(true);
   witch->setFlippedY(true);
-  addChild(witch, 1000);
+  addChild(witch, kFlyerZ);
   witch->runAction(engine::RepeatForever::create(engine::Animate::create(witch->get_mooving_animation())));
 
   const float f1 = RandomFloat(0.3f, 0.99f);
@@ -117,7 +118,7 @@ void GameScene::prepare_missile(bool second) {
   missile->setTag(0);
   missile->setFlippedX(true);
   missile->setVisible(false);
-  addChild(missile, 1000);
+  addChild(missile, kFlyerZ);
   missile->runAction(engine::RepeatForever::create(engine::Animate::create(missile->get_mooving_animation())));
 
   Ptr<engine::Sprite> sign = engine::Sprite::create("buzzer.png");
@@ -126,7 +127,7 @@ void GameScene::prepare_missile(bool second) {
     sign->setPosition(width * fraction, height - sign_size.height / 2);
   else
     sign->setPosition(width - sign_size.width / 2, height * a);
-  addChild(sign, 1000, kWarningSignTag);
+  addChild(sign, kFlyerZ, kWarningSignTag);
   play_effect("missile_buzzer.mp3");
   sign->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::FadeTo::create(0.25f, 127), engine::FadeTo::create(0.25f, 255)})));
@@ -192,7 +193,7 @@ void GameScene::add_bird(bool from_up) {
     bird->setPosition(width + size.width * scale_x, height * a);
   }
   bird->setScale(scale_y, scale_y);
-  addChild(bird, from_up ? 1000 : 0);
+  addChild(bird, from_up ? kFlyerZ : 0);
   bird->runAction(engine::RepeatForever::create(engine::Animate::create(bird->get_mooving_animation())));
 
   int t = 7 + int(random.next() % 3);

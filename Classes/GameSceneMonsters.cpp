@@ -5,6 +5,8 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 namespace {
 
 // Hover points in design units (2048 x 1536).
@@ -13,7 +15,6 @@ constexpr engine::Vec2 kHoverPoints[7] = {
 };
 // Monsters 6 and 7 hover faster, and enter once instead of over and over.
 bool is_fast_monster(int monster_no) { return monster_no == 6 || monster_no == 7; }
-constexpr int kEntryTag = 450;  // the entry move, which the hover takes over from
 
 }  // namespace
 
@@ -41,19 +42,19 @@ void GameScene::add_monster() {
   const float cw = monster->getContentSize().width;
   monster->setPosition(width + cw * scale_x, height * a);
   monster->setScale(scale_y);
-  addChild(monster_sprite, 1000);
+  addChild(monster_sprite, kFlyerZ);
 
-  create_particle_effect(1, monster->getPosition());
+  create_particle_effect(kMonsterRainEffect, monster->getPosition());
   monster->runAction(engine::RepeatForever::create(engine::Animate::create(monster->get_mooving_animation())));
 
   const float d = monster_speed > 0 ? (width + cw * scale_x) / float(monster_speed) : 0.0f;
   auto entry = engine::MoveTo::create(d, engine::Vec2(width - cw * scale_x, height * a));
   if (is_fast_monster(number)) {
-    entry->setTag(kEntryTag);
+    entry->setTag(kMonsterEntryTag);
     monster->runAction(entry);
   } else {
     auto again = engine::RepeatForever::create(entry);
-    again->setTag(kEntryTag);
+    again->setTag(kMonsterEntryTag);
     monster->runAction(again);
   }
   monster->runAction(engine::Sequence::create({
@@ -74,7 +75,7 @@ void GameScene::shake_monster(Node* monster) {
   // Moves add up: an entry move still repeating beside the hover would pull each hover step off
   // its point, and over a few rounds the errors walk the monster anywhere, even onto the car.
   // From the first hover step on, the hover alone places the monster.
-  monster->stopActionByTag(kEntryTag);
+  monster->stopActionByTag(kMonsterEntryTag);
   const int number = engine::Director::get()->settings().getInt("monster_no");
   const engine::Vec2 point = kHoverPoints[engine::systemRandom().next() % 7];
   monster_target_x = int(point.x * scale_x);
@@ -158,7 +159,8 @@ void GameScene::remove_monster(Node* monster) {
   if (monster_label) monster_label->setVisible(false);
   monster_on = false;
 
-  create_particle_effect(2, monster_sprite ? monster_sprite->getPosition() : monster->getPosition());
+  create_particle_effect(kMonsterDeathEffect,
+                         monster_sprite ? monster_sprite->getPosition() : monster->getPosition());
   if (!car_down) shake_screen();
   play_effect("monster_dead.mp3");
   schedule(GAME_TIMER(update_distance), 0.25f);

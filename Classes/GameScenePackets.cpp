@@ -4,9 +4,10 @@
 
 #include "GameScene.h"
 
+using namespace run_ids;
+
 namespace {
 
-constexpr int kPacketTag = 800;
 constexpr float kBoosterGraceSeconds = 3.0f;
 constexpr float kWheelTurnSeconds = 3.0f;
 constexpr float kBoostedWheelTurnSeconds = 0.5f;
@@ -47,7 +48,7 @@ void GameScene::increase_health() {
   auto label = engine::Label::create("+50% Life", "SketchBlock.ttf", 100 * scale_y);
   label->setColor(engine::Color3B::red());
   label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);
-  addChild(label, 999995);
+  addChild(label, kHudZ);
   label->runAction(engine::Sequence::create({
       fade(1.8f, 0),
       engine::CallFuncN::create([this](Node* n) { remove_label(n); }),
@@ -112,8 +113,8 @@ void GameScene::speed_booster() {
   bird_time_offset = -6;
 
   if (car_body) {
-    car_body->removeChildByTag(445);
-    create_particle_effect(15, car_body->getPosition());
+    car_body->removeChildByTag(kExhaustTag);
+    create_particle_effect(kBoosterExhaustEffect, car_body->getPosition());
   }
 
   scheduleOnce(GAME_TIMER(run_schedulers), 0.1f);
@@ -164,8 +165,8 @@ void GameScene::stop_speed_booster() {
   booster_on = false;
 
   if (car_body) {
-    car_body->removeChildByTag(444);
-    create_particle_effect(9, car_body->getPosition());
+    car_body->removeChildByTag(kBoosterExhaustTag);
+    create_particle_effect(kExhaustEffect, car_body->getPosition());
   }
 
   // Only the fast spin ends: the blinking fade on the wheels goes on.

@@ -4,6 +4,8 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 using engine::CallFuncN;
 using engine::Color3B;
 using engine::Director;
@@ -41,7 +43,7 @@ void GameScene::cretae_ingame_store() {
 
   store_layer = engine::Layer::create();
   store_layer->setPosition(0, 0);
-  addChild(store_layer, 999999);
+  addChild(store_layer, kStoreZ);
   store_layer->setVisible(false);
   store_layer->runAction(engine::Sequence::create({
       engine::DelayTime::create(0.01f),
@@ -219,7 +221,7 @@ void GameScene::show_booster_coins() {
   booster_coins_label = engine::Label::create(screen_common::format_int("+%d Coins", reward), "SketchBlock.ttf", 100 * scale_y);
   booster_coins_label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);
   booster_coins_label->setColor(Color3B::red());
-  addChild(booster_coins_label, 999995);
+  addChild(booster_coins_label, kHudZ);
   booster_coins_label->runAction(engine::Sequence::create({
       engine::FadeTo::create(1.8f, 0),
       CallFuncN::create([this](Node* n) { remove_label(n); }),

@@ -5,6 +5,8 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 
+using namespace run_ids;
+
 using engine::CallFuncN;
 using engine::Director;
 using engine::Vec2;
@@ -231,7 +233,7 @@ void GameScene::shoot_rocket() {
   rocket_sprite->setPosition(137 * scale_x, 280 * scale_y);
   rocket_sprite->setScale(scale_y, scale_y);
   addChild(rocket_sprite, 999);
-  create_particle_effect(4, Vec2(screen_size.width / 2, rocket_sprite->getPositionY()));
+  create_particle_effect(kRocketTrailEffect, Vec2(screen_size.width / 2, rocket_sprite->getPositionY()));
   rocket_sprite->setTag(rocket_tag);
   rocket_sprite->runAction(engine::Sequence::create({
       engine::MoveTo::create(2, Vec2(screen_size.width + rocket_sprite->getContentSize().width / 2 * scale_y,

@@ -13,7 +13,6 @@ namespace bench {
 namespace {
 
 constexpr int kPauseToggleTag = 1, kResumeTag = 6, kSaveTag = 1, kShopCloseTag = 6;
-constexpr int kSaveBackgroundTag = 778;
 constexpr double kSlideIn = 0.7;  // the pause panel and the save-me prompt slide in for 0.5 s
 
 // The first visible, enabled button with `tag` under `root`, skipping the subtree `skip`.
@@ -126,7 +125,7 @@ Phase Bot::beforeFrame() {
   }
   if (game->car_down) {
     release();
-    if (!game->getChildByTag(kSaveBackgroundTag)) return Phase::GameOver;
+    if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) return Phase::GameOver;
     ++saveFrames_;
     if (saves_ < plan_.paySaves && saveFrames_ > kSlideIn * 60) {
       const int price = 2 * engine::Director::get()->settings().getInt("save_coins");

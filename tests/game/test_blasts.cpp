@@ -210,7 +210,7 @@ TEST_F(BlastTest, ASweepPaysForEveryKindItTakes) {
   Label* reward = labelWithText("+17 Coins", game);
   ASSERT_TRUE(reward);
   EXPECT_EQ(reward, game->reward_label.get());
-  EXPECT_EQ(reward->getLocalZOrder(), 999995);
+  EXPECT_EQ(reward->getLocalZOrder(), run_ids::kHudZ);
   EXPECT_TRUE(reward->getColor() == Color3B::red());
   EXPECT_TRUE(labelWithText("Coins: 57", game));
   step(1.9);

@@ -113,8 +113,8 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_EQ(game->bird_time_offset, -6);
   EXPECT_EQ(game->missile_speed, int(3600 * game->scale_y));
   EXPECT_EQ(game->flappy_speed, int(3000 * game->scale_y));
-  EXPECT_TRUE(game->car_body->getChildByTag(444));
-  EXPECT_FALSE(game->car_body->getChildByTag(445));
+  EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kBoosterExhaustTag));
+  EXPECT_FALSE(game->car_body->getChildByTag(run_ids::kExhaustTag));
 
   // Whatever reaches the car meanwhile does no harm.
   addEnemy(kind::missile, game->car_body->getPosition());
@@ -127,8 +127,8 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_EQ(game->ground_time_offset, 0);
   EXPECT_EQ(game->bird_time_offset, 0);
   EXPECT_EQ(game->missile_speed, int(1200 * game->scale_y));
-  EXPECT_TRUE(game->car_body->getChildByTag(445));
-  EXPECT_FALSE(game->car_body->getChildByTag(444));
+  EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kExhaustTag));
+  EXPECT_FALSE(game->car_body->getChildByTag(run_ids::kBoosterExhaustTag));
   EXPECT_FALSE(game->isScheduled("game_over"));  // grace
   step(2.8);  // 18.0 s after the close
   EXPECT_FALSE(game->isScheduled("game_over"));

@@ -43,7 +43,7 @@ TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
 
   EXPECT_EQ(settings->getInt("coins"), c.coins_after);
   EXPECT_EQ(settings->getInt("save_coins"), c.save_coins_after);
-  EXPECT_FALSE(game->getChildByTag(778));
+  EXPECT_FALSE(game->getChildByTag(run_ids::kSaveBackgroundTag));
   EXPECT_FALSE(game->getChildByTag(400));
   if (c.continues) {
     EXPECT_EQ(game->car_health, 400);
@@ -124,7 +124,7 @@ TEST_F(RunEndTest, TheHealthTickKeepsRunningSilentlyDuringThePrompt) {
   step(0.1);
   EXPECT_LT(game->car_health, 0);  // the bird still hit
   EXPECT_EQ(effectsPlayed("car_hit.mp3"), 0);
-  EXPECT_EQ(game->getChildByTag(778) != nullptr, true);
+  EXPECT_EQ(game->getChildByTag(run_ids::kSaveBackgroundTag) != nullptr, true);
 }
 
 // ---- Time-out and game over -----------------------------------------------------------------
@@ -197,7 +197,7 @@ TEST_F(RunEndTest, PausePanelSlidesInThenPausesAndResumeRemovesIt) {
   startRun(1);
   press(pauseToggle());
   EXPECT_TRUE(game->is_paused);
-  ASSERT_TRUE(game->getChildByTag(777));
+  ASSERT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
   EXPECT_FALSE(director()->isPaused());
   step(0.6);
   EXPECT_TRUE(director()->isPaused());
@@ -206,7 +206,7 @@ TEST_F(RunEndTest, PausePanelSlidesInThenPausesAndResumeRemovesIt) {
   press(buttonWithTag(6, game->overlay_menu.get()));
   EXPECT_FALSE(director()->isPaused());
   EXPECT_FALSE(game->is_paused);
-  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   EXPECT_FALSE(game->overlay_menu);
   EXPECT_EQ(settings->getInt("director_paused"), 0);
 }
@@ -219,7 +219,7 @@ TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
   press(pauseToggle());
   EXPECT_FALSE(director()->isPaused());
   EXPECT_FALSE(game->is_paused);
-  EXPECT_TRUE(game->getChildByTag(777));
+  EXPECT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
 TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakesAway) {
@@ -233,7 +233,7 @@ TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakes
   ASSERT_TRUE(director()->isPaused());
   auto panels = [this] {
     int n = 0;
-    for (const auto& child : game->getChildren()) n += child->getTag() == 777;
+    for (const auto& child : game->getChildren()) n += child->getTag() == run_ids::kPauseBackdropTag;
     return n;
   };
   EXPECT_EQ(panels(), 1);
@@ -251,9 +251,9 @@ TEST_F(RunEndTest, ResumingWhileThePanelSlidesInKeepsTheGameRunning) {
   step(0.5);  // the panel has arrived
   EXPECT_FALSE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 0);
-  EXPECT_TRUE(game->getChildByTag(777));
+  EXPECT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
   press(buttonWithTag(6, game->overlay_menu.get()));
-  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
 TEST_F(RunEndTest, QuitLeavesForTheAfterGameScreenWithoutReportOrAdvert) {
@@ -275,14 +275,14 @@ TEST_F(RunEndTest, TheToggleDoesNothingFromTheSaveMePromptOn) {
   destroyCar();
   press(pauseToggle());
   EXPECT_TRUE(game->is_paused);
-  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   step(0.6);
   EXPECT_FALSE(director()->isPaused());
   ASSERT_TRUE(saveButton());  // still the prompt's menu
   step(3.0);
   EXPECT_EQ(sentCount("report_score"), 1);
   press(pauseToggle());  // during the game-over sequence
-  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   EXPECT_FALSE(director()->isPaused());
 }
 
@@ -293,7 +293,7 @@ TEST_F(RunEndTest, ACarDestroyedWhileThePanelSlidesInStillGetsItsPrompt) {
   destroyCar();
   step(0.5);
   EXPECT_FALSE(director()->isPaused());  // the prompt must be able to time out
-  EXPECT_FALSE(game->getChildByTag(777));
+  EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   step(3.1);  // 3.5 s after the prompt opened
   EXPECT_EQ(sentCount("report_score"), 1);
 }
