@@ -1,11 +1,15 @@
-# Sound effects and music loops, synthesized with numpy and encoded to MP3 with
-# Debian's lame. Every noise source is seeded by the file name, so runs repeat.
+# Sound effects and music loops, synthesized with numpy, levelled with ffmpeg's
+# loudness meter and limiter (loudness.py) and encoded to MP3 with Debian's lame.
+# Every noise source is seeded by the file name, so runs repeat.
 import os
+import shutil
 import subprocess
 import tempfile
 import wave
 import zlib
 import numpy as np
+
+import loudness
 
 SR = 44100
 MUSIC = ["main.mp3", "ingame.mp3", "monsterbgmusic.mp3", "comic_sound.mp3"]
@@ -185,12 +189,18 @@ SONGS = {
 }
 
 
+def loop_samples(name):
+    """Length of a music loop: a whole number of bars."""
+    bpm, bars = SONGS[name][0], SONGS[name][4]
+    return int(round(bars * 4 * 60.0 / bpm * SR))
+
+
 def music(name):
     bpm, root, scale, prog, bars, duty = SONGS[name]
     rng = _rng(name)
     beat = 60.0 / bpm
     bar = 4 * beat
-    total = int(round(bars * bar * SR))
+    total = loop_samples(name)
     out = np.zeros(total)
 
     def add(sig, start):
@@ -257,6 +267,37 @@ def music(name):
     return out
 
 
+# How loud each sound is, as a listener hears it (EBU R128, measured on the
+# encoded file). Effects by their loudest 400 ms, ranked against each other: what
+# the player causes again and again (clicks, the gun twice a second, the witches'
+# cackles) sits low, warnings and rewards in the middle, and the big explosions
+# on top. The music loops all sit at one integrated loudness, under the effects.
+EFFECT_LOUDNESS = {             # loudest 400 ms, LUFS
+    "buttons.mp3": -17.5,
+    "gun.mp3": -17.0,
+    "witch.mp3": -16.5,
+    "coins_deduction.mp3": -16.0,
+    "missile_buzzer.mp3": -16.0,
+    "flappy_dead.mp3": -16.0,
+    "king_laugh.mp3": -15.5,
+    "car_hit.mp3": -15.0,
+    "monster_cannon_ball.mp3": -15.0,
+    "monster_laugh.mp3": -14.5,
+    "missile_kill.mp3": -14.5,
+    "hurray.mp3": -14.5,
+    "game_over.mp3": -14.5,
+    "rocket.mp3": -14.0,
+    "canon.mp3": -14.0,
+    "monster_dead.mp3": -13.0,
+    "blast.mp3": -12.5,
+    "car_explode.mp3": -12.5,
+}
+MUSIC_LOUDNESS = -18.0          # integrated, LUFS
+TRUE_PEAK_MAX = -1.5            # dBTP of the decoded file, a margin under -1
+LOUDNESS_TOLERANCE = 0.3        # LU either side of the aim
+ENCODER_LOSS = 0.4              # LU the encoder's low-pass takes, made up for from the start
+
+
 def _fade_edges(x, ms=6):
     n = int(ms / 1000 * SR)
     x = x.copy()
@@ -265,16 +306,8 @@ def _fade_edges(x, ms=6):
     return x
 
 
-def render(name, path):
-    if name in MUSIC:
-        sig = music(name)
-        bitrate = "128"
-    else:
-        sig = pad(effect(name), 0.05)
-        bitrate = "96"
-    peak = np.max(np.abs(sig)) or 1.0
-    sig = _fade_edges(sig / peak * 0.85)
-    pcm = (sig * 32767).astype("<i2")
+def _encode(sig, bitrate, path):
+    pcm = np.clip(np.round(sig * 32767), -32768, 32767).astype("<i2")
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "in.wav")
         with wave.open(wav, "wb") as w:
@@ -282,7 +315,46 @@ def render(name, path):
             w.setsampwidth(2)
             w.setframerate(SR)
             w.writeframes(pcm.tobytes())
-        mp3 = os.path.join(tmp, "out.mp3")
         subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "--cbr", "-b", bitrate, "-q", "2",
-                        wav, mp3], check=True)
-        os.replace(mp3, path)
+                        wav, path], check=True)
+
+
+def render(name, path):
+    """Synthesizes one sound and writes it as MP3 at its loudness. The gain comes
+    from the meter; peaks that would pass the ceiling go through the limiter; the
+    encoded file is measured again and the gain or ceiling corrected, since the
+    encoder changes both a little."""
+    if name in MUSIC:
+        # the loop is continuous round its seam by construction: no fades
+        sig, bitrate, aim, loop = music(name), "128", MUSIC_LOUDNESS, True
+        level = lambda m: m.integrated   # noqa: E731
+    else:
+        sig, bitrate, aim, loop = _fade_edges(pad(effect(name), 0.05)), "96", EFFECT_LOUDNESS[name], False
+        level = lambda m: m.momentary_max   # noqa: E731
+    sig = sig / (np.max(np.abs(sig)) or 1.0)
+    raw = loudness.measure(sig, SR)
+    gain_db = aim - level(raw) + ENCODER_LOSS
+    ceiling = TRUE_PEAK_MAX - 0.5
+    last = None
+    with tempfile.TemporaryDirectory() as work:
+        tmp = os.path.join(work, name)
+        for _ in range(10):
+            x = sig * loudness.gain(gain_db)
+            if raw.true_peak + gain_db > ceiling:
+                x = loudness.limit(x, ceiling, circular=loop, rate=SR)
+            _encode(x, bitrate, tmp)
+            got = loudness.measure(tmp)
+            miss, over = aim - level(got), got.true_peak - TRUE_PEAK_MAX
+            if abs(miss) <= LOUDNESS_TOLERANCE and over <= 0:
+                shutil.move(tmp, path)
+                return
+            # the limiter takes back part of any gain: step by the slope seen so far
+            slope = 1.0
+            if last is not None and abs(gain_db - last[0]) > 0.05:
+                slope = min(1.0, max(0.2, (level(got) - last[1]) / (gain_db - last[0])))
+            last = (gain_db, level(got))
+            gain_db += miss / slope
+            if over > 0:
+                ceiling -= over + 0.2
+    raise RuntimeError("%s: no level found for %.1f LUFS under %.1f dBTP (last %.1f LUFS, %.1f dBTP)"
+                       % (name, aim, TRUE_PEAK_MAX, level(got), got.true_peak))
