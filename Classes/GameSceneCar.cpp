@@ -109,11 +109,11 @@ void GameScene::run_path() {
 float GameScene::rotate_gun() {
   // Aiming measures from the gun's mount inside the car picture, not from its place on the screen.
   Vec2 gun = gun_barrel ? gun_barrel->getPosition() : kGunMount;
-  return -(std::atan2(fire_target.y - gun.y, fire_target.x - gun.x) * kDegreesPerRadian);
+  return -(engine::math::atan2(fire_target.y - gun.y, fire_target.x - gun.x) * kDegreesPerRadian);
 }
 
 float GameScene::rotate_missile(float x1, float y1, float x2, float y2) {
-  return -(std::atan2(y1 - y2, x1 - x2) * kDegreesPerRadian);
+  return -(engine::math::atan2(y1 - y2, x1 - x2) * kDegreesPerRadian);
 }
 
 void GameScene::aim_at(Vec2 touch) {

@@ -67,7 +67,7 @@ void GameScene::add_fire_to_screen() {
   // The extra bullets fly to points measured from the screen's origin, fanning out below the aim.
   auto fan_point = [&](float spread, float stretch) {
     const float angle = (spread - a) * kRadiansPerDegree;
-    return Vec2(stretch * d * std::cos(angle), stretch * d * std::sin(angle));
+    return Vec2(stretch * d * engine::math::cos(angle), stretch * d * engine::math::sin(angle));
   };
   if (settings().getInt("triple_damage") == 1) {
     fire(a - 60, fan_point(60, 1.0f), &GameScene::show_fire_flame_triple);

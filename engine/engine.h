@@ -7,6 +7,7 @@
 #include "engine/base/application.h"
 #include "engine/base/config.h"
 #include "engine/base/geometry.h"
+#include "engine/base/math.h"
 #include "engine/base/random.h"
 #include "engine/base/ref.h"
 #include "engine/bridge/bridge.h"

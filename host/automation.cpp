@@ -307,11 +307,11 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     return ok;
   }
   if (c == "background") {
-    s_.app.applicationDidEnterBackground();
+    s_.background();
     return ok;
   }
   if (c == "foreground") {
-    s_.app.applicationWillEnterForeground();
+    s_.foreground();
     return ok;
   }
   if (c == "screenshot") {

@@ -24,6 +24,7 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
 }
 
 GameHost::~GameHost() {
+  recorder_.reset();  // a run still being played is written first
   session_.reset();
   app_.reset();
   settings_->flush();
@@ -44,12 +45,16 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   Director* d = Director::get();
   d->setServices(s);
   d->setWinSize(screen);
+  // Before the first screen: a game started on the run's screen records that run too.
+  recorder_ = std::make_unique<Recorder>(*settings_, bridge_, Recorder::folderFor(settingsPath_));
   app_ = std::make_unique<AppDelegate>(options_.start);
   if (!app_->applicationDidFinishLaunching()) {
     std::fprintf(stderr, "kobi: the game could not start\n");
     return false;
   }
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
+  session_->recorder = recorder_.get();
+  session_->input.recorder = recorder_.get();
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "host_services.h"
 #include "options.h"
 #include "platform.h"
+#include "recorder.h"
 #include "session.h"
 
 namespace host {
@@ -36,6 +37,8 @@ class GameHost {
   Session& session() { return *session_; }
   engine::SettingsStore& settings() { return *settings_; }
   HostServices& services() { return *services_; }
+  /// Records every run into "<settings>.runs/"; after launch().
+  Recorder& recorder() { return *recorder_; }
   const std::string& settingsPath() const { return settingsPath_; }
 
  private:
@@ -46,6 +49,7 @@ class GameHost {
   engine::Config config_;
   engine::Bridge bridge_;
   std::unique_ptr<HostServices> services_;
+  std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<AppDelegate> app_;
   std::unique_ptr<Session> session_;
 };

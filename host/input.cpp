@@ -7,6 +7,7 @@
 #include "automation.h"
 #include "host_services.h"
 #include "platform.h"
+#include "recorder.h"
 #include "session.h"
 
 namespace host {
@@ -179,6 +180,7 @@ std::vector<engine::MenuItem*> Input::pressable() const {
 std::string Input::press(engine::MenuItem* item) {
   engine::Ptr<engine::MenuItem> keep(item);  // alive while its handler changes the screen
   const std::string name = nameOf(item);
+  if (recorder) recorder->press(item);
   item->activate();
   return name;
 }
@@ -327,6 +329,7 @@ void Input::startFiring() {
   fireScreen_ = screen;
   firing_ = true;
   // Straight to the screen's touch handler: the pad aims at the play field, never at a button.
+  if (recorder) recorder->aim(0, cross_);
   screen->onTouchBegan(engine::Touch{cross_});
 }
 
@@ -336,8 +339,10 @@ void Input::stopFiring() {
   engine::Ptr<engine::Layer> screen = fireScreen_;
   fireScreen_ = nullptr;
   Director* d = Director::get();
-  if (screen && screen.get() == d->getRunningScreen() && screen->isTouchEnabled() && !d->isTransitioning())
+  if (screen && screen.get() == d->getRunningScreen() && screen->isTouchEnabled() && !d->isTransitioning()) {
+    if (recorder) recorder->aim(2, cross_);
     screen->onTouchEnded(engine::Touch{cross_});
+  }
 }
 
 void Input::moveFocus(engine::Vec2 dir) {
@@ -406,8 +411,10 @@ void Input::tick(double seconds) {
       cross_.y = std::max(0.0f, std::min(win.height, cross_.y - sy * speed));  // the stick's y points down
       if (firing_) {
         engine::Ptr<engine::Layer> screen = fireScreen_;
-        if (screen && screen.get() == Director::get()->getRunningScreen() && screen->isTouchEnabled())
+        if (screen && screen.get() == Director::get()->getRunningScreen() && screen->isTouchEnabled()) {
+          if (recorder) recorder->aim(1, cross_);
           screen->onTouchMoved(engine::Touch{cross_});
+        }
       }
     }
   } else {

@@ -13,6 +13,7 @@ namespace host {
 
 class HostServices;
 class Platform;
+class Recorder;
 class TouchRouter;
 
 /// The keys the game answers. keyNamed() reads SDL's key names ("Escape", "Space", "Return", "R").
@@ -59,6 +60,8 @@ class Input {
 
   /// The picture (or "tag N") that names a button in answers.
   static std::string nameOf(engine::MenuItem* item);
+
+  Recorder* recorder = nullptr;  ///< told of the presses and the aim the game receives, or null
 
  private:
   std::vector<engine::MenuItem*> pressable() const;

@@ -39,7 +39,8 @@ std::string joined(const std::vector<std::string>& names) {
 std::string usage() {
   return "usage: kobi [--size WxH] [--fullscreen] [--settings FILE] [--seed N] [--start SCREEN]\n"
          "            [--store unavailable|sandbox] [--config FILE] [--resources DIR]\n"
-         "            [--headless [--script FILE]] [--stats] [--version] [--help]\n"
+         "            [--headless [--script FILE]] [--stats] [--replay FILE [--window]]\n"
+         "            [--version] [--help]\n"
          "  --size WxH       window size in pixels (default 1024x768, or the window as last left)\n"
          "  --fullscreen     fill the screen (F11 or Alt+Enter switches while playing)\n"
          "  --settings FILE  progress file (default $XDG_DATA_HOME/kobi/settings.txt)\n"
@@ -51,6 +52,9 @@ std::string usage() {
          "  --headless       no window: JSON commands on standard input, one answer line each\n"
          "  --script FILE    headless commands from FILE instead of standard input\n"
          "  --stats          window: print frame time percentiles and missed frames at exit\n"
+         "  --replay FILE    replay a recorded run (from settings.txt.runs/) headless and print its\n"
+         "                   outcome as one JSON line; no settings file is read or written\n"
+         "  --window         with --replay: play it back in a window at real speed\n"
          "  --version        print the version\n";
 }
 
@@ -83,6 +87,10 @@ ParseResult parseOptions(const std::vector<std::string>& args, const std::vector
       o.version = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--replay") {
+      if (!value(o.replay)) return r;
     } else if (a == "--script") {
       if (!value(o.script)) return r;
       sawScript = true;
@@ -132,6 +140,8 @@ ParseResult parseOptions(const std::vector<std::string>& args, const std::vector
     }
   }
   if (sawScript && !o.headless) r.error = "--script needs --headless";
+  if (o.window && o.replay.empty()) r.error = "--window needs --replay FILE";
+  if (!o.replay.empty() && o.headless) r.error = "--replay needs no --headless: it never opens a window unless --window";
   return r;
 }
 

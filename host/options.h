@@ -25,6 +25,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool stats = false;          ///< window mode: frame time percentiles printed at exit
+  std::string replay;          ///< re-simulate this recorded run and print its outcome (no settings touched)
+  bool window = false;         ///< with --replay: play it back in a window at real speed
 };
 
 /// Outcome of parsing: `error` is one line when the command line is wrong (exit status 2).

@@ -1,6 +1,8 @@
 // The frame step and touch routing of a running game.
 #include "session.h"
 
+#include "recorder.h"
+
 namespace host {
 
 void TouchRouter::began(engine::Vec2 p) {
@@ -32,10 +34,22 @@ void TouchRouter::ended(engine::Vec2 p) {
 void Session::frame() {
   services.tick(kFrame);
   input.tick(kFrame);
+  if (recorder) recorder->beforeFrame(float(kFrame));
   engine::Director::get()->mainLoop(float(kFrame));
   settings.endFrame();
+  if (recorder) recorder->afterFrame();
   showNewNotices();
   ++frames;
+}
+
+void Session::background() {
+  if (recorder) recorder->background();
+  app.applicationDidEnterBackground();
+}
+
+void Session::foreground() {
+  if (recorder) recorder->foreground();
+  app.applicationWillEnterForeground();
 }
 
 void Session::showNewNotices() {

@@ -9,6 +9,8 @@
 
 namespace host {
 
+class Recorder;
+
 /// Sends each touch to the host overlay or to the game, and keeps the rest of that touch with
 /// whichever took its start.
 class TouchRouter {
@@ -40,6 +42,9 @@ struct Session {
   /// (also while the frame loop is stopped, so a write is never held back). A save that starts
   /// failing is shown to the player as a notice.
   void frame();
+  /// The application goes to the background or comes back (recorded with the run).
+  void background();
+  void foreground();
   /// Shows the player the newest problem the settings store or the leaderboard told since the
   /// last look (a damaged file kept aside, a save that started failing).
   void showNewNotices();
@@ -51,6 +56,7 @@ struct Session {
   engine::SettingsStore& settings;
   engine::Bridge& bridge;
   engine::RecordingAudio* recording;  ///< the recording backend when audio is not real, else null
+  Recorder* recorder = nullptr;       ///< records the runs played (GameHost sets it), or null
   TouchRouter touches;
   Input input;                        ///< keys and gamepads
   long long frames = 0;

@@ -12,5 +12,7 @@ namespace desktop {
 std::string defaultResourceDir();
 /// Runs the game as the options say; returns the process exit status.
 int runGame(const host::Options& options);
+/// --replay FILE [--window]: prints the outcome as one JSON line; 0 when it replayed.
+int runReplay(const host::Options& options);
 
 }  // namespace desktop

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
   }
   // A reader that goes away must not kill the game before its settings are flushed.
   signal(SIGPIPE, SIG_IGN);
+  if (!parsed.options.replay.empty()) return desktop::runReplay(parsed.options);
   return desktop::runGame(parsed.options);
 }

@@ -57,11 +57,11 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
   SDL_FingerID finger = 0;
   bool fingerDown = false, mouseDown = false;
   auto goAway = [&] {
-    if (!away) session.app.applicationDidEnterBackground();
+    if (!away) session.background();
     away = true;
   };
   auto comeBack = [&] {
-    if (away) session.app.applicationWillEnterForeground();
+    if (away) session.foreground();
     away = false;
   };
   SDL_Renderer* r = graphics.renderer();

@@ -186,11 +186,11 @@ EMSCRIPTEN_KEEPALIVE void kobi_pad(int event, const char* name, float value) {
 EMSCRIPTEN_KEEPALIVE void kobi_visibility(int hidden) {
   if (!game || game->automation || game->hidden == (hidden != 0)) return;
   game->hidden = hidden != 0;
-  engine::Application& app = game->host->session().app;
+  host::Session& session = game->host->session();
   if (game->hidden)
-    app.applicationDidEnterBackground();
+    session.background();
   else
-    app.applicationWillEnterForeground();
+    session.foreground();
 }
 
 /// Tells the player, once, that this browser keeps no progress.

@@ -8,7 +8,14 @@ namespace engine {
 
 namespace {
 std::optional<uint32_t> g_fixed;
-}
+std::optional<RunSeeds> g_replay;
+RunSeeds g_last;
+unsigned long g_runs = 0;
+
+constexpr uint32_t kSystemSalt = 0x5EED5EEDu;
+
+uint32_t osSeed() { return std::random_device{}(); }
+}  // namespace
 
 void Random31::seed_(uint32_t s) {
   // Mix the seed so nearby seeds (consecutive seconds) start far apart.
@@ -26,15 +33,35 @@ uint32_t Random31::next() {
 
 void setFixedSeed(std::optional<uint32_t> seed) {
   g_fixed = seed;
-  if (seed) systemRandom().seed(*seed ^ 0x5EED5EEDu);
+  if (seed) systemRandom().seed(*seed ^ kSystemSalt);
 }
 
 std::optional<uint32_t> fixedSeed() { return g_fixed; }
 
-uint32_t seedFromTime() { return g_fixed ? *g_fixed : uint32_t(std::time(nullptr)); }
+void setRunSeeds(std::optional<RunSeeds> seeds) { g_replay = seeds; }
+
+uint32_t seedFromTime() {
+  RunSeeds s;
+  if (g_replay) {
+    s = *g_replay;
+  } else if (g_fixed) {
+    s.run = *g_fixed;
+    s.system = *g_fixed ^ kSystemSalt;
+  } else {
+    s.run = uint32_t(std::time(nullptr));
+    s.system = osSeed();
+  }
+  systemRandom().seed(s.system);
+  g_last = s;
+  ++g_runs;
+  return s.run;
+}
+
+RunSeeds lastRunSeeds() { return g_last; }
+unsigned long runsSeeded() { return g_runs; }
 
 Random31& systemRandom() {
-  static Random31 source(g_fixed ? (*g_fixed ^ 0x5EED5EEDu) : std::random_device{}());
+  static Random31 source(g_fixed ? (*g_fixed ^ kSystemSalt) : osSeed());
   return source;
 }
 

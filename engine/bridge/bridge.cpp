@@ -173,8 +173,14 @@ void Bridge::deliverReplies() {
     }
     // A copy, so that a callback may remove its own group (and itself) while it runs.
     BridgeCallback cb = it->second.cb;
-    if (cb) cb(params);
+    if (!cb) continue;
+    if (replyObserver_) replyObserver_(json);
+    cb(params);
   }
+}
+
+void Bridge::setReplyObserver(std::function<void(const std::string&)> observer) {
+  replyObserver_ = std::move(observer);
 }
 
 std::vector<std::string> Bridge::takeSent() {

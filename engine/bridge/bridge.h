@@ -36,6 +36,8 @@ class Bridge {
   void postReply(std::string json);                   // any thread: queued
   void deliverReplies();                              // engine thread, start of the frame: parse and dispatch the queue
   std::vector<std::string> takeSent();                // JSON texts sent since the last call (automation and tests)
+  /// Told each reply's text just before its callback runs (recording a run); empty: nobody.
+  void setReplyObserver(std::function<void(const std::string& json)> observer);
 
   /// One message as JSON text. Bytes that are not valid UTF-8 become U+FFFD (JSON carries only UTF-8).
   static std::string encode(const std::string& name, const Dictionary& params);
@@ -57,6 +59,7 @@ class Bridge {
   BridgeHost* host_ = nullptr;
   std::map<std::string, Entry> callbacks_;
   std::deque<std::string> sent_;
+  std::function<void(const std::string&)> replyObserver_;
   std::mutex queueMutex_;                             // guards replies_ only
   std::vector<std::string> replies_;
 };

@@ -122,17 +122,24 @@ void Director::setRunning(Ptr<Scene> scene) {
   // `old` goes here: the old scene and its screen are destroyed unless someone else holds them.
 }
 
-void Director::runWithScene(Ptr<Scene> scene) {
+void Director::runAtOnce(Ptr<Scene> scene) {
   transition_ = Transition();
   setRunning(scene);
+}
+
+void Director::runWithScene(Ptr<Scene> scene) {
+  if (sceneObserver_) sceneObserver_(scene.get(), 0, Color3B());
+  runAtOnce(scene);
 }
 
 void Director::replaceScene(Ptr<Scene> scene, float duration, Color3B color) {
   if (!scene) return;
   if (!running_ || duration <= 0) {
-    runWithScene(scene);
+    if (sceneObserver_) sceneObserver_(scene.get(), 0, color);
+    runAtOnce(scene);
     return;
   }
+  if (sceneObserver_) sceneObserver_(scene.get(), duration, color);
   cancelTouch();
   if (transition_.active && !transition_.swapped) {
     // Still fading out the old scene: the newer request simply takes the place of the pending one.
@@ -269,6 +276,7 @@ void Director::cancelTouch() {
 }
 
 void Director::touchBegan(Vec2 location) {
+  if (touchObserver_) touchObserver_(0, location);
   cancelTouch();
   if (transition_.active) return;
   for (auto& m : menusTopFirst()) {
@@ -287,6 +295,7 @@ void Director::touchBegan(Vec2 location) {
 }
 
 void Director::touchMoved(Vec2 location) {
+  if (touchObserver_) touchObserver_(1, location);
   if (transition_.active) return;
   if (touchMenu_) {
     Ptr<Node> keep = touchMenu_;
@@ -298,6 +307,7 @@ void Director::touchMoved(Vec2 location) {
 }
 
 void Director::touchEnded(Vec2 location) {
+  if (touchObserver_) touchObserver_(2, location);
   if (transition_.active) {
     cancelTouch();
     return;

@@ -2,6 +2,7 @@
 // actions, particles, transitions, drawing and the settings store's write-behind.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,10 @@ class Director {
   /// elsewhere. A second call before half time takes the pending scene's place. The fade runs
   /// on while paused. With no running scene or a duration of 0 the new scene runs at once.
   void replaceScene(Ptr<Scene> scene, float duration, Color3B color);
+  /// Told of every scene handed to runWithScene() or replaceScene(), with the fade it asked for
+  /// (duration 0: it runs at once), before it runs (recording a run); empty: nobody.
+  using SceneObserver = std::function<void(Scene* scene, float duration, Color3B color)>;
+  void setSceneObserver(SceneObserver observer) { sceneObserver_ = std::move(observer); }
   Scene* getRunningScene() const { return running_.get(); }
   Layer* getRunningScreen() const;           ///< the running scene's screen, or null
   bool isTransitioning() const { return transition_.active; }
@@ -96,6 +101,10 @@ class Director {
   Node* getOverlay() const { return overlay_.get(); }
 
   // ---- Touch (screen pixels, origin bottom left) -----------------------------------------
+  /// Told of every touch handed to the three calls below, before it is handled (recording a
+  /// run); phase 0 began, 1 moved, 2 ended. Empty: nobody.
+  using TouchObserver = std::function<void(int phase, Vec2 location)>;
+  void setTouchObserver(TouchObserver observer) { touchObserver_ = std::move(observer); }
   void touchBegan(Vec2 location);
   void touchMoved(Vec2 location);
   void touchEnded(Vec2 location);
@@ -111,6 +120,7 @@ class Director {
   };
   void tickTrees(float dt);
   void setRunning(Ptr<Scene> scene);
+  void runAtOnce(Ptr<Scene> scene);
   void cancelTouch();
   void drawFade(Graphics& g);
   std::vector<Ptr<Menu>> menusTopFirst() const;
@@ -125,6 +135,8 @@ class Director {
   Ptr<Node> overlay_;
   Transition transition_;
   std::vector<Ptr<Node>> frameNodes_, frameEmitters_;  // the frame walk's lists, reused
+  SceneObserver sceneObserver_;
+  TouchObserver touchObserver_;
   Ptr<Node> touchMenu_;       // the menu that took the current touch
   Ptr<Layer> touchScreen_;    // the screen that took it
   // Stand-ins used when the host set none (tests, tools): drawing and sound go nowhere.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/actions/action.h"
+#include "engine/base/math.h"
 
 namespace engine {
 
@@ -39,7 +40,7 @@ Affine Node::nodeToParentTransform() const {
   // translate(position) * rotate(-rotation) * scale * translate(-anchor in points)
   const float rad = rotation_ * kDegToRad;
   const bool upright = rotation_ == 0;  // most nodes: no trigonometry needed
-  const float cs = upright ? 1.0f : std::cos(rad), sn = upright ? 0.0f : std::sin(rad);
+  const float cs = upright ? 1.0f : math::cos(rad), sn = upright ? 0.0f : math::sin(rad);
   Affine m;
   m.a = cs * scaleX_;
   m.b = -sn * scaleX_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/math.h"
 #include "engine/director/director.h"
 #include "engine/scene/sprite.h"
 
@@ -115,7 +116,7 @@ void ParticleSystem::resetSystem() {
   particles_.clear();
 }
 
-float ParticleSystem::rnd() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng_); }
+float ParticleSystem::rnd() { return float(double(rng_.next()) / 1073741824.0 - 1.0); }  // -1..1
 
 void ParticleSystem::emit() {
   const Vec2 origin = getWorldPosition();
@@ -126,7 +127,7 @@ void ParticleSystem::emit() {
 
   const float a = (angle + angleVar * rnd()) * kDegToRad;
   const float v = speed + speedVar * rnd();
-  p.dir = Vec2(std::cos(a), std::sin(a)) * v;
+  p.dir = Vec2(math::cos(a), math::sin(a)) * v;
   p.radialAccel = radialAccel + radialAccelVar * rnd();
   p.tangentialAccel = tangentialAccel + tangentialAccelVar * rnd();
 
@@ -204,7 +205,7 @@ void ParticleSystem::draw(Graphics& g, const Affine&, float opacity) {
   for (const Particle& p : particles_) {
     const float h = p.size / 2;
     const float rad = p.rotation * kDegToRad;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    const float cs = math::cos(rad), sn = math::sin(rad);
     // Corners around the centre, turned clockwise by the particle's rotation.
     auto corner = [&](float x, float y) { return Vec2(p.pos.x + x * cs + y * sn, p.pos.y - x * sn + y * cs); };
     const Color4B c(toByte(p.color.r), toByte(p.color.g), toByte(p.color.b), toByte(clamp01(p.color.a) * opacity));

@@ -1,9 +1,9 @@
 // Particle emitters with the presets the game names; every parameter can be overridden.
 #pragma once
 
-#include <random>
 #include <vector>
 
+#include "engine/base/random.h"
 #include "engine/render/graphics.h"
 #include "engine/scene/node.h"
 
@@ -66,7 +66,7 @@ class ParticleSystem : public Node {
   std::vector<Vertex> vertices_;
   float elapsed_ = 0, emitCounter_ = 0;
   bool active_ = true;
-  std::minstd_rand rng_;
+  Random31 rng_;  // the engine's own generator: the same draws on every standard library
 };
 
 }  // namespace engine

@@ -195,6 +195,8 @@ std::string format(const char* fmt, ...) {
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
 
+SettingsStore::SettingsStore(std::map<std::string, int> values) : values_(std::move(values)), memoryOnly_(true) {}
+
 SettingsStore::~SettingsStore() { flush(); }
 
 void SettingsStore::load() {
@@ -310,6 +312,10 @@ void SettingsStore::flush() {
 
 bool SettingsStore::save(bool durable) {
   changed_ = false;
+  if (memoryOnly_) {
+    unsaved_ = unsynced_ = false;
+    return true;
+  }
   if (!replaceable_) return false;
   std::string err;
   std::string data = serialise(values_);

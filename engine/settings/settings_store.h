@@ -17,6 +17,8 @@ class SettingsStore {
  public:
   /// Opens (or creates on first write) the store at `path`. Never throws; problems are reported on stderr.
   explicit SettingsStore(std::string path);
+  /// A store in memory only, starting from `values`: no file is read or written (replays, tools).
+  explicit SettingsStore(std::map<std::string, int> values);
   ~SettingsStore();                                   // writes pending changes (and syncs them to disk)
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -50,6 +52,7 @@ class SettingsStore {
   bool unsaved_ = false;       // memory holds changes the file does not
   bool unsynced_ = false;      // the file was replaced but not yet synced to disk
   bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
+  bool memoryOnly_ = false;    // nothing is ever read from or written to disk
   bool failing_ = false;       // the last save failed (reported once until saving works again)
   std::string notice_;
   unsigned notices_ = 0;

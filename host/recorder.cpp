@@ -1,0 +1,209 @@
+// The recorder: starts when the director is handed the run's screen, takes every input the game
+// consumes with the frame it came before, and writes the run when another screen follows.
+#include "recorder.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "engine/base/files.h"
+#include "input.h"
+
+namespace host {
+
+namespace {
+
+using engine::Director;
+
+constexpr const char* kRunScreen = "GameScene";
+
+bool isRunScene(engine::Scene* scene) {
+  engine::Layer* screen = scene ? scene->getScreen() : nullptr;
+  return screen && screen->screenName() == kRunScreen;
+}
+
+// Whether `item` belongs to the running scene (not to a host panel drawn over it).
+bool inRunningScene(engine::Node* item) {
+  engine::Node* scene = Director::get()->getRunningScene();
+  for (engine::Node* n = item; n; n = n->getParent())
+    if (n == scene) return true;
+  return false;
+}
+
+RunEvent::Phase phaseOf(int phase) {
+  return phase == 0 ? RunEvent::Phase::Began : phase == 1 ? RunEvent::Phase::Moved : RunEvent::Phase::Ended;
+}
+
+// The recorded runs in `folder`, oldest first (their names sort by time).
+std::vector<std::string> runFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 8 && name.compare(0, 4, "run-") == 0 && name.compare(name.size() - 4, 4, ".txt") == 0)
+        names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std::string folder)
+    : settings_(settings), bridge_(bridge), folder_(std::move(folder)), seeded_(engine::runsSeeded()) {
+  Director* d = Director::get();
+  d->setSceneObserver([this](engine::Scene* s, float fade, engine::Color3B c) { sceneStarted(s, fade, c); });
+  d->setTouchObserver([this](int phase, engine::Vec2 p) {
+    RunEvent e;
+    e.kind = RunEvent::Kind::Touch;
+    e.phase = phaseOf(phase);
+    e.x = p.x;
+    e.y = p.y;
+    add(std::move(e));
+  });
+  bridge_.setReplyObserver([this](const std::string& json) {
+    RunEvent e;
+    e.kind = RunEvent::Kind::Reply;
+    e.text = json;
+    add(std::move(e));
+  });
+}
+
+Recorder::~Recorder() {
+  if (run_) end();
+  Director* d = Director::get();
+  d->setSceneObserver(nullptr);
+  d->setTouchObserver(nullptr);
+  bridge_.setReplyObserver(nullptr);
+}
+
+void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B color) {
+  if (run_) end();
+  // Only a run's screen that has just drawn its seeds is the start of a run.
+  const unsigned long seeded = engine::runsSeeded();
+  const bool fresh = seeded != seeded_;
+  seeded_ = seeded;
+  if (!isRunScene(scene) || !fresh) return;
+  Director* d = Director::get();
+  Recording r;
+  r.version = gameVersion();
+  const engine::RunSeeds seeds = engine::lastRunSeeds();
+  r.runSeed = seeds.run;
+  r.systemSeed = seeds.system;
+  r.width = d->getWinSize().width;
+  r.height = d->getWinSize().height;
+  r.fade = fade;
+  r.fadeColor[0] = color.r;
+  r.fadeColor[1] = color.g;
+  r.fadeColor[2] = color.b;
+  r.paused = d->isPaused();
+  r.settings = settings_.all();
+  clock_ = SecondClock();
+  frameCounted_ = false;
+  if (inFrame_) {
+    // Set up by the game during a frame: the rest of that frame is the run's first.
+    r.steps.push_back(step_);
+    frameCounted_ = true;
+  }
+  run_ = std::move(r);
+}
+
+void Recorder::add(RunEvent e) {
+  if (!run_) return;
+  if (run_->events.size() >= Recording::kMaxEvents) return abandon("too many inputs");
+  if (e.text.size() > Recording::kMaxText) return abandon("an input too large to record");
+  const size_t frames = run_->steps.size();
+  e.frame = uint32_t(inFrame_ && frames > 0 ? frames - 1 : frames);
+  run_->events.push_back(std::move(e));
+}
+
+void Recorder::beforeFrame(float step) {
+  inFrame_ = true;
+  step_ = step;
+  frameCounted_ = false;
+  if (!run_) return;
+  if (run_->steps.size() >= Recording::kMaxFrames) return abandon("longer than a recording may be");
+  run_->steps.push_back(step);
+  frameCounted_ = true;
+}
+
+void Recorder::afterFrame() {
+  inFrame_ = false;
+  if (run_ && frameCounted_ && clock_.advance(step_)) run_->hashes.push_back(stateHash(settings_));
+  frameCounted_ = false;
+}
+
+void Recorder::aim(int phase, engine::Vec2 location) {
+  RunEvent e;
+  e.kind = RunEvent::Kind::Aim;
+  e.phase = phaseOf(phase);
+  e.x = location.x;
+  e.y = location.y;
+  add(std::move(e));
+}
+
+void Recorder::press(engine::MenuItem* item) {
+  if (!item || !run_ || !inRunningScene(item)) return;  // host panels are not the game
+  RunEvent e;
+  e.kind = RunEvent::Kind::Press;
+  e.tag = item->getTag();
+  e.text = Input::nameOf(item);
+  add(std::move(e));
+}
+
+void Recorder::background() {
+  RunEvent e;
+  e.kind = RunEvent::Kind::Background;
+  add(std::move(e));
+}
+
+void Recorder::foreground() {
+  RunEvent e;
+  e.kind = RunEvent::Kind::Foreground;
+  add(std::move(e));
+}
+
+void Recorder::abandon(const std::string& why) {
+  std::fprintf(stderr, "kobi: this run is no longer recorded: %s\n", why.c_str());
+  run_.reset();
+}
+
+void Recorder::end() {
+  last_ = std::move(run_);
+  run_.reset();
+  lastFile_.clear();
+  if (last_ && !folder_.empty()) write(*last_);
+}
+
+bool Recorder::write(const Recording& run) {
+  const std::string data = writeRecording(run);
+  if (data.size() > Recording::kMaxBytes) {
+    std::fprintf(stderr, "kobi: the run's recording is too large to keep (%zu bytes)\n", data.size());
+    return false;
+  }
+  if (!engine::files::makeFolders(folder_)) {
+    std::fprintf(stderr, "kobi: cannot create %s; the run's recording is not kept\n", folder_.c_str());
+    return false;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "run-%010lld-%05d-%03u.txt", static_cast<long long>(std::time(nullptr)),
+                int(::getpid() % 100000), written_++ % 1000);
+  const std::string path = folder_ + "/" + name;
+  std::string err;
+  if (!engine::files::replace(path, data, true, err)) {
+    std::fprintf(stderr, "kobi: cannot keep the run's recording %s (%s)\n", path.c_str(), err.c_str());
+    return false;
+  }
+  lastFile_ = path;
+  std::vector<std::string> kept = runFiles(folder_);
+  for (size_t i = 0; i + kKept < kept.size(); ++i) ::unlink((folder_ + "/" + kept[i]).c_str());
+  return true;
+}
+
+}  // namespace host

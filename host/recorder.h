@@ -1,0 +1,64 @@
+// Recording the runs a player plays, on every host: from the moment the run's screen is set up
+// to the after-game screen, what the game consumed, written when the run ends into the folder
+// beside the settings ("settings.txt.runs/"), the last few runs kept.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+#include "recording.h"
+#include "replay.h"
+
+namespace host {
+
+class Recorder {
+ public:
+  /// Watches the director and `bridge` from now on. Finished runs go to `folder` (created when
+  /// needed; empty: kept in memory only, see last()).
+  Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std::string folder);
+  /// A run still going is written (the game was closed during it), then the watching stops.
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  /// Around each frame the host steps, with its step length.
+  void beforeFrame(float step);
+  void afterFrame();
+  /// Inputs the director does not see: the pad's aim straight to the screen (phase 0 began,
+  /// 1 moved, 2 ended), a key or pad press of a game button, background and foreground.
+  void aim(int phase, engine::Vec2 location);
+  void press(engine::MenuItem* item);
+  void background();
+  void foreground();
+
+  bool recording() const { return run_.has_value(); }
+  /// The last run that ended, and the file it went to ("" when it could not be written).
+  const std::optional<Recording>& last() const { return last_; }
+  const std::string& lastFile() const { return lastFile_; }
+
+  /// How many finished runs the folder keeps; older ones are removed.
+  static constexpr size_t kKept = 20;
+  /// "<settings>.runs".
+  static std::string folderFor(const std::string& settingsPath) { return settingsPath + ".runs"; }
+
+ private:
+  void sceneStarted(engine::Scene* scene, float fade, engine::Color3B color);
+  void add(RunEvent e);
+  void end();
+  void abandon(const std::string& why);
+  bool write(const Recording& run);
+
+  engine::SettingsStore& settings_;
+  engine::Bridge& bridge_;
+  std::string folder_;
+  std::optional<Recording> run_, last_;
+  std::string lastFile_;
+  bool inFrame_ = false, frameCounted_ = false;
+  float step_ = 0;
+  unsigned long seeded_ = 0;   // runs seeded before the one being recorded
+  SecondClock clock_;
+  unsigned written_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,74 @@
+// A recorded run: everything the game consumed from the moment the run's screen was set up to
+// the after-game screen (seeds, starting settings, per frame the step length and every input),
+// as a small versioned text file that any build of the same game version replays bit for bit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace host {
+
+/// One input the game received, applied just before frame `frame` is stepped (a `frame` equal
+/// to the number of frames: after the last one).
+struct RunEvent {
+  enum class Kind : uint8_t {
+    Touch,       ///< a touch through the director (menus first, then the screen)
+    Aim,         ///< the pad's aim, straight to the running screen's touch handlers
+    Press,       ///< a key or pad press of a button (`tag`, `name`)
+    Reply,       ///< a bridge reply (`text`), handed to the bridge before the frame
+    Background,  ///< the application went to the background
+    Foreground,  ///< and came back
+  };
+  enum class Phase : uint8_t { Began, Moved, Ended };
+
+  uint32_t frame = 0;
+  Kind kind = Kind::Touch;
+  Phase phase = Phase::Began;   ///< Touch, Aim
+  float x = 0, y = 0;           ///< Touch, Aim: game pixels, origin bottom left
+  int tag = 0;                  ///< Press: the button's tag
+  std::string text;             ///< Press: the button's name (Input::nameOf); Reply: its JSON text
+
+  bool operator==(const RunEvent& o) const {
+    return frame == o.frame && kind == o.kind && phase == o.phase && x == o.x && y == o.y && tag == o.tag &&
+           text == o.text;
+  }
+};
+
+/// What a run consumed. Sizes are in game pixels, times in seconds.
+struct Recording {
+  std::string version;                   ///< gameVersion() of the build that played it
+  uint32_t runSeed = 0, systemSeed = 0;  ///< engine::RunSeeds at the run's set-up
+  float width = 0, height = 0;           ///< the screen size the run was laid out for
+  float fade = 0;                        ///< the fade the run's screen came in with (0: at once)
+  uint8_t fadeColor[3] = {0, 0, 0};
+  bool paused = false;                   ///< the director was paused when the run's screen was set up
+  std::map<std::string, int> settings;   ///< the settings store's values then
+  std::vector<float> steps;              ///< per frame, its step length
+  std::vector<RunEvent> events;          ///< in the order they happened; frames never decrease
+  std::vector<uint64_t> hashes;          ///< the state hash after each second of game time, as played
+
+  // Bounds every recording keeps (the writer stops recording, the parser refuses past them).
+  static constexpr size_t kMaxBytes = 8u << 20;          ///< the whole file
+  static constexpr size_t kMaxFrames = 60u * 60 * 60 * 4; ///< four hours at 60 frames a second
+  static constexpr size_t kMaxEvents = 1000000;
+  static constexpr size_t kMaxSettings = 4096;
+  static constexpr size_t kMaxText = 64u << 10;          ///< one reply, one button name or one key
+  static constexpr float kMaxStep = 1.0f;                 ///< longest frame
+
+  /// Game time the recording covers.
+  double seconds() const;
+};
+
+/// "1.0.0+<fingerprint>": the release and a fingerprint of the game's, engine's and host's
+/// sources and of the asset generator, so a recording replays only on the game that made it.
+std::string gameVersion();
+
+/// The file form ("kobi-run 1" ...). Never fails; the recorder keeps within the bounds.
+std::string writeRecording(const Recording& recording);
+/// Parses a file's bytes. False with a one-line reason in `error` (and `out` unspecified) for
+/// anything that is not a whole, well-formed recording within the bounds. Never throws.
+bool parseRecording(const std::string& bytes, Recording& out, std::string& error);
+
+}  // namespace host

@@ -1,0 +1,129 @@
+// Replaying a recorded run: the recording's inputs fed back, frame by frame, to a fresh game
+// with its settings in memory (no file is read or written), and hashes of the game's state
+// after every second of game time. The same recording gives the same hashes on every build of
+// the same game version: g++ or clang, any optimisation, or the web build.
+//
+// Library use (the scores server replays many runs in one process, one after another):
+//
+//   host::Recording run;
+//   std::string error;
+//   if (!host::parseRecording(bytes, run, error)) ...               // refused, with a reason
+//   host::ReplayOutcome out = host::replay(run, {resourcesFolder});  // out.ok, out.distance, ...
+//
+// A replay owns the engine's director while it runs: replays run one at a time per process
+// (not from two threads at once), and each leaves nothing behind for the next.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "recording.h"
+
+class AppDelegate;
+
+namespace host {
+
+/// What a replay found.
+struct ReplayOutcome {
+  bool ok = false;
+  std::string error;                 ///< why it could not be replayed (ok false)
+  std::string version;               ///< the recording's game version
+  int distance = 0;                  ///< the run's final distance in metres
+  std::optional<long long> score;    ///< what the game reported with "report_score", if it did
+  long long coinsEarned = 0, coinsSpent = 0;
+  int continues = 0;                 ///< continues paid for
+  size_t frames = 0;
+  std::vector<uint64_t> hashes;      ///< state after each second of game time
+  uint64_t hash = 0;                 ///< state at the end
+  /// Whether `hashes` equal the ones recorded while the run was played (empty: none recorded).
+  std::optional<bool> matchesRecording;
+};
+
+struct ReplayOptions {
+  std::string resources;     ///< the game's Resources folder: the pictures' sizes decide collisions
+  bool anyVersion = false;   ///< replay a recording of another game version anyway (tools only)
+};
+
+/// Replays `recording` headless, as fast as it goes.
+ReplayOutcome replay(const Recording& recording, const ReplayOptions& options);
+/// The outcome as one JSON line (no newline): {"ok":true,"version":...} or {"ok":false,"error":...}.
+std::string outcomeJson(const ReplayOutcome& outcome);
+
+/// The hash of the running game's state now: the running screen and what it tells of itself
+/// (its fields, enemies and their places), the director's pause, the settings and the system
+/// random source. Drawing-only state (labels' sizes, particles, animation frames) is left out.
+uint64_t stateHash(const engine::SettingsStore& settings);
+
+/// Game time counted frame by frame, telling when a whole second has passed (a frame that
+/// spans two seconds counts once): when the state hashes are taken, while playing and replaying.
+struct SecondClock {
+  double time = 0, next = 1;
+  bool advance(float step) {
+    time += double(step);
+    if (time + 1e-9 < next) return false;
+    while (time + 1e-9 >= next) next += 1;
+    return true;
+  }
+};
+
+/// A drawing backend that draws nothing and knows the pictures' sizes from their files' headers
+/// (PNG and JPEG) in a Resources folder: what a replay needs, with no window and no SDL.
+class MeasuringGraphics : public engine::Graphics {
+ public:
+  explicit MeasuringGraphics(std::string resources) : resources_(std::move(resources)) {}
+  engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
+  /// Text is 0.5 x size wide per byte and size high, as on the test backend.
+  engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size, const std::string& text) override;
+  void beginFrame(engine::Size) override {}
+  void drawTriangles(const engine::Texture*, const engine::Vertex*, int, engine::BlendFunc) override {}
+  void endFrame() override {}
+  bool saveScreenshot(const std::string&) override { return false; }
+  bool isDrawing() const override { return false; }
+
+ private:
+  std::string resources_;
+};
+
+/// The replay one frame at a time, for a host that shows it (kobi --replay FILE --window):
+/// the caller's drawing and sound, the settings in memory.
+class Replayer {
+ public:
+  /// Takes over the director with `graphics` and `audio` (not owned; they outlive this).
+  Replayer(const Recording& recording, engine::Graphics& graphics, engine::Audio& audio);
+  /// Lets the director go (Director::reset()), ready for the next replay.
+  ~Replayer();
+  Replayer(const Replayer&) = delete;
+  Replayer& operator=(const Replayer&) = delete;
+
+  /// Sets the run's screen up as it was when the recording began.
+  void start();
+  /// The next frame with the inputs before it; false when there is none (or it failed).
+  bool step();
+  bool finished() const;
+  /// The inputs after the last frame, then the outcome. Call once.
+  ReplayOutcome finish();
+  const std::string& error() const { return outcome_.error; }
+
+ private:
+  void apply(const RunEvent& e);
+  void watch();  // coins, continues and the score after each input and frame
+
+  const Recording& r_;
+  engine::Graphics& graphics_;
+  engine::Audio& audio_;
+  engine::SettingsStore settings_;
+  engine::Bridge bridge_;
+  engine::Config config_;
+  std::unique_ptr<AppDelegate> app_;
+  ReplayOutcome outcome_;
+  size_t frame_ = 0, event_ = 0;
+  SecondClock clock_;
+  int coins_ = 0, saveCoins_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace host
