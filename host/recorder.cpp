@@ -38,6 +38,15 @@ RunEvent::Phase phaseOf(int phase) {
   return phase == 0 ? RunEvent::Phase::Began : phase == 1 ? RunEvent::Phase::Moved : RunEvent::Phase::Ended;
 }
 
+RunEvent pointEvent(RunEvent::Kind kind, int phase, engine::Vec2 p) {
+  RunEvent e;
+  e.kind = kind;
+  e.phase = phaseOf(phase);
+  e.x = p.x;
+  e.y = p.y;
+  return e;
+}
+
 // The recorded runs in `folder`, oldest first (their names sort by time).
 std::vector<std::string> runFiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -59,14 +68,7 @@ Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std:
     : settings_(settings), bridge_(bridge), folder_(std::move(folder)), seeded_(engine::runsSeeded()) {
   Director* d = Director::get();
   d->setSceneObserver([this](engine::Scene* s, float fade, engine::Color3B c) { sceneStarted(s, fade, c); });
-  d->setTouchObserver([this](int phase, engine::Vec2 p) {
-    RunEvent e;
-    e.kind = RunEvent::Kind::Touch;
-    e.phase = phaseOf(phase);
-    e.x = p.x;
-    e.y = p.y;
-    add(std::move(e));
-  });
+  d->setTouchObserver([this](int phase, engine::Vec2 p) { add(pointEvent(RunEvent::Kind::Touch, phase, p)); });
   bridge_.setReplyObserver([this](const std::string& json) {
     RunEvent e;
     e.kind = RunEvent::Kind::Reply;
@@ -139,14 +141,7 @@ void Recorder::afterFrame() {
   frameCounted_ = false;
 }
 
-void Recorder::aim(int phase, engine::Vec2 location) {
-  RunEvent e;
-  e.kind = RunEvent::Kind::Aim;
-  e.phase = phaseOf(phase);
-  e.x = location.x;
-  e.y = location.y;
-  add(std::move(e));
-}
+void Recorder::aim(int phase, engine::Vec2 location) { add(pointEvent(RunEvent::Kind::Aim, phase, location)); }
 
 void Recorder::press(engine::MenuItem* item) {
   if (!item || !run_ || !inRunningScene(item)) return;  // host panels are not the game
