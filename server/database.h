@@ -1,0 +1,67 @@
+// One connection to the scores database, SQLite or PostgreSQL, behind the same small interface:
+// statements are written once with `?` placeholders and every value crosses as text.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace scores {
+
+/// A failed statement or connection. The message never holds a password.
+struct DatabaseError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// The rows a statement returned, every column as text (NULL reads "").
+struct Rows {
+  std::vector<std::vector<std::string>> rows;
+  long long changed = 0;  ///< rows inserted, updated or deleted
+  bool empty() const { return rows.empty(); }
+  const std::string& at(size_t row, size_t column) const { return rows.at(row).at(column); }
+};
+
+class Database {
+ public:
+  enum class Kind { Sqlite, Postgres };
+  virtual ~Database() = default;
+  virtual Kind kind() const = 0;
+  /// Runs one statement; the `?` placeholders take `params` in order. Throws DatabaseError.
+  virtual Rows run(const std::string& sql, const std::vector<std::string>& params = {}) = 0;
+  /// Starts a transaction that takes the write lock at once where the database has one (SQLite).
+  virtual void begin() = 0;
+  void commit() { run("COMMIT"); }
+  void rollback() { run("ROLLBACK"); }
+};
+
+/// Opens `where`: a postgresql:// or postgres:// address (the password is best left to PGPASSWORD
+/// or ~/.pgpass), or else the path of an SQLite file, made when missing.
+std::unique_ptr<Database> openDatabase(const std::string& where);
+
+/// True when `where` names a PostgreSQL database rather than an SQLite file.
+bool isPostgresAddress(const std::string& where);
+
+/// Runs a function inside a transaction: committed when it returns, rolled back when it throws.
+template <typename F>
+auto inTransaction(Database& db, F&& f) -> decltype(f()) {
+  db.begin();
+  try {
+    if constexpr (std::is_void_v<decltype(f())>) {
+      f();
+      db.commit();
+    } else {
+      auto result = f();
+      db.commit();
+      return result;
+    }
+  } catch (...) {
+    try {
+      db.rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace scores

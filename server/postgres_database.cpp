@@ -1,0 +1,81 @@
+// PostgreSQL through libpq: the same statements, `?` turned into $1, $2, ... once per statement.
+#include <libpq-fe.h>
+
+#include <map>
+
+#include "database.h"
+
+namespace scores {
+namespace {
+
+std::string numbered(const std::string& sql) {
+  std::string out;
+  int n = 0;
+  for (char c : sql) {
+    if (c == '?')
+      out += "$" + std::to_string(++n);
+    else
+      out += c;
+  }
+  return out;
+}
+
+class PostgresDatabase : public Database {
+ public:
+  explicit PostgresDatabase(const std::string& address) {
+    conn_ = PQconnectdb(address.c_str());
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+      // libpq's message names the host and the user, never the password.
+      std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
+      PQfinish(conn_);
+      while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+      throw DatabaseError("cannot reach the PostgreSQL database: " + why);
+    }
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);  // "relation exists, skipping"
+  }
+  ~PostgresDatabase() override { PQfinish(conn_); }
+
+  Kind kind() const override { return Kind::Postgres; }
+
+  Rows run(const std::string& sql, const std::vector<std::string>& params) override {
+    auto& text = converted_[sql];
+    if (text.empty()) text = numbered(sql);
+    std::vector<const char*> values;
+    for (auto& p : params) values.push_back(p.c_str());
+    PGresult* res = PQexecParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr,
+                                 nullptr, 0);
+    auto status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      std::string why = PQresultErrorMessage(res);
+      PQclear(res);
+      while (!why.empty() && why.back() == '\n') why.pop_back();
+      throw DatabaseError("database: " + why);
+    }
+    Rows out;
+    int rows = PQntuples(res), cols = PQnfields(res);
+    out.rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+      std::vector<std::string> row(static_cast<size_t>(cols));
+      for (int c = 0; c < cols; ++c) row[size_t(c)].assign(PQgetvalue(res, r, c), size_t(PQgetlength(res, r, c)));
+      out.rows.push_back(std::move(row));
+    }
+    const char* changed = PQcmdTuples(res);
+    out.changed = changed && *changed ? std::stoll(changed) : 0;
+    PQclear(res);
+    return out;
+  }
+
+  void begin() override { run("BEGIN", {}); }
+
+ private:
+  PGconn* conn_ = nullptr;
+  std::map<std::string, std::string> converted_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database> openPostgres(const std::string& address) {
+  return std::make_unique<PostgresDatabase>(address);
+}
+
+}  // namespace scores

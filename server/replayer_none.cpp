@@ -1,0 +1,9 @@
+// A build without the game's replayer verifies nothing: runs wait in the queue for a verifier
+// that has one.
+#include "verifier.h"
+
+namespace scores {
+
+std::unique_ptr<Replayer> gameReplayer() { return nullptr; }
+
+}  // namespace scores

@@ -1,0 +1,82 @@
+// The embedded database: one SQLite file in write-ahead mode, shared by the API server and the
+// verifier processes on one machine (writers wait their turn for up to a few seconds).
+#include <sqlite3.h>
+
+#include "database.h"
+
+namespace scores {
+namespace {
+
+class SqliteDatabase : public Database {
+ public:
+  explicit SqliteDatabase(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      throw DatabaseError("cannot open the database " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    run("PRAGMA journal_mode=WAL", {});
+    run("PRAGMA synchronous=NORMAL", {});
+    run("PRAGMA foreign_keys=ON", {});
+  }
+  ~SqliteDatabase() override {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+
+  Kind kind() const override { return Kind::Sqlite; }
+
+  Rows run(const std::string& sql, const std::vector<std::string>& params) override {
+    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (int(params.size()) != sqlite3_bind_parameter_count(stmt))
+      throw DatabaseError("statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
+                          " values, given " + std::to_string(params.size()));
+    for (size_t i = 0; i < params.size(); ++i)
+      sqlite3_bind_text(stmt, int(i) + 1, params[i].data(), int(params[i].size()), SQLITE_TRANSIENT);
+    Rows out;
+    for (;;) {
+      int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        std::string why = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        throw DatabaseError("database: " + why);
+      }
+      std::vector<std::string> row(static_cast<size_t>(sqlite3_column_count(stmt)));
+      for (size_t c = 0; c < row.size(); ++c) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, int(c)));
+        if (text) row[c].assign(text, size_t(sqlite3_column_bytes(stmt, int(c))));
+      }
+      out.rows.push_back(std::move(row));
+    }
+    out.changed = sqlite3_changes(db_);
+    sqlite3_reset(stmt);
+    return out;
+  }
+
+  void begin() override { run("BEGIN IMMEDIATE", {}); }
+
+ private:
+  sqlite3_stmt* prepare(const std::string& sql) {
+    for (auto& [text, stmt] : cache_)
+      if (text == sql) return stmt;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+      throw DatabaseError(std::string("database: ") + sqlite3_errmsg(db_));
+    cache_.emplace_back(sql, stmt);
+    return stmt;
+  }
+
+  sqlite3* db_ = nullptr;
+  std::vector<std::pair<std::string, sqlite3_stmt*>> cache_;  // a few dozen statements at most
+};
+
+}  // namespace
+
+std::unique_ptr<Database> openSqlite(const std::string& path) { return std::make_unique<SqliteDatabase>(path); }
+
+}  // namespace scores

@@ -1,0 +1,304 @@
+// The schema and every statement of the scores store, written once for SQLite and PostgreSQL.
+#include "store.h"
+
+#include <ctime>
+
+namespace scores {
+namespace {
+
+const char* const kBoardNames[] = {"today", "week", "all"};
+
+std::string schema(Database::Kind kind) {
+  const char* serial = kind == Database::Kind::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+  return std::string(R"(
+CREATE TABLE IF NOT EXISTS players (
+  key TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS runs (
+  id )") + serial + R"(,
+  hash TEXT NOT NULL UNIQUE,
+  player TEXT NOT NULL REFERENCES players(key),
+  distance BIGINT NOT NULL,
+  score BIGINT NOT NULL,
+  recording TEXT NOT NULL,
+  status TEXT NOT NULL,
+  reason TEXT NOT NULL DEFAULT '',
+  levels TEXT NOT NULL DEFAULT '{}',
+  submitted_at BIGINT NOT NULL,
+  worker TEXT NOT NULL DEFAULT '',
+  lease_until BIGINT NOT NULL DEFAULT 0,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  finished_at BIGINT NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS runs_queue ON runs (status, id);
+CREATE TABLE IF NOT EXISTS entries (
+  board TEXT NOT NULL,
+  period BIGINT NOT NULL,
+  player TEXT NOT NULL REFERENCES players(key),
+  run BIGINT NOT NULL REFERENCES runs(id),
+  distance BIGINT NOT NULL,
+  at BIGINT NOT NULL,
+  PRIMARY KEY (board, period, player)
+);
+CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, period, distance DESC, at, run);
+)";
+}
+
+// Statements one at a time: libpq's parameterless multi-statement form would do, SQLite's would not.
+void runScript(Database& db, const std::string& script) {
+  size_t start = 0;
+  for (size_t end; (end = script.find(';', start)) != std::string::npos; start = end + 1) {
+    std::string sql = script.substr(start, end - start);
+    if (sql.find_first_not_of(" \n") != std::string::npos) db.run(sql);
+  }
+}
+
+long long number(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
+std::string str(long long n) { return std::to_string(n); }
+
+}  // namespace
+
+std::optional<Board> boardNamed(const std::string& name) {
+  for (int i = 0; i < 3; ++i)
+    if (name == kBoardNames[i]) return Board(i);
+  return std::nullopt;
+}
+
+long long Store::periodOf(Board which, long long at) {
+  long long day = at >= 0 ? at / 86400 : (at - 86399) / 86400;
+  switch (which) {
+    case Board::Today:
+      return day;
+    case Board::Week:  // 1970-01-01 was a Thursday: day 4 of the week that began on Monday, 1969-12-29
+      return (day + 3 >= 0) ? (day + 3) / 7 : (day + 3 - 6) / 7;
+    case Board::All:
+      break;
+  }
+  return 0;
+}
+
+// A connection borrowed from the pool for one operation.
+class Store::Lease {
+ public:
+  Lease(Store& store, std::unique_ptr<Database> db) : store_(store), db_(std::move(db)) {}
+  Lease(Lease&& other) noexcept : store_(other.store_), db_(std::move(other.db_)) {}
+  ~Lease() {
+    std::lock_guard<std::mutex> lock(store_.mutex_);
+    if (db_)
+      store_.idle_.push_back(std::move(db_));
+    else
+      ++store_.free_;  // it failed or was never made: another may be opened in its place
+    store_.freed_.notify_one();
+  }
+  Database* operator->() { return db_.get(); }
+  Database& operator*() { return *db_; }
+  /// After a failed statement the connection may be in any state: it is closed, not reused.
+  void discard() { db_.reset(); }
+
+ private:
+  Store& store_;
+  std::unique_ptr<Database> db_;
+};
+
+Store::Store(std::string where, int connections, Clock clock)
+    : where_(std::move(where)), clock_(std::move(clock)), free_(connections < 1 ? 1 : connections) {
+  auto db = connection();
+  inTransaction(*db, [&] { runScript(*db, schema(db->kind())); });
+}
+
+Store::~Store() = default;
+
+Store::Lease Store::connection() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  freed_.wait(lock, [&] { return !idle_.empty() || free_ > 0; });
+  if (!idle_.empty()) {
+    auto db = std::move(idle_.back());
+    idle_.pop_back();
+    return Lease(*this, std::move(db));
+  }
+  --free_;
+  lock.unlock();
+  // Opened outside the lock; a failure gives the slot back through an empty lease.
+  std::unique_ptr<Database> db;
+  try {
+    db = openDatabase(where_);
+  } catch (...) {
+    Lease giveBack(*this, nullptr);
+    throw;
+  }
+  return Lease(*this, std::move(db));
+}
+
+long long Store::now() const { return clock_ ? clock_() : (long long)time(nullptr); }
+
+Database::Kind Store::kind() { return connection()->kind(); }
+
+template <typename F>
+static auto guarded(Store::Lease& db, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (...) {
+    db.discard();
+    throw;
+  }
+}
+
+Store::Submitted Store::submit(const Submission& s) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return inTransaction(*db, [&]() -> Submitted {
+      auto seen = db->run("SELECT id FROM runs WHERE hash = ?", {s.hash});
+      if (!seen.empty()) return {number(seen.at(0, 0)), true};
+      long long t = now();
+      db->run("INSERT INTO players (key, name, created_at) VALUES (?, ?, ?) "
+              "ON CONFLICT (key) DO UPDATE SET name = excluded.name",
+              {s.key, s.name, str(t)});
+      // Two servers taking the same recording at once: the second finds it here.
+      auto id = db->run("INSERT INTO runs (hash, player, distance, score, recording, status, submitted_at) "
+                        "VALUES (?, ?, ?, ?, ?, 'pending', ?) ON CONFLICT (hash) DO NOTHING RETURNING id",
+                        {s.hash, s.key, str(s.claim.distance), str(s.claim.score), toBase64(s.recording), str(t)});
+      if (id.empty()) return {number(db->run("SELECT id FROM runs WHERE hash = ?", {s.hash}).at(0, 0)), true};
+      return {number(id.at(0, 0)), false};
+    });
+  });
+}
+
+std::optional<RunStatus> Store::status(long long id) {
+  auto db = connection();
+  return guarded(db, [&]() -> std::optional<RunStatus> {
+    auto rows = db->run(
+        "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels "
+        "FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
+        {str(id)});
+    if (rows.empty()) return std::nullopt;
+    auto& row = rows.rows[0];
+    RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8]};
+    if (s.status == "working") s.status = "pending";
+    return s;
+  });
+}
+
+std::optional<Job> Store::take(const std::string& worker, int leaseSeconds) {
+  auto db = connection();
+  return guarded(db, [&]() -> std::optional<Job> {
+    long long t = now();
+    // SKIP LOCKED lets many verifiers take from one PostgreSQL queue without waiting on each
+    // other; SQLite has one writer at a time, so the plain statement is already exclusive.
+    std::string pick =
+        "SELECT id FROM runs WHERE status = 'pending' OR (status = 'working' AND lease_until < ?) "
+        "ORDER BY id LIMIT 1";
+    if (db->kind() == Database::Kind::Postgres) pick += " FOR UPDATE SKIP LOCKED";
+    auto rows = db->run("UPDATE runs SET status = 'working', worker = ?, lease_until = ?, attempts = attempts + 1 "
+                        "WHERE id = (" + pick + ") RETURNING id, recording, distance, score, attempts",
+                        {worker, str(t + leaseSeconds), str(t)});
+    if (rows.empty()) return std::nullopt;
+    auto& row = rows.rows[0];
+    auto recording = fromBase64(row[1]);
+    return Job{number(row[0]), recording.value_or(""), Claim{number(row[2]), number(row[3])}, int(number(row[4]))};
+  });
+}
+
+bool Store::finish(long long id, const std::string& worker, const Verdict& verdict) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return inTransaction(*db, [&] {
+      long long t = now();
+      // A rejected run keeps its reason, not its recording.
+      auto done = db->run(
+          "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0, "
+          "recording = CASE WHEN ? = 'rejected' THEN '' ELSE recording END "
+          "WHERE id = ? AND worker = ? AND status = 'working'",
+          {verdict.verified ? "verified" : "rejected", verdict.reason, verdict.levels.empty() ? "{}" : verdict.levels,
+           str(t), verdict.verified ? "verified" : "rejected", str(id), worker});
+      if (done.changed != 1) return false;
+      if (!verdict.verified) return true;
+      auto run = db->run("SELECT player, distance, submitted_at FROM runs WHERE id = ?", {str(id)});
+      const auto& player = run.at(0, 0);
+      long long at = number(run.at(0, 2));
+      for (Board b : {Board::Today, Board::Week, Board::All})
+        db->run("INSERT INTO entries (board, period, player, run, distance, at) VALUES (?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT (board, period, player) DO UPDATE SET run = excluded.run, "
+                "distance = excluded.distance, at = excluded.at WHERE excluded.distance > entries.distance",
+                {kBoardNames[int(b)], str(periodOf(b, at)), player, str(id), run.at(0, 1), str(at)});
+      return true;
+    });
+  });
+}
+
+long long Store::waiting() {
+  auto db = connection();
+  return guarded(db, [&] {
+    return number(db->run("SELECT COUNT(*) FROM runs WHERE status IN ('pending', 'working')").at(0, 0));
+  });
+}
+
+long long Store::rankOf(Database& db, Board which, long long period, const Entry& e) {
+  std::string board = kBoardNames[int(which)], p = str(period);
+  // Two counts, so that the first is a plain range of the rank index.
+  long long above = number(
+      db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance > ?", {board, p, str(e.distance)})
+          .at(0, 0));
+  long long tied = number(db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance = ? "
+                                 "AND (at < ? OR (at = ? AND run < ?))",
+                                 {board, p, str(e.distance), str(e.at), str(e.at), str(e.run)})
+                              .at(0, 0));
+  return above + tied + 1;
+}
+
+static const char* const kEntryColumns =
+    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM entries e "
+    "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ";
+
+static Entry entryOf(const std::vector<std::string>& row) {
+  Entry e;
+  e.key = row[0];
+  e.name = row[1];
+  e.distance = number(row[2]);
+  e.at = number(row[3]);
+  e.run = number(row[4]);
+  e.levels = row[5];
+  return e;
+}
+
+Page Store::board(Board which, long long offset, long long limit, const std::string& around) {
+  auto db = connection();
+  return guarded(db, [&] {
+    long long period = periodOf(which, now());
+    std::string board = kBoardNames[int(which)], p = str(period);
+    Page page;
+    page.total = number(db->run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ?", {board, p}).at(0, 0));
+    if (!around.empty()) {
+      auto mine = db->run(std::string(kEntryColumns) + "WHERE e.board = ? AND e.period = ? AND e.player = ?",
+                          {board, p, around});
+      if (!mine.empty()) {
+        long long rank = rankOf(*db, which, period, entryOf(mine.rows[0]));
+        offset = std::max(0LL, std::min(rank - 1 - limit / 2, page.total - limit));
+      }
+    }
+    auto rows = db->run(std::string(kEntryColumns) +
+                            "WHERE e.board = ? AND e.period = ? ORDER BY e.distance DESC, e.at, e.run LIMIT ? OFFSET ?",
+                        {board, p, str(limit), str(offset)});
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+      page.entries.push_back(entryOf(rows.rows[i]));
+      page.entries.back().rank = offset + (long long)i + 1;
+    }
+    return page;
+  });
+}
+
+std::optional<Entry> Store::best(Board which, const std::string& key) {
+  auto db = connection();
+  return guarded(db, [&]() -> std::optional<Entry> {
+    long long period = periodOf(which, now());
+    auto mine = db->run(std::string(kEntryColumns) + "WHERE e.board = ? AND e.period = ? AND e.player = ?",
+                        {kBoardNames[int(which)], str(period), key});
+    if (mine.empty()) return std::nullopt;
+    Entry e = entryOf(mine.rows[0]);
+    e.rank = rankOf(*db, which, period, e);
+    return e;
+  });
+}
+
+}  // namespace scores

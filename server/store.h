@@ -1,0 +1,112 @@
+// The scores kept in the database: players, submitted runs (also the verifiers' queue) and the
+// boards' entries, the best verified run of each player per day, per week and of all time.
+// Every operation is one short transaction, so many API servers and verifiers can share it.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database.h"
+#include "submission.h"
+
+namespace scores {
+
+enum class Board { Today, Week, All };
+/// "today", "week", "all" -> the board; nullopt for anything else.
+std::optional<Board> boardNamed(const std::string& name);
+
+/// A run's state as its submitter sees it.
+struct RunStatus {
+  long long id = 0;
+  std::string status;  ///< "pending" (also while a verifier works on it), "verified", "rejected"
+  std::string reason;  ///< why it was rejected
+  std::string key, name;
+  long long distance = 0, score = 0, at = 0;
+  std::string levels;  ///< JSON object of the starting upgrade levels, "{}" until verified
+};
+
+/// A run a verifier has taken from the queue.
+struct Job {
+  long long id = 0;
+  std::string recording;
+  Claim claim;
+  int attempts = 0;  ///< including this one
+};
+
+/// What a verifier found.
+struct Verdict {
+  bool verified = false;
+  std::string reason;  ///< why not
+  std::string levels;  ///< JSON object of the starting upgrade levels
+};
+
+struct Entry {
+  long long rank = 0;
+  std::string name, key;
+  long long distance = 0, at = 0, run = 0;
+  std::string levels;
+};
+struct Page {
+  std::vector<Entry> entries;
+  long long total = 0;
+};
+
+class Store {
+ public:
+  using Clock = std::function<long long()>;  ///< seconds since 1970 (UTC)
+  /// Opens the database at `where` (see openDatabase) with up to `connections` connections used
+  /// at once, and makes the tables when they are missing.
+  explicit Store(std::string where, int connections = 4, Clock clock = {});
+  ~Store();
+
+  struct Submitted {
+    long long id = 0;
+    bool duplicate = false;  ///< the same recording was submitted before, as run `id`; nothing stored
+  };
+  /// Queues a checked submission as a pending run; the player's name becomes the one given.
+  Submitted submit(const Submission& s);
+  std::optional<RunStatus> status(long long id);
+
+  /// Takes the oldest run waiting for a verifier (or one whose verifier's lease ran out: it died
+  /// or hangs) and leases it to `worker` for `leaseSeconds`. Never the same run to two workers
+  /// whose leases are both current.
+  std::optional<Job> take(const std::string& worker, int leaseSeconds);
+  /// Records a verifier's verdict on a run it holds; a verified run enters the boards. False
+  /// when the lease was lost (another worker took the run over): nothing is changed then.
+  bool finish(long long id, const std::string& worker, const Verdict& verdict);
+  /// Runs not yet verified or rejected.
+  long long waiting();
+
+  /// A page of a board as it stands now: `limit` entries from `offset`, or, when `around` names
+  /// a player on the board, the page that has that player in its middle.
+  Page board(Board which, long long offset, long long limit, const std::string& around = "");
+  /// A player's entry on a board, if any.
+  std::optional<Entry> best(Board which, const std::string& key);
+
+  Database::Kind kind();
+
+  /// Day and week numbers of a time on the boards (UTC; weeks begin on Monday).
+  static long long periodOf(Board which, long long at);
+
+  class Lease;  ///< a pooled connection, borrowed for one operation
+
+ private:
+  Lease connection();
+  long long now() const;
+  long long rankOf(Database& db, Board which, long long period, const Entry& e);
+
+  std::string where_;
+  Clock clock_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Database>> idle_;
+  int free_ = 0;  // connections that may still be opened
+  std::condition_variable freed_;
+};
+
+}  // namespace scores

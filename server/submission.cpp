@@ -1,0 +1,161 @@
+// Parsing and signature checks of submitted runs (libsodium's Ed25519 and SHA-256, jansson).
+#include "submission.h"
+
+#include <jansson.h>
+#include <sodium.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "names.h"
+
+namespace scores {
+namespace {
+
+using Json = std::unique_ptr<json_t, decltype(&json_decref)>;
+
+std::string hex(const unsigned char* bytes, size_t n) {
+  std::string out(n * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), bytes, n);
+  out.pop_back();
+  return out;
+}
+
+bool unhex(const char* text, unsigned char* out, size_t n) {
+  size_t len = strlen(text), got = 0;
+  if (len != n * 2) return false;
+  for (size_t i = 0; i < len; ++i)
+    if (!isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return sodium_hex2bin(out, n, text, len, nullptr, &got, nullptr) == 0 && got == n;
+}
+
+const char* stringMember(json_t* obj, const char* key) {
+  json_t* v = json_object_get(obj, key);
+  return json_is_string(v) ? json_string_value(v) : nullptr;
+}
+
+bool integerMember(json_t* obj, const char* key, long long& out) {
+  json_t* v = json_object_get(obj, key);
+  if (!json_is_integer(v)) return false;
+  out = json_integer_value(v);
+  return true;
+}
+
+Parsed refuse(int status, std::string reason) { return Parsed{std::nullopt, Refusal{status, std::move(reason)}}; }
+
+}  // namespace
+
+bool initCrypto() {
+  if (sodium_init() < 0) {
+    std::fprintf(stderr, "kobi-scores: libsodium cannot start\n");
+    return false;
+  }
+  return true;
+}
+
+std::string sha256Hex(const std::string& bytes) {
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return hex(digest, sizeof digest);
+}
+
+std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
+                       const std::string& recordingHashHex) {
+  return "kobi run 1\n" + keyHex + "\n" + typedName + "\n" + std::to_string(claim.distance) + "\n" +
+         std::to_string(claim.score) + "\n" + recordingHashHex + "\n";
+}
+
+Parsed parseSubmission(const std::string& body) {
+  if (body.size() > kMaxBodyBytes) return refuse(413, "the submission is too large");
+  json_error_t error;
+  Json root(json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES, &error), json_decref);
+  if (!root || !json_is_object(root.get())) return refuse(400, "the submission is not a JSON object");
+  json_t* player = json_object_get(root.get(), "player");
+  json_t* claim = json_object_get(root.get(), "claim");
+  const char* keyHex = player ? stringMember(player, "key") : nullptr;
+  const char* name = player ? stringMember(player, "name") : nullptr;
+  const char* recording64 = stringMember(root.get(), "recording");
+  const char* signatureHex = stringMember(root.get(), "signature");
+  Submission s;
+  if (!json_is_object(player) || !json_is_object(claim) || !keyHex || !name || !recording64 || !signatureHex ||
+      !integerMember(claim, "distance", s.claim.distance) || !integerMember(claim, "score", s.claim.score))
+    return refuse(400, "the submission lacks a member or has one of the wrong kind");
+
+  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keyHex, key, sizeof key)) return refuse(400, "the player's key is not 32 bytes of hex");
+  if (!unhex(signatureHex, signature, sizeof signature))
+    return refuse(400, "the signature is not 64 bytes of hex");
+  if (s.claim.distance < 0 || s.claim.distance > kMaxDistance || s.claim.score < 0 ||
+      s.claim.score > kMaxDistance)
+    return refuse(400, "the claimed distance or score is out of range");
+
+  size_t encoded = strlen(recording64);
+  if (encoded > kMaxRecordingBytes / 3 * 4 + 4) return refuse(413, "the recording is too large");
+  auto recording = fromBase64(std::string(recording64, encoded));
+  if (!recording) return refuse(400, "the recording is not base64");
+  s.recording = std::move(*recording);
+  if (s.recording.empty()) return refuse(400, "the recording is empty");
+  if (s.recording.size() > kMaxRecordingBytes) return refuse(413, "the recording is too large");
+
+  s.key = hex(key, sizeof key);
+  s.hash = sha256Hex(s.recording);
+  std::string text = signedText(s.key, name, s.claim, s.hash);
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                  key) != 0)
+    return refuse(401, "the signature does not match the player's key");
+  s.name = cleanName(name);
+  if (s.name.empty()) return refuse(400, "the name is empty");
+  return Parsed{std::move(s), Refusal{0, ""}};
+}
+
+std::string toBase64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();
+  return out;
+}
+
+std::optional<std::string> fromBase64(const std::string& text) {
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  size_t decoded = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
+                        nullptr, &decoded, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size())
+    return std::nullopt;
+  out.resize(decoded);
+  return out;
+}
+
+KeyPair makeKeyPair() {
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_keypair(pk, sk);
+  KeyPair keys{hex(pk, sizeof pk), hex(sk, sizeof sk)};
+  sodium_memzero(sk, sizeof sk);
+  return keys;
+}
+
+std::string submissionBody(const KeyPair& keys, const std::string& name, const Claim& claim,
+                           const std::string& recording) {
+  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keys.secretHex.c_str(), sk, sizeof sk)) return "";
+  std::string text = signedText(keys.publicHex, name, claim, sha256Hex(recording));
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
+  sodium_memzero(sk, sizeof sk);
+  std::string recording64 = toBase64(recording);
+  Json root(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", keys.publicHex.c_str(), "name",
+                      name.c_str(), "claim", "distance", json_int_t(claim.distance), "score",
+                      json_int_t(claim.score), "recording", recording64.c_str(), "signature",
+                      hex(signature, sizeof signature).c_str()),
+            json_decref);
+  if (!root) return "";
+  char* text64 = json_dumps(root.get(), JSON_COMPACT);
+  std::string out = text64 ? text64 : "";
+  free(text64);
+  return out;
+}
+
+}  // namespace scores

@@ -1,0 +1,65 @@
+// A submitted run as the API receives it: the recording, who drove it, what they claim, and the
+// player's Ed25519 signature over all of it. Parsing checks everything that can be checked
+// without replaying; the replay decides the rest.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace scores {
+
+constexpr size_t kMaxRecordingBytes = 2u << 20;  ///< a recording's size at most (decoded)
+constexpr size_t kMaxBodyBytes = kMaxRecordingBytes * 4 / 3 + 4096;  ///< the POST body at most
+constexpr long long kMaxDistance = 10'000'000;   ///< metres; far beyond any run a person drives
+
+struct Claim {
+  long long distance = 0;  ///< metres the run ended at
+  long long score = 0;
+};
+
+struct Submission {
+  std::string key;        ///< the player's public key, 64 lower-case hex digits
+  std::string name;       ///< cleaned (cleanName)
+  Claim claim;
+  std::string recording;  ///< the recording's bytes
+  std::string hash;       ///< SHA-256 of the recording, hex
+};
+
+/// Why a body was refused: an HTTP status and a short reason for the player.
+struct Refusal {
+  int status;
+  std::string reason;
+};
+
+/// Parses a POST /v1/runs body. Either the submission or why it is refused.
+struct Parsed {
+  std::optional<Submission> submission;
+  Refusal refusal{0, ""};
+};
+Parsed parseSubmission(const std::string& body);
+
+/// The exact bytes a player signs for a run: a fixed header, the key, the name as typed, the
+/// claim and the recording's hash, one a line.
+std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
+                       const std::string& recordingHashHex);
+
+/// SHA-256 of `bytes` as 64 lower-case hex digits.
+std::string sha256Hex(const std::string& bytes);
+
+/// A player's key pair, for the clients and the tests: public and secret key as hex.
+struct KeyPair {
+  std::string publicHex, secretHex;
+};
+KeyPair makeKeyPair();
+/// The body a client posts for a run, signed with `keys`.
+std::string submissionBody(const KeyPair& keys, const std::string& name, const Claim& claim,
+                           const std::string& recording);
+
+/// Standard base64 (with padding) and back; fromBase64 gives nullopt for anything else.
+std::string toBase64(const std::string& bytes);
+std::optional<std::string> fromBase64(const std::string& text);
+
+/// Makes libsodium ready; false (told on stderr) when it cannot be.
+bool initCrypto();
+
+}  // namespace scores

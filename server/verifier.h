@@ -1,0 +1,58 @@
+// Verification: a run enters the boards only when replaying its recording ends exactly where its
+// submitter said, from starting progress the game can reach. The replay is behind Replayer so the
+// queue mechanics can be tested on their own; the shipped verifier replays the real game.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "store.h"
+
+namespace scores {
+
+/// What replaying a recording found.
+struct Outcome {
+  bool ok = false;     ///< the recording parsed and replayed to its end
+  std::string error;   ///< why not
+  int version = 0;     ///< the recording format's version
+  long long distance = 0, score = 0, coinsEarned = 0, coinsSpent = 0, continues = 0, frames = 0;
+  std::map<std::string, long long> start;  ///< the settings the run began from
+};
+
+class Replayer {
+ public:
+  virtual ~Replayer() = default;
+  virtual Outcome replay(const std::string& recording) = 0;
+};
+
+/// The game's own replayer, run in this process; null when this build has none.
+std::unique_ptr<Replayer> gameReplayer();
+
+constexpr int kRecordingVersion = 1;       ///< the recording version this server replays
+constexpr long long kMaxFrames = 60LL * 60 * 60;  ///< an hour of play at most
+constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one run before it is refused
+
+/// Judges a replay against the claim: verified, or rejected with the reason.
+Verdict judge(const Outcome& outcome, const Claim& claim);
+
+/// One verifier: takes runs from the queue, replays and judges them, until stop() or, with
+/// `once`, until the queue is empty.
+class Worker {
+ public:
+  Worker(Store& store, Replayer& replayer, std::string name, int leaseSeconds)
+      : store_(store), replayer_(replayer), name_(std::move(name)), lease_(leaseSeconds) {}
+  /// Verifies one waiting run; false when none waits.
+  bool step();
+  /// Steps until stopped, resting `idleMs` whenever the queue is empty.
+  void run(const volatile bool& stop, int idleMs = 200);
+  const std::string& name() const { return name_; }
+
+ private:
+  Store& store_;
+  Replayer& replayer_;
+  std::string name_;
+  int lease_;
+};
+
+}  // namespace scores

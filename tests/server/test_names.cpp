@@ -1,0 +1,32 @@
+// Names as the boards show them.
+#include <gtest/gtest.h>
+
+#include "names.h"
+
+using scores::cleanName;
+
+TEST(Names, CleanedAsPlayersExpect) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"Driver 4821", "Driver 4821"},
+      {"  lots   of\tspace  ", "lots ofspace"},                       // a tab is a control character
+      {"bell\x07" "and\x1b" "[31mred", "belland[31mred"},                    // C0 controls and escapes
+      {"\xc2\x85next\xc2\x9f", "next"},                               // C1 controls
+      {"evil\xe2\x80\xae" "txt.exe", "eviltxt.exe"},                     // right-to-left override
+      {"\xe2\x81\xa6iso\xe2\x81\xa9late", "isolate"},                 // isolates
+      {"zero\xe2\x80\x8bwidth\xef\xbb\xbf", "zerowidth"},             // zero-width space, BOM
+      {"J\xc3\xbcrgen \xf0\x9f\x9a\x97", "J\xc3\xbcrgen \xf0\x9f\x9a\x97"},  // letters and emoji kept
+      {"bad\xff\xfe utf8\xc0\xaf", "bad utf8"},                       // stray and overlong bytes dropped
+      {"\xed\xa0\x80surrogate", "surrogate"},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},         // 20 characters at most
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9x",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},  // counted in characters
+      {"nineteen characters x", "nineteen characters"},               // no trailing space after the cut
+      {"\xe2\x80\xae\xe2\x80\x8b \x01", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cleanName(c.typed), c.shown) << "typed: " << c.typed;
+}

@@ -1,0 +1,205 @@
+// The store on both databases: submissions, the verifiers' queue and its leases, the boards.
+#include <set>
+#include <thread>
+
+#include "backends.h"
+
+using namespace scores;
+
+namespace {
+
+class StoreTest : public Backend {
+ protected:
+  void SetUp() override {
+    Backend::SetUp();
+    if (!IsSkipped()) store = open();
+  }
+  // Verifies `id` for `worker` the way a verifier would.
+  void verify(long long id, const std::string& levels = R"({"cannon":1,"gun":1,"car":1,"rocket":1})") {
+    auto job = store->take("w", 30);
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->id, id);
+    ASSERT_TRUE(store->finish(id, "w", Verdict{true, "", levels}));
+  }
+  long long submitAndVerify(const KeyPair& keys, const std::string& name, long long distance) {
+    auto done = store->submit(submission(keys, name, distance, name + std::to_string(distance) + std::to_string(now)));
+    verify(done.id);
+    return done.id;
+  }
+  std::unique_ptr<Store> store;
+  KeyPair alice = makeKeyPair(), bob = makeKeyPair(), carol = makeKeyPair();
+};
+
+}  // namespace
+
+TEST_P(StoreTest, ASubmissionWaitsAndTheSameRecordingIsNeverStoredTwice) {
+  auto first = store->submit(submission(alice, "Alice", 300, "run one"));
+  EXPECT_FALSE(first.duplicate);
+  auto status = store->status(first.id);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, "pending");
+  EXPECT_EQ(status->name, "Alice");
+  EXPECT_EQ(status->distance, 300);
+
+  // Sent again (a client that never heard the answer), or by someone else: the same run.
+  auto again = store->submit(submission(alice, "Alice", 300, "run one"));
+  auto stolen = store->submit(submission(bob, "Bob", 300, "run one"));
+  EXPECT_TRUE(again.duplicate);
+  EXPECT_TRUE(stolen.duplicate);
+  EXPECT_EQ(again.id, first.id);
+  EXPECT_EQ(stolen.id, first.id);
+  EXPECT_EQ(store->waiting(), 1);
+  EXPECT_EQ(store->status(first.id)->key, alice.publicHex);
+  EXPECT_FALSE(store->status(first.id + 1));
+}
+
+TEST_P(StoreTest, ALeaseKeepsARunToOneVerifierUntilItRunsOut) {
+  auto id = store->submit(submission(alice, "Alice", 300, "run")).id;
+  auto job = store->take("killed", 30);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->recording, "run");
+  EXPECT_EQ(job->claim.distance, 300);
+  EXPECT_EQ(job->attempts, 1);
+  EXPECT_FALSE(store->take("other", 30));  // held
+  EXPECT_EQ(store->status(id)->status, "pending");
+
+  now += 31;  // the first verifier died mid-run: its lease runs out and the run is taken up again
+  auto retry = store->take("other", 30);
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->id, id);
+  EXPECT_EQ(retry->attempts, 2);
+  // The first one's late verdict is not taken; the second one's is.
+  EXPECT_FALSE(store->finish(id, "killed", Verdict{true, "", "{}"}));
+  EXPECT_EQ(store->status(id)->status, "pending");
+  EXPECT_TRUE(store->finish(id, "other", Verdict{false, "the replay ends at 10 m", ""}));
+  EXPECT_FALSE(store->finish(id, "other", Verdict{true, "", "{}"}));  // finished once only
+  auto s = store->status(id);
+  EXPECT_EQ(s->status, "rejected");
+  EXPECT_EQ(s->reason, "the replay ends at 10 m");
+  EXPECT_FALSE(store->take("other", 30));
+  EXPECT_EQ(store->waiting(), 0);
+  EXPECT_EQ(store->board(Board::All, 0, 10).total, 0);
+}
+
+TEST_P(StoreTest, NothingIsLostWhenTheServerRestarts) {
+  auto waiting = store->submit(submission(alice, "Alice", 100, "waiting")).id;
+  auto held = store->submit(submission(bob, "Bob", 200, "held")).id;
+  ASSERT_EQ(store->take("w", 30)->id, waiting);
+  ASSERT_TRUE(store->finish(waiting, "w", Verdict{true, "", "{}"}));
+  ASSERT_EQ(store->take("dies with the server", 30)->id, held);
+  store.reset();
+
+  store = open();
+  EXPECT_EQ(store->status(waiting)->status, "verified");
+  EXPECT_EQ(store->board(Board::All, 0, 10).total, 1);
+  now += 60;
+  auto job = store->take("after restart", 30);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->id, held);
+  EXPECT_EQ(job->recording, "held");
+}
+
+TEST_P(StoreTest, BoardsRankEachPlayersBestAndPageAroundAPlayer) {
+  submitAndVerify(alice, "Alice", 300);
+  now += 10;
+  submitAndVerify(bob, "Bob", 500);
+  now += 10;
+  submitAndVerify(carol, "Carol", 300);  // ties Alice, later: ranked after her
+  now += 10;
+  submitAndVerify(alice, "Alice", 200);  // worse than her best: the board keeps 300
+  now += 10;
+  long long best = submitAndVerify(carol, "Carol R.", 400);  // better: replaces hers, and the name changes
+
+  Page page = store->board(Board::All, 0, 10);
+  ASSERT_EQ(page.total, 3);
+  ASSERT_EQ(page.entries.size(), 3u);
+  EXPECT_EQ(page.entries[0].name, "Bob");
+  EXPECT_EQ(page.entries[1].name, "Carol R.");
+  EXPECT_EQ(page.entries[1].run, best);
+  EXPECT_EQ(page.entries[1].distance, 400);
+  EXPECT_EQ(page.entries[2].name, "Alice");
+  EXPECT_EQ(page.entries[2].distance, 300);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(page.entries[i].rank, i + 1);
+  EXPECT_EQ(page.entries[0].levels, R"({"cannon":1,"gun":1,"car":1,"rocket":1})");
+
+  Page second = store->board(Board::All, 1, 1);
+  ASSERT_EQ(second.entries.size(), 1u);
+  EXPECT_EQ(second.entries[0].rank, 2);
+  EXPECT_EQ(second.entries[0].name, "Carol R.");
+
+  auto mine = store->best(Board::All, alice.publicHex);
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->rank, 3);
+  EXPECT_FALSE(store->best(Board::All, makeKeyPair().publicHex));
+}
+
+TEST_P(StoreTest, AroundAPlayerIsThePageWithThemInTheMiddle) {
+  std::vector<KeyPair> players(9);
+  for (int i = 0; i < 9; ++i) {
+    players[i] = makeKeyPair();
+    submitAndVerify(players[i], "P" + std::to_string(i), 1000 - i * 10);  // P0 first ... P8 last
+  }
+  struct Case {
+    int player;
+    long long firstRank;
+  } cases[] = {{4, 4}, {0, 1}, {8, 7}};
+  for (auto c : cases) {
+    Page page = store->board(Board::All, 0, 3, players[c.player].publicHex);
+    ASSERT_FALSE(page.entries.empty());
+    EXPECT_EQ(page.entries[0].rank, c.firstRank) << "around P" << c.player;
+    bool there = false;
+    for (auto& e : page.entries) there = there || e.key == players[c.player].publicHex;
+    EXPECT_TRUE(there) << "around P" << c.player;
+  }
+  Page nobody = store->board(Board::All, 0, 3, makeKeyPair().publicHex);  // not on the board: the top
+  ASSERT_EQ(nobody.entries.size(), 3u);
+  EXPECT_EQ(nobody.entries[0].rank, 1);
+}
+
+TEST_P(StoreTest, TodayAndThisWeekStartAfreshWhileAllTimeKeepsEverything) {
+  submitAndVerify(alice, "Alice", 900);  // Friday
+  now += 86400;                          // Saturday: a new day, the same week
+  submitAndVerify(bob, "Bob", 100);
+  EXPECT_EQ(store->board(Board::Today, 0, 10).total, 1);
+  EXPECT_EQ(store->board(Board::Today, 0, 10).entries[0].name, "Bob");
+  EXPECT_EQ(store->board(Board::Week, 0, 10).total, 2);
+  now += 2 * 86400;  // Monday: a new week
+  EXPECT_EQ(store->board(Board::Today, 0, 10).total, 0);
+  EXPECT_EQ(store->board(Board::Week, 0, 10).total, 0);
+  EXPECT_EQ(store->board(Board::All, 0, 10).total, 2);
+}
+
+TEST_P(StoreTest, TwoVerifiersNeverTakeTheSameRun) {
+  constexpr int kRuns = 40;
+  for (int i = 0; i < kRuns; ++i) store->submit(submission(alice, "Alice", i, "run " + std::to_string(i)));
+  std::mutex mutex;
+  std::multiset<long long> taken;
+  auto verifier = [&](std::string name) {
+    auto mine = open(1);  // each its own connection, as separate processes have
+    while (auto job = mine->take(name, 30)) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        taken.insert(job->id);
+      }
+      EXPECT_TRUE(mine->finish(job->id, name, Verdict{true, "", "{}"}));
+    }
+  };
+  std::thread a(verifier, "a"), b(verifier, "b"), c(verifier, "c");
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(taken.size(), size_t(kRuns));
+  EXPECT_EQ(std::set<long long>(taken.begin(), taken.end()).size(), size_t(kRuns));
+  EXPECT_EQ(store->waiting(), 0);
+}
+
+TEST(Periods, DaysAndMondayWeeksInUtc) {
+  const long long friday = 1'798'761'600, sunday = friday + 2 * 86400 + 86399, monday = friday + 3 * 86400;
+  EXPECT_EQ(Store::periodOf(Board::Today, friday) + 1, Store::periodOf(Board::Today, friday + 86400));
+  EXPECT_EQ(Store::periodOf(Board::Today, friday + 86399), Store::periodOf(Board::Today, friday));
+  EXPECT_EQ(Store::periodOf(Board::Week, friday), Store::periodOf(Board::Week, sunday));
+  EXPECT_EQ(Store::periodOf(Board::Week, sunday) + 1, Store::periodOf(Board::Week, monday));
+  EXPECT_EQ(Store::periodOf(Board::All, friday), Store::periodOf(Board::All, monday));
+}
+
+BACKENDS(StoreTest);
