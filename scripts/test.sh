@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: engine, game, host, assets and end-to-end tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end tests again against the web
+# AddressSanitizer and UndefinedBehaviorSanitizer (the scores server's on SQLite and PostgreSQL),
+# the end-to-end tests again against the web
 # build in headless chromium, the browser tests, then a short run of the bridge reply fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,8 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKOBI_SANITIZE=ON -DKOBI_BENC
 cmake --build build-test -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+# The scores server's tests run on SQLite and on a throwaway PostgreSQL started for them.
+./scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$jobs"
 # Browser tests: the driver on its own against a stand-in page, then the web build itself.
 browser_tests=(tests/web/driver.test.js)
 if [ -n "$web_dir" ]; then

@@ -4,7 +4,9 @@
 #include <httplib.h>
 #include <jansson.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 
@@ -98,6 +100,7 @@ struct Api::Impl {
   ApiOptions options;
   RateLimit perKey, perAddress, reads;
   httplib::Server server;
+  std::atomic<bool> started{false}, stopping{false}, returned{false};
 };
 
 void Api::Impl::routes() {
@@ -212,8 +215,19 @@ int Api::bind(const std::string& address, int port) {
   return bound;
 }
 
-void Api::serve() { impl_->server.listen_after_bind(); }
+// httplib's stop() does nothing to a server that has not begun listening yet, so a stop that comes
+// early waits for the listening to begin (or for serve() to see it and not begin at all).
+void Api::serve() {
+  impl_->started = true;
+  if (!impl_->stopping) impl_->server.listen_after_bind();
+  impl_->returned = true;
+}
 
-void Api::stop() { impl_->server.stop(); }
+void Api::stop() {
+  impl_->stopping = true;
+  if (!impl_->started) return;
+  while (!impl_->server.is_running() && !impl_->returned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  impl_->server.stop();
+}
 
 }  // namespace scores

@@ -23,15 +23,16 @@ namespace {
 
 const char kUsage[] =
     "usage: kobi-scores [--data DIR | --database postgresql://...] [--port N] [--listen ADDRESS]\n"
-    "                   [--site DIR] [--verifiers N] [--lease SECONDS]\n"
+    "                   [--site DIR] [--verifiers N] [--lease SECONDS] [--resources DIR]\n"
     "                   [--submissions-per-minute N] [--reads-per-second N]\n"
-    "       kobi-scores verify [--data DIR | --database postgresql://...] [--lease SECONDS] [--once]\n"
+    "       kobi-scores verify [--data DIR | --database postgresql://...] [--lease SECONDS]\n"
+    "                          [--resources DIR] [--once]\n"
     "The database may also be given in KOBI_SCORES_DATABASE; a PostgreSQL password belongs in\n"
     "PGPASSWORD or ~/.pgpass rather than on the command line.\n";
 
 struct Args {
   bool verify = false, once = false;
-  std::string data, database, listen = "127.0.0.1", site;
+  std::string data, database, listen = "127.0.0.1", site, resources = KOBI_SCORES_RESOURCES;
   int port = 8090, verifiers = 1, lease = 30;
   double submissionsPerMinute = 6, readsPerSecond = 50;
 };
@@ -61,6 +62,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (opt == "--database") a.database = v;
     else if (opt == "--listen") a.listen = v;
     else if (opt == "--site") a.site = v;
+    else if (opt == "--resources") a.resources = v;
     else if (opt == "--port" && number(v, n) && n <= 65535) a.port = int(n);
     else if (opt == "--verifiers" && number(v, n) && n <= 256) a.verifiers = int(n);
     else if (opt == "--lease" && number(v, n) && n >= 1) a.lease = int(n);
@@ -83,7 +85,7 @@ std::string databaseOf(const Args& a) {
 volatile bool stopping = false;
 
 int verify(const Args& a, const std::string& where) {
-  auto replayer = scores::gameReplayer();
+  auto replayer = scores::gameReplayer(a.resources);
   if (!replayer) {
     std::fprintf(stderr, "kobi-scores verify: this build has no replayer\n");
     return 1;
@@ -104,7 +106,8 @@ int verify(const Args& a, const std::string& where) {
 // The verifier processes beside the API server, started again when one dies.
 class Verifiers {
  public:
-  Verifiers(int count, const std::string& where, int lease) : where_(where), lease_(std::to_string(lease)) {
+  Verifiers(int count, const std::string& where, int lease, const std::string& resources)
+      : where_(where), lease_(std::to_string(lease)), resources_(resources) {
     for (int i = 0; i < count; ++i) pids_.push_back(start());
   }
   ~Verifiers() {
@@ -132,12 +135,13 @@ class Verifiers {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       // The address goes through the environment: it may hold a password, and argv is public.
       setenv("KOBI_SCORES_DATABASE", where_.c_str(), 1);
-      execl("/proc/self/exe", "kobi-scores", "verify", "--lease", lease_.c_str(), (char*)nullptr);
+      execl("/proc/self/exe", "kobi-scores", "verify", "--lease", lease_.c_str(), "--resources", resources_.c_str(),
+            (char*)nullptr);
       _exit(127);
     }
     return pid;
   }
-  std::string where_, lease_;
+  std::string where_, lease_, resources_;
   std::vector<pid_t> pids_;
 };
 
@@ -152,7 +156,7 @@ int serve(const Args& a, const std::string& where) {
   int port = api.bind(a.listen, a.port);
   if (port < 0) return 1;
   int count = a.verifiers;
-  if (count > 0 && !scores::gameReplayer()) {
+  if (count > 0 && !scores::gameReplayer(a.resources)) {
     std::fprintf(stderr, "kobi-scores: this build has no replayer; runs wait for a verifier that has one\n");
     count = 0;
   }
@@ -162,7 +166,7 @@ int serve(const Args& a, const std::string& where) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  Verifiers verifiers(count, where, a.lease);
+  Verifiers verifiers(count, where, a.lease, a.resources);
   std::atomic<bool> done{false};
   std::thread waiter([&] {
     int sig = 0;

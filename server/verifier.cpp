@@ -29,9 +29,10 @@ Verdict judge(const Outcome& o, const Claim& claim) {
     v.reason = std::move(why);
     return v;
   };
-  if (o.version != kRecordingVersion)
-    return reject("the recording's version " + std::to_string(o.version) + " is not replayed here");
+  if (!o.version.empty() && o.version != o.replayedBy)
+    return reject("the recording was made by game version " + o.version + ", this server replays " + o.replayedBy);
   if (!o.ok) return reject("the recording does not replay: " + o.error);
+  if (o.matchesRecording == false) return reject("the replay departs from the run as it was recorded");
   if (o.frames <= 0 || o.frames > kMaxFrames) return reject("the recording's length is out of range");
   for (const Range& r : kStartRanges) {
     auto it = o.start.find(r.key);

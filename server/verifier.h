@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store.h"
@@ -13,11 +14,13 @@ namespace scores {
 
 /// What replaying a recording found.
 struct Outcome {
-  bool ok = false;     ///< the recording parsed and replayed to its end
-  std::string error;   ///< why not
-  int version = 0;     ///< the recording format's version
+  bool ok = false;          ///< the recording parsed and replayed to its end
+  std::string error;        ///< why not
+  std::string version;      ///< the game version that made the recording ("" when unreadable)
+  std::string replayedBy;   ///< the game version that replayed it
   long long distance = 0, score = 0, coinsEarned = 0, coinsSpent = 0, continues = 0, frames = 0;
   std::map<std::string, long long> start;  ///< the settings the run began from
+  std::optional<bool> matchesRecording;    ///< the replay's state hashes equal the recorded ones
 };
 
 class Replayer {
@@ -26,10 +29,10 @@ class Replayer {
   virtual Outcome replay(const std::string& recording) = 0;
 };
 
-/// The game's own replayer, run in this process; null when this build has none.
-std::unique_ptr<Replayer> gameReplayer();
+/// The game's own replayer, run in this process, with the game's pictures in `resources` (their
+/// sizes decide collisions); null when this build has none.
+std::unique_ptr<Replayer> gameReplayer(const std::string& resources);
 
-constexpr int kRecordingVersion = 1;       ///< the recording version this server replays
 constexpr long long kMaxFrames = 60LL * 60 * 60;  ///< an hour of play at most
 constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one run before it is refused
 

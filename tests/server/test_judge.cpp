@@ -10,7 +10,7 @@ namespace {
 Outcome replayed(long long distance, long long score) {
   Outcome o;
   o.ok = true;
-  o.version = kRecordingVersion;
+  o.version = o.replayedBy = "1.0.0+abc";
   o.distance = distance;
   o.score = score;
   o.frames = 60 * 90;
@@ -36,7 +36,8 @@ TEST(Judge, RefusesWhatTheReplayDoesNotBearOut) {
       {"claimed a higher score", [](Outcome& o) { o.score = 250; }, "scores 250"},
       {"replay failed", [](Outcome& o) { o.ok = false; o.error = "frame 12: a touch off the screen"; },
        "does not replay: frame 12"},
-      {"other version", [](Outcome& o) { o.version = kRecordingVersion + 1; }, "version"},
+      {"other version", [](Outcome& o) { o.version = "1.0.0+old"; }, "made by game version 1.0.0+old"},
+      {"an edited input", [](Outcome& o) { o.matchesRecording = false; }, "departs from the run as it was recorded"},
       {"level past the top", [](Outcome& o) { o.start["gun"] = 5; }, "starting gun of 5"},
       {"level zero", [](Outcome& o) { o.start["rocket"] = 0; }, "starting rocket of 0"},
       {"negative balance", [](Outcome& o) { o.start["coins"] = -1; }, "starting coins of -1"},

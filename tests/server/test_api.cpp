@@ -1,0 +1,231 @@
+// The HTTP API end to end on both databases: a real server on a loopback port, a real client,
+// verification through the queue.
+#include <httplib.h>
+#include <jansson.h>
+
+#include <fstream>
+#include <thread>
+
+#include "api.h"
+#include "backends.h"
+#include "fake_replayer.h"
+
+using namespace scores;
+
+namespace {
+
+struct Answer {
+  int status = 0;
+  json_t* body = nullptr;  // owned
+  ~Answer() { json_decref(body); }
+  const char* text(const char* key) const { return json_string_value(json_object_get(body, key)); }
+  long long number(const char* key) const { return json_integer_value(json_object_get(body, key)); }
+};
+
+class ApiTest : public Backend {
+ protected:
+  void SetUp() override {
+    Backend::SetUp();
+    if (IsSkipped()) return;
+    store = open(4);
+    start(ApiOptions{});
+  }
+  void TearDown() override {
+    stop();
+    Backend::TearDown();
+  }
+  void start(ApiOptions options) {
+    api = std::make_unique<Api>(*store, options);
+    port = api->bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    serving = std::thread([this] { api->serve(); });
+    client = std::make_unique<httplib::Client>("127.0.0.1", port);
+  }
+  void stop() {
+    if (!api) return;
+    api->stop();
+    serving.join();
+    api.reset();
+  }
+  std::unique_ptr<Answer> post(const std::string& body) {
+    return answer(client->Post("/v1/runs", body, "application/json"));
+  }
+  std::unique_ptr<Answer> get(const std::string& path) { return answer(client->Get(path.c_str())); }
+  std::unique_ptr<Answer> answer(httplib::Result res) {
+    auto a = std::make_unique<Answer>();
+    if (!res) return a;
+    a->status = res->status;
+    a->body = json_loads(res->body.c_str(), 0, nullptr);
+    EXPECT_TRUE(a->body) << "not JSON: " << res->body;
+    return a;
+  }
+  long long submitted(const KeyPair& keys, const std::string& name, long long claim, const std::string& recording) {
+    auto a = post(submissionBody(keys, name, {claim, claim}, recording));
+    EXPECT_EQ(a->status, 202) << (a->body ? json_dumps(a->body, 0) : "");
+    return a->number("id");
+  }
+  void verifyAll() {
+    Worker worker(*store, replayer, "test verifier", 30);
+    while (worker.step()) {
+    }
+  }
+
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Api> api;
+  std::unique_ptr<httplib::Client> client;
+  std::thread serving;
+  int port = 0;
+  FakeReplayer replayer;
+  KeyPair alice = makeKeyPair(), bob = makeKeyPair();
+};
+
+}  // namespace
+
+TEST_P(ApiTest, AVerifiedRunAppearsOnTheBoardsWithItsRank) {
+  long long mine = submitted(alice, "Al \"the\" <b>\\ce</b>", 300, "distance=300 score=300 gun=2 car=3");
+  long long theirs = submitted(bob, "Bob", 500, "distance=500 score=500");
+  EXPECT_STREQ(get("/v1/runs/" + std::to_string(mine))->text("status"), "pending");
+
+  verifyAll();
+  auto status = get("/v1/runs/" + std::to_string(mine));
+  EXPECT_EQ(status->status, 200);
+  EXPECT_STREQ(status->text("status"), "verified");
+  EXPECT_EQ(status->number("rank"), 2);
+  EXPECT_STREQ(get("/v1/runs/" + std::to_string(theirs))->text("status"), "verified");
+
+  for (const char* board : {"today", "week", "all"}) {
+    auto page = get(std::string("/v1/boards/") + board);
+    ASSERT_EQ(page->status, 200) << board;
+    EXPECT_EQ(page->number("total"), 2) << board;
+    json_t* entries = json_object_get(page->body, "entries");
+    ASSERT_EQ(json_array_size(entries), 2u) << board;
+    json_t* second = json_array_get(entries, 1);
+    EXPECT_EQ(json_integer_value(json_object_get(second, "rank")), 2);
+    EXPECT_STREQ(json_string_value(json_object_get(second, "name")), "Al \"the\" <b>\\ce</b>");  // escaped and back
+    EXPECT_EQ(json_integer_value(json_object_get(second, "distance")), 300);
+    EXPECT_TRUE(json_is_true(json_object_get(second, "verified")));
+    json_t* levels = json_object_get(second, "levels");
+    EXPECT_EQ(json_integer_value(json_object_get(levels, "gun")), 2);
+    EXPECT_EQ(json_integer_value(json_object_get(levels, "car")), 3);
+    EXPECT_EQ(json_integer_value(json_object_get(levels, "cannon")), 1);
+    EXPECT_STREQ(json_string_value(json_object_get(second, "at")), isoTime(now).c_str());
+    EXPECT_STREQ(json_string_value(json_object_get(json_array_get(entries, 0), "name")), "Bob");
+  }
+  auto around = get("/v1/boards/all?limit=1&around=" + alice.publicHex);
+  EXPECT_EQ(json_integer_value(json_object_get(json_array_get(json_object_get(around->body, "entries"), 0), "rank")), 2);
+  auto best = get("/v1/players/" + alice.publicHex);
+  EXPECT_EQ(json_integer_value(json_object_get(json_object_get(json_object_get(best->body, "best"), "all"), "rank")), 2);
+}
+
+TEST_P(ApiTest, RefusedSubmissionsSayWhyAndStoreNothing) {
+  long long first = submitted(alice, "Alice", 300, "distance=300 score=300");
+  std::string good = submissionBody(alice, "Alice", {300, 300}, "distance=300 score=300 other");
+  std::string forged = good;
+  forged.replace(forged.find("\"distance\":300"), 14, "\"distance\":900");
+  std::string asBob = good;
+  asBob.replace(asBob.find(alice.publicHex), 64, bob.publicHex);
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+    const char* reason;
+  } cases[] = {
+      {"a changed claim", forged, 401, "signature"},
+      {"another player's key", asBob, 401, "signature"},
+      {"a truncated body", good.substr(0, good.size() - 40), 400, "JSON"},
+      {"an oversized body", std::string(kMaxBodyBytes + 10, 'x'), 413, "too large"},
+      {"a replayed submission", submissionBody(alice, "Alice", {300, 300}, "distance=300 score=300"), 409,
+       "submitted before"},
+  };
+  for (const auto& c : cases) {
+    auto a = post(c.body);
+    EXPECT_EQ(a->status, c.status) << c.what;
+    ASSERT_TRUE(a->text("error")) << c.what;
+    EXPECT_NE(std::string(a->text("error")).find(c.reason), std::string::npos) << c.what << ": " << a->text("error");
+  }
+  EXPECT_EQ(store->waiting(), 1);  // the first one only
+  EXPECT_FALSE(store->status(first + 1));
+}
+
+TEST_P(ApiTest, RunsTheReplayDoesNotBearOutAreRejectedWithTheReason) {
+  struct Case {
+    const char* what;
+    long long claim;
+    const char* recording;
+    const char* reason;
+  } cases[] = {
+      {"a claim past the replay", 400, "distance=300 score=300", "ends at 300 m, not the 400 m claimed"},
+      {"a level past the top", 300, "distance=300 score=300 cannon=5", "starting cannon of 5"},
+      {"a negative balance", 300, "distance=300 score=300 coins=-20", "starting coins of -20"},
+  };
+  std::vector<long long> ids;
+  for (const auto& c : cases) ids.push_back(submitted(alice, "Alice", c.claim, c.recording));
+  verifyAll();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto a = get("/v1/runs/" + std::to_string(ids[i]));
+    EXPECT_STREQ(a->text("status"), "rejected") << cases[i].what;
+    EXPECT_NE(std::string(a->text("reason")).find(cases[i].reason), std::string::npos)
+        << cases[i].what << ": " << a->text("reason");
+  }
+  EXPECT_EQ(get("/v1/boards/all")->number("total"), 0);
+}
+
+TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
+  stop();
+  ApiOptions options;
+  options.submissionsPerMinute = 1;
+  options.submissionBurst = 2;
+  options.readsPerMinute = 60;
+  options.readBurst = 3;
+  start(options);
+  submitted(alice, "Alice", 1, "distance=1 score=1");
+  submitted(alice, "Alice", 2, "distance=2 score=2");
+  auto third = post(submissionBody(alice, "Alice", {3, 3}, "distance=3 score=3"));
+  EXPECT_EQ(third->status, 429);
+  submitted(bob, "Bob", 3, "distance=3 score=3");  // another player is not held back by Alice
+  EXPECT_EQ(store->waiting(), 3);
+  int refused = 0;
+  for (int i = 0; i < 5; ++i) refused += get("/v1/boards/all")->status == 429;
+  EXPECT_EQ(refused, 2);
+}
+
+TEST_P(ApiTest, QueriesOutsideTheirBoundsAreRefused) {
+  struct Case {
+    std::string path;
+    int status;
+  } cases[] = {
+      {"/v1/boards/year", 404},        {"/v1/boards/all?limit=101", 400}, {"/v1/boards/all?limit=0", 400},
+      {"/v1/boards/all?offset=-1", 400}, {"/v1/boards/all?offset=1e3", 400}, {"/v1/boards/all?around=me", 400},
+      {"/v1/runs/99", 404},            {"/v1/players/xyz", 400},          {"/v1/nothing", 404},
+  };
+  for (const auto& c : cases) {
+    auto a = get(c.path);
+    EXPECT_EQ(a->status, c.status) << c.path;
+    EXPECT_TRUE(a->text("error")) << c.path;
+  }
+}
+
+BACKENDS(ApiTest);
+
+TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
+  ASSERT_TRUE(initCrypto());
+  TempFolder folder("kobi-site");
+  std::ofstream(folder.path() + "/index.html") << "<title>Kobi</title>";
+  std::ofstream(folder.path() + "/kobi.wasm") << "\0asm";
+  Store store(folder.path() + "/scores.sqlite", 1);
+  ApiOptions options;
+  options.site = folder.path();
+  Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+  httplib::Client client("127.0.0.1", port);
+  auto page = client.Get("/");
+  auto wasm = client.Get("/kobi.wasm");
+  auto board = client.Get("/v1/boards/all");
+  api.stop();
+  serving.join();
+  ASSERT_TRUE(page && wasm && board);
+  EXPECT_EQ(page->body, "<title>Kobi</title>");
+  EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+  EXPECT_EQ(board->status, 200);
+}
