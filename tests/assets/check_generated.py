@@ -14,8 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "assets"))
 from generate import read_manifest  # noqa: E402
-
-MUSIC = {"main.mp3", "ingame.mp3", "monsterbgmusic.mp3", "comic_sound.mp3"}
+from audio import MUSIC  # noqa: E402
 
 
 def check_picture(path, name, size):
