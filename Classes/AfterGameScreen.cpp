@@ -18,19 +18,13 @@ engine::Ptr<engine::Scene> AfterGameScreen::scene() { return wrap(create()); }
 
 engine::Ptr<AfterGameScreen> AfterGameScreen::create() { return create_screen<AfterGameScreen>(); }
 
-AfterGameScreen::~AfterGameScreen() { engine::Director::get()->bridge().removeGroup(selectors_group); }
-
 bool AfterGameScreen::init() {
-  if (!Layer::init()) return false;
+  if (!Screen::init()) return false;
   auto& settings = engine::Director::get()->settings();
   const int distance = settings.getInt("distance");
   if (distance >= settings.getInt("best_distance")) settings.setInt("best_distance", distance);
 
   play_music("main.mp3", 0.5f);
-
-  screen_size = engine::Director::get()->getWinSizeInPixels();
-  scale_y = screen_size.height / 1536;
-  scale_x = screen_size.width / 2048;
 
   add_background(this, "aftergame_bg.jpg");
   set_buttons_sprits();
@@ -41,9 +35,10 @@ bool AfterGameScreen::init() {
   return true;
 }
 
-json_t* AfterGameScreen::inspectState() const {
-  return json_pack("{s:f, s:f, s:f, s:f}", "width", double(screen_size.width), "height", double(screen_size.height),
-                   "scale_x", double(scale_x), "scale_y", double(scale_y));
+void AfterGameScreen::show_balance(int coins) {
+  const std::string text = number_text(coins);
+  if (coins_label) coins_label->setString(text);
+  if (panel_coins_label) panel_coins_label->setString(text);
 }
 
 void AfterGameScreen::set_buttons_sprits() {
@@ -79,6 +74,7 @@ void AfterGameScreen::set_buttons_sprits() {
 
   auto menu = engine::Menu::create({replay_button, home_button, facebook_button, twitter_button, store_button});
   menu->setPosition(0, 0);
+  set_roles(menu, {{3, ButtonRole::Replay}, {4, ButtonRole::Back}});
   addChild(menu, 1);
 
   coins_board = engine::Sprite::create("coins_store.png");

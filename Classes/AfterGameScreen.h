@@ -2,9 +2,10 @@
 // replay / home / store buttons and two share buttons that pay a reward per host reply.
 #pragma once
 
+#include "Screen.h"
 #include "engine/engine.h"
 
-class AfterGameScreen : public engine::Layer {
+class AfterGameScreen : public Screen {
  public:
   template <class T>
   using Ptr = engine::Ptr<T>;
@@ -13,11 +14,10 @@ class AfterGameScreen : public engine::Layer {
   static Ptr<engine::Scene> scene();
   /// A new after-game screen, set up; null when set-up fails.
   static Ptr<AfterGameScreen> create();
-  ~AfterGameScreen() override;
 
   bool init() override;
+  void show_balance(int coins) override;
   std::string screenName() const override { return "AfterGameScreen"; }
-  json_t* inspectState() const override;
 
   /// Lays out the buttons, captions, coin counter and result panel.
   void set_buttons_sprits();
@@ -31,9 +31,6 @@ class AfterGameScreen : public engine::Layer {
   void hide_google_banner(const engine::Dictionary& data);
   void show_google_add(const engine::Dictionary& data);
 
-  engine::Size screen_size;
-  float scale_x = 0;
-  float scale_y = 0;
   Ptr<engine::MenuItemImage> facebook_button;
   Ptr<engine::MenuItemImage> twitter_button;
   Ptr<engine::MenuItemImage> replay_button;

@@ -2,33 +2,15 @@
 // as soon as the store answers that it was not bought.
 #include "CoinPurchases.h"
 
-#include "AfterGameScreen.h"
-#include "GameScene.h"
-#include "Main_page.h"
+#include "Screen.h"
 #include "ScreenCommon.h"
-#include "Store.h"
-#include "StoreCoins.h"
 
 namespace {
 
 // The coin counter of the screen showing now, so the credit is seen wherever it lands.
 void show_balance(int coins) {
-  const std::string text = screen_common::number_text(coins);
-  engine::Layer* screen = engine::Director::get()->getRunningScreen();
-  if (auto* s = dynamic_cast<StoreCoins*>(screen)) {
-    s->update_coins_label();
-  } else if (auto* s = dynamic_cast<Store*>(screen)) {
-    if (s->coins_label) s->coins_label->setString(text);
-  } else if (auto* s = dynamic_cast<Main_page*>(screen)) {
-    if (s->coins_label) s->coins_label->setString(text);
-  } else if (auto* s = dynamic_cast<AfterGameScreen*>(screen)) {
-    if (s->coins_label) s->coins_label->setString(text);
-    if (s->panel_coins_label) s->panel_coins_label->setString(text);
-  } else if (auto* s = dynamic_cast<GameScene*>(screen)) {
-    // A late answer during a run: the HUD and the in-game store's counter show the new balance.
-    s->refresh_coins_label();
-    if (s->store_coins_label) s->store_coins_label->setString(text);
-  }
+  if (auto* screen = dynamic_cast<Screen*>(engine::Director::get()->getRunningScreen()))
+    screen->show_balance(coins);
 }
 
 // False when the answer names a pack ("coin_tag", in its dictionary or beside it) that is not

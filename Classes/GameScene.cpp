@@ -40,12 +40,9 @@ engine::Ptr<GameScene> GameScene::create() {
   return layer;
 }
 
-GameScene::~GameScene() { Director::get()->bridge().removeGroup(screen_common::selectors_group); }
-
 bool GameScene::init() {
-  if (!engine::Layer::init()) return false;
+  if (!Screen::init()) return false;
   engine::SettingsStore& store = settings();
-  Director* director = Director::get();
 
   screen_common::play_music("ingame.mp3", 0.4f);
 
@@ -60,10 +57,6 @@ bool GameScene::init() {
   store.setInt("triple_damage", 0);
   store.setInt("triple_damage_timer", 0);
   store.setInt("booster", 0);
-
-  screen_size = director->getWinSizeInPixels();
-  scale_y = screen_size.height / 1536.0f;
-  scale_x = screen_size.width / 2048.0f;
 
   enemies.clear();
   projectiles.clear();
@@ -217,6 +210,7 @@ void GameScene::set_menu_and_display() {
   Ptr<engine::Menu> menu = engine::Menu::create(
       {pause_toggle, cannon_button, booster_button, rocket_button, double_damage_button, triple_damage_button});
   menu->setPosition(0, 0);
+  set_roles(menu, {{1, ButtonRole::Pause}, {2, ButtonRole::FireCannon}, {3, ButtonRole::FireRocket}});
   addChild(menu, 99);
 
   // Labels.
@@ -337,6 +331,11 @@ int GameScene::max_car_health() const {
 
 int GameScene::refill_seconds(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
 
+void GameScene::show_balance(int coins) {
+  refresh_coins_label();
+  if (store_coins_label) store_coins_label->setString(screen_common::number_text(coins));
+}
+
 void GameScene::refresh_coins_label(const char* pattern) {
   if (!coins_label) return;
   coins_label->setString(screen_common::format_int(pattern, settings().getInt("coins")));
@@ -345,60 +344,50 @@ void GameScene::refresh_coins_label(const char* pattern) {
 
 // ---- Automation state ------------------------------------------------------------------------
 
-json_t* GameScene::inspectState() const {
-  json_t* s = json_object();
-  auto set_int = [s](const char* key, int v) { json_object_set_new(s, key, json_integer(v)); };
-  auto set_real = [s](const char* key, double v) { json_object_set_new(s, key, json_real(v)); };
-  auto set_bool = [s](const char* key, bool v) { json_object_set_new(s, key, json_boolean(v)); };
-
-  json_object_set_new(s, "screen_size", json_pack("[f,f]", screen_size.width, screen_size.height));
-  set_real("scale_x", scale_x);
-  set_real("scale_y", scale_y);
-  json_object_set_new(s, "fire_target", json_pack("[f,f]", fire_target.x, fire_target.y));
-  set_int("cannon_refill_seconds", cannon_refill_seconds);
-  set_int("rocket_refill_seconds", rocket_refill_seconds);
-  set_int("bird_time_offset", bird_time_offset);
-  set_int("cloud_speed", cloud_speed);
-  set_int("missile_speed", missile_speed);
-  set_int("flappy_speed", flappy_speed);
-  set_int("monster_speed", monster_speed);
-  set_int("ground_time_offset", ground_time_offset);
-  set_real("bullet_flight_time", bullet_flight_time);
-  set_int("bullet_speed", bullet_speed);
-  set_int("car_health", car_health);
-  set_bool("is_paused", is_paused);
-  set_bool("cannon_ball_active", cannon_ball_active);
-  set_bool("rocket_active", rocket_active);
-  set_int("cannon_ball_dx", cannon_ball_dx);
-  set_int("cannon_ball_dy", cannon_ball_dy);
-  set_int("stage", stage);
-  set_real("flappy_fraction", flappy_fraction);
-  set_int("flappy_side_roll", flappy_side_roll);
-  set_real("missile2_fraction", missile2_fraction);
-  set_int("missile2_side_roll", missile2_side_roll);
-  set_int("monster_target_x", monster_target_x);
-  set_int("monster_target_y", monster_target_y);
-  set_int("monster_ball_speed", monster_ball_speed);
-  set_bool("monster_on", monster_on);
-  set_bool("booster_on", booster_on);
-  set_bool("car_down", car_down);
-  set_int("health_packet_speed", health_packet_speed);
-  set_int("booster_distance", booster_distance);
-  set_int("road_step", road_step);
-  set_int("store_booster_seconds", store_booster_seconds);
-  set_bool("touch_enabled", isTouchEnabled());
-
-  json_t* list = json_array();
-  for (const Ptr<CustomSprite>& e : enemies) {
-    json_array_append_new(list, json_pack("{s:i,s:i,s:i,s:f,s:f}", "type", e->get_type(), "category",
-                                          e->get_category(), "power", e->get_power(), "x", e->getPositionX(), "y",
-                                          e->getPositionY()));
-  }
-  json_object_set_new(s, "enemies", list);
-  set_int("projectiles", int(projectiles.size()));
-  set_int("health_packets", int(health_packets.size()));
-  json_t* switches = json_array();
-  for (int v : enemy_switches) json_array_append_new(switches, json_integer(v));
-  json_object_set_new(s, "enemy_switches", switches);
-  return s;
+void GameScene::inspect(StateVisitor& v) const {
+  Screen::inspect(v);
+  v.field("fire_target", fire_target);
+  v.field("cannon_refill_seconds", cannon_refill_seconds);
+  v.field("rocket_refill_seconds", rocket_refill_seconds);
+  v.field("bird_time_offset", bird_time_offset);
+  v.field("cloud_speed", cloud_speed);
+  v.field("missile_speed", missile_speed);
+  v.field("flappy_speed", flappy_speed);
+  v.field("monster_speed", monster_speed);
+  v.field("ground_time_offset", ground_time_offset);
+  v.field("bullet_flight_time", bullet_flight_time);
+  v.field("bullet_speed", bullet_speed);
+  v.field("car_health", car_health);
+  v.field("is_paused", is_paused);
+  v.field("cannon_ball_active", cannon_ball_active);
+  v.field("rocket_active", rocket_active);
+  v.field("cannon_ball_dx", cannon_ball_dx);
+  v.field("cannon_ball_dy", cannon_ball_dy);
+  v.field("stage", stage);
+  v.field("flappy_fraction", flappy_fraction);
+  v.field("flappy_side_roll", flappy_side_roll);
+  v.field("missile2_fraction", missile2_fraction);
+  v.field("missile2_side_roll", missile2_side_roll);
+  v.field("monster_target_x", monster_target_x);
+  v.field("monster_target_y", monster_target_y);
+  v.field("monster_ball_speed", monster_ball_speed);
+  v.field("monster_on", monster_on);
+  v.field("booster_on", booster_on);
+  v.field("car_down", car_down);
+  v.field("health_packet_speed", health_packet_speed);
+  v.field("booster_distance", booster_distance);
+  v.field("road_step", road_step);
+  v.field("store_booster_seconds", store_booster_seconds);
+  v.field("touch_enabled", isTouchEnabled());
+  v.records("enemies", int(enemies.size()), [this](int i, StateVisitor& e) {
+    const CustomSprite& enemy = *enemies[size_t(i)];
+    e.field("type", enemy.get_type());
+    e.field("category", enemy.get_category());
+    e.field("power", enemy.get_power());
+    e.field("x", enemy.getPositionX());
+    e.field("y", enemy.getPositionY());
+  });
+  v.field("projectiles", int(projectiles.size()));
+  v.field("health_packets", int(health_packets.size()));
+  v.field("enemy_switches", enemy_switches);
 }

@@ -11,9 +11,10 @@
 
 #include "CustomSprite.h"
 #include "GameSceneIds.h"
+#include "Screen.h"
 #include "engine/engine.h"
 
-class GameScene : public engine::Layer {
+class GameScene : public Screen {
  public:
   using Node = engine::Node;
   template <class T>
@@ -23,14 +24,16 @@ class GameScene : public engine::Layer {
   static Ptr<engine::Scene> scene();
   /// A new run's screen, set up; null when set-up fails.
   static Ptr<GameScene> create();
-  ~GameScene() override;
 
   bool init() override;
   void onTouchBegan(const engine::Touch& touch) override;
   void onTouchMoved(const engine::Touch& touch) override;
   void onTouchEnded(const engine::Touch& touch) override;
   std::string screenName() const override { return "GameScene"; }
-  json_t* inspectState() const override;
+  void inspect(StateVisitor& visitor) const override;
+  bool is_run() const override { return true; }
+  /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
+  void show_balance(int coins) override;
 
   // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
   void set_menu_and_display();
@@ -218,9 +221,6 @@ class GameScene : public engine::Layer {
   void refresh_coins_label(const char* pattern = "Coins: %d");
 
   // ---- Fields, in the order of the run's data model ----------------------------------------
-  engine::Size screen_size;
-  float scale_x = 0;
-  float scale_y = 0;
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
   std::vector<Ptr<engine::Sprite>> health_packets;

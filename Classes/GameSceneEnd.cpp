@@ -110,6 +110,7 @@ void GameScene::show_pause_menu() {
   resume->setPosition(width / 2 - resume->getContentSize().width * scale_y, height / 2);
   overlay_menu = engine::Menu::create({quit, resume});
   overlay_menu->setPosition(0, 0);
+  set_roles(overlay_menu, {{6, ButtonRole::Resume}});
   addChild(overlay_menu, kPauseMenuZ);
   animate_pause_menu2();
 }
@@ -188,6 +189,7 @@ void GameScene::show_save_me() {
   save->setPosition(width / 2, height / 2);
   overlay_menu = engine::Menu::create({save});
   overlay_menu->setPosition(0, 0);
+  set_roles(overlay_menu, {{1, ButtonRole::Continue}});
   addChild(overlay_menu, kSaveMenuZ);
   animate_pause_menu();
 }

@@ -91,6 +91,7 @@ void GameScene::cretae_ingame_store() {
   thrice->setPosition(pick(1526, 1575) * scale_x, bottom_row);
   Ptr<engine::Menu> menu = engine::Menu::create({close, booster, cannon, rocket, twice, thrice});
   menu->setPosition(0, 0);
+  set_roles(menu, {{kCloseItem, ButtonRole::Back}});
   store_layer->addChild(menu, 999);
 
   store_coin_holder = picture("top_coin_holder.png", 999);

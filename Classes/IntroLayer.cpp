@@ -16,13 +16,8 @@ engine::Ptr<IntroLayer> IntroLayer::create() {
   return layer;
 }
 
-IntroLayer::~IntroLayer() { engine::Director::get()->bridge().removeGroup(screen_common::selectors_group); }
-
 bool IntroLayer::init() {
-  if (!engine::Layer::init()) return false;
-  screen_size = engine::Director::get()->getWinSizeInPixels();
-  scale_y = screen_size.height / 1536.0f;
-  scale_x = screen_size.width / 2048.0f;
+  if (!Screen::init()) return false;
 
   // Stretched on both axes, so a 2048 x 1536 picture fills any screen without borders.
   engine::Ptr<engine::Sprite> splash = engine::Sprite::create("splash.png");
@@ -39,12 +34,4 @@ void IntroLayer::makeTransition() {
   // Unscheduling first keeps the main page from being entered twice.
   unschedule("makeTransition");
   engine::Director::get()->replaceScene(Main_page::scene(), 1.0f, engine::Color3B::white());
-}
-
-json_t* IntroLayer::inspectState() const {
-  json_t* state = json_object();
-  json_object_set_new(state, "screen_size", json_pack("[f,f]", screen_size.width, screen_size.height));
-  json_object_set_new(state, "scale_x", json_real(scale_x));
-  json_object_set_new(state, "scale_y", json_real(scale_y));
-  return state;
 }

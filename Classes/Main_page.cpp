@@ -30,19 +30,14 @@ engine::Ptr<engine::Scene> Main_page::scene() { return wrap(create()); }
 
 engine::Ptr<Main_page> Main_page::create() { return create_screen<Main_page>(); }
 
-Main_page::~Main_page() { engine::Director::get()->bridge().removeGroup(selectors_group); }
-
 bool Main_page::init() {
-  if (!Layer::init()) return false;
+  if (!Screen::init()) return false;
   play_music("main.mp3", 0.3f);
 
   cloud_speed = 120;
   title_animation = engine::Animation::create();
 
-  screen_size = engine::Director::get()->getWinSizeInPixels();
   const float width = screen_size.width, height = screen_size.height;
-  scale_y = height / 1536;
-  scale_x = width / 2048;
 
   add_background(this, "white_bg.jpg");
 
@@ -84,10 +79,14 @@ bool Main_page::init() {
   return true;
 }
 
-json_t* Main_page::inspectState() const {
-  return json_pack("{s:f, s:f, s:f, s:f, s:i, s:i}", "width", double(screen_size.width), "height",
-                   double(screen_size.height), "scale_x", double(scale_x), "scale_y", double(scale_y), "cloud_speed",
-                   cloud_speed, "sound_toggle", sound_toggle ? sound_toggle->getSelectedIndex() : -1);
+void Main_page::show_balance(int coins) {
+  if (coins_label) coins_label->setString(number_text(coins));
+}
+
+void Main_page::inspect(StateVisitor& visitor) const {
+  Screen::inspect(visitor);
+  visitor.field("cloud_speed", cloud_speed);
+  visitor.field("sound_toggle", sound_toggle ? sound_toggle->getSelectedIndex() : -1);
 }
 
 void Main_page::initialize_animation() {
@@ -190,6 +189,7 @@ void Main_page::set_buttons_sprits() {
   auto menu = engine::Menu::create({play_button, store_button, leaderboard_button, sound_toggle, facebook_button,
                                     twitter_button, coin_store_button, comic_button, rate_button});
   menu->setPosition(0, 0);
+  set_roles(menu, {{7, ButtonRole::Sound}});
   addChild(menu, 1);
 
   coins_board = engine::Sprite::create("coins_store.png");

@@ -2,9 +2,10 @@
 // logo, the coin counter and the buttons to play, shop, replay the comic and reach the host.
 #pragma once
 
+#include "Screen.h"
 #include "engine/engine.h"
 
-class Main_page : public engine::Layer {
+class Main_page : public Screen {
  public:
   template <class T>
   using Ptr = engine::Ptr<T>;
@@ -13,11 +14,11 @@ class Main_page : public engine::Layer {
   static Ptr<engine::Scene> scene();
   /// A new main page, set up; null when set-up fails.
   static Ptr<Main_page> create();
-  ~Main_page() override;
 
   bool init() override;
+  void show_balance(int coins) override;
   std::string screenName() const override { return "Main_page"; }
-  json_t* inspectState() const override;
+  void inspect(StateVisitor& visitor) const override;
 
   /// Adds the two title frames to `title_animation`.
   void initialize_animation();
@@ -42,9 +43,6 @@ class Main_page : public engine::Layer {
   void open_url(const engine::Dictionary& data);
   void rate_app(const engine::Dictionary& data);
 
-  engine::Size screen_size;
-  float scale_x = 0;
-  float scale_y = 0;
   int cloud_speed = 0;
   Ptr<engine::Animation> title_animation;
   Ptr<engine::Sprite> road_a;

@@ -55,21 +55,16 @@ engine::Ptr<engine::Scene> Store::scene() { return wrap(create()); }
 
 engine::Ptr<Store> Store::create() { return create_screen<Store>(); }
 
-Store::~Store() { engine::Director::get()->bridge().removeGroup(selectors_group); }
-
 bool Store::init() {
-  if (!Layer::init()) return false;
-  screen_size = engine::Director::get()->getWinSizeInPixels();
-  scale_y = screen_size.height / 1536;
+  if (!Screen::init()) return false;
   add_background(this, "purple_bg.jpg");
   set_menu_and_display();
   animate_everything();
   return true;
 }
 
-json_t* Store::inspectState() const {
-  return json_pack("{s:f, s:f, s:f}", "width", double(screen_size.width), "height", double(screen_size.height),
-                   "scale_y", double(scale_y));
+void Store::show_balance(int coins) {
+  if (coins_label) coins_label->setString(number_text(coins));
 }
 
 engine::Ptr<engine::Sprite>& Store::panel_for(int tag) {
@@ -145,6 +140,7 @@ void Store::set_menu_and_display() {
   auto menu = engine::Menu::create(
       {cannon_upgrade_btn, rocket_upgrade_btn, gun_upgrade_btn, car_upgrade_btn, buy_coins_btn, back_btn});
   menu->setPosition(0, 0);
+  set_roles(menu, {{7, ButtonRole::Back}});
   addChild(menu, 999);
 
   coins_label = engine::Label::create(number_text(settings.getInt("coins")), "SketchBlock.ttf", 80 * s);

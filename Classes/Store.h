@@ -3,9 +3,10 @@
 
 #include <string>
 
+#include "Screen.h"
 #include "engine/engine.h"
 
-class Store : public engine::Layer {
+class Store : public Screen {
  public:
   template <class T>
   using Ptr = engine::Ptr<T>;
@@ -23,11 +24,10 @@ class Store : public engine::Layer {
   static Ptr<engine::Scene> scene();
   /// A new upgrade store, set up; null when set-up fails.
   static Ptr<Store> create();
-  ~Store() override;
 
   bool init() override;
+  void show_balance(int coins) override;
   std::string screenName() const override { return "Store"; }
-  json_t* inspectState() const override;
 
   /// Builds the panels, buttons, menu and coin label.
   void set_menu_and_display();
@@ -38,8 +38,6 @@ class Store : public engine::Layer {
   /// Reply of "less_coins"; it does nothing.
   void less_coins(const engine::Dictionary& data);
 
-  engine::Size screen_size;
-  float scale_y = 0;
   Ptr<engine::Sprite> cannon_panel;
   Ptr<engine::Sprite> gun_panel;
   Ptr<engine::Sprite> rocket_panel;

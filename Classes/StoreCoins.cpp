@@ -35,13 +35,8 @@ engine::Ptr<engine::Scene> StoreCoins::scene() { return wrap(create()); }
 
 engine::Ptr<StoreCoins> StoreCoins::create() { return create_screen<StoreCoins>(); }
 
-StoreCoins::~StoreCoins() { engine::Director::get()->bridge().removeGroup(selectors_group); }
-
 bool StoreCoins::init() {
-  if (!Layer::init()) return false;
-  screen_size = engine::Director::get()->getWinSizeInPixels();
-  scale_y = screen_size.height / 1536;
-  scale_x = screen_size.width / 2048;
+  if (!Screen::init()) return false;
   pack_offset_x = 350 * scale_x;
   pack_offset_y = 300 * scale_y;
   add_background(this, "booster_bg.jpg");
@@ -50,10 +45,10 @@ bool StoreCoins::init() {
   return true;
 }
 
-json_t* StoreCoins::inspectState() const {
-  return json_pack("{s:f, s:f, s:f, s:f, s:f, s:f}", "width", double(screen_size.width), "height",
-                   double(screen_size.height), "scale_x", double(scale_x), "scale_y", double(scale_y),
-                   "pack_offset_x", double(pack_offset_x), "pack_offset_y", double(pack_offset_y));
+void StoreCoins::inspect(StateVisitor& visitor) const {
+  Screen::inspect(visitor);
+  visitor.field("pack_offset_x", pack_offset_x);
+  visitor.field("pack_offset_y", pack_offset_y);
 }
 
 void StoreCoins::set_menu_and_display() {
@@ -94,6 +89,7 @@ void StoreCoins::set_menu_and_display() {
 
   auto menu = engine::Menu::create(items);
   menu->setPosition(0, 0);
+  set_roles(menu, {{7, ButtonRole::Back}});
   addChild(menu, 999);
 
   for (int i = 0; i < 4; ++i) {
@@ -145,6 +141,8 @@ void StoreCoins::button_pressed(engine::MenuItem* button) {
 }
 
 void StoreCoins::purchase_coins(const engine::Dictionary& data) { CoinPurchases::purchase_coins(data); }
+
+void StoreCoins::show_balance(int) { update_coins_label(); }
 
 void StoreCoins::update_coins_label() {
   coins_label->setString(number_text(engine::Director::get()->settings().getInt("coins")));

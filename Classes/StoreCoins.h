@@ -1,9 +1,10 @@
 // The coin store: four coin packs bought through the host's store service.
 #pragma once
 
+#include "Screen.h"
 #include "engine/engine.h"
 
-class StoreCoins : public engine::Layer {
+class StoreCoins : public Screen {
  public:
   template <class T>
   using Ptr = engine::Ptr<T>;
@@ -15,11 +16,11 @@ class StoreCoins : public engine::Layer {
   static Ptr<engine::Scene> scene();
   /// A new coin store, set up; null when set-up fails.
   static Ptr<StoreCoins> create();
-  ~StoreCoins() override;
 
   bool init() override;
+  void show_balance(int coins) override;
   std::string screenName() const override { return "StoreCoins"; }
-  json_t* inspectState() const override;
+  void inspect(StateVisitor& visitor) const override;
 
   /// Builds the coin counter, the title, the buttons and the price labels.
   void set_menu_and_display();
@@ -33,9 +34,6 @@ class StoreCoins : public engine::Layer {
   /// Shows the stored balance.
   void update_coins_label();
 
-  engine::Size screen_size;
-  float scale_x = 0;
-  float scale_y = 0;
   float pack_offset_x = 0;
   float pack_offset_y = 0;
   Ptr<engine::Sprite> title;

@@ -47,15 +47,9 @@ engine::Ptr<engine::Scene> comic::scene() { return wrap(create()); }
 
 engine::Ptr<comic> comic::create() { return create_screen<comic>(); }
 
-comic::~comic() { engine::Director::get()->bridge().removeGroup(selectors_group); }
-
 bool comic::init() {
-  if (!Layer::init()) return false;
+  if (!Screen::init()) return false;
   play_music("comic_sound.mp3", 0.4f);
-
-  screen_size = engine::Director::get()->getWinSizeInPixels();
-  scale_y = screen_size.height / 1536;
-  scale_x = screen_size.width / 2048;
 
   add_background(this, "black.jpg");
 
@@ -65,16 +59,16 @@ bool comic::init() {
   skip_button->setPosition(size.width / 2 * scale_y * 1.3f, screen_size.height - size.height / 2 * scale_y * 1.3f);
   auto menu = engine::Menu::create({skip_button});
   menu->setPosition(0, 0);
+  set_roles(menu, {{1, ButtonRole::Back}});
   addChild(menu, 999);
 
   add_text();
   return true;
 }
 
-json_t* comic::inspectState() const {
-  return json_pack("{s:f, s:f, s:f, s:f, s:b}", "width", double(screen_size.width), "height",
-                   double(screen_size.height), "scale_x", double(scale_x), "scale_y", double(scale_y), "leaving",
-                   int(leaving_));
+void comic::inspect(StateVisitor& visitor) const {
+  Screen::inspect(visitor);
+  visitor.field("leaving", leaving_);
 }
 
 void comic::add_text() {

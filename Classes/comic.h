@@ -2,9 +2,10 @@
 // bubbles and a closing caption; skippable until the closing caption starts.
 #pragma once
 
+#include "Screen.h"
 #include "engine/engine.h"
 
-class comic : public engine::Layer {
+class comic : public Screen {
  public:
   template <class T>
   using Ptr = engine::Ptr<T>;
@@ -13,11 +14,10 @@ class comic : public engine::Layer {
   static Ptr<engine::Scene> scene();
   /// A new comic, set up; null when set-up fails.
   static Ptr<comic> create();
-  ~comic() override;
 
   bool init() override;
   std::string screenName() const override { return "comic"; }
-  json_t* inspectState() const override;
+  void inspect(StateVisitor& visitor) const override;
 
   /// Opening caption; it starts the panels.
   void add_text();
@@ -35,9 +35,6 @@ class comic : public engine::Layer {
   /// Leaves for a new run or the main page, as `from_comic` says.
   void go_to_next_screen();
 
-  engine::Size screen_size;
-  float scale_x = 0;
-  float scale_y = 0;
   Ptr<engine::Sprite> intro_caption;
   Ptr<engine::Sprite> closing_caption;
   Ptr<engine::MenuItemImage> skip_button;

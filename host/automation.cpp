@@ -239,9 +239,9 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
   }
   if (c == "state") {
     engine::Layer* screen = d->getRunningScreen();
-    if (screen) {
-      json_t* state = screen->inspectState();
-      if (json_is_object(state)) json_object_update_missing(ok, state);
+    if (auto* game = dynamic_cast<Screen*>(screen)) {
+      json_t* state = screenState(*game);
+      json_object_update_missing(ok, state);
       json_decref(state);
     }
     json_object_set_new(ok, "timers", timersOf(screen));

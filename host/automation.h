@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Screen.h"
 #include "session.h"
 
 namespace host {
@@ -28,6 +29,9 @@ class Automation {
 
 /// The picture a sprite, button or toggle shows now ("" for other nodes).
 std::string pictureOf(engine::Node* n);
+
+/// The fields `screen` reports, as a new JSON object.
+json_t* screenState(const Screen& screen);
 
 /// Every node under `root` in drawing order as automation objects (kind, tag, z, picture, ...).
 json_t* describeNodes(engine::Node* root);

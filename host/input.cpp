@@ -16,31 +16,26 @@ using engine::Director;
 
 namespace {
 
-// The run's screen, where the stick aims instead of moving a focus.
-const char kRunScreen[] = "GameScene";
-
-// A key stands for the first of its buttons that can be pressed now. A button is named by its
-// picture, or by its tag when it is a toggle whose pictures change.
+// A key stands for the first of its roles whose button can be pressed now, on whatever screen.
 struct Binding {
-  const char* screen;
   Key key;
-  const char* picture;
-  int tag;
+  std::vector<ButtonRole> roles;
 };
 const Binding kBindings[] = {
-    {kRunScreen, Key::Escape, "resume.png", -1},        // the pause panel's resume
-    {kRunScreen, Key::Escape, "cross_red.png", -1},     // the shop before the run: close it
-    {kRunScreen, Key::Escape, "pause_button.jpg", -1},  // the pause toggle
-    {kRunScreen, Key::P, "pause_button.jpg", -1},
-    {kRunScreen, Key::Space, "canon.png", -1},
-    {kRunScreen, Key::R, "rocket_btn.png", -1},
-    {kRunScreen, Key::Return, "save.png", -1},  // the save-me prompt
-    {"Store", Key::Escape, "back_store.png", -1},
-    {"StoreCoins", Key::Escape, "back_store.png", -1},
-    {"comic", Key::Escape, "cross_store.png", -1},  // skip
-    {"AfterGameScreen", Key::Return, "sreplay.png", -1},
-    {"Main_page", Key::M, nullptr, 7},  // the sound toggle
+    // Resume before pause: the pause toggle stays pressable under the pause panel.
+    {Key::Escape, {ButtonRole::Resume, ButtonRole::Back, ButtonRole::Pause}},
+    {Key::P, {ButtonRole::Resume, ButtonRole::Pause}},
+    {Key::Space, {ButtonRole::FireCannon}},
+    {Key::R, {ButtonRole::FireRocket}},
+    {Key::Return, {ButtonRole::Continue, ButtonRole::Replay}},
+    {Key::M, {ButtonRole::Sound}},
 };
+
+// While a finger or the mouse is down (holding a button or the aim), only the weapons fire
+// beside it: nothing else may change the screen under the held touch.
+bool pressableWhileHeld(ButtonRole role) {
+  return role == ButtonRole::FireCannon || role == ButtonRole::FireRocket;
+}
 
 // Pad buttons that act as keys.
 Key keyForPad(PadButton b) {
@@ -81,10 +76,7 @@ void collect(engine::Node* n, std::vector<engine::MenuItem*>& out) {
   for (const auto& c : n->getChildren()) collect(c.get(), out);
 }
 
-std::string screenName() {
-  engine::Layer* s = Director::get()->getRunningScreen();
-  return s ? s->screenName() : "";
-}
+Screen* runningScreen() { return dynamic_cast<Screen*>(Director::get()->getRunningScreen()); }
 
 // A thin frame of four bars around `box`, or a cross of two bars centred on its middle.
 engine::Ptr<engine::Node> bars(const std::vector<engine::Rect>& rects) {
@@ -177,6 +169,20 @@ std::vector<engine::MenuItem*> Input::pressable() const {
   return out;
 }
 
+std::optional<ButtonRole> Input::roleOf(engine::MenuItem* item) {
+  Screen* screen = runningScreen();
+  if (!screen || !item) return std::nullopt;
+  return screen->role_of(item);
+}
+
+std::string Input::press(ButtonRole role) {
+  if (touches_.down() && !pressableWhileHeld(role)) return "";
+  if (services_.panel() != HostServices::Panel::None) return role == ButtonRole::Back ? back() : "";
+  for (engine::MenuItem* item : pressable())
+    if (roleOf(item) == role) return press(item);
+  return "";
+}
+
 std::string Input::press(engine::MenuItem* item) {
   engine::Ptr<engine::MenuItem> keep(item);  // alive while its handler changes the screen
   const std::string name = nameOf(item);
@@ -196,14 +202,11 @@ std::string Input::act(Key key) {
     platform_->toggleFullscreen();
     return "fullscreen";
   }
-  if (touches_.down()) return "";  // a finger or the mouse holds a button or the aim
-  if (services_.panel() != HostServices::Panel::None) return key == Key::Escape ? back() : "";
-  const std::vector<engine::MenuItem*> items = pressable();
-  const std::string screen = screenName();
   for (const Binding& b : kBindings) {
-    if (b.key != key || screen != b.screen) continue;
-    for (engine::MenuItem* item : items) {
-      if (b.picture ? pictureOf(item) == b.picture : item->getTag() == b.tag) return press(item);
+    if (b.key != key) continue;
+    for (ButtonRole role : b.roles) {
+      const std::string did = press(role);
+      if (!did.empty()) return did;
     }
   }
   return "";
@@ -317,9 +320,9 @@ void Input::pointerUsed() {
 
 bool Input::aiming() const {
   Director* d = Director::get();
-  engine::Layer* screen = d->getRunningScreen();
-  return screen && screen->screenName() == kRunScreen && screen->isTouchEnabled() && !d->isPaused() &&
-         !d->isTransitioning() && services_.panel() == HostServices::Panel::None;
+  Screen* screen = runningScreen();
+  return screen && screen->is_run() && screen->isTouchEnabled() && !d->isPaused() && !d->isTransitioning() &&
+         services_.panel() == HostServices::Panel::None;
 }
 
 void Input::startFiring() {

@@ -4,9 +4,11 @@
 // Hosts translate their own events (SDL keycodes, DOM key names) into these.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Screen.h"
 #include "engine/engine.h"
 
 namespace host {
@@ -32,6 +34,12 @@ class Input {
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
+
+  /// Presses the running screen's button for `role` when one can be pressed now (a host panel
+  /// takes Back as its close). Answers as keyDown does.
+  std::string press(ButtonRole role);
+  /// The role of `item` on the running screen, or none.
+  static std::optional<ButtonRole> roleOf(engine::MenuItem* item);
 
   /// A key went down or up (hosts drop auto-repeats). Answers what it did: the picture of the
   /// button it pressed, "fullscreen", "close" (a host panel), or "" for nothing.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Screen.h"
 #include "automation.h"
 #include "game_host.h"
 #include "options.h"
@@ -75,8 +76,8 @@ std::vector<std::string> argumentsOf(const char* argsJson) {
 
 bool runPlaying() {
   engine::Director* d = engine::Director::get();
-  engine::Layer* screen = d->getRunningScreen();
-  return screen && screen->screenName() == "GameScene" && !d->isPaused();
+  auto* screen = dynamic_cast<Screen*>(d->getRunningScreen());
+  return screen && screen->is_run() && !d->isPaused();
 }
 
 }  // namespace

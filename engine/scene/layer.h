@@ -1,7 +1,7 @@
 // Screens and scenes: a Layer is a screen of the game, a Scene holds the running screen.
 #pragma once
 
-#include <jansson.h>
+#include <string>
 
 #include "engine/scene/node.h"
 
@@ -30,8 +30,6 @@ class Layer : public Node {
 
   /// The screen's class name for tools ("GameScene", "Main_page"...); "Layer" by default.
   virtual std::string screenName() const { return "Layer"; }
-  /// The screen's own fields for tools, as a new JSON object (or null when it has none).
-  virtual json_t* inspectState() const { return nullptr; }
 
  private:
   bool touchEnabled_ = false;

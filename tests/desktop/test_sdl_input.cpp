@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Screen.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
 #include "sdl_input.h"
@@ -93,6 +94,37 @@ class VirtualPadTest : public ::testing::Test {
   std::unique_ptr<host::Input> input_;
   std::unique_ptr<desktop::Gamepads> pads_ = std::make_unique<desktop::Gamepads>();
 };
+
+TEST_F(VirtualPadTest, AHeldKeyPressesItsButtonOnceWhateverSdlRepeats) {
+  graphics_.addPicture("sound.png", 40, 40);
+  int presses = 0;
+  engine::Ptr<Screen> screen = engine::make<Screen>();
+  ASSERT_TRUE(screen->init());
+  auto toggle =
+      engine::MenuItemImage::create("sound.png", "sound.png", [&](engine::MenuItem*) { ++presses; });
+  auto menu = engine::Menu::create({toggle});
+  screen->addChild(menu);
+  screen->set_role(toggle, ButtonRole::Sound);
+  engine::Ptr<engine::Scene> scene = engine::Scene::create();
+  scene->addChild(screen);
+  engine::Director::get()->runWithScene(scene);
+  engine::Director::get()->mainLoop(1.0f / 60);
+
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_m;
+  for (Uint8 repeat : {0, 1, 1, 1}) {
+    e.key.repeat = repeat;
+    EXPECT_TRUE(desktop::dispatchInput(e, *input_, *pads_));
+  }
+  e.type = SDL_KEYUP;
+  e.key.repeat = 0;
+  desktop::dispatchInput(e, *input_, *pads_);
+  EXPECT_EQ(presses, 1) << "SDL's auto-repeats of a held key are not presses";
+  e.type = SDL_KEYDOWN;
+  desktop::dispatchInput(e, *input_, *pads_);
+  EXPECT_EQ(presses, 2) << "a new press after the key came up";
+}
 
 TEST_F(VirtualPadTest, PluggingUsingAndUnpluggingReachTheGamesInput) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,

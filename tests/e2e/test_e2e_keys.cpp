@@ -33,7 +33,7 @@ TEST(E2eKeys, EachScreensKeysPressTheirButtonsAndNoOthers) {
       {"StoreCoins", "Escape", "back_store.png", "Store"},
       {"comic", "Escape", "cross_store.png", "GameScene"},  // skip: the first run starts
       {"AfterGameScreen", "Return", "sreplay.png", "GameScene"},
-      {"AfterGameScreen", "Escape", "", "AfterGameScreen"},
+      {"AfterGameScreen", "Escape", "shome.png", "Main_page"},  // back, as its home button
       {"IntroLayer", "Escape", "", "IntroLayer"},
       {"AfterGameScreen", "F11", "fullscreen", "AfterGameScreen"},  // on every screen
   };
@@ -81,8 +81,13 @@ TEST(E2eKeys, ARunIsPlayedAndPausedFromTheKeyboard) {
   ASSERT_TRUE(json_is_true(field(state, "touch_enabled")));
 
   const long long cannons = kobi.setting("total_cannons"), rockets = kobi.setting("total_rockets");
-  EXPECT_EQ(key(kobi, "Space"), "canon.png");
+  // The mouse held on the play field aims and fires the turret; Space still fires the cannon.
+  kobi.command(R"({"cmd":"touch","phase":"began","x":700,"y":450})");
   kobi.step(0.1);
+  EXPECT_EQ(key(kobi, "Space"), "canon.png");
+  EXPECT_EQ(key(kobi, "P"), "") << "nothing but the weapons while the mouse is held";
+  kobi.step(0.1);
+  kobi.command(R"({"cmd":"touch","phase":"ended","x":700,"y":450})");
   EXPECT_EQ(kobi.setting("total_cannons"), cannons - 1);
   kobi.step(3.0);  // the ball lands before the rocket may fly
   EXPECT_EQ(key(kobi, "R"), "rocket_btn.png");
@@ -104,6 +109,17 @@ TEST(E2eKeys, ARunIsPlayedAndPausedFromTheKeyboard) {
   EXPECT_FALSE(json_is_true(field(state, "is_paused")));
   EXPECT_GT(kobi.setting("distance"), distance);
   EXPECT_EQ(visible_button(kobi, 6, "resume.png").tag, -1);
+
+  // P pauses and, on the pause panel, resumes as Esc does: the panel goes and the run plays on.
+  EXPECT_EQ(key(kobi, "P"), "pause_button.jpg");
+  kobi.step(1.0);
+  ASSERT_EQ(visible_button(kobi, 6, "resume.png").tag, 6);
+  EXPECT_EQ(key(kobi, "P"), "resume.png");
+  kobi.step(1.0);
+  state = kobi.command(R"({"cmd":"state"})");
+  EXPECT_FALSE(json_is_true(field(state, "is_paused")));
+  EXPECT_EQ(visible_button(kobi, 6, "resume.png").tag, -1);
+  for (const NodeInfo& n : node_list(kobi)) EXPECT_NE(n.tag, 777) << "the pause panel's backdrop is gone";
 }
 
 TEST(E2eKeys, OnTheSaveMePromptOnlyEnterActsAndPaysToContinue) {

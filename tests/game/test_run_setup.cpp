@@ -1,5 +1,5 @@
 // The run's set-up: per-run keys, values by upgrade level, HUD layout and the automation state.
-#include <jansson.h>
+#include <map>
 
 #include "first_half_util.h"
 
@@ -134,27 +134,47 @@ TEST_F(RunSetupTest, MusicOnlyWhenSoundIsOn) {
   EXPECT_EQ(audio.music(), "");
 }
 
+// Keeps what a screen reports: numbers by name, the first record of each list.
+class Fields : public StateVisitor {
+ public:
+  std::map<std::string, double> numbers;
+  std::map<std::string, engine::Vec2> points;
+  std::map<std::string, std::vector<int>> lists;
+  std::map<std::string, int> counts;
+  std::map<std::string, std::map<std::string, double>> first;
+  void field(const char* name, int value) override { numbers[name] = value; }
+  void field(const char* name, double value) override { numbers[name] = value; }
+  void field(const char* name, bool value) override { numbers[name] = value; }
+  void field(const char* name, engine::Vec2 value) override { points[name] = value; }
+  void field(const char* name, const std::vector<int>& values) override { lists[name] = values; }
+  void records(const char* name, int count, const std::function<void(int, StateVisitor&)>& each) override {
+    counts[name] = count;
+    if (count == 0) return;
+    Fields record;
+    each(0, record);
+    first[name] = record.numbers;
+  }
+};
+
 TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
   startRun();
   game->fire_target = Vec2(12, 34);
-  CustomSprite* bird = addEnemy(kind::bird, Vec2(500, 400));
-  (void)bird;
-  json_t* state = game->inspectState();
-  ASSERT_TRUE(state);
+  addEnemy(kind::bird, Vec2(500, 400));
+  Fields state;
+  game->inspect(state);
   for (const char* key : {"car_health", "stage", "is_paused", "booster_on", "monster_on", "car_down",
                           "cannon_ball_active", "rocket_active", "road_step", "cloud_speed", "bullet_speed",
-                          "fire_target", "enemies", "projectiles", "health_packets", "enemy_switches"})
-    EXPECT_TRUE(json_object_get(state, key)) << key;
-  EXPECT_EQ(json_integer_value(json_object_get(state, "car_health")), 200);
-  json_t* target = json_object_get(state, "fire_target");
-  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(target, 0)), 12);
-  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(target, 1)), 34);
-  json_t* enemy = json_array_get(json_object_get(state, "enemies"), 0);
-  EXPECT_EQ(json_integer_value(json_object_get(enemy, "type")), kind::bird);
-  EXPECT_EQ(json_integer_value(json_object_get(enemy, "power")), 100);
-  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(enemy, "x")), 500);
-  EXPECT_EQ(json_array_size(json_object_get(state, "enemy_switches")), 15u);
-  json_decref(state);
+                          "projectiles", "health_packets", "scale_y"})
+    EXPECT_TRUE(state.numbers.count(key)) << key;
+  EXPECT_EQ(state.numbers["car_health"], 200);
+  EXPECT_EQ(state.points["fire_target"].x, 12);
+  EXPECT_EQ(state.points["fire_target"].y, 34);
+  EXPECT_EQ(state.points["screen_size"].x, game->screen_size.width);
+  ASSERT_EQ(state.counts["enemies"], 1);
+  EXPECT_EQ(state.first["enemies"]["type"], kind::bird);
+  EXPECT_EQ(state.first["enemies"]["power"], 100);
+  EXPECT_EQ(state.first["enemies"]["x"], 500);
+  EXPECT_EQ(state.lists["enemy_switches"].size(), 15u);
 }
 
 TEST_F(RunSetupTest, DestroyingTheRunDropsTheScreensBridgeCallbacks) {

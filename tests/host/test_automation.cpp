@@ -18,16 +18,27 @@ struct JsonFree {
 };
 using Json = std::unique_ptr<json_t, JsonFree>;
 
-// A screen with one counter timer and one field for inspectState().
-class CountingScreen : public engine::Layer {
+// A screen with one counter timer, reporting one field of each kind to the automation's state.
+class CountingScreen : public Screen {
  public:
   bool init() override {
-    if (!Layer::init()) return false;
+    if (!Screen::init()) return false;
     schedule("count_up", [this] { ++ticks; }, 0.1f);
     return true;
   }
   std::string screenName() const override { return "CountingScreen"; }
-  json_t* inspectState() const override { return json_pack("{s:i}", "ticks", ticks); }
+  void inspect(StateVisitor& v) const override {
+    Screen::inspect(v);
+    v.field("ticks", ticks);
+    v.field("half", 0.5);
+    v.field("odd", ticks % 2 == 1);
+    v.field("aim", engine::Vec2(3, 4));
+    v.field("levels", std::vector<int>{7, 8});
+    v.records("pairs", 2, [](int i, StateVisitor& r) {
+      r.field("index", i);
+      r.field("square", double(i * i));
+    });
+  }
   int ticks = 0;
 };
 
@@ -99,11 +110,39 @@ TEST_F(AutomationTest, StepRunsWholeFramesOnTheVirtualClock) {
   EXPECT_EQ(session_->frames, 62);
   Json state = ask(R"({"cmd":"state"})");
   EXPECT_EQ(json_integer_value(json_object_get(state.get(), "ticks")), 10);
+  EXPECT_TRUE(
+      json_is_true(json_object_get(state.get(), "ok")));  // the screen's fields never replace the answer's
   json_t* timers = json_object_get(state.get(), "timers");
   ASSERT_EQ(json_array_size(timers), 1u);
   EXPECT_STREQ(json_string_value(json_object_get(json_array_get(timers, 0), "name")), "count_up");
   Json screen = ask(R"({"cmd":"screen"})");
   EXPECT_STREQ(json_string_value(json_object_get(screen.get(), "screen")), "CountingScreen");
+}
+
+TEST_F(AutomationTest, StateCarriesEveryKindOfFieldAScreenReports) {
+  ask(R"({"cmd":"step","seconds":0.1})");
+  Json state = ask(R"({"cmd":"state"})");
+  json_t* s = state.get();
+  EXPECT_EQ(json_integer_value(json_object_get(s, "ticks")), 1);
+  EXPECT_TRUE(json_is_integer(json_object_get(s, "ticks")));
+  EXPECT_TRUE(json_is_real(json_object_get(s, "half")));
+  EXPECT_DOUBLE_EQ(json_real_value(json_object_get(s, "half")), 0.5);
+  EXPECT_TRUE(json_is_true(json_object_get(s, "odd")));
+  json_t* size = json_object_get(s, "screen_size");
+  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(size, 0)), 1024);
+  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(size, 1)), 768);
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(s, "scale_y")), 768.0 / 1536);
+  json_t* aim = json_object_get(s, "aim");
+  ASSERT_EQ(json_array_size(aim), 2u);
+  EXPECT_DOUBLE_EQ(json_number_value(json_array_get(aim, 1)), 4);
+  json_t* levels = json_object_get(s, "levels");
+  ASSERT_EQ(json_array_size(levels), 2u);
+  EXPECT_EQ(json_integer_value(json_array_get(levels, 1)), 8);
+  json_t* pairs = json_object_get(s, "pairs");
+  ASSERT_EQ(json_array_size(pairs), 2u);
+  EXPECT_EQ(json_integer_value(json_object_get(json_array_get(pairs, 1), "index")), 1);
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(json_array_get(pairs, 1), "square")), 1);
+  EXPECT_FALSE(json_object_get(s, "index")) << "a record's fields stay in the record";
 }
 
 TEST_F(AutomationTest, NodesListWorldGeometryAndInheritedVisibility) {
