@@ -130,13 +130,18 @@ TEST_F(ProgressTest, RandomFloatStaysInItsRange) {
 }
 
 TEST_F(ProgressTest, TheSameSeedGivesTheSameRun) {
-  startRun();
-  std::vector<float> first;
-  for (int i = 0; i < 5; ++i) first.push_back(game->RandomFloat(0, 1));
-  startRun();
-  std::vector<float> second;
-  for (int i = 0; i < 5; ++i) second.push_back(game->RandomFloat(0, 1));
-  EXPECT_EQ(first, second);
+  // A run's draws under a fixed seed. Two runs set up in the same second would draw alike even
+  // if the seed were ignored, so another seed must draw differently.
+  auto draws = [this](uint32_t seed) {
+    setFixedSeed(seed);
+    startRun();
+    std::vector<float> out;
+    for (int i = 0; i < 5; ++i) out.push_back(game->RandomFloat(0, 1));
+    return out;
+  };
+  const std::vector<float> first = draws(3), again = draws(3), other = draws(4);
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other) << "the run's generator does not follow the fixed seed";
 }
 
 }  // namespace
