@@ -19,11 +19,9 @@ namespace {
 
 using engine::Director;
 
-constexpr const char* kRunScreen = "GameScene";
-
 bool isRunScene(engine::Scene* scene) {
-  engine::Layer* screen = scene ? scene->getScreen() : nullptr;
-  return screen && screen->screenName() == kRunScreen;
+  auto* screen = dynamic_cast<Screen*>(scene ? scene->getScreen() : nullptr);
+  return screen && screen->is_run();
 }
 
 // Whether `item` belongs to the running scene (not to a host panel drawn over it).

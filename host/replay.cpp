@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "AppDelegate.h"
+#include "automation.h"
 #include "GameScene.h"
 #include "input.h"
 
@@ -146,8 +147,8 @@ uint64_t stateHash(const engine::SettingsStore& settings) {
   engine::Layer* screen = d->getRunningScreen();
   f.text(screen ? screen->screenName() : "");
   f.number(d->isPaused() ? 1 : 0);
-  if (screen) {
-    json_t* state = screen->inspectState();
+  if (auto* game = dynamic_cast<Screen*>(screen)) {
+    json_t* state = screenState(*game);
     char* text = state ? json_dumps(state, JSON_SORT_KEYS | JSON_COMPACT) : nullptr;
     f.text(text ? text : "");
     std::free(text);
