@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: engine, game, host, assets and end-to-end tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the scores server's on SQLite and PostgreSQL),
-# the end-to-end tests again against the web
+# the tests with threads under ThreadSanitizer, the end-to-end tests again against the web
 # build in headless chromium, the browser tests, then a short run of the bridge reply fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +19,17 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The scores server's tests run on SQLite and on a throwaway PostgreSQL started for them.
 ./scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$jobs"
+# The tests with threads once more under ThreadSanitizer, which sees a missing lock whether or not
+# the threads happen to collide: the bridge's replies posted from other threads, and the scores
+# server's workers and API. A small build of only those test programs.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TSAN=ON -DKOBI_BENCH=OFF >/dev/null
+tsan_targets=(engine_tests)
+targets=$(cmake --build build-tsan --target help)
+if [[ $targets == *" server_tests"* ]]; then tsan_targets+=(server_tests); fi
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+build-tsan/tests/engine/engine_tests --gtest_filter='Bridge*'
+if [ -x build-tsan/tests/server/server_tests ]; then build-tsan/tests/server/server_tests; fi
 # Browser tests: the driver on its own against a stand-in page, then the web build itself.
 browser_tests=(tests/web/driver.test.js)
 if [ -n "$web_dir" ]; then
