@@ -151,6 +151,7 @@ void AfterGameScreen::sharing(const engine::Dictionary&) {
   auto& settings = engine::Director::get()->settings();
   settings.setInt("tw_coins", 1);
   const int coins = screen_common::add_to_count("coins", share_reward);
+  settings.flush();  // earned coins outlive a kill
   coins_label->setString(number_text(coins));
   panel_coins_label->setString(number_text(coins));
 }

@@ -280,7 +280,9 @@ void GameScene::show_game_over() {
   const float width = screen_size.width, height = screen_size.height;
   screen_common::play_music("ingame.mp3", 0.4f);
   play_effect("car_explode.mp3");
-  send_message("report_score", {{"score", std::to_string(engine::Director::get()->settings().getInt("distance"))}});
+  auto& settings = engine::Director::get()->settings();
+  settings.flush();  // the run's result is on disk before anything else happens
+  send_message("report_score", {{"score", std::to_string(settings.getInt("distance"))}});
   destroy_car();
   hide_weapon_hud();
 

@@ -195,6 +195,7 @@ void Store::purchase(int tag) {
   removeChild(panel);
   settings.setInt(key, new_level);
   settings.setInt("coins", balance - price);
+  settings.flush();  // a bought upgrade outlives a kill
 
   panel = engine::Sprite::create(panel_picture(tag, new_level));
   panel->setScale(scale_y);

@@ -23,6 +23,7 @@
 #include "game_host.h"
 #include "options.h"
 #include "sdl_graphics.h"
+#include "settings_path.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   }
   host::Options o = parsed.options;
   o.headless = true;
+  if (o.settings.empty()) o.settings = host::defaultSettingsPath();
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   int status = 0;
   {

@@ -142,7 +142,9 @@ std::string Automation::handle(const std::string& line, bool& quit) {
   json_t* cmd = json_loadb(line.data(), line.size(), JSON_REJECT_DUPLICATES, &err);
   json_t* answer = nullptr;
   std::string problem;
-  if (!cmd) {
+  if (line.find_first_not_of(" \t") == std::string::npos) {
+    problem = "an empty line is not a command";  // answered too: a driver waits for one answer a line
+  } else if (!cmd) {
     problem = std::string("not valid JSON: ") + err.text;
   } else if (!json_is_object(cmd)) {
     problem = "a command must be a JSON object";
@@ -264,7 +266,13 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
       json_decref(ok);
       return nullptr;
     }
-    s_.settings.setInt(key, int(json_integer_value(value)));
+    const std::string refused = s_.settings.refusal(key);
+    if (!refused.empty() || !s_.settings.setInt(key, int(json_integer_value(value)))) {
+      problem = "set refused: " + (refused.empty() ? std::string("the settings store refused the key") : refused);
+      json_decref(ok);
+      return nullptr;
+    }
+    s_.settings.flush();  // what a tool set is on disk when it is answered
     return ok;
   }
   if (c == "bridge") {

@@ -11,7 +11,7 @@ namespace host {
 using engine::Director;
 
 GameHost::GameHost(const Options& options, Platform& platform) : options_(options), platform_(platform) {
-  settingsPath_ = options.settings.empty() ? engine::SettingsStore::defaultPath() : options.settings;
+  settingsPath_ = options.settings;
   settings_ = std::make_unique<engine::SettingsStore>(settingsPath_);
   loadConfig(options.config.empty() ? defaultConfigPath(settingsPath_) : options.config,
              !options.config.empty(), config_);

@@ -17,7 +17,7 @@ namespace host {
 
 class GameHost {
  public:
-  /// Opens the settings (--settings or the default path), reads the configuration (--config or
+  /// Opens the settings at --settings (each host fills in its own default place), reads the configuration (--config or
   /// kobi.conf beside the settings) and makes the host services. Sharing and addresses reach
   /// `platform` unless the run is headless, where they are only recorded.
   GameHost(const Options& options, Platform& platform);

@@ -1,5 +1,5 @@
-// Leaderboard file: read as a bounded regular file (LF or CRLF, bad lines kept aside), replaced
-// through a fresh temporary file.
+// Leaderboard file: read as a bounded regular file (LF or CRLF, an end line with the count, bad
+// files kept aside once), replaced through a fresh temporary file.
 #include "leaderboard.h"
 
 #include <algorithm>
@@ -12,6 +12,11 @@
 
 namespace host {
 
+namespace {
+// The last line: how many results come before it, so that a file cut short is known.
+const char kEnd[] = "#end ";
+}  // namespace
+
 Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) { load(); }
 
 std::string Leaderboard::pathFor(const std::string& settingsPath) {
@@ -22,6 +27,7 @@ void Leaderboard::load() {
   std::string text;
   int err = 0;
   using engine::files::Read;
+  engine::files::removeLeftovers(path_);
   const Read r = engine::files::readRegular(path_, engine::files::kMaxProgressFile, text, err);
   if (r == Read::missing) return;
   if (r == Read::failed) {
@@ -40,30 +46,63 @@ void Leaderboard::load() {
     return;
   }
 
-  bool damaged = false;
+  std::string problem;
+  best_ = parse(text, problem);
+  std::sort(best_.begin(), best_.end(), std::greater<long long>());
+  if (best_.size() > kSize) best_.resize(kSize);
+  if (problem.empty()) return;
+  if (!engine::files::keepCopyAside(path_, text, kept)) {
+    replaceable_ = false;
+    tell("leaderboard: " + path_ + " is damaged (" + problem + ") and could not be kept aside, so it is left untouched");
+    return;
+  }
+  tell("leaderboard: " + path_ + " is damaged (" + problem + "); kept it as " + kept + " and kept " +
+       std::to_string(best_.size()) + " readable results");
+  save();  // the board starts afresh from what could be read, so the damage is kept aside only once
+}
+
+std::vector<long long> Leaderboard::parse(const std::string& file, std::string& problem) {
+  std::vector<long long> out;
+  problem.clear();
+  auto flag = [&problem](const std::string& what) {
+    if (problem.empty()) problem = what;
+  };
+  // A byte-order mark, as some editors write it, is no part of the first line.
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string text = file.compare(0, bom.size(), bom) == 0 ? file.substr(bom.size()) : file;
+  long long endCount = -1, entries = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
-    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? text.size() : nl + 1;
+    if (nl == std::string::npos) {
+      flag("the last line is cut off");  // "50" may be the front of "500": not trusted
+      break;
+    }
+    std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    if (line.size() > 18 || line.find_first_not_of("0123456789") != std::string::npos) {
-      damaged = true;  // kept in the copy aside; the readable lines still count
+    if (line.compare(0, sizeof(kEnd) - 1, kEnd) == 0) {
+      const std::string n = line.substr(sizeof(kEnd) - 1);
+      if (endCount >= 0 || n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+        flag("a line is not a valid end line");
+      else
+        endCount = std::stoll(n);
       continue;
     }
-    best_.push_back(std::stoll(line));
+    if (endCount >= 0) flag("results follow the end line");
+    ++entries;
+    if (line.size() > 18 || line.find_first_not_of("0123456789") != std::string::npos) {
+      flag("a line is not a distance");  // kept in the copy aside; the readable lines still count
+      continue;
+    }
+    out.push_back(std::stoll(line));
   }
-  std::sort(best_.begin(), best_.end(), std::greater<long long>());
-  if (best_.size() > kSize) best_.resize(kSize);
-  if (!damaged) return;
-  if (engine::files::keepCopyAside(path_, text, kept)) {
-    tell("leaderboard: " + path_ + " is damaged; kept it as " + kept + " and kept " + std::to_string(best_.size()) +
-         " readable results");
-  } else {
-    replaceable_ = false;
-    tell("leaderboard: " + path_ + " is damaged and could not be kept aside, so it is left untouched");
-  }
+  if (endCount < 0)
+    flag("the end line is missing (the file is cut short)");
+  else if (endCount != entries)
+    flag("the result count does not match (the file is cut short)");
+  return out;
 }
 
 void Leaderboard::tell(const std::string& line) {
@@ -85,6 +124,7 @@ bool Leaderboard::save() {
   if (!replaceable_) return false;
   std::string text;
   for (long long m : best_) text += std::to_string(m) + "\n";
+  text += kEnd + std::to_string(best_.size()) + "\n";
   std::string err;
   if (!engine::files::replace(path_, text, true, err)) {
     if (!failing_) tell("leaderboard: cannot save " + path_ + " (" + err + "); new results are kept in memory");

@@ -7,9 +7,11 @@
 namespace host {
 
 /// Best distances in metres, best first, at most kSize of them. The file holds one number a
-/// line (LF or CRLF) and is replaced atomically on every change. A file that cannot be parsed
-/// whole is kept aside before it is ever replaced; one that cannot be kept aside, or read, is
-/// never replaced (the table then lives in memory).
+/// line (LF or CRLF; a leading byte-order mark is allowed) and ends with "#end N", N the count
+/// of numbers, so that a file cut short is known; it is replaced atomically on every change. A
+/// file that cannot be parsed whole is kept aside and at once replaced by what could be read
+/// from it; one that cannot be kept aside, or read, is never replaced (the table then lives in
+/// memory).
 class Leaderboard {
  public:
   static constexpr size_t kSize = 10;
@@ -28,6 +30,8 @@ class Leaderboard {
  private:
   void load();
   bool save();
+  /// The numbers of a leaderboard file; `problem` says what is wrong with it ("" when nothing).
+  static std::vector<long long> parse(const std::string& text, std::string& problem);
   void tell(const std::string& line);
   std::string path_;
   std::vector<long long> best_;

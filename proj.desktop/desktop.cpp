@@ -20,6 +20,7 @@
 #include "host_config.h"
 #include "sdl_audio.h"
 #include "sdl_graphics.h"
+#include "settings_path.h"
 #include "window_loop.h"
 #include "window_state.h"
 
@@ -44,7 +45,6 @@ int headlessLoop(host::Session& session, const host::Options& o) {
   bool quit = false;
   while (!quit && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     std::string answer = automation.handle(line, quit);
     answer += '\n';
     if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0) {
@@ -103,7 +103,7 @@ std::string defaultResourceDir() {
 int runGame(const host::Options& o) {
   if (o.seed) engine::setFixedSeed(*o.seed);
   const std::string resources = o.resources.empty() ? defaultResourceDir() : o.resources;
-  const std::string settingsPath = o.settings.empty() ? engine::SettingsStore::defaultPath() : o.settings;
+  const std::string settingsPath = o.settings.empty() ? defaultSettingsPath() : o.settings;
 
   // The window comes first, so that a missing display is told before anything else happens.
   SDL_Window* window = nullptr;

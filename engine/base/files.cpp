@@ -1,7 +1,9 @@
 // Careful file operations for the player's files (settings, leaderboard).
 #include "engine/base/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ void syncFolder(const std::string& path) {
     ::close(dfd);
   }
 }
+
+// Digits only, at least one.
+bool allDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -184,6 +189,34 @@ bool moveAside(const std::string& path, std::string& movedAs) {
     movedAs = name;
     return 1;
   });
+}
+
+int removeLeftovers(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string prefix = base + ".tmp-";
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || !allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1)) ||
+        dash > 9)
+      continue;
+    const std::string full = folder + "/" + name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    const bool gone = pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+    const bool old = now - st.st_mtime > 60;
+    if ((gone || old) && ::unlink(full.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 std::string folderOf(const std::string& path) {

@@ -38,6 +38,11 @@ bool keepCopyAside(const std::string& path, const std::string& data, std::string
 /// fresh "<path>.damaged-<time>" name, so the path is free and nothing is deleted.
 bool moveAside(const std::string& path, std::string& movedAs);
 
+/// Removes the temporary files that replace() left beside `path` when its process was killed
+/// mid-write ("<path>.tmp-PID-N"): those whose process is gone, and any older than a minute.
+/// Only regular files of exactly that form are removed. Returns how many went.
+int removeLeftovers(const std::string& path);
+
 /// The folder part of a path ("." when it has none).
 std::string folderOf(const std::string& path);
 /// Creates `folder` and its parents; true when it exists as a folder afterwards.

@@ -155,9 +155,21 @@ void Director::replaceScene(Ptr<Scene> scene, float duration, Color3B color) {
 
 // ---- Pause and the frame loop ----------------------------------------------------------
 
-void Director::pause() { paused_ = true; }
+// Pausing, stopping the loop (the app going to the background) and changing screens are the
+// moments a player may leave: what the settings hold then is written and synced at once.
+void Director::flushSettings() {
+  if (services_.settings) services_.settings->flush();
+}
+
+void Director::pause() {
+  paused_ = true;
+  flushSettings();
+}
 void Director::resume() { paused_ = false; }
-void Director::stopAnimation() { animating_ = false; }
+void Director::stopAnimation() {
+  animating_ = false;
+  flushSettings();
+}
 void Director::startAnimation() { animating_ = true; }
 
 void Director::tickTrees(float dt) {
@@ -197,6 +209,7 @@ void Director::mainLoop(float dt) {
   totalTime_ += dt;
   if (services_.bridge) services_.bridge->deliverReplies();
   tickTrees(dt);
+  bool swapped = false;
   if (transition_.active) {
     // The fade goes on while paused, so a scene change can never hang.
     transition_.elapsed += dt;
@@ -205,11 +218,15 @@ void Director::mainLoop(float dt) {
       Ptr<Scene> next = transition_.next;
       transition_.next = nullptr;
       setRunning(next);
+      swapped = true;
     }
     if (transition_.elapsed >= transition_.duration) transition_ = Transition();
   }
   if (services_.graphics && services_.graphics->isDrawing()) drawScene();
-  if (services_.settings) services_.settings->endFrame();
+  if (swapped)
+    flushSettings();
+  else if (services_.settings)
+    services_.settings->endFrame();
 }
 
 void Director::drawFade(Graphics& g) {

@@ -75,7 +75,9 @@ class Director {
   bool isTransitioning() const { return transition_.active; }
 
   // ---- Pause and the frame loop --------------------------------------------------------
-  void pause();                ///< the scene's actions, timers and particles stop; menus still take touches
+  /// The scene's actions, timers and particles stop; menus still take touches. The settings are
+  /// flushed, as they are when the frame loop stops and when a new scene comes in.
+  void pause();
   void resume();
   bool isPaused() const { return paused_; }
   void stopAnimation();        ///< the frame loop halts (background)
@@ -119,6 +121,7 @@ class Director {
     Color3B color;
   };
   void tickTrees(float dt);
+  void flushSettings();
   void setRunning(Ptr<Scene> scene);
   void runAtOnce(Ptr<Scene> scene);
   void cancelTouch();

@@ -4,10 +4,7 @@
 
 #include "engine/base/files.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -178,6 +175,16 @@ std::string serialise(const std::map<std::string, int>& values) {
   return out;
 }
 
+// The most bytes one entry can take in the file: escaped key, '=', the longest value, newline.
+size_t entryBytes(const std::string& key) { return escapeKey(key).size() + 1 + 11 + 1; }
+
+// The header and the longest end line.
+constexpr size_t kFrameBytes = sizeof(kHeader) + sizeof(kFooter) + 11;
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
   va_list ap, again;
@@ -193,9 +200,21 @@ std::string format(const char* fmt, ...) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
+SettingsStore::SettingsStore(std::string path, Clock clock)
+    : path_(std::move(path)), clock_(clock ? std::move(clock) : Clock(steadySeconds)) {
+  // Temporary files of a process killed mid-write: nothing else ever removes them.
+  files::removeLeftovers(path_);
+  files::removeLeftovers(path_ + ".bak");
+  load();
+  bytes_ = kFrameBytes;
+  for (const auto& kv : values_) bytes_ += entryBytes(kv.first);
+}
 
-SettingsStore::SettingsStore(std::map<std::string, int> values) : values_(std::move(values)), memoryOnly_(true) {}
+SettingsStore::SettingsStore(std::map<std::string, int> values)
+    : clock_(steadySeconds), values_(std::move(values)), memoryOnly_(true) {
+  bytes_ = kFrameBytes;
+  for (const auto& kv : values_) bytes_ += entryBytes(kv.first);
+}
 
 SettingsStore::~SettingsStore() { flush(); }
 
@@ -292,18 +311,39 @@ int SettingsStore::getInt(const std::string& key) const {
   return it == values_.end() ? 0 : it->second;
 }
 
-void SettingsStore::setInt(const std::string& key, int value) {
+std::string SettingsStore::refusal(const std::string& key) const {
+  if (key.size() > kMaxKeyLength)
+    return format("a key of %zu bytes is longer than the %zu a settings key may have", key.size(), kMaxKeyLength);
+  if (!values_.count(key) && bytes_ + entryBytes(key) > files::kMaxProgressFile)
+    return format("the settings file would grow past %zu bytes", files::kMaxProgressFile);
+  return "";
+}
+
+bool SettingsStore::setInt(const std::string& key, int value) {
   auto it = values_.find(key);
-  if (it != values_.end() && it->second == value) return;
-  values_[key] = value;
+  if (it != values_.end()) {
+    if (it->second == value) return true;
+    it->second = value;
+  } else {
+    const std::string why = refusal(key);
+    if (!why.empty()) {
+      std::fprintf(stderr, "settings: refused to set a value in %s: %s\n", path_.c_str(), why.c_str());
+      return false;
+    }
+    values_[key] = value;
+    bytes_ += entryBytes(key);
+  }
   changed_ = unsaved_ = true;
+  return true;
 }
 
 bool SettingsStore::has(const std::string& key) const { return values_.count(key) != 0; }
 
 void SettingsStore::endFrame() {
   // After a failed save, try again only when something new was set, not every frame.
-  if (changed_) save(false);
+  if (!changed_) return;
+  if (saved_ && clock_() - lastSave_ < kWriteInterval) return;  // held until the second is over
+  save(false);
 }
 
 void SettingsStore::flush() {
@@ -312,6 +352,8 @@ void SettingsStore::flush() {
 
 bool SettingsStore::save(bool durable) {
   changed_ = false;
+  saved_ = true;
+  lastSave_ = clock_();
   if (memoryOnly_) {
     unsaved_ = unsynced_ = false;
     return true;
@@ -346,24 +388,5 @@ std::map<std::string, int> SettingsStore::all() const { return values_; }
 const std::string& SettingsStore::path() const { return path_; }
 
 bool SettingsStore::persisting() const { return replaceable_ && !failing_; }
-
-std::string SettingsStore::defaultPath() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {  // relative values are to be ignored
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !home[0]) {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    base = std::string(home && home[0] ? home : ".") + "/.local/share";
-  }
-  std::string folder = base + "/kobi";
-  if (!files::makeFolders(folder))
-    std::fprintf(stderr, "settings: cannot create %s (%s)\n", folder.c_str(), std::strerror(errno));
-  return folder + "/settings.txt";
-}
 
 }  // namespace engine

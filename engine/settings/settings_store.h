@@ -1,7 +1,9 @@
 // The persisted settings store: 32-bit integers by string key in one text file,
-// written behind at the end of each frame with an atomic replace, kept safe from damage.
+// written behind at most once a second with an atomic replace, kept safe from damage.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -9,14 +11,26 @@ namespace engine {
 
 /// Persisted integers by string key, one file, write-behind with atomic replace.
 ///
+/// Writes: a change reaches the file at the end of a frame, at most once per second of wall
+/// time (the first change at once); flush() writes and syncs at once. So a kill costs at most
+/// the last second of changes that nobody flushed.
+///
 /// File: a header line, one `key=value` line per entry (bytes of a key that would
 /// break the line form are %XX-escaped) and an `#end N` line giving the entry count,
 /// so that a truncated file is recognised. Beside it live `<path>.bak`, the last copy
 /// that read back cleanly, and `<path>.damaged-<time>`, damaged files kept aside.
 class SettingsStore {
  public:
-  /// Opens (or creates on first write) the store at `path`. Never throws; problems are reported on stderr.
-  explicit SettingsStore(std::string path);
+  /// Seconds on a clock that never goes back (wall time; tests set their own).
+  using Clock = std::function<double()>;
+  /// Longest key accepted: the file stays far below the size its reader accepts.
+  static constexpr size_t kMaxKeyLength = 256;
+  /// Least time between two write-behind saves, in seconds of `Clock`.
+  static constexpr double kWriteInterval = 1.0;
+
+  /// Opens (or creates on first write) the store at `path`, first removing the temporary files a
+  /// killed process left beside it. Never throws; problems are reported on stderr.
+  explicit SettingsStore(std::string path, Clock clock = {});
   /// A store in memory only, starting from `values`: no file is read or written (replays, tools).
   explicit SettingsStore(std::map<std::string, int> values);
   ~SettingsStore();                                   // writes pending changes (and syncs them to disk)
@@ -24,10 +38,16 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   int getInt(const std::string& key) const;           // 0 when never written
-  void setInt(const std::string& key, int value);     // kept in memory, written at the end of the frame
+  /// Kept in memory, written behind. False, with a line on stderr, when the key is refused
+  /// (see refusal()); the store and its file are then unchanged.
+  bool setInt(const std::string& key, int value);
+  /// Why setting `key` would be refused ("" when it would not): a key over kMaxKeyLength bytes,
+  /// or a new key that would make the file larger than its reader accepts.
+  std::string refusal(const std::string& key) const;
   bool has(const std::string& key) const;             // presence test (first-launch seeding)
-  void endFrame();                                    // write-behind: if anything changed, atomically replace the file
-  void flush();                                       // endFrame() plus fsync of file and folder: the bytes are on disk
+  void endFrame();                                    // write-behind: atomically replace the file if anything changed
+                                                      // and the last save is kWriteInterval old
+  void flush();                                       // write now, with fsync of file and folder: the bytes are on disk
   std::map<std::string, int> all() const;             // every key with its value
   const std::string& path() const;
   /// False while the file cannot be written (the session then goes on in memory).
@@ -38,16 +58,17 @@ class SettingsStore {
   /// How many lines have been reported so far: a host shows notice() whenever this grows.
   unsigned noticeCount() const { return notices_; }
 
-  /// $XDG_DATA_HOME/kobi/settings.txt (or ~/.local/share/kobi/settings.txt); creates the folder.
-  static std::string defaultPath();
-
  private:
   void load();
   bool save(bool durable);
   void report(const std::string& line);
 
   std::string path_;
+  Clock clock_;
   std::map<std::string, int> values_;
+  size_t bytes_ = 0;           // the most the file of values_ can take
+  double lastSave_ = 0;        // clock_ at the last save attempt
+  bool saved_ = false;         // a save was attempted in this session
   bool changed_ = false;       // set since the last save attempt
   bool unsaved_ = false;       // memory holds changes the file does not
   bool unsynced_ = false;      // the file was replaced but not yet synced to disk

@@ -64,7 +64,11 @@ TEST(Launch, GameSceneShowsTheDistanceLabel) {
 
 TEST(Automation, BadCommandsAndGarbageRepliesNeverStopTheGame) {
   KobiProcess kobi;
+  const std::string longKey = R"({"cmd":"set","key":")" + std::string(1 << 20, 'k') + R"(","value":1})";
   const char* bad[] = {
+      "",  // a blank line is answered too, so a driver waiting for one answer a line never blocks
+      " \t ",
+      longKey.c_str(),  // a key the settings file could not be read back with
       "not json",
       "[1,2,3]",
       R"({"nocmd":1})",

@@ -2,11 +2,13 @@
 // unwritable places and being killed mid-session.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,20 @@ class SettingsTest : public ::testing::Test {
     return out;
   }
   static int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+  /// Every name in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  /// Names in the folder that replace()'s temporary files have.
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> out;
+    for (const std::string& n : names())
+      if (n.find(".tmp") != std::string::npos) out.push_back(n);
+    return out;
+  }
 
   fs::path dir;
   std::string file;
@@ -85,16 +101,30 @@ TEST_F(SettingsTest, MissingKeyReadsZeroAndWrittenZeroIsPresent) {
   EXPECT_FALSE(again.has("gun"));
 }
 
-TEST_F(SettingsTest, WritesHappenAtTheEndOfTheFrame) {
-  SettingsStore s(file);
+TEST_F(SettingsTest, WritesHappenBehindAtMostOnceASecondAndFlushWritesAtOnce) {
+  double now = 100;
+  SettingsStore s(file, [&now] { return now; });
   s.setInt("coins", 5);
-  EXPECT_FALSE(fs::exists(file));  // write-behind: nothing yet
+  EXPECT_FALSE(fs::exists(file));  // write-behind: nothing before the end of the frame
   s.endFrame();
-  EXPECT_EQ(SettingsStore(file).getInt("coins"), 5);
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 5);  // the first change goes at once
+
+  now += 0.5;
+  s.setInt("distance", 1);
+  s.endFrame();
+  EXPECT_FALSE(SettingsStore(file).has("distance"));  // held: the last save is half a second old
+  now += 0.49;
+  s.endFrame();
+  EXPECT_FALSE(SettingsStore(file).has("distance"));
+  now += 0.02;
+  s.endFrame();  // nothing new was set, but what was held goes once the second is over
+  EXPECT_EQ(SettingsStore(file).getInt("distance"), 1);
+
+  now += 0.1;
   s.setInt("coins", 6);
-  s.flush();  // flush also writes what the frame has not written yet
+  s.flush();  // at once, whatever the time
   EXPECT_EQ(SettingsStore(file).getInt("coins"), 6);
-  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"settings.txt", "settings.txt.bak"}));  // no temporary file left
 }
 
 struct DamageCase {
@@ -207,10 +237,12 @@ TEST_F(SettingsTest, UnwritableFolderKeepsGoingInMemoryWithOneLine) {
   write(dir / "blocked", "x");  // a file where the folder should be
   const std::string path = (dir / "blocked" / "settings.txt").string();
   testing::internal::CaptureStderr();
-  SettingsStore s(path);
+  double now = 0;
+  SettingsStore s(path, [&now] { return now; });
   for (int i = 1; i <= 50; ++i) {
     s.setInt("distance", i);
     s.endFrame();
+    now += 1;  // every frame may write
   }
   s.flush();
   EXPECT_EQ(s.getInt("distance"), 50);
@@ -223,6 +255,7 @@ TEST_F(SettingsTest, UnwritableFolderKeepsGoingInMemoryWithOneLine) {
   fs::remove(dir / "blocked");
   testing::internal::CaptureStderr();
   s.setInt("coins", 9);
+  now += 1;
   s.endFrame();
   EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), 1);  // "works again"
   EXPECT_TRUE(s.persisting());
@@ -324,7 +357,8 @@ TEST_F(SettingsTest, SavingThatStartsFailingIsToldOnceAndAgainAfterItWorked) {
   const fs::path folder = dir / "data";
   const std::string path = (folder / "settings.txt").string();
   testing::internal::CaptureStderr();
-  SettingsStore s(path);
+  double now = 0;
+  SettingsStore s(path, [&now] { return now += 1; });  // a second between saves: each may write
   s.setInt("coins", 1);
   s.endFrame();
   ASSERT_TRUE(s.persisting());
@@ -380,8 +414,9 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesACleanFileWithTheLastFrame) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
-      SettingsStore s(file);
-      for (int frame = s.getInt("frame") + 1;; ++frame) {
+      double now = 0;
+      SettingsStore s(file, [&now] { return now; });  // a second a frame: every frame is written
+      for (int frame = s.getInt("frame") + 1;; ++frame, now += 1) {
         s.setInt("frame", frame);
         s.setInt("other", -frame);
         s.endFrame();
@@ -399,30 +434,117 @@ TEST_F(SettingsTest, KillAtAnyMomentLeavesACleanFileWithTheLastFrame) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_GE(s.getInt("frame"), last);
     EXPECT_EQ(s.getInt("other"), -s.getInt("frame"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{}) << "a killed writer's temporary file outlived the next start";
   }
 }
 
-TEST_F(SettingsTest, DefaultPathFollowsXdgDataHomeOrHome) {
-  auto saveEnv = [](const char* name) -> std::pair<bool, std::string> {
-    const char* v = getenv(name);
-    return {v != nullptr, v ? v : ""};
+// A process killed between creating its temporary file and renaming it leaves the file behind:
+// the next start removes those of processes that are gone, and any older than a minute.
+TEST_F(SettingsTest, TemporaryFilesOfKilledWritersAreRemovedAtStart) {
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), mine = std::to_string(getpid());
+  struct Leftover {
+    std::string name;
+    bool symlink, old, removed;
   };
-  auto restoreEnv = [](const char* name, const std::pair<bool, std::string>& v) {
-    if (v.first)
-      setenv(name, v.second.c_str(), 1);
+  const std::vector<Leftover> planted = {
+      {"settings.txt.tmp-" + dead + "-3", false, false, true},
+      {"settings.txt.bak.tmp-" + dead + "-4", false, false, true},
+      {"settings.txt.tmp-" + mine + "-900", false, true, true},      // a minute old
+      {"settings.txt.tmp-" + mine + "-901", false, false, false},    // this process may be writing it
+      {"settings.txt.tmp-" + dead + "-5", true, false, false},       // not a file of ours
+      {"settings.txt.tmp-" + dead, false, true, false},              // not the name we write
+      {"settings.txt.tmp-" + dead + "-6x", false, true, false},
+      {"other.txt.tmp-" + dead + "-7", false, true, false},
+  };
+  for (const Leftover& l : planted) {
+    const fs::path p = dir / l.name;
+    if (l.symlink)
+      fs::create_symlink(dir / "nowhere", p);
     else
-      unsetenv(name);
-  };
-  auto xdg = saveEnv("XDG_DATA_HOME"), home = saveEnv("HOME");
-  setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  EXPECT_EQ(SettingsStore::defaultPath(), (dir / "kobi" / "settings.txt").string());
-  EXPECT_TRUE(fs::is_directory(dir / "kobi"));
-  setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
-  setenv("HOME", (dir / "home").c_str(), 1);
-  EXPECT_EQ(SettingsStore::defaultPath(), (dir / "home" / ".local" / "share" / "kobi" / "settings.txt").string());
-  EXPECT_TRUE(fs::is_directory(dir / "home" / ".local" / "share" / "kobi"));
-  restoreEnv("XDG_DATA_HOME", xdg);
-  restoreEnv("HOME", home);
+      write(p, "#kobi-settings 1\ncoins=1\n");
+    if (l.old) fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  }
+  SettingsStore s(file);
+  for (const Leftover& l : planted)
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir / l.name)), !l.removed) << l.name;
+}
+
+// A save whose write fails (here: the file size limit, as a full disk would) removes its
+// temporary file and leaves the settings file as it was.
+TEST_F(SettingsTest, AFailedSaveLeavesNoTemporaryFileAndTheFileAsItWas) {
+  { SettingsStore(file).setInt("coins", 7); }
+  const std::string before = read(file);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small = {16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
+    SettingsStore s(file);
+    s.setInt("coins", 8);
+    s.flush();
+    _exit(s.persisting() ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the save did not fail";
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  EXPECT_EQ(read(file), before);
+}
+
+// The writer never writes what its own reader refuses: a key too long, or one key too many.
+TEST_F(SettingsTest, KeysThatWouldMakeTheFileUnreadableAreRefusedAndTheFileKept) {
+  SettingsStore s(file);
+  s.setInt("coins", 4000);
+  s.flush();
+  const std::string before = read(file);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(s.setInt(std::string(1 << 20, 'k'), 1));
+  EXPECT_FALSE(s.setInt(std::string(SettingsStore::kMaxKeyLength + 1, 'k'), 1));
+  EXPECT_NE(s.refusal(std::string(SettingsStore::kMaxKeyLength + 1, 'k')), "");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(lines(err), 2) << err;
+  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+  s.flush();
+  EXPECT_EQ(read(file), before);
+
+  // Longest keys, each byte escaped to three, until the store says no: the file still reads.
+  const std::string longest(SettingsStore::kMaxKeyLength - 9, '=');
+  int accepted = 0;
+  testing::internal::CaptureStderr();
+  while (accepted < 100000 && s.setInt(longest + std::to_string(100000000 + accepted), -2147483647 - 1)) ++accepted;
+  testing::internal::GetCapturedStderr();
+  ASSERT_LT(accepted, 100000);
+  EXPECT_GT(accepted, 100);
+  EXPECT_TRUE(s.setInt("coins", 5));  // a key already there can always change
+  s.flush();
+  EXPECT_LE(fs::file_size(file), size_t(1) << 20);
+  testing::internal::CaptureStderr();
+  SettingsStore again(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.all().size(), size_t(accepted) + 1);
+  EXPECT_EQ(again.getInt("coins"), 5);
+}
+
+// The last-good copy is what a damaged file is restored from: a clean file always refreshes it.
+TEST_F(SettingsTest, ACleanFileRefreshesTheLastGoodCopy) {
+  const std::string clean = "#kobi-settings 1\ncoins=900\ngun=2\n#end 2\n";
+  const char* baks[] = {nullptr, kBak, "", "#kobi-settings 1\ncoins=900\ngun=2\n#end 2\n"};
+  for (const char* bak : baks) {
+    SCOPED_TRACE(bak ? bak : "no copy");
+    fs::remove(file + ".bak");
+    write(file, clean);
+    if (bak) write(file + ".bak", bak);
+    testing::internal::CaptureStderr();
+    { SettingsStore s(file); }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read(file + ".bak"), clean);
+  }
 }
 
 }  // namespace

@@ -51,31 +51,60 @@ TEST_F(LeaderboardTest, KeepsTheBestTenBestFirstAcrossLaunches) {
     EXPECT_EQ(e.path().string(), path_);
 }
 
-TEST_F(LeaderboardTest, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
+TEST_F(LeaderboardTest, ADamagedFileIsKeptAsideOnceAndTheBoardStartsAfresh) {
   const std::string damaged = "120\nhello\n-4\n\n99999999999999999999999\n45\n7 m\n";
   write(path_, damaged);
   testing::internal::CaptureStderr();
-  host::Leaderboard board(path_);
+  {
+    host::Leaderboard board(path_);
+    EXPECT_EQ(board.best(), (std::vector<long long>{120, 45}));  // what could be read still counts
+    EXPECT_EQ(board.noticeCount(), 1u);
+    EXPECT_FALSE(board.report(-1));
+  }
+  EXPECT_EQ(read(path_), "120\n45\n#end 2\n");  // replaced at once by what could be read
+  for (int start = 0; start < 4; ++start) EXPECT_EQ(host::Leaderboard(path_).noticeCount(), 0u);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(board.best(), (std::vector<long long>{120, 45}));  // what could be read still counts
-  EXPECT_EQ(board.noticeCount(), 1u);
-  EXPECT_FALSE(board.report(-1));
-  EXPECT_TRUE(board.report(60));
   const auto kept = keptAside();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(read(kept[0]), damaged);
-  EXPECT_EQ(read(path_), "120\n60\n45\n");
+  host::Leaderboard board(path_);
+  EXPECT_TRUE(board.report(60));
+  EXPECT_EQ(read(path_), "120\n60\n45\n#end 3\n");
 }
 
-TEST_F(LeaderboardTest, CrlfFilesReadAsWellAsLfOnes) {
-  write(path_, "900\r\n300\r\n12\r\n");
-  testing::internal::CaptureStderr();
-  host::Leaderboard board(path_);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(board.best(), (std::vector<long long>{900, 300, 12}));
-  board.report(40);
-  EXPECT_EQ(host::Leaderboard(path_).best(), (std::vector<long long>{900, 300, 40, 12}));
-  EXPECT_TRUE(keptAside().empty());
+struct BoardFile {
+  const char* name;
+  std::string text;
+  std::vector<long long> best;
+  bool damaged;
+};
+
+TEST_F(LeaderboardTest, FilesCutShortAreKnownAndOnesEditorsWroteAreRead) {
+  const BoardFile cases[] = {
+      {"as written", "900\n777\n500\n#end 3\n", {900, 777, 500}, false},
+      {"crlf", "900\r\n300\r\n12\r\n#end 3\r\n", {900, 300, 12}, false},
+      {"byte-order mark", "\xEF\xBB\xBF" "900\n777\n500\n#end 3\n", {900, 777, 500}, false},
+      {"empty board", "#end 0\n", {}, false},
+      {"last line cut", "900\n777\n50", {900, 777}, true},  // "50" of "500"
+      {"cut after a line", "900\n777\n", {900, 777}, true},
+      {"lines lost", "900\n#end 3\n", {900}, true},
+      {"results after the end", "900\n#end 1\n5\n", {900, 5}, true},
+  };
+  for (const BoardFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    write(path_, c.text);
+    testing::internal::CaptureStderr();
+    host::Leaderboard board(path_);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(board.best(), c.best);
+    EXPECT_EQ(board.noticeCount(), c.damaged ? 1u : 0u) << err;
+    EXPECT_EQ(keptAside().size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+      EXPECT_NE(board.notice().find("damaged"), std::string::npos) << board.notice();
+    }
+  }
 }
 
 TEST_F(LeaderboardTest, APipeOrADeviceAtItsPathIsMovedAsideUnread) {
@@ -93,7 +122,7 @@ TEST_F(LeaderboardTest, APipeOrADeviceAtItsPathIsMovedAsideUnread) {
     EXPECT_TRUE(board.best().empty());
     EXPECT_EQ(keptAside().size(), 1u);
     EXPECT_TRUE(board.report(77));
-    EXPECT_EQ(read(path_), "77\n");
+    EXPECT_EQ(read(path_), "77\n#end 1\n");
   }
 }
 

@@ -1,0 +1,11 @@
+// Where the desktop keeps the player's progress when --settings does not say.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+/// $XDG_DATA_HOME/kobi/settings.txt (or ~/.local/share/kobi/settings.txt); creates the folder.
+std::string defaultSettingsPath();
+
+}  // namespace host
