@@ -19,6 +19,9 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
   setup.platform = options.headless ? nullptr : &platform_;
   setup.store = options.store;
   setup.leaderboardPath = Leaderboard::pathFor(settingsPath_);
+  setup.soldPath = settingsPath_ + ".sold";
+  setup.settings = settings_.get();
+  setup.stored = [this] { return platform_.stored(); };
   services_ = std::make_unique<HostServices>(bridge_, setup);
   bridge_.setHost(services_.get());
 }

@@ -2,12 +2,15 @@
 #include "host_services.h"
 
 #include <jansson.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/base/files.h"
 
 namespace host {
 
@@ -42,6 +45,15 @@ engine::Ptr<engine::Label> label(const std::string& text, float size, engine::Ve
 }
 
 }  // namespace
+
+bool forgetUnsoldPack(engine::SettingsStore& settings, StoreMode store) {
+  if (store != StoreMode::Unavailable || settings.getInt("coins_tag_add") == 0) return false;
+  std::fprintf(stderr, "host: coin pack %d waited for an answer from a store that sells nothing; it waits no more\n",
+               settings.getInt("coins_tag_add"));
+  settings.setInt("coins_tag_add", 0);
+  settings.flush();
+  return true;
+}
 
 bool isWebAddress(const std::string& url) {
   std::string lower;
@@ -91,6 +103,21 @@ void OverlayButton::unselected() {
 HostServices::HostServices(engine::Bridge& bridge, Setup setup)
     : bridge_(bridge), setup_(std::move(setup)), leaderboard_(setup_.leaderboardPath) {
   refreshOverlay();
+  // A sale made before the game ended and not credited then is credited now.
+  std::string text;
+  int err = 0;
+  if (!setup_.soldPath.empty() &&
+      engine::files::readRegular(setup_.soldPath, 64, text, err) == engine::files::Read::ok) {
+    const std::string pack = digits(text.substr(0, text.find('\n')));
+    if (setup_.settings && !pack.empty() && setup_.settings->getInt("coins_tag_add") == std::atoi(pack.c_str())) {
+      std::fprintf(stderr, "host: coin pack %s was sold and not yet credited; it is credited now\n", pack.c_str());
+      replyPurchase(true, pack);
+      creditedPack_ = pack;
+    } else {
+      ::unlink(setup_.soldPath.c_str());  // credited before the game ended
+    }
+  }
+  if (setup_.settings && creditedPack_.empty()) forgetUnsoldPack(*setup_.settings, setup_.store);
 }
 
 HostServices::~HostServices() {
@@ -168,6 +195,10 @@ void HostServices::purchase(const engine::Dictionary& params) {
     return;
   }
   if (panel_ == Panel::Confirm) replyPurchase(false, pendingPack_);  // the earlier question is dropped
+  if (!soldPack_.empty()) {
+    replyPurchase(false, pack);  // one sale at a time: the one being stored is answered first
+    return;
+  }
   showConfirm(pack);
 }
 
@@ -253,7 +284,10 @@ void HostServices::showConfirm(const std::string& pack) {
     std::string p = pendingPack_;
     pendingPack_.clear();
     setPanel(Panel::None, nullptr);
-    replyPurchase(bought, p);
+    if (bought)
+      sell(p);
+    else
+      replyPurchase(false, p);
   };
   engine::Ptr<OverlayButton> buy =
       OverlayButton::create("Buy", engine::Size(180 * u, 60 * u), 32 * u, [answer](engine::MenuItem*) { answer(true); });
@@ -340,7 +374,40 @@ std::vector<engine::Ptr<engine::Label>> HostServices::wrapped(const std::string&
   return lines;
 }
 
+void HostServices::sell(const std::string& pack) {
+  creditedPack_.clear();  // its record is replaced by this one
+  recordSale(pack);
+  soldPack_ = pack;
+  settleSales();  // on the desktop the record is on disk already: answered at once
+}
+
+void HostServices::recordSale(const std::string& pack) {
+  if (setup_.soldPath.empty() || pack.empty()) return;
+  std::string err;
+  if (!engine::files::replace(setup_.soldPath, pack + "\n", true, err))
+    std::fprintf(stderr, "host: cannot record the sale of coin pack %s in %s (%s)\n", pack.c_str(),
+                 setup_.soldPath.c_str(), err.c_str());
+}
+
+void HostServices::settleSales() {
+  // The game clears the pack it waits for when it credits it: then the record may go.
+  if (!creditedPack_.empty() && setup_.settings &&
+      setup_.settings->getInt("coins_tag_add") != std::atoi(creditedPack_.c_str())) {
+    if (!setup_.soldPath.empty()) ::unlink(setup_.soldPath.c_str());
+    creditedPack_.clear();
+  }
+  // A sale is answered only once its record is in lasting storage, so that a credit the
+  // player has seen can always be made again after the game ended too early to keep it.
+  const bool stored = !setup_.stored || setup_.stored();
+  if (!soldPack_.empty() && stored) {
+    replyPurchase(true, soldPack_);
+    creditedPack_ = soldPack_;
+    soldPack_.clear();
+  }
+}
+
 void HostServices::tick(double seconds) {
+  settleSales();
   if (noticeNode_) {
     noticeLeft_ -= seconds;
     if (noticeLeft_ <= 1e-9) showNotice("", 0);

@@ -4,6 +4,7 @@
 // sharing and the opening; every rule about them is here, once for every host.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@
 #include "platform.h"
 
 namespace host {
+
+/// At start, before the first frame: a coin pack that waits for an answer (`coins_tag_add`) from
+/// a store that cannot have sold it (the unavailable one) waits for nothing, and is cleared so
+/// that no later answer pays for it. True when one was cleared.
+bool forgetUnsoldPack(engine::SettingsStore& settings, StoreMode store);
 
 /// True for an http:// or https:// address with a host part and no spaces or control bytes.
 bool isWebAddress(const std::string& url);
@@ -38,6 +44,11 @@ class HostServices : public engine::BridgeHost {
     Platform* platform = nullptr;          ///< shares and opens for real; null: only recorded (headless)
     StoreMode store = StoreMode::Unavailable;
     std::string leaderboardPath;
+    /// The coin packs sold and not yet credited, kept across a restart so that a sale is
+    /// credited even when the game ends before the credit is stored ("" keeps none).
+    std::string soldPath;
+    engine::SettingsStore* settings = nullptr;  ///< where the game keeps the pack it waits for
+    std::function<bool()> stored;               ///< Platform::stored(); null: always stored
   };
   enum class Panel { None, Leaderboard, Confirm };
 
@@ -82,6 +93,11 @@ class HostServices : public engine::BridgeHost {
   void share(const engine::Dictionary& params);
   void purchase(const engine::Dictionary& params);
   void replyPurchase(bool bought, const std::string& pack);
+  /// A sale: recorded, then answered once the record is in lasting storage.
+  void sell(const std::string& pack);
+  /// Answers a recorded sale the game has not credited yet (at start), forgets a credited one.
+  void settleSales();
+  void recordSale(const std::string& pack);
   void showLeaderboard();
   void showConfirm(const std::string& pack);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
@@ -103,6 +119,8 @@ class HostServices : public engine::BridgeHost {
   engine::Ptr<OverlayButton> held_;
   Panel panel_ = Panel::None;
   std::string pendingPack_;               // the pack the confirm box asks about
+  std::string soldPack_;                  // recorded as sold, its answer not yet posted
+  std::string creditedPack_;              // answered; its record goes once the game took it
   std::string noticeText_;
   double noticeLeft_ = 0;
 };

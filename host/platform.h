@@ -21,6 +21,10 @@ class Platform {
   virtual void toggleFullscreen() {}
   /// Host time passes (also while the game is paused): finished helper processes are let go.
   virtual void tick() {}
+  /// True when every file written so far is in lasting storage. Files written by the engine
+  /// are synced as they are written on the desktop; the browser copies them to its storage a
+  /// little later.
+  virtual bool stored() { return true; }
 };
 
 }  // namespace host

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "../common/temp_folder.h"
@@ -29,6 +32,11 @@ struct FakePlatform : host::Platform {
   std::vector<std::string> shared, opened;
   int ticks = 0;
 };
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct Reply {
   std::string name;
@@ -57,11 +65,18 @@ class ServicesTest : public ::testing::Test {
     Director::reset();
   }
   std::string board() const { return dir_ + "/board.txt"; }
-  host::HostServices& start(host::StoreMode store, host::Platform* platform = nullptr) {
+  std::string settingsPath() const { return dir_ + "/settings.txt"; }
+  std::string sold() const { return settingsPath() + ".sold"; }
+  host::HostServices& start(host::StoreMode store, host::Platform* platform = nullptr,
+                            engine::SettingsStore* settings = nullptr, std::function<bool()> stored = {}) {
+    services_.reset();
     host::HostServices::Setup setup;
     setup.platform = platform;
     setup.store = store;
     setup.leaderboardPath = board();
+    setup.soldPath = sold();
+    setup.settings = settings;
+    setup.stored = std::move(stored);
     services_ = std::make_unique<host::HostServices>(bridge_, setup);
     bridge_.setHost(services_.get());
     return *services_;
@@ -239,6 +254,63 @@ TEST_F(ServicesTest, SandboxStoreAsksAndAnswersBuyOrCancel) {
     Dictionary inner = engine::Bridge::subDictionary(got[0].params, "coins_dictionary");
     EXPECT_EQ(inner["status"], buy ? "1" : "0");
   }
+}
+
+// A pack asked of the desktop's unavailable store, with the game ended before its refusal
+// arrived, waits for nothing after a restart; the sandbox store's wait stays for its answer.
+TEST_F(ServicesTest, APackWaitingAcrossARestartIsClearedOnlyByAStoreThatSellsNothing) {
+  for (host::StoreMode store : {host::StoreMode::Unavailable, host::StoreMode::Sandbox}) {
+    const bool unavailable = store == host::StoreMode::Unavailable;
+    SCOPED_TRACE(unavailable ? "unavailable" : "sandbox");
+    {
+      engine::SettingsStore before(settingsPath());
+      before.setInt("coins_tag_add", 4);
+    }
+    engine::SettingsStore settings(settingsPath());
+    testing::internal::CaptureStderr();
+    start(store, nullptr, &settings);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(settings.getInt("coins_tag_add"), unavailable ? 0 : 4);
+    EXPECT_EQ(engine::SettingsStore(settingsPath()).getInt("coins_tag_add"), unavailable ? 0 : 4) << "on disk";
+    EXPECT_TRUE(deliver().empty());
+  }
+}
+
+// A sandbox sale is recorded before it is answered, answered once the record is stored, and
+// answered again at the next start when the game ended before its credit was kept.
+TEST_F(ServicesTest, ASaleIsAnsweredOnlyWhenStoredAndAgainAfterARestartUntilCredited) {
+  engine::SettingsStore settings(settingsPath());
+  settings.setInt("coins_tag_add", 2);
+  bool stored = false;
+  host::HostServices& s = start(host::StoreMode::Sandbox, nullptr, &settings, [&stored] { return stored; });
+  bridge_.send("purchase_coins", {{"to_be_called", "purchase_coins"}, {"coin_tag", "2"}});
+  tap(buttonAt("Buy"));
+  EXPECT_EQ(fileText(sold()), "2\n");
+  s.tick(0.1);
+  EXPECT_TRUE(deliver().empty()) << "answered before the sale was in lasting storage";
+
+  // The game ends here; the next start answers the recorded sale.
+  testing::internal::CaptureStderr();
+  start(host::StoreMode::Sandbox, nullptr, &settings, [] { return true; });
+  testing::internal::GetCapturedStderr();
+  std::vector<Reply> got = deliver();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(engine::Bridge::subDictionary(got[0].params, "coins_dictionary")["status"], "1");
+  EXPECT_EQ(engine::Bridge::subDictionary(got[0].params, "coins_dictionary")["coin_tag"], "2");
+
+  // The game credits it (and clears its wait): the record goes, and no later start pays again.
+  settings.setInt("coins_tag_add", 0);
+  services_->tick(0.1);
+  EXPECT_FALSE(std::filesystem::exists(sold()));
+  start(host::StoreMode::Sandbox, nullptr, &settings, [] { return true; });
+  EXPECT_TRUE(deliver().empty());
+
+  // Stored at once (the desktop): answered in the same frame as the Buy.
+  settings.setInt("coins_tag_add", 3);
+  bridge_.send("purchase_coins", {{"to_be_called", "purchase_coins"}, {"coin_tag", "3"}});
+  tap(buttonAt("Buy"));
+  ASSERT_EQ(deliver().size(), 1u);
+  EXPECT_EQ(fileText(sold()), "3\n");
 }
 
 TEST_F(ServicesTest, LeaderboardOverlayListsBestRunsAndAnyTapClosesIt) {
