@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   }
   host::Options o = parsed.options;
   o.headless = true;
-  if (o.settings.empty()) o.settings = host::defaultSettingsPath();
+  if (o.settings.empty()) o.settings = desktop::defaultSettingsPath();
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   int status = 0;
   {

@@ -11,7 +11,7 @@
 
 #include "engine/base/files.h"
 
-namespace host {
+namespace desktop {
 
 std::string defaultSettingsPath() {
   std::string base;
@@ -32,4 +32,4 @@ std::string defaultSettingsPath() {
   return folder + "/settings.txt";
 }
 
-}  // namespace host
+}  // namespace desktop

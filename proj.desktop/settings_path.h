@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace host {
+namespace desktop {
 
 /// $XDG_DATA_HOME/kobi/settings.txt (or ~/.local/share/kobi/settings.txt); creates the folder.
 std::string defaultSettingsPath();
 
-}  // namespace host
+}  // namespace desktop

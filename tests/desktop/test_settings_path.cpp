@@ -28,11 +28,11 @@ TEST(SettingsPath, FollowsXdgDataHomeOrHome) {
   };
   auto xdg = saveEnv("XDG_DATA_HOME"), home = saveEnv("HOME");
   setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  EXPECT_EQ(host::defaultSettingsPath(), (dir / "kobi" / "settings.txt").string());
+  EXPECT_EQ(desktop::defaultSettingsPath(), (dir / "kobi" / "settings.txt").string());
   EXPECT_TRUE(fs::is_directory(dir / "kobi"));
   setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
   setenv("HOME", (dir / "home").c_str(), 1);
-  EXPECT_EQ(host::defaultSettingsPath(), (dir / "home" / ".local" / "share" / "kobi" / "settings.txt").string());
+  EXPECT_EQ(desktop::defaultSettingsPath(), (dir / "home" / ".local" / "share" / "kobi" / "settings.txt").string());
   EXPECT_TRUE(fs::is_directory(dir / "home" / ".local" / "share" / "kobi"));
   restoreEnv("XDG_DATA_HOME", xdg);
   restoreEnv("HOME", home);
