@@ -4,10 +4,11 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { converse } = require('./conversation');
+const { converse, endAll } = require('./conversation');
 
 const DRIVER = path.join(__dirname, '..', '..', 'scripts', 'kobi-web');
 const FAKE = path.join(__dirname, 'fake-page');
@@ -22,6 +23,7 @@ function folder() {
   folders.push(fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-web-driver-test-')));
   return folders[folders.length - 1];
 }
+test.afterEach(endAll);  // a driver left running by a failed assertion goes, with its chromium
 test.after(() => folders.forEach((d) => fs.rmSync(d, { recursive: true, force: true })));
 
 test('the settings file and its neighbours go in, and nothing else of the folder', async () => {
@@ -80,6 +82,29 @@ test('a first launch creates the file, a damaged one is reported with its disk p
   await k.end();
 });
 
+test('a named pipe or a symlink at the settings path is left alone and told, not replaced by a file', async () => {
+  const dir = folder();
+  const victim = path.join(dir, 'victim.txt');
+  fs.writeFileSync(victim, 'precious');
+  const cases = [
+    { name: 'pipe.txt', plant: (p) => execFileSync('mkfifo', [p]), kind: 'a named pipe', check: (st) => st.isFIFO() },
+    { name: 'link.txt', plant: (p) => fs.symlinkSync(victim, p), kind: 'a symlink', check: (st) => st.isSymbolicLink() },
+  ];
+  for (const c of cases) {
+    const settings = path.join(dir, c.name);
+    c.plant(settings);
+    const k = driver(['--headless', '--settings', settings]);
+    await k.ask({ cmd: 'set', key: 'coins', value: 7 });
+    await k.ask({ cmd: 'step', seconds: 0.1 });
+    await k.ask({ cmd: 'step', seconds: 0.1 });
+    await k.end();
+    assert.ok(c.check(fs.lstatSync(settings)), `${c.name} is still ${c.kind}`);
+    const told = k.stderr().split('\n').filter((l) => l.includes(`${settings} is ${c.kind}`));
+    assert.strictEqual(told.length, 1, k.stderr());
+  }
+  assert.strictEqual(fs.readFileSync(victim, 'utf8'), 'precious');
+});
+
 test('log lines reach stderr, with page paths given as the disk paths they stand for', async () => {
   const dir = folder();
   const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
@@ -135,7 +160,8 @@ test('commands come from --script, and quit ends the run', async () => {
   let out = '';
   k.child.stdout.on('data', (d) => (out += d));
   assert.strictEqual((await k.exited).code, 0);
-  assert.strictEqual(out, '{"ok":true}\n{"ok":true}\n');
+  // Blank lines are answered too (by the page, as bad commands): one answer a line.
+  assert.deepStrictEqual(out.split('\n').filter(Boolean).map((l) => JSON.parse(l).ok), [true, false, false, true]);
   assert.strictEqual(fs.readFileSync(path.join(dir, 's.txt'), 'utf8'), 'coins=3\nquit=1\n');
 });
 

@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { converse } = require('../conversation');
+const { converse, endAll } = require('../conversation');
 const { readPng, meanPixelDifference } = require('../../../scripts/web/png');
 const { WEB_DIR } = require('./harness');
 
@@ -19,6 +19,8 @@ const WEB = path.join(__dirname, '..', '..', '..', 'scripts', 'kobi-web');
 // software renderer filter scaled pictures, blend edges and rasterise text.
 const BOUND = 6.0;
 const SIZE = '1024x768';
+
+test.after(endAll);  // a game left running by a failed assertion goes
 
 const OUT = process.env.KOBI_PIXELS_DIR || fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-pixels-'));
 
