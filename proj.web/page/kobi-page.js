@@ -424,7 +424,8 @@ var kobiAutomation = {
       kobiStarted = true;
       kobiHideLoading();
       kobiLayout();
-      kobiInstallInput();   // real touches too, for browser tests of the page's input
+      kobiInstallInput();   // real touches and keys too, for browser tests of the page's input
+      kobiInstallKeys();
       if (!kobiPage.storageKept) ccall('kobi_storage_unavailable', null, [], []);
     } else if (answer.exitCode !== undefined) {
       kobiAutomation.exitCode = answer.exitCode;
