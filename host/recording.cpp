@@ -182,6 +182,8 @@ class Parser {
   bool run(std::string& error) {
     if (bytes_.size() > Recording::kMaxBytes) return fail("larger than " + std::to_string(Recording::kMaxBytes) + " bytes", error);
     if (bytes_.empty()) return fail("empty", error);
+    if (bytes_.compare(0, sizeof kMagic, std::string(kMagic) + ' ') != 0)
+      return fail("not a recorded run of this game", error);
     if (bytes_.back() != '\n') return fail("cut off (no line end at the end)", error);
     if (!header()) return fail(problem_, error);
     if (!body()) return fail(problem_, error);
@@ -200,7 +202,8 @@ class Parser {
   // The next line, without its end; false at the end of the bytes.
   bool next(std::string& out) {
     if (pos_ >= bytes_.size()) return false;
-    const size_t end = bytes_.find('\n', pos_);
+    size_t end = bytes_.find('\n', pos_);
+    if (end == std::string::npos) end = bytes_.size();
     out.assign(bytes_, pos_, end - pos_);
     pos_ = end + 1;
     ++line_;

@@ -5,6 +5,7 @@
 #include <jansson.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -153,6 +154,14 @@ uint64_t stateHash(const engine::SettingsStore& settings) {
     f.text(text ? text : "");
     std::free(text);
     json_decref(state);
+    // When each of its timers fires next: what spawns, refills and counts the distance.
+    for (const engine::TimerInfo& t : screen->scheduledTimers()) {
+      f.text(t.name);
+      uint64_t bits = 0;
+      static_assert(sizeof(double) == sizeof(bits));
+      std::memcpy(&bits, &t.elapsed, sizeof bits);
+      f.number(bits);
+    }
   }
   for (const auto& kv : settings.all()) {
     f.text(kv.first);

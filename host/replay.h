@@ -54,8 +54,8 @@ ReplayOutcome replay(const Recording& recording, const ReplayOptions& options);
 std::string outcomeJson(const ReplayOutcome& outcome);
 
 /// The hash of the running game's state now: the running screen and what it tells of itself
-/// (its fields, enemies and their places), the director's pause, the settings and the system
-/// random source. Drawing-only state (labels' sizes, particles, animation frames) is left out.
+/// (its fields, enemies and their places, when each of its timers fires next), the director's
+/// pause, the settings and the system random source. Drawing-only state (labels' sizes, particles, animation frames) is left out.
 uint64_t stateHash(const engine::SettingsStore& settings);
 
 /// Game time counted frame by frame, telling when a whole second has passed (a frame that

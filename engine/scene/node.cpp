@@ -265,7 +265,7 @@ bool Node::hasScheduledTimers() const {
 std::vector<TimerInfo> Node::scheduledTimers() const {
   std::vector<TimerInfo> out;
   for (const auto& t : timers_)
-    if (!t.dead) out.push_back({t.name, float(t.interval), t.once});
+    if (!t.dead) out.push_back({t.name, float(t.interval), t.once, t.elapsed});
   return out;
 }
 

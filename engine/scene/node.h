@@ -18,6 +18,7 @@ struct TimerInfo {
   std::string name;
   float interval = 0;  ///< seconds between calls (for a one-shot timer: its delay)
   bool once = false;
+  double elapsed = 0;  ///< seconds since it last fired or was scheduled
 };
 
 /// Position, scale, rotation (degrees, clockwise positive), opacity, tint, flips, content size,

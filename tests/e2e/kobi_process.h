@@ -173,8 +173,13 @@ class KobiProcess {
   /// removed for the child (e.g. DISPLAY); `set` adds "NAME=value" entries.
   static Outcome runToEnd(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
                           const std::vector<std::string>& set = {}) {
+    return runProgram(binary(), args, unset, set);
+  }
+  /// As runToEnd(), with another program (another build of the game).
+  static Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<std::string>& unset = {}, const std::vector<std::string>& set = {}) {
     Outcome o;
-    std::vector<std::string> all = {binary()};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     KobiProcess q(Tag{});
     q.start(all, unset, set);
