@@ -25,6 +25,7 @@
 // Texts (keys, names, replies) are %XX-escaped for bytes up to space, '%' and 0x7f.
 #include "recording.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -227,6 +228,9 @@ class Parser {
       return bad("recording format " + f_[1] + " is not the one this build reads (" + std::to_string(kFormat) + ")");
     if (!expect("version", 1)) return false;
     if (f_[1].size() > 100) return bad("version too long");
+    for (char c : f_[1])
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '+' && c != '-' && c != '_')
+        return bad("a version is letters, digits and . + - _");
     r_.version = f_[1];
     uint64_t a = 0, b = 0;
     if (!expect("seeds", 2) || !unsignedNumber(f_[1], 0xFFFFFFFFu, a) || !unsignedNumber(f_[2], 0xFFFFFFFFu, b))
@@ -373,7 +377,7 @@ std::string writeRecording(const Recording& r) {
   std::string out;
   out.reserve(4096 + r.events.size() * 16 + r.hashes.size() * 20);
   out += std::string(kMagic) + ' ' + std::to_string(kFormat) + '\n';
-  out += "version " + escape(r.version) + '\n';
+  out += "version " + r.version + '\n';
   out += "seeds " + std::to_string(r.runSeed) + ' ' + std::to_string(r.systemSeed) + '\n';
   out += "screen " + real(r.width) + ' ' + real(r.height) + '\n';
   out += "fade " + real(r.fade) + ' ' + std::to_string(r.fadeColor[0]) + ' ' + std::to_string(r.fadeColor[1]) +

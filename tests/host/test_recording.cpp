@@ -1,0 +1,239 @@
+// Recorded runs as files and as a library: the file form keeps every kind of input exactly, the
+// parser refuses malformed files with a reason, and a run played in-process (as every host plays
+// it) replays to its recorded hashes, twice in one process, as the scores server uses it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "../common/temp_folder.h"
+#include "game_host.h"
+#include "recording.h"
+#include "replay.h"
+
+namespace {
+
+using host::Recording;
+using host::RunEvent;
+
+RunEvent point(uint32_t frame, RunEvent::Kind kind, RunEvent::Phase phase, float x, float y) {
+  RunEvent e;
+  e.frame = frame;
+  e.kind = kind;
+  e.phase = phase;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+RunEvent with(uint32_t frame, RunEvent::Kind kind, int tag = 0, std::string text = "") {
+  RunEvent e;
+  e.frame = frame;
+  e.kind = kind;
+  e.tag = tag;
+  e.text = std::move(text);
+  return e;
+}
+
+// Every kind of input, texts that need escaping, steps that change, inputs before the first
+// frame, between frames and after the last.
+Recording sample() {
+  Recording r;
+  r.version = "1.0.0+abcdef012345";
+  r.runSeed = 4294967295u;
+  r.systemSeed = 7;
+  r.width = 1024;
+  r.height = 767.5f;
+  r.fade = 0.3f;
+  r.fadeColor[0] = 255;
+  r.fadeColor[1] = 128;
+  r.fadeColor[2] = 0;
+  r.paused = true;
+  r.settings = {{"coins", 500}, {"odd key=%#\n", -2147483647 - 1}, {"car", 2147483647}};
+  r.steps = {1.0f / 60, 1.0f / 60, 0.02f, 0.02f, 0, 1.0f, 1.0f / 60};
+  r.events = {
+      point(0, RunEvent::Kind::Touch, RunEvent::Phase::Began, 991.5f, 735.5f),
+      point(0, RunEvent::Kind::Touch, RunEvent::Phase::Ended, 0.1f, -3.25e-5f),
+      with(2, RunEvent::Kind::Press, 6, "cross red.png"),
+      point(2, RunEvent::Kind::Aim, RunEvent::Phase::Moved, 1e-7f, 333.333333f),
+      with(3, RunEvent::Kind::Reply, 0, "{\"calling_method_name\": \"x\",\n \"p\": \"100% \xc3\xa9\"}"),
+      with(5, RunEvent::Kind::Background),
+      with(5, RunEvent::Kind::Foreground),
+      with(7, RunEvent::Kind::Press, -1, "tag -1"),
+  };
+  r.hashes = {0x0123456789abcdefull, 0, ~0ull};
+  return r;
+}
+
+TEST(RecordingFile, KeepsEveryInputStepAndSettingExactly) {
+  const Recording r = sample();
+  const std::string text = host::writeRecording(r);
+  Recording back;
+  std::string error;
+  ASSERT_TRUE(host::parseRecording(text, back, error)) << error << "\n" << text;
+  EXPECT_EQ(back.version, r.version);
+  EXPECT_EQ(back.runSeed, r.runSeed);
+  EXPECT_EQ(back.systemSeed, r.systemSeed);
+  EXPECT_EQ(back.width, r.width);
+  EXPECT_EQ(back.height, r.height);
+  EXPECT_EQ(back.fade, r.fade);
+  EXPECT_EQ(back.fadeColor[1], 128);
+  EXPECT_TRUE(back.paused);
+  EXPECT_EQ(back.settings, r.settings);
+  EXPECT_EQ(back.steps, r.steps);
+  EXPECT_EQ(back.events, r.events);
+  EXPECT_EQ(back.hashes, r.hashes);
+  EXPECT_EQ(host::writeRecording(back), text);
+  EXPECT_DOUBLE_EQ(back.seconds(), double(1.0f / 60) * 3 + double(0.02f) * 2 + 1.0);
+}
+
+TEST(RecordingFile, RunsOfEqualFramesTakeOneLine) {
+  Recording r = sample();
+  r.events.clear();
+  r.steps.assign(18000, 1.0f / 60);  // five minutes
+  const std::string text = host::writeRecording(r);
+  EXPECT_NE(text.find("\nf 18000\n"), std::string::npos);
+  EXPECT_LT(text.size(), 1000u);
+}
+
+// A sample file with its first line starting with `prefix` replaced by `line`.
+std::string withLine(const std::string& prefix, const std::string& line) {
+  std::string text = "\n" + host::writeRecording(sample());
+  const size_t at = text.find("\n" + prefix);
+  if (at == std::string::npos) return "";
+  const size_t end = text.find('\n', at + 1);
+  return (text.substr(0, at + 1) + line + text.substr(end)).substr(1);
+}
+
+TEST(RecordingFile, RefusesMalformedFilesWithAReason) {
+  const std::string good = host::writeRecording(sample());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "empty"},
+      {"another program's file", "#kobi-settings 1\ncoins=5\n", "not a recorded run"},
+      {"a later format", withLine("kobi-run", "kobi-run 2"), "format 2"},
+      {"a version of odd bytes", withLine("version", "version 1.0\x07%00"), "version"},
+      {"seeds out of range", withLine("seeds", "seeds 4294967296 1"), "seeds"},
+      {"no screen size", withLine("screen", "screen 0 768"), "screen"},
+      {"a fade backwards", withLine("fade", "fade -1 0 0 0"), "fade"},
+      {"a colour past 255", withLine("fade", "fade 0.3 256 0 0"), "colour"},
+      {"paused neither 0 nor 1", withLine("paused", "paused 2"), "paused"},
+      {"more settings counted than given", withLine("settings", "settings 4"), "setting"},
+      {"a setting past 32 bits", withLine("coins", "coins 2147483648"), "setting"},
+      {"a setting twice", withLine("car", "coins 1"), "twice"},
+      {"frames before any step", withLine("s ", "f 1"), "before any step"},
+      {"a step over a second", withLine("s ", "s 1.5"), "step"},
+      {"a step that is not a number", withLine("s ", "s nan"), "step"},
+      {"a touch without a phase", withLine("t b", "t x 1 2"), "phase"},
+      {"a touch far off", withLine("t b", "t b 1e9 2"), "x and y"},
+      {"a hash too short", withLine("h ", "h 0123"), "hash"},
+      {"an unknown input", withLine("bg", "jump"), "unknown line"},
+      {"frames past the bound", withLine("f ", "f 864001"), "frames"},
+      {"counts that do not match", withLine("end", "end 7 7 3"), "do not match"},
+      {"cut off", good.substr(0, good.size() - 10), "cut off"},
+      {"something after the end", good + "bg\n", "follows"},
+      {"a line end short", good.substr(0, good.size() - 1), "cut off"},
+      {"carriage returns", withLine("play", "play\r"), "play"},
+      {"too large", good + std::string(Recording::kMaxBytes, '\n'), "larger than"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty() && std::string(c.what) != "empty") << c.what << ": the fixture did not apply";
+    Recording out;
+    std::string error;
+    EXPECT_FALSE(host::parseRecording(c.bytes, out, error)) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// ---- Pictures' sizes without SDL ------------------------------------------------------------------
+
+TEST(MeasuringGraphics, ReadsPngAndJpegSizesFromTheirHeaders) {
+  TempFolder folder("kobi-measure");
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += std::string("\0\0\0\x0dIHDR", 8);
+  png += std::string("\0\0\x01\x2c\0\0\0\x60", 8);  // 300 x 96
+  std::ofstream(folder.path() + "/a.png", std::ios::binary) << png;
+  // SOI, an APP0 segment of 16 bytes, then a baseline frame of 640 x 480.
+  std::string jpg = std::string("\xff\xd8\xff\xe0\x00\x10", 6) + std::string(14, 'j');
+  jpg += std::string("\xff\xc0\x00\x11\x08\x01\xe0\x02\x80", 9);
+  std::ofstream(folder.path() + "/b.jpg", std::ios::binary) << jpg;
+  std::ofstream(folder.path() + "/c.png", std::ios::binary) << "not a picture";
+
+  host::MeasuringGraphics g(folder.path());
+  engine::Ptr<engine::Texture> a = g.loadTexture("a.png"), b = g.loadTexture("b.jpg");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->width(), 300);
+  EXPECT_EQ(a->height(), 96);
+  EXPECT_EQ(b->width(), 640);
+  EXPECT_EQ(b->height(), 480);
+  EXPECT_FALSE(g.loadTexture("c.png"));
+  EXPECT_FALSE(g.loadTexture("missing.png"));
+}
+
+// ---- A run played in-process, replayed as the server does ------------------------------------------
+
+class NoPlatform : public host::Platform {
+ public:
+  bool shareText(const std::string&) override { return true; }
+  bool openWebAddress(const std::string&) override { return true; }
+};
+
+TEST(ReplayLibrary, ARunPlayedInProcessReplaysToItsHashesTwiceInOneProcess) {
+  TempFolder folder("kobi-replay-lib");
+  std::string file;
+  {
+    NoPlatform platform;
+    host::MeasuringGraphics graphics(KOBI_TEST_RESOURCES);
+    engine::RecordingAudio audio;
+    host::Options o;
+    o.headless = true;
+    o.settings = folder.path() + "/settings.txt";
+    o.start = "GameScene";
+    o.seed = 21;
+    host::GameHost game(o, platform);
+    ASSERT_TRUE(game.launch(graphics, audio, &audio, engine::Size(1024, 768)));
+    host::Session& s = game.session();
+    for (int i = 0; i < 72; ++i) s.frame();
+    s.touches.began({991.5f, 735.5f});  // closes the shop
+    s.touches.ended({991.5f, 735.5f});
+    s.touches.began({900, 200});
+    for (int i = 0; i < 600; ++i) {
+      if (i % 20 == 0) s.touches.moved({600.0f + float(i % 300), 100.0f + float(i % 500)});
+      s.frame();
+    }
+    s.touches.ended({900, 200});
+    ASSERT_TRUE(game.recorder().recording());
+  }  // the run is written as the game closes
+  for (const auto& e : std::filesystem::directory_iterator(folder.path() + "/settings.txt.runs"))
+    file = e.path().string();
+  ASSERT_FALSE(file.empty());
+  std::stringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+
+  Recording run;
+  std::string error;
+  ASSERT_TRUE(host::parseRecording(bytes.str(), run, error)) << error;
+  EXPECT_EQ(run.version, host::gameVersion());
+  EXPECT_EQ(run.steps.size(), 672u);
+  const host::ReplayOutcome first = host::replay(run, {KOBI_TEST_RESOURCES});
+  const host::ReplayOutcome second = host::replay(run, {KOBI_TEST_RESOURCES});
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_EQ(first.matchesRecording, std::optional<bool>(true));
+  EXPECT_EQ(host::outcomeJson(second), host::outcomeJson(first));
+  EXPECT_EQ(first.hashes.size(), 11u);
+  EXPECT_GT(first.distance, 0);
+
+  run.version = "0.0.1+000000000000";
+  const host::ReplayOutcome old = host::replay(run, {KOBI_TEST_RESOURCES});
+  EXPECT_FALSE(old.ok);
+  EXPECT_NE(old.error.find("recorded by game version 0.0.1+000000000000"), std::string::npos) << old.error;
+  EXPECT_EQ(host::outcomeJson(old).find("\"ok\":false,\"error\":"), 1u);
+}
+
+}  // namespace
