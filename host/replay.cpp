@@ -13,8 +13,8 @@
 #include <mutex>
 
 #include "AppDelegate.h"
-#include "automation.h"
 #include "GameScene.h"
+#include "automation.h"
 #include "input.h"
 
 namespace host {

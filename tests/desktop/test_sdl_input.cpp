@@ -3,11 +3,8 @@
 
 #include <memory>
 
-#include "Screen.h"
-#include "engine/render/null_graphics.h"
-#include "host_services.h"
+#include "../common/input_fixture.h"
 #include "sdl_input.h"
-#include "session.h"
 
 namespace {
 
@@ -53,29 +50,15 @@ TEST(SdlInput, KeysButtonsAndAxesMapToTheGamesInputs) {
 namespace {
 
 // A controller plugged in, used and pulled out again, through SDL's own events.
-class VirtualPadTest : public ::testing::Test {
+class VirtualPadTest : public InputFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    graphics_.addFont("SketchBlock.ttf");
-    engine::Services s;
-    s.graphics = &graphics_;
-    s.audio = &audio_;
-    s.bridge = &bridge_;
-    engine::Director::get()->setServices(s);
-    engine::Director::get()->setWinSize({1024, 768});
-    host::HostServices::Setup setup;
-    setup.leaderboardPath = "/nonexistent/board.txt";
-    services_ = std::make_unique<host::HostServices>(bridge_, setup);
-    touches_ = std::make_unique<host::TouchRouter>(*services_);
-    input_ = std::make_unique<host::Input>(*services_, *touches_, nullptr);
+    InputFixture::SetUp();
   }
   void TearDown() override {
-    input_.reset();
     pads_.reset();
-    touches_.reset();
-    services_.reset();
-    engine::Director::reset();
+    InputFixture::TearDown();
     SDL_Quit();
   }
   // Everything SDL has queued, as the window loop hands it on; how many were input events.
@@ -86,12 +69,6 @@ class VirtualPadTest : public ::testing::Test {
     while (SDL_PollEvent(&e)) handled += desktop::dispatchInput(e, *input_, *pads_) ? 1 : 0;
     return handled;
   }
-  engine::NullGraphics graphics_;
-  engine::RecordingAudio audio_;
-  engine::Bridge bridge_;
-  std::unique_ptr<host::HostServices> services_;
-  std::unique_ptr<host::TouchRouter> touches_;
-  std::unique_ptr<host::Input> input_;
   std::unique_ptr<desktop::Gamepads> pads_ = std::make_unique<desktop::Gamepads>();
 };
 
@@ -105,10 +82,7 @@ TEST_F(VirtualPadTest, AHeldKeyPressesItsButtonOnceWhateverSdlRepeats) {
   auto menu = engine::Menu::create({toggle});
   screen->addChild(menu);
   screen->set_role(toggle, ButtonRole::Sound);
-  engine::Ptr<engine::Scene> scene = engine::Scene::create();
-  scene->addChild(screen);
-  engine::Director::get()->runWithScene(scene);
-  engine::Director::get()->mainLoop(1.0f / 60);
+  runScreen(screen);
 
   SDL_Event e{};
   e.type = SDL_KEYDOWN;

@@ -2,16 +2,11 @@
 // what a held touch still lets through, the focus steps and the pad's fire.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Screen.h"
-#include "engine/render/null_graphics.h"
-#include "host_services.h"
-#include "input.h"
-#include "session.h"
+#include "../common/input_fixture.h"
 
 namespace {
 
@@ -49,37 +44,20 @@ class RoleScreen : public Screen {
   engine::Ptr<engine::Menu> menu;
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public InputFixture {
  protected:
   void SetUp() override {
+    InputFixture::SetUp();
     for (const char* p : {"resume.png", "back.png", "pause.png", "cannon.png", "rocket.png", "save.png",
                           "replay.png", "sound.png", "plain.png", "top.png", "middle.png", "bottom.png"})
       graphics_.addPicture(p, 40, 40);
-    graphics_.addFont("SketchBlock.ttf");
-    engine::Services s;
-    s.graphics = &graphics_;
-    s.audio = &audio_;
-    s.bridge = &bridge_;
-    Director::get()->setServices(s);
-    Director::get()->setWinSize({1024, 768});
-    host::HostServices::Setup setup;
-    setup.leaderboardPath = "/nonexistent/board.txt";
-    services_ = std::make_unique<host::HostServices>(bridge_, setup);
-    touches_ = std::make_unique<host::TouchRouter>(*services_);
-    input_ = std::make_unique<host::Input>(*services_, *touches_, nullptr);
     screen_ = engine::make<RoleScreen>();
     ASSERT_TRUE(screen_->init());
-    engine::Ptr<engine::Scene> scene = engine::Scene::create();
-    scene->addChild(screen_);
-    Director::get()->runWithScene(scene);
-    Director::get()->mainLoop(1.0f / 60);
+    runScreen(screen_);
   }
   void TearDown() override {
-    input_.reset();
-    touches_.reset();
-    services_.reset();
     screen_ = nullptr;
-    Director::reset();
+    InputFixture::TearDown();
   }
   /// A key pressed and let go; what it pressed.
   std::string key(Key k) {
@@ -93,12 +71,6 @@ class InputTest : public ::testing::Test {
     screen_->setTouchEnabled(true);
   }
 
-  engine::NullGraphics graphics_;
-  engine::RecordingAudio audio_;
-  engine::Bridge bridge_;
-  std::unique_ptr<host::HostServices> services_;
-  std::unique_ptr<host::TouchRouter> touches_;
-  std::unique_ptr<host::Input> input_;
   engine::Ptr<RoleScreen> screen_;
 };
 
