@@ -18,6 +18,7 @@
 #include "frame_stats.h"
 #include "game_host.h"
 #include "host_config.h"
+#include "instance_lock.h"
 #include "sdl_audio.h"
 #include "sdl_graphics.h"
 #include "settings_path.h"
@@ -86,6 +87,19 @@ SDL_Window* openWindow(const host::Options& o, const std::string& statePath, con
   return window;
 }
 
+// A second copy: says so (in a message box too, for a launch from the menu), asks the first to
+// come to the front, and ends before it has read or written anything.
+int alreadyRunning(const host::Options& o, const std::string& settingsPath, const InstanceLock& lock) {
+  const std::string message = "Kobi is already running with the progress in " + settingsPath +
+                              ". This copy closes so that it cannot overwrite what the other one saves.";
+  std::fprintf(stderr, "kobi: %s\n", message.c_str());
+  if (o.headless) return 1;
+  askToRaise(lock.holder());
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Kobi is already running", message.c_str(), nullptr) != 0)
+    std::fprintf(stderr, "kobi: cannot show a message box (%s)\n", SDL_GetError());
+  return 1;
+}
+
 }  // namespace
 
 std::string defaultResourceDir() {
@@ -104,6 +118,14 @@ int runGame(const host::Options& o) {
   if (o.seed) engine::setFixedSeed(*o.seed);
   const std::string resources = o.resources.empty() ? defaultResourceDir() : o.resources;
   const std::string settingsPath = o.settings.empty() ? defaultSettingsPath() : o.settings;
+
+  // One copy per settings file: a second copy would overwrite the first's progress when it saves.
+  listenForRaise();
+  InstanceLock lock(settingsPath);
+  if (lock.state() == InstanceLock::State::taken) return alreadyRunning(o, settingsPath, lock);
+  if (lock.state() == InstanceLock::State::unlocked)
+    std::fprintf(stderr, "kobi: cannot make the lock %s (%s); a second copy of the game would not be stopped\n",
+                 lock.path().c_str(), lock.error().c_str());
 
   // The window comes first, so that a missing display is told before anything else happens.
   SDL_Window* window = nullptr;

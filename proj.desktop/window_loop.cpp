@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frame_stats.h"
+#include "instance_lock.h"
 #include "letterbox.h"
 #include "sdl_graphics.h"
 #include "sdl_input.h"
@@ -146,6 +147,10 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
       }
     }
     if (!running) break;
+    if (raiseRequested()) {  // a second copy was started: show this one instead
+      if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
+      SDL_RaiseWindow(window);
+    }
     box = fitFrame(r, game);  // the window may have changed size or gone fullscreen
     const Uint64 started = SDL_GetPerformanceCounter();
     const long drawnBefore = graphics.framesDrawn();
