@@ -80,3 +80,9 @@ void AppDelegate::applicationWillEnterForeground() {
   director->audio().resumeMusic();
   director->audio().resumeAllEffects();
 }
+
+void AppDelegate::applicationLostFocus() {
+  // A run in play pauses, as its pause button would, so that nothing is lost while the player
+  // looks elsewhere; the player resumes it.
+  if (auto* run = dynamic_cast<GameScene*>(engine::Director::get()->getRunningScreen())) run->pause_when_away();
+}

@@ -13,6 +13,7 @@ class AppDelegate : public engine::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+  void applicationLostFocus() override;
 
   /// Writes the first-launch values unless the store already holds `coins`.
   static void seed_first_launch(engine::SettingsStore& settings);

@@ -182,6 +182,9 @@ class GameScene : public Screen {
   // ---- Buttons, pause, save-me and game over (GameSceneEnd.cpp) ----------------------------
   void button_pressed(engine::MenuItem* button);
   void show_pause_menu();
+  /// The player turned away: a run in play opens the pause panel (nothing while the shop before
+  /// the run, the pause panel or the save-me prompt is up).
+  void pause_when_away();
   void animate_pause_menu2();
   void stop_directer2();
   void show_save_me();

@@ -115,6 +115,12 @@ void GameScene::show_pause_menu() {
   animate_pause_menu2();
 }
 
+void GameScene::pause_when_away() {
+  if (is_paused || car_down || !isTouchEnabled()) return;
+  is_paused = true;
+  show_pause_menu();
+}
+
 void GameScene::animate_pause_menu2() {
   if (!overlay_menu) return;
   const float height = screen_size.height;

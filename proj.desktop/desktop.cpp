@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "automation.h"
 #include "desktop_platform.h"
@@ -23,6 +25,7 @@
 #include "sdl_graphics.h"
 #include "settings_path.h"
 #include "window_loop.h"
+#include "window_place.h"
 #include "window_state.h"
 
 namespace desktop {
@@ -56,18 +59,37 @@ int headlessLoop(host::Session& session, const host::Options& o) {
   return 0;
 }
 
-// The window as it was left last time (unless --size or --fullscreen say otherwise), with the
-// game's icon. Null with one stderr line when there is no window to be had.
+// The usable areas of the displays SDL knows.
+std::vector<DisplayArea> displayAreas() {
+  std::vector<DisplayArea> areas;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+  }
+  return areas;
+}
+
+// The window as it was left last time (unless --size or --fullscreen say otherwise), fitted onto
+// the displays as they are now, with the game's icon. Null with one stderr line when there is no
+// window to be had.
 SDL_Window* openWindow(const host::Options& o, const std::string& statePath, const std::string& resources,
                        WindowState& want) {
   want.width = o.width;
   want.height = o.height;
   want.fullscreen = o.fullscreen;
-  if (std::optional<WindowState> last = loadWindowState(statePath)) {
-    if (!o.sizeGiven) {
+  if (!o.sizeGiven) {
+    if (std::optional<WindowState> last = loadWindowState(statePath)) {
       want = *last;
       want.fullscreen = last->fullscreen || o.fullscreen;
+    } else if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+      // X11 sizes are the screen's pixels: a doubled desktop gets a window of the same look.
+      float dpi = 0;
+      if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0;
+      const int scale = desktopScale(SDL_getenv("GDK_SCALE"), dpi);
+      want.width *= scale;
+      want.height *= scale;
     }
+    want = fitToDisplays(want, displayAreas());
   }
   const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
                        (want.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -134,6 +156,8 @@ int runGame(const host::Options& o) {
   if (!o.headless) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A windowed game shares the desktop: the compositor keeps drawing the windows around it.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "kobi: no display available (%s); run with --headless for a windowless game\n",
                    SDL_GetError());

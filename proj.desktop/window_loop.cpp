@@ -50,6 +50,17 @@ void follow(SDL_Window* window, WindowState& state) {
   state.y = y;
 }
 
+// A new window's position is taken by many window managers as its frame's, while SDL reports
+// (and, once the window is framed, sets) the window's own. Where the window landed off by its
+// frame's top left, it is put back once it is framed, so that it opens where it was left
+// instead of creeping by the frame at every launch.
+void settle(SDL_Window* window, const WindowState& opened, int x, int y) {
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) return;
+  const int dx = x - *opened.x, dy = y - *opened.y;
+  if ((dx || dy) && dx == left && dy == top) SDL_SetWindowPosition(window, *opened.x, *opened.y);
+}
+
 }  // namespace
 
 int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
@@ -71,6 +82,9 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
   WindowState state = opened;  // a window opened fullscreen keeps its windowed size for later
   follow(window, state);
   Gamepads pads;
+  // The window manager's first placement of a window opened where it was left.
+  bool settling = opened.x && opened.y && !opened.fullscreen;
+  const Uint64 settleUntil = SDL_GetTicks64() + 2000;
   host::Input& input = session.input;
 
   // Presses start only on the picture; a drag that strays onto a bar stays at its edge.
@@ -92,6 +106,10 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+        running = false;  // from any screen, saved as when the window is closed
+        continue;
+      }
       if (dispatchInput(e, input, pads)) continue;
       switch (e.type) {
         case SDL_QUIT:
@@ -104,11 +122,20 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
           comeBack();
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            session.app.applicationLostFocus();  // a run comes back paused
             goAway();
+          }
           if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
             comeBack();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.keyUp(host::Key::Alt);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input.keyUp(host::Key::Alt);
+            session.app.applicationLostFocus();
+          }
+          if (e.window.event == SDL_WINDOWEVENT_MOVED && settling) {
+            settling = false;
+            settle(window, opened, e.window.data1, e.window.data2);
+          }
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
             follow(window, state);
           break;
@@ -147,6 +174,7 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
       }
     }
     if (!running) break;
+    if (settling && SDL_GetTicks64() > settleUntil) settling = false;
     if (raiseRequested()) {  // a second copy was started: show this one instead
       if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
       SDL_RaiseWindow(window);

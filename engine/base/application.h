@@ -11,6 +11,9 @@ class Application {
   virtual bool applicationDidFinishLaunching() = 0;
   virtual void applicationDidEnterBackground() = 0;
   virtual void applicationWillEnterForeground() = 0;
+  /// The player turned away while the game still runs (its window lost the focus, or is about
+  /// to be minimised). Nothing by default.
+  virtual void applicationLostFocus() {}
 };
 
 }  // namespace engine

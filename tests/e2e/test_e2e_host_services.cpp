@@ -38,6 +38,7 @@ TEST(HostServices, MainPageAddressesComeFromTheConfigAndOnlyWebOnesOpen) {
     std::ofstream conf(first.folder() + "/kobi.conf");
     conf << "# test addresses\nfacebook_url = https://example.org/kobi-fb\ntwitter_url = file:///etc/passwd\n";
   }
+  ASSERT_EQ(first.finish(), 0);  // one copy per settings file
   KobiProcess kobi({"--start", "Main_page"}, first.settingsPath());
   kobi.step(2);
   double x = 0, y = 0;

@@ -256,6 +256,38 @@ TEST_F(RunEndTest, ResumingWhileThePanelSlidesInKeepsTheGameRunning) {
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
+TEST_F(RunEndTest, TurningAwayFromARunInPlayOpensThePausePanelThatResumeTakesAway) {
+  startRun(1);
+  step(0.9);  // the shop is up
+  game->close_ingame_store();  // play has begun
+  AppDelegate().applicationLostFocus();
+  EXPECT_TRUE(game->is_paused);
+  ASSERT_TRUE(game->getChildByTag(777));
+  step(0.6);
+  EXPECT_TRUE(director()->isPaused());
+  AppDelegate().applicationLostFocus();  // away again while paused: still paused, one panel
+  EXPECT_TRUE(director()->isPaused());
+  EXPECT_TRUE(game->is_paused);
+  press(buttonWithTag(6, game->overlay_menu.get()));
+  EXPECT_FALSE(director()->isPaused());
+  EXPECT_FALSE(game->getChildByTag(777));
+}
+
+TEST_F(RunEndTest, TurningAwayOutsidePlayOpensNoPanel) {
+  startRun(1);  // the shop before the run has not closed: nothing runs yet
+  AppDelegate().applicationLostFocus();
+  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(game->getChildByTag(777));
+  step(0.9);
+  EXPECT_FALSE(game->is_paused) << "the shop came up under a pause panel";
+  game->close_ingame_store();
+  destroyCar();  // the save-me prompt must be able to time out
+  AppDelegate().applicationLostFocus();
+  EXPECT_FALSE(game->getChildByTag(777));
+  step(0.6);
+  EXPECT_FALSE(director()->isPaused());
+}
+
 TEST_F(RunEndTest, QuitLeavesForTheAfterGameScreenWithoutReportOrAdvert) {
   startRun(1);
   press(pauseToggle());
