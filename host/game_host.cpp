@@ -24,12 +24,24 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
   setup.stored = [this] { return platform_.stored(); };
   services_ = std::make_unique<HostServices>(bridge_, setup);
   bridge_.setHost(services_.get());
+  // The shared online board, when a server is configured; without one the game keeps its local list.
+  const std::string scoresUrl = config_.get("scores_url");
+  if (!scoresUrl.empty()) {
+    if (isWebAddress(scoresUrl)) {
+      scores_ = std::make_unique<ScoresClient>(scoresUrl, fileBesideSettings(settingsPath_, ".scores"), platform_);
+      services_->setScores(scores_.get());
+    } else {
+      std::fprintf(stderr, "kobi: scores_url is not an http or https address; the shared board is off\n");
+    }
+  }
 }
 
 GameHost::~GameHost() {
   recorder_.reset();  // a run still being played is written first
   session_.reset();
   app_.reset();
+  if (services_) services_->setScores(nullptr);
+  scores_.reset();
   settings_->flush();
   // Overlays and then the scene let go of their textures while the renderer still exists.
   bridge_.setHost(nullptr);
@@ -57,6 +69,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   }
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
   session_->recorder = recorder_.get();
+  if (scores_) scores_->watch(*recorder_, *settings_);
   session_->input.recorder = recorder_.get();
   return true;
 }

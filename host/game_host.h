@@ -10,6 +10,7 @@
 #include "host_services.h"
 #include "options.h"
 #include "platform.h"
+#include "scores_client.h"
 #include "recorder.h"
 #include "session.h"
 
@@ -49,6 +50,7 @@ class GameHost {
   engine::Config config_;
   engine::Bridge bridge_;
   std::unique_ptr<HostServices> services_;
+  std::unique_ptr<ScoresClient> scores_;  // with scores_url in the configuration
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<AppDelegate> app_;
   std::unique_ptr<Session> session_;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/base/files.h"
+#include "scores_client.h"
 
 namespace host {
 
@@ -147,9 +148,10 @@ void HostServices::onMessage(const std::string& name, const engine::Dictionary& 
       return;
     }
     leaderboard_.report(std::stoll(score));
+    if (scores_) scores_->reportScore(std::stoll(score));
     return;
   }
-  if (name == "leader_board") return showLeaderboard();
+  if (name == "leader_board") return scores_ && scores_->enabled() ? showScores("device") : showLeaderboard();
   if (name == "open_url" || name == "rate_app") return openAddress(name, params);
   if (name == "sharing") return share(params);
   if (name == "less_coins") return showNotice("Not enough coins!", kNoticeSeconds);
@@ -413,6 +415,7 @@ void HostServices::tick(double seconds) {
     if (noticeLeft_ <= 1e-9) showNotice("", 0);
   }
   if (setup_.platform) setup_.platform->tick();
+  if (scores_) scores_->tick(seconds);
 }
 
 std::vector<OverlayButton*> HostServices::panelButtons() const {

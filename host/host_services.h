@@ -19,6 +19,7 @@ namespace host {
 /// a store that cannot have sold it (the unavailable one) waits for nothing, and is cleared so
 /// that no later answer pays for it. True when one was cleared.
 bool forgetUnsoldPack(engine::SettingsStore& settings, StoreMode store);
+class ScoresClient;
 
 /// True for an http:// or https:// address with a host part and no spaces or control bytes.
 bool isWebAddress(const std::string& url);
@@ -86,6 +87,11 @@ class HostServices : public engine::BridgeHost {
   const std::string& clipboard() const { return clipboard_; }
   std::vector<std::string> takeOpened();
   const Leaderboard& leaderboard() const { return leaderboard_; }
+  /// The shared online board (scores_url in kobi.conf), or null: the local list alone. The
+  /// leaderboard panel then gains its tabs, and reported scores are submitted.
+  void setScores(ScoresClient* scores);
+  /// The leaderboard panel's tab shown: "device", "today", "week", "all" or "around".
+  const std::string& tab() const { return tab_; }
 
  private:
   void onMessage(const std::string& name, const engine::Dictionary& params);
@@ -99,6 +105,7 @@ class HostServices : public engine::BridgeHost {
   void settleSales();
   void recordSale(const std::string& pack);
   void showLeaderboard();
+  void showScores(const std::string& tab);  // the tabbed panel (host_services_scores.cpp)
   void showConfirm(const std::string& pack);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
@@ -121,6 +128,8 @@ class HostServices : public engine::BridgeHost {
   std::string pendingPack_;               // the pack the confirm box asks about
   std::string soldPack_;                  // recorded as sold, its answer not yet posted
   std::string creditedPack_;              // answered; its record goes once the game took it
+  ScoresClient* scores_ = nullptr;
+  std::string tab_ = "device";
   std::string noticeText_;
   double noticeLeft_ = 0;
 };

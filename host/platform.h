@@ -2,6 +2,7 @@
 // browser) implements this once; everything else in host/ is shared.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace host {
@@ -25,6 +26,38 @@ class Platform {
   /// are synced as they are written on the desktop; the browser copies them to its storage a
   /// little later.
   virtual bool stored() { return true; }
+
+  // The network and signatures, for the shared online board. A platform without them keeps the
+  // game on its local leaderboard.
+  struct HttpAnswer {
+    int status = 0;     ///< the HTTP status; 0 when no answer came (offline, server down, timeout)
+    std::string body;   ///< at most 1 MiB
+    std::string error;  ///< why no answer came
+  };
+  using HttpDone = std::function<void(const HttpAnswer&)>;
+  /// Starts an HTTP request in the background (`body` empty: GET, else a JSON POST); `done` is
+  /// called later on the engine's thread, from pollRequests(). False: this platform has no network.
+  virtual bool httpRequest(const std::string& url, const std::string& body, HttpDone done) {
+    (void)url, (void)body, (void)done;
+    return false;
+  }
+  /// Calls `done` of the requests that have finished. Called every frame, also headless.
+  virtual void pollRequests() {}
+  /// A new Ed25519 key pair as hex; false where the platform cannot make one.
+  virtual bool makeKeyPair(std::string& publicHex, std::string& secretHex) {
+    (void)publicHex, (void)secretHex;
+    return false;
+  }
+  /// SHA-256 of `bytes` as hex; "" where the platform has no signing.
+  virtual std::string sha256Hex(const std::string& bytes) {
+    (void)bytes;
+    return "";
+  }
+  /// The Ed25519 signature of `text` with the secret key, as hex; "" when it cannot sign.
+  virtual std::string sign(const std::string& secretHex, const std::string& text) {
+    (void)secretHex, (void)text;
+    return "";
+  }
 };
 
 }  // namespace host

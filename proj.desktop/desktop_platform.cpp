@@ -2,6 +2,7 @@
 #include "desktop_platform.h"
 
 #include <SDL.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,51 @@ void DesktopPlatform::tick() {
     else
       ++i;
   }
+}
+
+}  // namespace desktop
+
+namespace desktop {
+
+bool DesktopPlatform::httpRequest(const std::string& url, const std::string& body, HttpDone done) {
+  http_.start(url, body, std::move(done));
+  return true;
+}
+
+static std::string hex(const unsigned char* bytes, size_t n) {
+  std::string out(n * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), bytes, n);
+  out.pop_back();
+  return out;
+}
+
+bool DesktopPlatform::makeKeyPair(std::string& publicHex, std::string& secretHex) {
+  if (sodium_init() < 0) return false;
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_keypair(pk, sk);
+  publicHex = hex(pk, sizeof pk);
+  secretHex = hex(sk, sizeof sk);
+  sodium_memzero(sk, sizeof sk);
+  return true;
+}
+
+std::string DesktopPlatform::sha256Hex(const std::string& bytes) {
+  if (sodium_init() < 0) return "";
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return hex(digest, sizeof digest);
+}
+
+std::string DesktopPlatform::sign(const std::string& secretHex, const std::string& text) {
+  if (sodium_init() < 0) return "";
+  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
+  size_t got = 0;
+  if (sodium_hex2bin(sk, sizeof sk, secretHex.data(), secretHex.size(), nullptr, &got, nullptr) != 0 ||
+      got != sizeof sk)
+    return "";
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
+  sodium_memzero(sk, sizeof sk);
+  return hex(signature, sizeof signature);
 }
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "desktop_http.h"
 #include "platform.h"
 
 namespace desktop {
@@ -28,7 +29,15 @@ class DesktopPlatform : public host::Platform {
   /// Reaps the browser launchers that have finished.
   void tick() override;
 
+  /// libcurl on a worker thread; Ed25519 and SHA-256 through libsodium.
+  bool httpRequest(const std::string& url, const std::string& body, HttpDone done) override;
+  void pollRequests() override { http_.poll(); }
+  bool makeKeyPair(std::string& publicHex, std::string& secretHex) override;
+  std::string sha256Hex(const std::string& bytes) override;
+  std::string sign(const std::string& secretHex, const std::string& text) override;
+
  private:
+  HttpWorker http_;
   SDL_Window* window_ = nullptr;
   bool fullscreen_ = false;
   std::vector<pid_t> children_;

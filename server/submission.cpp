@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "names.h"
+#include "scores_client.h"
 
 namespace scores {
 namespace {
@@ -63,8 +64,7 @@ std::string sha256Hex(const std::string& bytes) {
 
 std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
                        const std::string& recordingHashHex) {
-  return "kobi run 1\n" + keyHex + "\n" + typedName + "\n" + std::to_string(claim.distance) + "\n" +
-         std::to_string(claim.score) + "\n" + recordingHashHex + "\n";
+  return host::signedRunText(keyHex, typedName, claim.distance, claim.score, recordingHashHex);
 }
 
 Parsed parseSubmission(const std::string& body) {

@@ -1,0 +1,129 @@
+// The leaderboard panel with the shared online board: tabs for this device's list, today, this
+// week, all time and the page around the player; each entry with its rank, name, distance, the
+// upgrade levels the run started with and whether it was verified; the player's own latest run
+// as "checking…" and then its result.
+#include <algorithm>
+
+#include "host_services.h"
+#include "scores_client.h"
+
+namespace host {
+
+using engine::Director;
+
+namespace {
+
+const char kFont[] = "SketchBlock.ttf";
+const engine::Color4B kBackdrop(0, 0, 0, 170);
+const engine::Color4B kPanel(38, 44, 70, 240);
+const engine::Color4B kMine(90, 70, 30, 255);
+
+struct Tab {
+  const char* id;
+  const char* button;
+  const char* title;
+};
+const Tab kTabs[] = {{"device", "This device", "Best distances on this device"},
+                     {"today", "Today", "Today"},
+                     {"week", "This week", "This week"},
+                     {"all", "All time", "All time"},
+                     {"around", "Around me", "Around me (all time)"}};
+
+engine::Ptr<engine::Label> text(const std::string& s, float size, engine::Vec2 at, float anchorX = 0.5f) {
+  engine::Ptr<engine::Label> l = engine::Label::create(s, kFont, size);
+  l->setAnchorPoint({anchorX, 0.5f});
+  l->setPosition(at);
+  return l;
+}
+
+std::string ownRunLine(const ScoresClient::OwnRun& r) {
+  std::string run = "Your run of " + std::to_string(r.distance) + " m: ";
+  if (r.state == "queued") return run + "waiting to be sent";
+  if (r.state == "checking") return run + "checking\xe2\x80\xa6";
+  if (r.state == "verified") return run + "verified, rank " + std::to_string(r.rank);
+  return run + "not accepted (" + r.reason + ")";
+}
+
+}  // namespace
+
+void HostServices::setScores(ScoresClient* scores) {
+  scores_ = scores;
+  if (scores_)
+    scores_->changed = [this] {
+      if (panel_ == Panel::Leaderboard && tab_ != "device") showScores(tab_);
+    };
+}
+
+void HostServices::showScores(const std::string& tab) {
+  tab_ = tab;
+  const engine::Size win = Director::get()->getWinSize();
+  const float u = win.height / 768.0f;
+  engine::Ptr<engine::Node> node = engine::Node::create();
+  node->addChild(engine::ColorLayerNode::create(kBackdrop, win), 0);
+  const engine::Size box(std::min(win.width * 0.94f, 960 * u), 700 * u);
+  engine::Ptr<engine::ColorLayerNode> panel = engine::ColorLayerNode::create(kPanel, box);
+  panel->setPosition((win.width - box.width) / 2, (win.height - box.height) / 2);
+  node->addChild(panel, 1);
+  buttons_.clear();
+
+  const float tabWidth = (box.width - 24 * u) / 5;
+  for (int i = 0; i < 5; ++i) {
+    std::string id = kTabs[i].id;
+    std::string label = id == tab ? std::string("[") + kTabs[i].button + "]" : kTabs[i].button;
+    auto b = OverlayButton::create(label, engine::Size(tabWidth - 8 * u, 50 * u), 21 * u,
+                                   [this, id](engine::MenuItem*) {
+                                     if (id != "device") scores_->load(id);
+                                     showScores(id);
+                                   });
+    b->setPosition(12 * u + tabWidth * (float(i) + 0.5f), box.height - 40 * u);
+    panel->addChild(b, 2);
+    buttons_.push_back(b);
+  }
+  const Tab& shown = *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
+  panel->addChild(text(shown.title, 36 * u, {box.width / 2, box.height - 105 * u}), 1);
+
+  const float top = box.height - 160 * u, row = 38 * u, size = 24 * u;
+  auto centred = [&](const std::string& s) { panel->addChild(text(s, 28 * u, {box.width / 2, box.height / 2}), 1); };
+  if (tab == "device") {
+    const auto& best = leaderboard_.best();
+    if (best.empty()) centred("No runs yet");
+    for (size_t i = 0; i < best.size(); ++i)
+      panel->addChild(text(std::to_string(i + 1) + ".   " + std::to_string(best[i]) + " m", size,
+                           {box.width / 2, top - row * float(i)}),
+                      1);
+  } else {
+    const ScoresClient::Board& b = scores_->board(tab);
+    if (b.state == ScoresClient::Board::State::Empty || b.state == ScoresClient::Board::State::Loading)
+      centred("Loading\xe2\x80\xa6");
+    else if (b.state == ScoresClient::Board::State::Failed)
+      centred(b.error);
+    else if (b.entries.empty())
+      centred("No verified runs yet");
+    for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
+      const auto& e = b.entries[i];
+      const float y = top - row * float(i);
+      if (e.mine) {
+        auto mark = engine::ColorLayerNode::create(kMine, engine::Size(box.width - 40 * u, row - 4 * u));
+        mark->setPosition(20 * u, y - row / 2 + 2 * u);
+        panel->addChild(mark, 0);
+      }
+      panel->addChild(text(std::to_string(e.rank) + ".", size, {70 * u, y}, 1.0f), 1);
+      panel->addChild(text(e.name, size, {85 * u, y}, 0.0f), 1);
+      panel->addChild(text(std::to_string(e.distance) + " m", size, {box.width * 0.47f, y}, 1.0f), 1);
+      panel->addChild(text(e.levels, size * 0.8f, {box.width * 0.51f, y}, 0.0f), 1);
+      panel->addChild(text(e.verified ? "verified" : "", size * 0.8f, {box.width - 30 * u, y}, 1.0f), 1);
+    }
+  }
+  const auto& own = scores_->ownRuns();
+  if (!own.empty()) panel->addChild(text(ownRunLine(own.back()), 22 * u, {box.width / 2, 110 * u}), 1);
+  panel->addChild(text("Playing as " + scores_->name(), 20 * u, {box.width / 2, 80 * u}), 1);
+
+  auto close = OverlayButton::create("Close", engine::Size(180 * u, 50 * u), 28 * u,
+                                     [this](engine::MenuItem*) { closePanel(); });
+  close->setPosition(box.width / 2, 36 * u);
+  panel->addChild(close, 2);
+  buttons_.push_back(close);
+  setPanel(Panel::Leaderboard, node);
+}
+
+}  // namespace host
