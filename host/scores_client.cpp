@@ -134,9 +134,12 @@ void ScoresClient::loadPlayer() {
   if (name_.empty()) name_ = defaultName(key_);
   enabled_ = true;
   engine::files::makeFolders(folder_ + "/queue");
+  // Runs left from an earlier launch are sent first.
   for (const auto& f : queueFiles(folder_ + "/queue")) {
-    (void)f;
-    own_.push_back(OwnRun{"queued", "", 0, 0, 0});
+    std::string body;
+    engine::files::readRegular(folder_ + "/queue/" + f, 16u << 20, body, errNo);
+    Json j = parse(body);
+    own_.push_back(OwnRun{"queued", "", 0, integer(json_object_get(j.get(), "claim"), "distance"), 0});
   }
 }
 
@@ -267,6 +270,10 @@ void ScoresClient::check(OwnRun& run) {
       r.reason = string(reply.get(), "reason");
       r.rank = integer(reply.get(), "rank");
       r.distance = integer(reply.get(), "distance");
+      // A verified run changes the boards the player has looked at: they are asked again.
+      if (status == "verified")
+        for (auto& [which, board] : boards_)
+          if (board.state != Board::State::Empty) load(which);
       tell();
     }
   });

@@ -133,6 +133,9 @@ class Verifiers {
     pid_t pid = fork();
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
+      sigset_t none;  // the server blocks these for its signal thread; a verifier takes them itself
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       // The address goes through the environment: it may hold a password, and argv is public.
       setenv("KOBI_SCORES_DATABASE", where_.c_str(), 1);
       execl("/proc/self/exe", "kobi-scores", "verify", "--lease", lease_.c_str(), "--resources", resources_.c_str(),

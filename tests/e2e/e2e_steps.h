@@ -65,3 +65,33 @@ inline bool leaderboard_shown(KobiProcess& kobi) {
   }
   return false;
 }
+
+/// Taps the overlay button with `text`; false when the overlay has none.
+inline bool tap_overlay_button(KobiProcess& kobi, const std::string& text) {
+  Json r = kobi.command(R"({"cmd":"nodes"})");
+  json_t* list = json_object_get(r.get(), "overlay");
+  for (size_t i = 0; i + 1 < json_array_size(list); ++i) {
+    json_t* n = json_array_get(list, i);
+    // A button is listed just before its box and its label.
+    if (KobiProcess::text(n, "kind") != "button") continue;
+    for (size_t k = i + 1; k < json_array_size(list) && k <= i + 2; ++k) {
+      if (KobiProcess::text(json_array_get(list, k), "text") == text) {
+        kobi.tap(KobiProcess::number(n, "x"), KobiProcess::number(n, "y"));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+/// Every text the host's overlay shows now.
+inline std::vector<std::string> overlay_texts(KobiProcess& kobi) {
+  Json r = kobi.command(R"({"cmd":"nodes"})");
+  std::vector<std::string> out;
+  size_t i;
+  json_t* n;
+  json_array_foreach(json_object_get(r.get(), "overlay"), i, n) {
+    if (!KobiProcess::text(n, "text").empty()) out.push_back(KobiProcess::text(n, "text"));
+  }
+  return out;
+}

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "e2e_steps.h"
 #include "kobi_process.h"
 
 namespace {
@@ -82,24 +83,6 @@ TEST(HostServices, LeaderboardOverlayTakesTheTapThatClosesIt) {
   EXPECT_TRUE(overlayTexts().empty());
 }
 
-// Taps the overlay button with `text`; false when the overlay has none.
-bool tapOverlayButton(KobiProcess& kobi, const std::string& text) {
-  Json r = kobi.command(R"({"cmd":"nodes"})");
-  json_t* list = json_object_get(r.get(), "overlay");
-  for (size_t i = 0; i + 1 < json_array_size(list); ++i) {
-    json_t* n = json_array_get(list, i);
-    // A button is listed just before its box and its label.
-    if (KobiProcess::text(n, "kind") != "button") continue;
-    for (size_t k = i + 1; k < json_array_size(list) && k <= i + 2; ++k) {
-      if (KobiProcess::text(json_array_get(list, k), "text") == text) {
-        kobi.tap(KobiProcess::number(n, "x"), KobiProcess::number(n, "y"));
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 TEST(HostServices, SandboxStoreCreditsABoughtPackAndNothingOnCancel) {
   KobiProcess kobi({"--store", "sandbox", "--start", "StoreCoins"});
   kobi.step(1);
@@ -108,12 +91,12 @@ TEST(HostServices, SandboxStoreCreditsABoughtPackAndNothingOnCancel) {
   ASSERT_TRUE(buttonPosition(kobi, 1, x, y)) << "first coin pack";
   kobi.tap(x, y);
   kobi.step(0.2);
-  ASSERT_TRUE(tapOverlayButton(kobi, "Cancel"));
+  ASSERT_TRUE(tap_overlay_button(kobi, "Cancel"));
   kobi.step(0.2);
   EXPECT_EQ(kobi.setting("coins"), before);
   kobi.tap(x, y);
   kobi.step(0.2);
-  ASSERT_TRUE(tapOverlayButton(kobi, "Buy"));
+  ASSERT_TRUE(tap_overlay_button(kobi, "Buy"));
   kobi.step(0.2);
   EXPECT_EQ(kobi.setting("coins"), before + 5000);  // pack 1
   EXPECT_EQ(kobi.screen(), "StoreCoins");

@@ -1,0 +1,140 @@
+// The shared online board end to end: the real game plays a run headless, its host submits the
+// recording to the real scores server, whose verifier replays it; the run then shows on the
+// board with its rank, in the game's own leaderboard panel.
+#ifdef KOBI_SCORES_BINARY
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "../common/temp_folder.h"
+#include "e2e_steps.h"
+#include "kobi_process.h"
+#include "scores_server.h"
+
+namespace {
+
+// Plays one run from its shop to the after-game screen; the distance it ended at, or -1.
+long long playRun(KobiProcess& kobi) {
+  kobi.step(1.2);  // the shop opens
+  NodeInfo close = visible_button(kobi, 6);
+  if (close.tag != 6) return -1;
+  kobi.tap(close.x, close.y);
+  for (int i = 0; i < 600 && kobi.screen() != "AfterGameScreen"; ++i) kobi.step(1);
+  return kobi.screen() == "AfterGameScreen" ? kobi.setting("distance") : -1;
+}
+
+// Steps the game (and lets real time pass for the network) until the overlay shows a text
+// containing `part`; the texts shown last.
+std::vector<std::string> waitForOverlay(KobiProcess& kobi, const std::string& part) {
+  std::vector<std::string> shown;
+  for (int i = 0; i < 150; ++i) {
+    shown = overlay_texts(kobi);
+    for (const auto& t : shown)
+      if (t.find(part) != std::string::npos) return shown;
+    kobi.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return shown;
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+class ScoresE2e : public ::testing::Test {
+ protected:
+  // A player: settings seeded by a first launch, kobi.conf pointing at the server.
+  std::string player(const std::string& name) {
+    std::string dir = folder.path() + "/" + name;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/kobi.conf") << "scores_url = " << server.url() << "\n";
+    KobiProcess first({}, dir + "/settings.txt");
+    first.step(0.1);
+    first.finish();
+    return dir + "/settings.txt";
+  }
+  // Plays a seeded run and opens the leaderboard's all-time tab from the main page.
+  long long playAndOpenBoard(KobiProcess& kobi) {
+    long long distance = playRun(kobi);
+    NodeInfo home = visible_button(kobi, 4);
+    if (home.tag != 4) return -1;
+    kobi.tap(home.x, home.y);
+    kobi.step(1.5);
+    if (!open_leaderboard(kobi) || !tap_overlay_button(kobi, "All time")) return -1;
+    kobi.step(0.2);
+    return distance;
+  }
+  size_t queued(const std::string& settings) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(settings.substr(0, settings.size() - 4) + ".scores/queue", ec))
+      n += e.path().extension() == ".json";
+    return n;
+  }
+
+  TempFolder folder{"kobi-e2e-scores"};
+  ScoresServer server{folder.path() + "/server", ScoresServer::freePort()};
+};
+
+}  // namespace
+
+TEST_F(ScoresE2e, ARunIsSubmittedVerifiedAndRankedOnTheBoard) {
+  ASSERT_TRUE(server.start()) << server.log();
+  const std::string first = player("first"), second = player("second");
+  long long farther = 0;
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, first);
+    farther = playAndOpenBoard(kobi);
+    ASSERT_GT(farther, 0);
+    auto shown = waitForOverlay(kobi, "verified, rank 1");
+    EXPECT_TRUE(contains(shown, "Your run of " + std::to_string(farther) + " m: verified, rank 1")) << server.log();
+  }
+  KobiProcess kobi({"--start", "GameScene", "--seed", "11"}, second);
+  long long mine = playAndOpenBoard(kobi);
+  ASSERT_GT(mine, 0);
+  const std::string rank = mine > farther ? "rank 1" : "rank 2";
+  auto shown = waitForOverlay(kobi, "verified, " + rank);
+  EXPECT_TRUE(contains(shown, "verified, " + rank)) << server.log();
+  // Both runs on the all-time tab, the player's own with its starting levels and the mark.
+  tap_overlay_button(kobi, "Today");
+  kobi.step(0.2);
+  tap_overlay_button(kobi, "All time");
+  shown = waitForOverlay(kobi, "rocket 1");  // the entries have come
+  EXPECT_TRUE(contains(shown, std::to_string(farther) + " m"));
+  EXPECT_TRUE(contains(shown, "cannon 1  gun 1  car 1  rocket 1"));
+  EXPECT_TRUE(contains(shown, "verified"));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "2."), shown.end());
+  EXPECT_EQ(queued(second), 0u);
+}
+
+TEST_F(ScoresE2e, ARunPlayedWithTheServerDownWaitsOnDiskAndIsSentLater) {
+  const std::string settings = player("offline");
+  long long distance = 0;
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, settings);
+    distance = playRun(kobi);
+    ASSERT_GT(distance, 0);
+    kobi.step(2);
+    kobi.finish();
+  }
+  EXPECT_EQ(queued(settings), 1u);  // kept through the game's exit
+
+  ASSERT_TRUE(server.start()) << server.log();
+  KobiProcess kobi({"--start", "Main_page"}, settings);
+  kobi.step(1.5);
+  ASSERT_TRUE(open_leaderboard(kobi));
+  ASSERT_TRUE(tap_overlay_button(kobi, "All time"));
+  auto shown = waitForOverlay(kobi, "rocket 1");  // the entries have come
+  EXPECT_NE(std::find(shown.begin(), shown.end(), std::to_string(distance) + " m"), shown.end()) << server.log();
+  EXPECT_EQ(queued(settings), 0u);
+  // Sent once: one run taken by the server.
+  const std::string log = server.log();
+  size_t taken = 0;
+  for (size_t at = 0; (at = log.find(" queued (", at)) != std::string::npos; ++at) ++taken;
+  EXPECT_EQ(taken, 1u) << log;
+}
+
+#endif
