@@ -19,6 +19,7 @@ namespace host {
 /// a store that cannot have sold it (the unavailable one) waits for nothing, and is cleared so
 /// that no later answer pays for it. True when one was cleared.
 bool forgetUnsoldPack(engine::SettingsStore& settings, StoreMode store);
+
 class ScoresClient;
 
 /// True for an http:// or https:// address with a host part and no spaces or control bytes.
