@@ -63,24 +63,14 @@ TEST(HostServices, LeaderboardOverlayTakesTheTapThatClosesIt) {
   ASSERT_TRUE(buttonPosition(kobi, 6, x, y)) << "leaderboard button";
   kobi.tap(x, y);
   kobi.step(0.2);
-  auto overlayTexts = [&] {
-    Json r = kobi.command(R"({"cmd":"nodes"})");
-    std::vector<std::string> out;
-    size_t i;
-    json_t* n;
-    json_array_foreach(json_object_get(r.get(), "overlay"), i, n) {
-      if (!KobiProcess::text(n, "text").empty()) out.push_back(KobiProcess::text(n, "text"));
-    }
-    return out;
-  };
-  std::vector<std::string> shown = overlayTexts();
+  std::vector<std::string> shown = overlay_texts(kobi);
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Best distances"), shown.end());
   // The tap lands on the Play button's place, but the overlay takes it: the screen stays.
   ASSERT_TRUE(buttonPosition(kobi, 3, x, y));
   kobi.tap(x, y);
   kobi.step(1);
   EXPECT_EQ(kobi.screen(), "Main_page");
-  EXPECT_TRUE(overlayTexts().empty());
+  EXPECT_TRUE(overlay_texts(kobi).empty());
 }
 
 TEST(HostServices, SandboxStoreCreditsABoughtPackAndNothingOnCancel) {
