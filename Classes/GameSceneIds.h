@@ -31,18 +31,19 @@ constexpr int kEndTitleZ = 10001;  // the game-over title and the king
 constexpr int kVictoryZ = 10002;
 constexpr int kEmptyButtonZ = 999994;  // the cannon's and rocket's empty pictures
 constexpr int kHudZ = 999995;          // counters and floating reward labels
-constexpr int kPauseBackdropZ = 999996;
-constexpr int kPauseMenuZ = 999997;
 constexpr int kBlastWhiteZ = 999997;
 constexpr int kBlastExplosionZ = 999998;
 constexpr int kBlastBoomZ = 999999;
 constexpr int kStoreZ = 999999;  // the shop before the run
-constexpr int kSaveBackgroundZ = 9999995;
-constexpr int kSaveTimerZ = 9999996;
-constexpr int kSavePriceZ = 9999997;
-constexpr int kSaveMenuZ = 9999998;
 constexpr int kFlashZ = 9999999;  // the shakes' red flash
 constexpr int kWreckZ = 9999999;  // the car's flying parts
+// The pause panel and the save-me prompt cover everything else of the run.
+constexpr int kPauseBackdropZ = 10000000;
+constexpr int kPauseMenuZ = 10000001;
+constexpr int kSaveBackgroundZ = 10000000;
+constexpr int kSaveTimerZ = 10000001;
+constexpr int kSavePriceZ = 10000002;
+constexpr int kSaveMenuZ = 10000003;
 
 // ---- Particle effects, by the number create_particle_effect takes ----------------------------
 enum ParticleEffect : int {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 namespace host {
 
@@ -35,7 +36,10 @@ std::string textOf(engine::Node* n) {
   return "";
 }
 
-void describe(engine::Node* n, json_t* out) {
+// Where each button takes touches now (see Director::touchAreas).
+using TouchAreas = std::map<const engine::Node*, engine::Rect>;
+
+void describe(engine::Node* n, json_t* out, const TouchAreas& areas) {
   const engine::Vec2 pos = n->getWorldPosition();
   const engine::Rect box = n->getWorldBoundingBox();
   const engine::Color3B c = n->getColor();
@@ -57,8 +61,14 @@ void describe(engine::Node* n, json_t* out) {
   json_object_set_new(o, "visible", json_boolean(n->isVisibleInTree()));
   json_object_set_new(o, "color", json_pack("[i,i,i]", c.r, c.g, c.b));
   json_object_set_new(o, "actions", json_integer(n->getNumberOfRunningActions()));
+  auto area = areas.find(n);
+  if (area != areas.end()) {
+    const engine::Rect& r = area->second;
+    json_object_set_new(o, "touch", json_pack("{s:f,s:f,s:f,s:f}", "x", double(r.minX()), "y", double(r.minY()),
+                                              "w", double(r.size.width), "h", double(r.size.height)));
+  }
   json_array_append_new(out, o);
-  for (const auto& child : n->getChildren()) describe(child.get(), out);
+  for (const auto& child : n->getChildren()) describe(child.get(), out, areas);
 }
 
 json_t* timersOf(engine::Layer* screen) {
@@ -88,7 +98,9 @@ std::string pictureOf(engine::Node* n) {
 
 json_t* describeNodes(engine::Node* root) {
   json_t* list = json_array();
-  if (root) describe(root, list);
+  TouchAreas areas;
+  for (const auto& a : engine::Director::get()->touchAreas()) areas.emplace(a.item, a.area);
+  if (root) describe(root, list, areas);
   return list;
 }
 
@@ -188,20 +200,29 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
       return nullptr;
     }
     const engine::Vec2 p{float(x), float(y)};
+    // Which finger: 0 unless told, so two fingers can be driven at once.
+    double finger = 0;
+    if (json_object_get(cmd, "id") && (!number(cmd, "id", finger) || finger != std::floor(finger) ||
+                                       finger < 0 || finger > 1000)) {
+      problem = c + " needs \"id\" (when given) to be a whole number from 0 to 1000";
+      json_decref(ok);
+      return nullptr;
+    }
+    const int id = int(finger);
     s_.input.pointerUsed();
     if (c == "tap") {
-      s_.touches.began(p);
-      s_.touches.ended(p);
+      s_.touches.began(p, id);
+      s_.touches.ended(p, id);
       return ok;
     }
     const char* phase = json_string_value(json_object_get(cmd, "phase"));
     const std::string ph = phase ? phase : "";
     if (ph == "began") {
-      s_.touches.began(p);
+      s_.touches.began(p, id);
     } else if (ph == "moved") {
-      s_.touches.moved(p);
+      s_.touches.moved(p, id);
     } else if (ph == "ended") {
-      s_.touches.ended(p);
+      s_.touches.ended(p, id);
     } else {
       problem = "touch needs \"phase\": began, moved or ended";
       json_decref(ok);

@@ -66,7 +66,11 @@ Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std:
     : settings_(settings), bridge_(bridge), folder_(std::move(folder)), seeded_(engine::runsSeeded()) {
   Director* d = Director::get();
   d->setSceneObserver([this](engine::Scene* s, float fade, engine::Color3B c) { sceneStarted(s, fade, c); });
-  d->setTouchObserver([this](int phase, engine::Vec2 p) { add(pointEvent(RunEvent::Kind::Touch, phase, p)); });
+  d->setTouchObserver([this](int phase, engine::Vec2 p, int finger) {
+    RunEvent e = pointEvent(RunEvent::Kind::Touch, phase, p);
+    e.finger = finger;
+    add(std::move(e));
+  });
   bridge_.setReplyObserver([this](const std::string& json) {
     RunEvent e;
     e.kind = RunEvent::Kind::Reply;

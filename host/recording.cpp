@@ -105,7 +105,9 @@ void writeEvent(const RunEvent& e, std::string& out) {
     case RunEvent::Kind::Aim:
       out += e.kind == RunEvent::Kind::Touch ? "t " : "a ";
       out += phaseLetter(e.phase);
-      out += ' ' + real(e.x) + ' ' + real(e.y) + '\n';
+      out += ' ' + real(e.x) + ' ' + real(e.y);
+      if (e.kind == RunEvent::Kind::Touch && e.finger != 0) out += ' ' + std::to_string(e.finger);
+      out += '\n';
       return;
     case RunEvent::Kind::Press: out += "p " + std::to_string(e.tag) + ' ' + escape(e.text) + '\n'; return;
     case RunEvent::Kind::Reply: out += "r " + escape(e.text) + '\n'; return;
@@ -323,7 +325,8 @@ class Parser {
     const std::string& k = f_[0];
     if (k == "t" || k == "a") {
       e.kind = k == "t" ? RunEvent::Kind::Touch : RunEvent::Kind::Aim;
-      if (f_.size() != 4) return bad("a touch needs a phase and x y");
+      // A touch may name its finger after x y (none: finger 0).
+      if (f_.size() != 4 && !(k == "t" && f_.size() == 5)) return bad("a touch needs a phase and x y");
       if (f_[1] == "b")
         e.phase = RunEvent::Phase::Began;
       else if (f_[1] == "m")
@@ -334,6 +337,8 @@ class Parser {
         return bad("a touch's phase is b, m or e");
       if (!realNumber(f_[2], -1e6f, 1e6f, e.x) || !realNumber(f_[3], -1e6f, 1e6f, e.y))
         return bad("a touch's x and y must be numbers");
+      if (f_.size() == 5 && (!signedInt(f_[4], e.finger) || e.finger < 0 || e.finger > 1000000))
+        return bad("a touch's finger must be a whole number from 0 to 1000000");
       return true;
     }
     if (k == "p") {

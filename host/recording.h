@@ -27,12 +27,13 @@ struct RunEvent {
   Kind kind = Kind::Touch;
   Phase phase = Phase::Began;   ///< Touch, Aim
   float x = 0, y = 0;           ///< Touch, Aim: game pixels, origin bottom left
+  int finger = 0;               ///< Touch: which finger (written only when not 0)
   int tag = 0;                  ///< Press: the button's tag
   std::string text;             ///< Press: the button's name (Input::nameOf); Reply: its JSON text
 
   bool operator==(const RunEvent& o) const {
-    return frame == o.frame && kind == o.kind && phase == o.phase && x == o.x && y == o.y && tag == o.tag &&
-           text == o.text;
+    return frame == o.frame && kind == o.kind && phase == o.phase && x == o.x && y == o.y &&
+           finger == o.finger && tag == o.tag && text == o.text;
   }
 };
 

@@ -218,11 +218,11 @@ void Replayer::apply(const RunEvent& e) {
     case RunEvent::Kind::Touch: {
       const engine::Vec2 p{e.x, e.y};
       if (e.phase == RunEvent::Phase::Began)
-        d->touchBegan(p);
+        d->touchBegan(p, e.finger);
       else if (e.phase == RunEvent::Phase::Moved)
-        d->touchMoved(p);
+        d->touchMoved(p, e.finger);
       else
-        d->touchEnded(p);
+        d->touchEnded(p, e.finger);
       break;
     }
     case RunEvent::Kind::Aim: {

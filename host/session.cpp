@@ -5,30 +5,46 @@
 
 namespace host {
 
-void TouchRouter::began(engine::Vec2 p) {
-  if (owner_ != Owner::None) ended(p);  // a new finger while one is down: the old touch ends first
-  if (services_.touchBegan(p)) {
-    owner_ = Owner::Host;
+void TouchRouter::began(engine::Vec2 p, int id) {
+  // A began for a finger still down: its lift was lost, so its old touch ends first.
+  auto old = fingers_.find(id);
+  if (old != fingers_.end()) {
+    const Finger f = old->second;
+    fingers_.erase(old);
+    if (f.owner == Owner::Host) services_.touchEnded(f.last);
+    if (f.owner == Owner::Game) engine::Director::get()->touchLost(id);
+  }
+  bool hostHeld = false;
+  for (const auto& f : fingers_) hostHeld = hostHeld || f.second.owner == Owner::Host;
+  if (hostHeld) {
+    fingers_[id] = Finger{Owner::Nobody, p};  // a panel answers one finger at a time
+  } else if (services_.touchBegan(p)) {
+    fingers_[id] = Finger{Owner::Host, p};
   } else {
-    owner_ = Owner::Game;
-    engine::Director::get()->touchBegan(p);
+    fingers_[id] = Finger{Owner::Game, p};
+    engine::Director::get()->touchBegan(p, id);
   }
 }
 
-void TouchRouter::moved(engine::Vec2 p) {
-  if (owner_ == Owner::Host)
+void TouchRouter::moved(engine::Vec2 p, int id) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  it->second.last = p;
+  if (it->second.owner == Owner::Host)
     services_.touchMoved(p);
-  else if (owner_ == Owner::Game)
-    engine::Director::get()->touchMoved(p);
+  else if (it->second.owner == Owner::Game)
+    engine::Director::get()->touchMoved(p, id);
 }
 
-void TouchRouter::ended(engine::Vec2 p) {
-  Owner o = owner_;
-  owner_ = Owner::None;
+void TouchRouter::ended(engine::Vec2 p, int id) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  const Owner o = it->second.owner;
+  fingers_.erase(it);
   if (o == Owner::Host)
     services_.touchEnded(p);
   else if (o == Owner::Game)
-    engine::Director::get()->touchEnded(p);
+    engine::Director::get()->touchEnded(p, id);
 }
 
 void Session::frame() {

@@ -2,6 +2,8 @@
 // the game). Shared by every host's frame loop and the automation interface.
 #pragma once
 
+#include <map>
+
 #include "engine/engine.h"
 #include "host_services.h"
 #include "input.h"
@@ -12,19 +14,24 @@ namespace host {
 class Recorder;
 
 /// Sends each touch to the host overlay or to the game, and keeps the rest of that touch with
-/// whichever took its start.
+/// whichever took its start. Each finger `id` is its own touch (the mouse is one finger); the
+/// host's panels take one finger at a time, the game takes many (see Director::touchBegan).
 class TouchRouter {
  public:
   explicit TouchRouter(HostServices& services) : services_(services) {}
-  void began(engine::Vec2 p);
-  void moved(engine::Vec2 p);
-  void ended(engine::Vec2 p);
-  bool down() const { return owner_ != Owner::None; }
+  void began(engine::Vec2 p, int id = 0);
+  void moved(engine::Vec2 p, int id = 0);
+  void ended(engine::Vec2 p, int id = 0);
+  bool down() const { return !fingers_.empty(); }   ///< any finger down
 
  private:
-  enum class Owner { None, Host, Game };
+  enum class Owner { Host, Game, Nobody };
+  struct Finger {
+    Owner owner;
+    engine::Vec2 last;
+  };
   HostServices& services_;
-  Owner owner_ = Owner::None;
+  std::map<int, Finger> fingers_;
 };
 
 /// The pieces of a running game the host loops drive.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "frame_stats.h"
 #include "instance_lock.h"
@@ -66,8 +67,10 @@ void settle(SDL_Window* window, const WindowState& opened, int x, int y) {
 int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
                const std::string& statePath, FrameStats* stats) {
   bool running = true, away = false;
-  SDL_FingerID finger = 0;
-  bool fingerDown = false, mouseDown = false;
+  // The mouse is finger 0; each finger on a touch screen its own touch, numbered from 1.
+  std::map<SDL_FingerID, int> fingers;
+  int nextFinger = 1;
+  bool mouseDown = false;
   auto goAway = [&] {
     if (!away) session.background();
     away = true;
@@ -88,15 +91,15 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
   host::Input& input = session.input;
 
   // Presses start only on the picture; a drag that strays onto a bar stays at its edge.
-  auto press = [&](engine::Vec2 out) {
+  auto press = [&](engine::Vec2 out, int id) {
     engine::Vec2 p;
     if (!box.toGame(out, p)) return false;
     input.pointerUsed();
-    session.touches.began(p);
+    session.touches.began(p, id);
     return true;
   };
-  auto drag = [&](engine::Vec2 out) { session.touches.moved(box.toGameClamped(out)); };
-  auto lift = [&](engine::Vec2 out) { session.touches.ended(box.toGameClamped(out)); };
+  auto drag = [&](engine::Vec2 out, int id) { session.touches.moved(box.toGameClamped(out), id); };
+  auto lift = [&](engine::Vec2 out, int id) { session.touches.ended(box.toGameClamped(out), id); };
 
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 period = freq / 60;
@@ -140,35 +143,39 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
             follow(window, state);
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown) break;
-          mouseDown = press(toOutput(window, r, float(e.button.x), float(e.button.y), false));
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          mouseDown = press(toOutput(window, r, float(e.button.x), float(e.button.y), false), 0);
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-          drag(toOutput(window, r, float(e.motion.x), float(e.motion.y), false));
+          drag(toOutput(window, r, float(e.motion.x), float(e.motion.y), false), 0);
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
           mouseDown = false;
-          lift(toOutput(window, r, float(e.button.x), float(e.button.y), false));
+          lift(toOutput(window, r, float(e.button.x), float(e.button.y), false), 0);
           break;
-        case SDL_FINGERDOWN:
-          if (fingerDown || mouseDown) break;  // one finger at a time
-          if (press(toOutput(window, r, e.tfinger.x, e.tfinger.y, true))) {
-            fingerDown = true;
-            finger = e.tfinger.fingerId;
+        case SDL_FINGERDOWN: {
+          const int id = nextFinger;
+          if (press(toOutput(window, r, e.tfinger.x, e.tfinger.y, true), id)) {
+            fingers[e.tfinger.fingerId] = id;
+            nextFinger = nextFinger >= 1000 ? 1 : nextFinger + 1;
           }
           break;
-        case SDL_FINGERMOTION:
-          if (fingerDown && e.tfinger.fingerId == finger)
-            drag(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
+        }
+        case SDL_FINGERMOTION: {
+          auto f = fingers.find(e.tfinger.fingerId);
+          if (f != fingers.end()) drag(toOutput(window, r, e.tfinger.x, e.tfinger.y, true), f->second);
           break;
-        case SDL_FINGERUP:
-          if (fingerDown && e.tfinger.fingerId == finger) {
-            fingerDown = false;
-            lift(toOutput(window, r, e.tfinger.x, e.tfinger.y, true));
-          }
+        }
+        case SDL_FINGERUP: {
+          auto f = fingers.find(e.tfinger.fingerId);
+          if (f == fingers.end()) break;
+          const int id = f->second;
+          fingers.erase(f);
+          lift(toOutput(window, r, e.tfinger.x, e.tfinger.y, true), id);
           break;
+        }
         default:
           break;
       }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Screen.h"
 #include "automation.h"
 #include "game_host.h"
+#include "letterbox.h"
 #include "options.h"
 #include "web_audio.h"
 #include "web_platform.h"
@@ -35,6 +37,8 @@ struct WebGame {
   std::unique_ptr<host::Automation> automation;
   bool hidden = false;
   bool storageNoticeShown = false;
+  host::Letterbox box;          // where the picture stands in the page's free area (CSS pixels)
+  std::set<int> pointers;       // the page's pointers that went down on the picture
 
   ~WebGame() {
     automation.reset();
@@ -139,7 +143,8 @@ EMSCRIPTEN_KEEPALIVE int kobi_frames(int count) {
   return runPlaying() ? 1 : 0;
 }
 
-/// A touch in screen pixels with the origin at the bottom left; phase 0 began, 1 moved, 2 ended.
+/// A touch in screen pixels with the origin at the bottom left, as finger 0; phase 0 began, 1
+/// moved, 2 ended (tools that drive the game by its own points, such as the benchmark page).
 EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
   if (!game) return;  // automated too: the page's own touches are handled at the next step
   host::Session& session = game->host->session();
@@ -152,6 +157,48 @@ EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
     t.moved(p);
   else
     t.ended(p);
+}
+
+/// Fits the picture into the page's free area of `width` x `height` CSS pixels (the window
+/// inside the safe area) with the letterbox every host shares. On a touch screen (`touch` 1) a
+/// button takes touches over at least 48 CSS pixels each way (about 9 mm). Answers JSON
+/// {"x","y","width","height"}: the picture's box in CSS pixels from the area's top left.
+EMSCRIPTEN_KEEPALIVE const char* kobi_fit(int width, int height, int touch) {
+  if (!game) return reply(json_object());
+  engine::Director* d = engine::Director::get();
+  const engine::Size picture = d->getWinSize();
+  game->box = host::Letterbox::fit(picture, engine::Size(float(width), float(height)));
+  constexpr float kTouchCssPixels = 48;
+  d->setMinimumTouchSize(touch && game->box.width > 0 ? kTouchCssPixels * picture.width / float(game->box.width) : 0);
+  const host::Letterbox& b = game->box;
+  return reply(json_pack("{s:i,s:i,s:i,s:i}", "x", b.x, "y", b.y, "width", b.width, "height", b.height));
+}
+
+/// A pointer of the page, in CSS pixels from the free area's top left: phase 0 down, 1 move, 2 up
+/// or cancelled; `id` the browser's pointer id, so every finger is its own touch. A down on a
+/// letterbox bar is refused (answers 0) and that pointer is ignored until it is lifted; a drag
+/// that strays onto a bar stays at the picture's edge.
+EMSCRIPTEN_KEEPALIVE int kobi_pointer(int phase, int id, float x, float y) {
+  if (!game || game->hidden) return 0;
+  host::Session& session = game->host->session();
+  const engine::Vec2 out{x, y};
+  const bool known = game->pointers.count(id) != 0;
+  if (phase == 0) {
+    engine::Vec2 p;
+    if (!game->box.toGame(out, p)) return 0;
+    session.input.pointerUsed();  // the pad's marks hide while a finger or the mouse plays
+    game->pointers.insert(id);
+    session.touches.began(p, id);
+    return 1;
+  }
+  if (!known) return 0;
+  if (phase == 1) {
+    session.touches.moved(game->box.toGameClamped(out), id);
+  } else {
+    game->pointers.erase(id);
+    session.touches.ended(game->box.toGameClamped(out), id);
+  }
+  return 1;
 }
 
 /// A key went down (1) or up (0), by its desktop name ("Escape", "Space", "Return", "R", "P", "M",

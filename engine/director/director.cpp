@@ -10,6 +10,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/touch_areas.h"
 #include "engine/settings/settings_store.h"
 
 namespace engine {
@@ -285,56 +286,112 @@ std::vector<Ptr<Menu>> Director::menusTopFirst() const {
   return ordered;
 }
 
-void Director::cancelTouch() {
-  Ptr<Node> menu = touchMenu_;
-  touchMenu_ = nullptr;
-  touchScreen_ = nullptr;
-  if (auto* m = dynamic_cast<Menu*>(menu.get())) m->touchCancelled();
+std::vector<Director::TouchArea> Director::touchAreas() const {
+  std::vector<TouchArea> out;
+  std::vector<Rect> boxes;
+  for (auto& m : menusTopFirst()) {
+    if (!m->takesTouches()) continue;
+    for (MenuItem* item : m->pressableItems()) {
+      out.push_back(TouchArea{m.get(), item, Rect()});
+      boxes.push_back(item->getWorldBoundingBox());
+    }
+  }
+  const std::vector<Rect> areas = engine::touchAreas(boxes, minTouch_);
+  for (size_t i = 0; i < out.size(); ++i) out[i].area = areas[i];
+  return out;
 }
 
-void Director::touchBegan(Vec2 location) {
-  if (touchObserver_) touchObserver_(0, location);
-  cancelTouch();
+namespace {
+// The item of `menu` (any menu when null) whose touch area holds `p`.
+const Director::TouchArea* areaAt(const std::vector<Director::TouchArea>& areas, Vec2 p, const Node* menu) {
+  for (const auto& a : areas)
+    if ((!menu || a.menu == menu) && a.area.contains(p)) return &a;
+  return nullptr;
+}
+}  // namespace
+
+void Director::cancelTouch() {
+  std::map<int, Finger> fingers;
+  fingers.swap(fingers_);
+  touchScreen_ = nullptr;
+  for (auto& f : fingers)
+    if (auto* m = dynamic_cast<Menu*>(f.second.menu.get())) m->touchCancelled(f.first);
+}
+
+void Director::touchLost(int id) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  const Vec2 location = it->second.last;
+  Finger f = it->second;
+  fingers_.erase(it);
+  if (f.menu) {
+    Ptr<Node> keep = f.menu;
+    static_cast<Menu*>(keep.get())->touchCancelled(id);
+  } else if (f.screen) {
+    Ptr<Layer> screen = touchScreen_;
+    touchScreen_ = nullptr;
+    if (screen && screen.get() == getRunningScreen() && screen->isTouchEnabled())
+      screen->onTouchEnded(Touch{location});
+  }
+}
+
+void Director::touchBegan(Vec2 location, int id) {
+  if (touchObserver_) touchObserver_(0, location, id);
+  touchLost(id);  // a began for a finger still down: its lift was lost
   if (transition_.active) return;
-  for (auto& m : menusTopFirst()) {
-    if (!m->isRunning()) continue;
-    if (m->touchBegan(location)) {
-      touchMenu_ = m;
+  Finger& f = fingers_[id];
+  f.last = location;
+  const std::vector<TouchArea> areas = touchAreas();
+  if (const TouchArea* a = areaAt(areas, location, nullptr)) {
+    Ptr<Menu> m(a->menu);
+    if (m->touchBegan(id, a->item)) {
+      fingers_[id].menu = m;
       return;
     }
   }
   Layer* screen = getRunningScreen();
-  if (screen && screen->isTouchEnabled()) {
+  if (screen && screen->isTouchEnabled() && !touchScreen_) {
+    fingers_[id].screen = true;
     touchScreen_ = screen;
     Ptr<Layer> keep = touchScreen_;  // the handler may run another scene, which lets go of touchScreen_
     screen->onTouchBegan(Touch{location});
   }
 }
 
-void Director::touchMoved(Vec2 location) {
-  if (touchObserver_) touchObserver_(1, location);
-  if (transition_.active) return;
-  if (touchMenu_) {
-    Ptr<Node> keep = touchMenu_;
-    static_cast<Menu*>(keep.get())->touchMoved(location);
+void Director::touchMoved(Vec2 location, int id) {
+  if (touchObserver_) touchObserver_(1, location, id);
+  auto it = fingers_.find(id);
+  if (transition_.active || it == fingers_.end()) return;
+  it->second.last = location;
+  if (it->second.menu) {
+    Ptr<Node> keep = it->second.menu;
+    const std::vector<TouchArea> areas = touchAreas();
+    const TouchArea* a = areaAt(areas, location, keep.get());
+    static_cast<Menu*>(keep.get())->touchMoved(id, a ? a->item : nullptr);
     return;
   }
   Ptr<Layer> screen = touchScreen_;
-  if (screen && screen.get() == getRunningScreen() && screen->isTouchEnabled()) screen->onTouchMoved(Touch{location});
+  if (it->second.screen && screen && screen.get() == getRunningScreen() && screen->isTouchEnabled())
+    screen->onTouchMoved(Touch{location});
 }
 
-void Director::touchEnded(Vec2 location) {
-  if (touchObserver_) touchObserver_(2, location);
+void Director::touchEnded(Vec2 location, int id) {
+  if (touchObserver_) touchObserver_(2, location, id);
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  const Finger f = it->second;
+  fingers_.erase(it);
+  Ptr<Layer> screen = f.screen ? touchScreen_ : nullptr;
+  if (f.screen) touchScreen_ = nullptr;
   if (transition_.active) {
-    cancelTouch();
+    if (auto* m = dynamic_cast<Menu*>(f.menu.get())) m->touchCancelled(id);
     return;
   }
-  Ptr<Node> menu = touchMenu_;
-  Ptr<Layer> screen = touchScreen_;
-  touchMenu_ = nullptr;
-  touchScreen_ = nullptr;
-  if (menu) {
-    static_cast<Menu*>(menu.get())->touchEnded(location);
+  if (f.menu) {
+    Ptr<Node> keep = f.menu;
+    const std::vector<TouchArea> areas = touchAreas();
+    const TouchArea* a = areaAt(areas, location, keep.get());
+    static_cast<Menu*>(keep.get())->touchEnded(id, a ? a->item : nullptr);
     return;
   }
   if (screen && screen.get() == getRunningScreen() && screen->isTouchEnabled()) screen->onTouchEnded(Touch{location});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class Audio;
 class Bridge;
 class Graphics;
 class Menu;
+class MenuItem;
 class SettingsStore;
 
 /// The services a host hands to the engine. The director does not own them.
@@ -104,12 +106,34 @@ class Director {
 
   // ---- Touch (screen pixels, origin bottom left) -----------------------------------------
   /// Told of every touch handed to the three calls below, before it is handled (recording a
-  /// run); phase 0 began, 1 moved, 2 ended. Empty: nobody.
-  using TouchObserver = std::function<void(int phase, Vec2 location)>;
+  /// run); phase 0 began, 1 moved, 2 ended, with the finger. Empty: nobody.
+  using TouchObserver = std::function<void(int phase, Vec2 location, int id)>;
   void setTouchObserver(TouchObserver observer) { touchObserver_ = std::move(observer); }
-  void touchBegan(Vec2 location);
-  void touchMoved(Vec2 location);
-  void touchEnded(Vec2 location);
+  /// Finger `id` (any number the host keeps for that finger or the mouse) went down, moved or
+  /// lifted. Each finger is its own touch: one that begins on a button belongs to that button's
+  /// menu; the first finger that begins on no button is the screen's touch (its touch handlers
+  /// see that finger only) until it lifts; other fingers off the buttons go nowhere. A began for
+  /// a finger already down first ends its old touch (a held button lets go without pressing).
+  void touchBegan(Vec2 location, int id = 0);
+  void touchMoved(Vec2 location, int id = 0);
+  void touchEnded(Vec2 location, int id = 0);
+  /// Finger `id`'s lift was lost: its held button lets go without pressing; the screen's touch
+  /// ends where the finger was last.
+  void touchLost(int id);
+  bool isTouchDown() const { return !fingers_.empty(); }   ///< any finger down
+  /// The smallest touch area of a button each way, in screen pixels (0: a button's own box).
+  /// The host sets it from the size of its pixels, so a finger can hit small buttons.
+  void setMinimumTouchSize(float pixels) { minTouch_ = pixels > 0 ? pixels : 0; }
+  float getMinimumTouchSize() const { return minTouch_; }
+  /// Where a button takes touches now.
+  struct TouchArea {
+    Menu* menu;
+    MenuItem* item;
+    Rect area;
+  };
+  /// Every button that takes touches now with its touch area, the topmost first (the host
+  /// overlay's, then the scene's); areas of neighbours never overlap (see touch_areas.h).
+  std::vector<TouchArea> touchAreas() const;
 
  private:
   Director();
@@ -140,8 +164,14 @@ class Director {
   std::vector<Ptr<Node>> frameNodes_, frameEmitters_;  // the frame walk's lists, reused
   SceneObserver sceneObserver_;
   TouchObserver touchObserver_;
-  Ptr<Node> touchMenu_;       // the menu that took the current touch
-  Ptr<Layer> touchScreen_;    // the screen that took it
+  struct Finger {
+    Ptr<Node> menu;           // the menu that took it, or null
+    bool screen = false;      // it is the screen's touch
+    Vec2 last;
+  };
+  std::map<int, Finger> fingers_;
+  Ptr<Layer> touchScreen_;    // the screen that took the screen's touch
+  float minTouch_ = 0;
   // Stand-ins used when the host set none (tests, tools): drawing and sound go nowhere.
   std::unique_ptr<Graphics> fallbackGraphics_;
   std::unique_ptr<Audio> fallbackAudio_;

@@ -113,48 +113,59 @@ Ptr<Menu> Menu::create(std::vector<Ptr<MenuItem>> items) {
 
 void Menu::addItem(Ptr<MenuItem> item, int z, int tag) { addChild(item, z, tag); }
 
-MenuItem* Menu::itemAt(Vec2 world) const {
+bool Menu::takesTouches() const { return enabled_ && isRunning() && isVisibleInTree(); }
+
+std::vector<MenuItem*> Menu::pressableItems() const {
+  std::vector<MenuItem*> out;
   const auto& kids = getChildren();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {  // the topmost first
     auto* item = dynamic_cast<MenuItem*>(it->get());
-    if (!item || !item->isVisible() || !item->isEnabled()) continue;
-    if (item->getWorldBoundingBox().contains(world)) return item;
+    if (item && item->isVisible() && item->isEnabled()) out.push_back(item);
   }
-  return nullptr;
+  return out;
 }
 
-bool Menu::touchBegan(Vec2 world) {
-  if (held_) touchCancelled();
-  if (!enabled_ || !isVisibleInTree()) return false;
-  MenuItem* item = itemAt(world);
-  if (!item) return false;
-  held_ = item;
-  item->selected();
+bool Menu::touchBegan(int id, MenuItem* under) {
+  touchCancelled(id);
+  if (!under || !takesTouches()) return false;
+  for (const auto& h : held_)
+    if (h.second.get() == under) return true;  // a second finger on a held button only rests there
+  held_[id] = under;
+  under->selected();
   return true;
 }
 
-void Menu::touchMoved(Vec2 world) {
-  if (!held_) return;
-  const bool over = itemAt(world) == held_.get();
-  if (over && !held_->isSelected()) held_->selected();
-  if (!over && held_->isSelected()) held_->unselected();
+void Menu::touchMoved(int id, MenuItem* under) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
+  MenuItem* item = it->second.get();
+  const bool over = under == item;
+  if (over && !item->isSelected()) item->selected();
+  if (!over && item->isSelected()) item->unselected();
 }
 
-void Menu::touchEnded(Vec2 world) {
-  if (!held_) return;
+void Menu::touchEnded(int id, MenuItem* under) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
   Ptr<Menu> self(this);  // the item's callback may remove this menu
-  Ptr<MenuItem> item = held_;
-  held_ = nullptr;
-  const bool over = itemAt(world) == item.get();
+  Ptr<MenuItem> item = it->second;
+  held_.erase(it);
   item->unselected();
-  if (over && enabled_ && isVisibleInTree()) item->activate();
+  if (under == item.get() && takesTouches()) item->activate();
+}
+
+void Menu::touchCancelled(int id) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
+  Ptr<MenuItem> item = it->second;
+  held_.erase(it);
+  item->unselected();
 }
 
 void Menu::touchCancelled() {
-  if (!held_) return;
-  Ptr<MenuItem> item = held_;
-  held_ = nullptr;
-  item->unselected();
+  std::map<int, Ptr<MenuItem>> held;
+  held.swap(held_);
+  for (auto& h : held) h.second->unselected();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "engine/scene/node.h"
@@ -71,7 +72,8 @@ class MenuItemToggle : public MenuItem {
 /// Holds menu items. A touch that lands on a visible, enabled item of a visible menu belongs to
 /// the menu: the item shows its selected picture while held and activates when released over
 /// it. Menus work while the director is paused. Transparent (opacity 0) items still work.
-/// "Visible" counts every ancestor; the item's world bounding box is what a touch must hit.
+/// "Visible" counts every ancestor. Each finger holds at most one item; two fingers hold two.
+/// The director decides which item lies under a finger (its touch area, see touch_areas.h).
 class Menu : public Node {
  public:
   static Ptr<Menu> create(std::vector<Ptr<MenuItem>> items);
@@ -79,17 +81,22 @@ class Menu : public Node {
   void addItem(Ptr<MenuItem> item, int z = 0, int tag = -1);
   void setEnabled(bool e) { enabled_ = e; }
   bool isEnabled() const { return enabled_; }
+  /// True while the menu is shown and enabled, so its items take touches.
+  bool takesTouches() const;
+  /// The items that take touches now (visible and enabled), the topmost first.
+  std::vector<MenuItem*> pressableItems() const;
 
-  /// Touch handling (the director calls these). began returns true when the menu takes the touch.
-  bool touchBegan(Vec2 world);
-  void touchMoved(Vec2 world);
-  void touchEnded(Vec2 world);
-  void touchCancelled();
+  /// Touch handling, called by the director with finger `id` and the item of this menu under
+  /// it (null when none). began returns true when the menu takes the touch.
+  bool touchBegan(int id, MenuItem* under);
+  void touchMoved(int id, MenuItem* under);
+  void touchEnded(int id, MenuItem* under);
+  void touchCancelled(int id);  ///< the finger's item lets go without activating
+  void touchCancelled();        ///< every finger's
 
  private:
-  MenuItem* itemAt(Vec2 world) const;
   bool enabled_ = true;
-  Ptr<MenuItem> held_;
+  std::map<int, Ptr<MenuItem>> held_;  // by finger
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // The page around the game (prepended to kobi.js): loading progress, persistent storage in
-// IndexedDB, the letterboxed canvas, one finger from touch or mouse, the animation-frame loop in
+// IndexedDB, the letterboxed canvas inside the safe area, every pointer of touch or mouse, the animation-frame loop in
 // fixed 1/60 s frames, the tab's visibility, the screen wake lock, audio unlocking, the service
 // worker, and window.kobiAutomation for the test driver (index.html?automation=1).
 var KOBI_STEP_MS = 1000 / 60;
@@ -120,30 +120,62 @@ kobiPage.synced = function() {   // resolves when what is written now is in Inde
   });
 };
 
-// ---- Canvas layout -------------------------------------------------------------------------
+// ---- Canvas layout: the host's letterbox, inside the safe area ------------------------------
+function kobiTouchScreen() {
+  return (window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
+}
 function kobiUpright() {
-  var touch = (window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
-  return touch && window.innerHeight > window.innerWidth;
+  return kobiTouchScreen() && window.innerHeight > window.innerWidth;
 }
 
-// The whole picture on screen at any window size: scaled to fit, centred, black bars around.
+// The notch and rounded corners (env(safe-area-inset-*), through the page's --kobi-safe-*).
+var kobiSafeProbe = null;
+function kobiSafeArea() {
+  if (!kobiSafeProbe) {
+    kobiSafeProbe = document.createElement('div');
+    kobiSafeProbe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        'padding:var(--kobi-safe-top) var(--kobi-safe-right) var(--kobi-safe-bottom) var(--kobi-safe-left)';
+    document.body.appendChild(kobiSafeProbe);
+  }
+  var s = getComputedStyle(kobiSafeProbe);
+  return {left: parseFloat(s.paddingLeft) || 0, top: parseFloat(s.paddingTop) || 0,
+          right: parseFloat(s.paddingRight) || 0, bottom: parseFloat(s.paddingBottom) || 0};
+}
+
+// The free area (the window inside the safe area) in the page; pointers are told from its corner.
+var kobiArea = {left: 0, top: 0, width: 0, height: 0, touch: false};
+
+// The whole picture on screen at any window size: the host fits it (scaled to fit, centred,
+// black bars around) into the free area, and the canvas takes that box.
 function kobiLayout() {
-  var w = window.innerWidth, h = window.innerHeight;
-  var cw = kobiCanvas.width || 1, ch = kobiCanvas.height || 1;
-  var scale = Math.min(w / cw, h / ch);
-  var sw = Math.floor(cw * scale), sh = Math.floor(ch * scale);
-  kobiCanvas.style.width = sw + 'px';
-  kobiCanvas.style.height = sh + 'px';
-  kobiCanvas.style.left = Math.floor((w - sw) / 2) + 'px';
-  kobiCanvas.style.top = Math.floor((h - sh) / 2) + 'px';
+  var w = window.innerWidth, h = window.innerHeight, safe = kobiSafeArea();
+  kobiArea = {left: safe.left, top: safe.top, width: Math.max(1, Math.floor(w - safe.left - safe.right)),
+              height: Math.max(1, Math.floor(h - safe.top - safe.bottom)), touch: kobiTouchScreen(),
+              seen: w + 'x' + h};
+  if (kobiStarted) {
+    var box = JSON.parse(ccall('kobi_fit', 'string', ['number', 'number', 'number'],
+                               [kobiArea.width, kobiArea.height, kobiArea.touch ? 1 : 0]));
+    kobiCanvas.style.width = box.width + 'px';
+    kobiCanvas.style.height = box.height + 'px';
+    kobiCanvas.style.left = (kobiArea.left + box.x) + 'px';
+    kobiCanvas.style.top = (kobiArea.top + box.y) + 'px';
+  }
   var rotate = document.getElementById('rotate');
   var upright = !kobiAutomated && kobiUpright();
   if (rotate) rotate.style.display = upright ? 'flex' : 'none';
   kobiAway.upright = upright;
   kobiUpdateAway();
 }
+// Every change of the viewport (a turned phone, the browser's bar sliding away, a resized
+// window); the frame loop looks too, for browsers that tell none of these.
 window.addEventListener('resize', kobiLayout);
 window.addEventListener('orientationchange', kobiLayout);
+if (window.visualViewport) window.visualViewport.addEventListener('resize', kobiLayout);
+if (window.ResizeObserver) new ResizeObserver(function() { kobiLayout(); }).observe(document.documentElement);
+function kobiFollowViewport() {
+  if (kobiArea.seen !== window.innerWidth + 'x' + window.innerHeight) kobiLayout();
+}
+kobiPage.area = function() { return kobiArea; };
 
 // The game's drawing size for a played game: the window in landscape at the screen's pixel
 // density, the long side at most the art's design width.
@@ -198,38 +230,31 @@ function kobiWakeLock(want) {
 }
 kobiPage.wakeLocked = function() { return !!kobiLock.sentinel; };
 
-// ---- Input: one finger, from touch or mouse --------------------------------------------------
-var kobiFinger = null;
-function kobiPoint(e) {
-  var r = kobiCanvas.getBoundingClientRect();
-  var x = (e.clientX - r.left) / Math.max(1, r.width) * kobiCanvas.width;
-  var y = (1 - (e.clientY - r.top) / Math.max(1, r.height)) * kobiCanvas.height;
-  return [x, y];
-}
-function kobiTouch(phase, e) {
-  var p = kobiPoint(e);
-  ccall('kobi_touch', null, ['number', 'number', 'number'], [phase, p[0], p[1]]);
+// ---- Input: every pointer its own touch, from touch or mouse ---------------------------------
+// Listened to on the whole page, so that a press on a bar reaches the host's letterbox, which
+// refuses it as the desktop does.
+function kobiPointer(phase, e) {
+  return ccall('kobi_pointer', 'number', ['number', 'number', 'number', 'number'],
+               [phase, e.pointerId, e.clientX - kobiArea.left, e.clientY - kobiArea.top]) === 1;
 }
 function kobiInstallInput() {
-  kobiCanvas.addEventListener('pointerdown', function(e) {
-    e.preventDefault();
-    if (kobiFinger !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
-    kobiFinger = e.pointerId;
-    try { kobiCanvas.setPointerCapture(e.pointerId); } catch (x) {}
-    kobiTouch(0, e);
+  document.addEventListener('pointerdown', function(e) {
+    if (e.cancelable) e.preventDefault();
+    if (e.pointerType === 'mouse' && e.button !== 0) return;
+    if (kobiPointer(0, e)) {
+      try { e.target.setPointerCapture(e.pointerId); } catch (x) {}
+    }
   });
-  kobiCanvas.addEventListener('pointermove', function(e) {
-    if (e.pointerId === kobiFinger) { e.preventDefault(); kobiTouch(1, e); }
+  document.addEventListener('pointermove', function(e) {
+    if (kobiPointer(1, e) && e.cancelable) e.preventDefault();
   });
   var end = function(e) {
-    if (e.pointerId !== kobiFinger) return;
-    e.preventDefault();
-    kobiFinger = null;
+    if (!kobiPointer(2, e)) return;
+    if (e.cancelable) e.preventDefault();
     kobiUnlockAudio();
-    kobiTouch(2, e);
   };
-  kobiCanvas.addEventListener('pointerup', end);
-  kobiCanvas.addEventListener('pointercancel', end);
+  document.addEventListener('pointerup', end);
+  document.addEventListener('pointercancel', end);
 }
 // ---- Keys and gamepads: the desktop's names, the host's rules -------------------------------
 var KOBI_KEYS = {'Escape': 'Escape', ' ': 'Space', 'Spacebar': 'Space', 'Enter': 'Return', 'r': 'R', 'R': 'R',
@@ -317,6 +342,7 @@ function kobiAskToKeep() {
 var kobiLoop = {last: null, owed: 0};
 function kobiFrame(now) {
   requestAnimationFrame(kobiFrame);
+  kobiFollowViewport();
   if (kobiAway.now) { kobiLoop.last = null; return; }
   if (kobiLoop.last === null) {
     kobiLoop.owed = KOBI_STEP_MS;       // the first frame after a start or a return: one frame

@@ -234,5 +234,117 @@ TEST_F(TouchTest, ToggleMovesToItsNextStateBeforeTheCallback) {
   EXPECT_EQ(toggle->getPictureName(), "a.png");
 }
 
+
+// ---- Several fingers ---------------------------------------------------------------------
+
+TEST_F(TouchTest, ASecondFingerPressesAButtonWhileTheFirstKeepsAiming) {
+  director()->touchBegan({600, 600}, 1);  // the aiming thumb
+  director()->touchBegan({200, 100}, 2);  // the other thumb on the button
+  EXPECT_TRUE(button->isSelected());
+  director()->touchMoved({620, 590}, 1);
+  director()->touchEnded({200, 100}, 2);
+  EXPECT_EQ(presses, 1);
+  director()->touchMoved({640, 580}, 1);  // still aiming after the press
+  director()->touchEnded({640, 580}, 1);
+  EXPECT_EQ(screen->log, (std::vector<std::string>{"began 600", "moved", "moved", "ended"}));
+}
+
+TEST_F(TouchTest, TheScreenSeesOnlyTheFirstFingerOffTheButtons) {
+  director()->touchBegan({600, 600}, 1);
+  director()->touchBegan({700, 600}, 2);  // a second finger on the play field goes nowhere
+  director()->touchMoved({710, 600}, 2);
+  director()->touchEnded({600, 600}, 1);
+  director()->touchMoved({720, 600}, 2);  // nor does it become the screen's once the first lifts
+  director()->touchEnded({720, 600}, 2);
+  EXPECT_EQ(screen->log, (std::vector<std::string>{"began 600", "ended"}));
+  director()->touchBegan({300, 600}, 2);  // a finger put down after that is the screen's again
+  EXPECT_EQ(screen->log.back(), "began 300");
+  EXPECT_FALSE(button->isSelected());
+  EXPECT_EQ(presses, 0);
+}
+
+TEST_F(TouchTest, TwoFingersPressTwoButtonsOfOneMenu) {
+  int other = 0;
+  Ptr<MenuItemImage> second = MenuItemImage::create("a.png", "b.png", [&](MenuItem*) { ++other; });
+  second->setPosition(400, 100);
+  menu->addItem(second);
+  director()->touchBegan({200, 100}, 1);
+  director()->touchBegan({400, 100}, 2);
+  EXPECT_TRUE(button->isSelected());
+  EXPECT_TRUE(second->isSelected());
+  director()->touchMoved({900, 900}, 2);  // one finger slides off its button: only that one lets go
+  EXPECT_TRUE(button->isSelected());
+  EXPECT_FALSE(second->isSelected());
+  director()->touchEnded({200, 100}, 1);
+  director()->touchEnded({900, 900}, 2);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(other, 0);
+  // The same button under two fingers: pressed once, when the finger that took it lifts.
+  director()->touchBegan({200, 100}, 1);
+  director()->touchBegan({210, 100}, 2);
+  director()->touchEnded({210, 100}, 2);
+  EXPECT_TRUE(button->isSelected());
+  director()->touchEnded({200, 100}, 1);
+  EXPECT_EQ(presses, 2);
+}
+
+TEST_F(TouchTest, ABeganForAFingerAlreadyDownEndsItsOldTouchFirst) {
+  // The screen's touch ends where the finger was last, and the new one begins.
+  director()->touchBegan({600, 600}, 3);
+  director()->touchMoved({650, 600}, 3);
+  director()->touchBegan({300, 300}, 3);
+  EXPECT_EQ(screen->log, (std::vector<std::string>{"began 600", "moved", "ended", "began 300"}));
+  director()->touchEnded({300, 300}, 3);
+  // A held button lets go without pressing: its release was never seen.
+  director()->touchBegan({200, 100}, 3);
+  director()->touchBegan({600, 600}, 3);
+  EXPECT_FALSE(button->isSelected());
+  director()->touchEnded({600, 600}, 3);
+  EXPECT_EQ(presses, 0);
+  EXPECT_FALSE(director()->isTouchDown());
+  // Another finger's began disturbs nobody.
+  director()->touchBegan({200, 100}, 1);
+  director()->touchBegan({600, 600}, 2);
+  director()->touchBegan({620, 600}, 4);
+  EXPECT_TRUE(button->isSelected());
+  director()->touchEnded({200, 100}, 1);
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(TouchTest, AMinimumTouchSizeGrowsASmallButtonAndNeighboursSplitTheGap) {
+  // The 100 x 50 button at (200, 100) and a neighbour 40 px to its right (x 290..390).
+  int other = 0;
+  Ptr<MenuItemImage> second = MenuItemImage::create("a.png", "", [&](MenuItem*) { ++other; });
+  second->setPosition(340, 100);  // 100 x 50 as well
+  screen->addChild(Menu::create({second}), 11);
+  director()->setMinimumTouchSize(200);
+  struct Case {
+    Vec2 at;
+    int presses, other;
+  };
+  const Case cases[] = {
+      {{200, 5}, 1, 0},    // 70 px below its box: within 200 px tall
+      {{200, -5}, 0, 0},   // beyond it
+      {{265, 100}, 1, 0},  // left of the midpoint of the gap (270)
+      {{275, 100}, 0, 1},  // right of it
+      {{105, 100}, 1, 0},  // 45 px left of the box: 200 wide reaches 100
+      {{95, 100}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+    presses = other = 0;
+    tap(c.at);
+    EXPECT_EQ(presses, c.presses);
+    EXPECT_EQ(other, c.other);
+  }
+  // What the director reports is what it hit: two areas side by side, sharing the gap's midpoint.
+  const auto areas = director()->touchAreas();
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0].item, second.get());  // the higher menu first
+  EXPECT_FLOAT_EQ(areas[0].area.minX(), 270);
+  EXPECT_FLOAT_EQ(areas[1].area.maxX(), 270);
+  EXPECT_FLOAT_EQ(areas[1].area.size.height, 200);
+}
+
 }  // namespace
 }  // namespace enginetest

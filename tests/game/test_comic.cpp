@@ -59,6 +59,18 @@ TEST_F(ComicTest, SkipButtonIsGoneOnceTheClosingCaptionStarts) {
   EXPECT_EQ(director()->getRunningScreen(), screen);
 }
 
+TEST_F(ComicTest, TheSkipButtonStaysAboveEveryPanelAsTheyComeIn) {
+  comic* screen = run<comic>(comic::scene());
+  for (double t = 0.5; t < kClosingStarts - 0.2; t += 0.5) {
+    step(0.5);
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(screen->skip_button);
+    const Node* menu = screen->skip_button->getParent();
+    for (const auto& child : screen->getChildren())
+      if (child.get() != menu) EXPECT_LT(child->getLocalZOrder(), menu->getLocalZOrder());
+  }
+}
+
 TEST_F(ComicTest, PanelsSlideInOnTheirScheduleAndStay) {
   comic* screen = run<comic>(comic::scene());
   step(3.0);

@@ -1,5 +1,7 @@
 // The run's ends and interruptions: the pause panel, the save-me prompt and its prices, and
 // the game-over sequence with its score report and advert message.
+#include <algorithm>
+
 #include "run_test_util.h"
 
 namespace gametest {
@@ -209,6 +211,36 @@ TEST_F(RunEndTest, PausePanelSlidesInThenPausesAndResumeRemovesIt) {
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   EXPECT_FALSE(game->overlay_menu);
   EXPECT_EQ(settings->getInt("director_paused"), 0);
+}
+
+// Everything of the run drawn under `lowest` (the panel's own nodes aside).
+void expectAllBelow(GameScene* game, const Node* lowest, const std::vector<const Node*>& panel) {
+  ASSERT_TRUE(lowest);
+  for (const auto& child : game->getChildren()) {
+    if (std::find(panel.begin(), panel.end(), child.get()) != panel.end()) continue;
+    EXPECT_LT(child->getLocalZOrder(), lowest->getLocalZOrder()) << "tag " << child->getTag();
+  }
+}
+
+TEST_F(RunEndTest, ThePausePanelAndTheSaveMePromptCoverEverythingOfTheRun) {
+  startRun(1);
+  // A cannon's blast, the shake's red flash: the highest things a run draws.
+  game->add_boom_to_screen();
+  game->heavy_shake_screen();
+  press(pauseToggle());
+  Node* backdrop = game->getChildByTag(777);
+  expectAllBelow(game, backdrop, {backdrop, game->overlay_menu.get()});
+  EXPECT_GT(game->overlay_menu->getLocalZOrder(), backdrop->getLocalZOrder());
+  step(0.6);
+  press(buttonWithTag(6, game->overlay_menu.get()));
+
+  game->add_boom_to_screen();
+  game->heavy_shake_screen();
+  destroyCar();
+  Node* background = game->getChildByTag(778);
+  expectAllBelow(game, background,
+                 {background, game->getChildByTag(779), game->getChildByTag(400), game->overlay_menu.get()});
+  EXPECT_GT(game->overlay_menu->getLocalZOrder(), game->getChildByTag(400)->getLocalZOrder());
 }
 
 TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {

@@ -39,7 +39,11 @@ class CountingScreen : public Screen {
       r.field("square", double(i * i));
     });
   }
+  void onTouchBegan(const engine::Touch& t) override { touches.push_back("began " + std::to_string(int(t.location.x))); }
+  void onTouchMoved(const engine::Touch& t) override { touches.push_back("moved " + std::to_string(int(t.location.x))); }
+  void onTouchEnded(const engine::Touch& t) override { touches.push_back("ended " + std::to_string(int(t.location.x))); }
   int ticks = 0;
+  std::vector<std::string> touches;
 };
 
 class NoApp : public engine::Application {
@@ -173,6 +177,69 @@ TEST_F(AutomationTest, NodesListWorldGeometryAndInheritedVisibility) {
   EXPECT_DOUBLE_EQ(json_number_value(at(4, "rotation")), 30.0);
   EXPECT_TRUE(json_is_false(at(4, "visible")));  // its parent is hidden
   EXPECT_TRUE(json_is_true(at(2, "visible")));
+}
+
+TEST_F(AutomationTest, TouchesByFingerAButtonUnderASecondFingerAndTheHostPanelTakingOne) {
+  screen_->setTouchEnabled(true);
+  int presses = 0;
+  engine::Ptr<engine::MenuItemImage> button = engine::MenuItemImage::create("box.png", "", [&](engine::MenuItem*) { ++presses; });
+  button->setPosition(900, 100);  // 10 x 20 about (900, 100)
+  screen_->addChild(engine::Menu::create({button}), 3);
+  // Old scripts name no finger; a second finger by id presses the button while the first aims.
+  ask(R"({"cmd":"touch","phase":"began","x":300,"y":300})");
+  ask(R"({"cmd":"touch","phase":"began","x":900,"y":100,"id":1})");
+  ask(R"({"cmd":"touch","phase":"moved","x":310,"y":300})");
+  ask(R"({"cmd":"touch","phase":"ended","x":900,"y":100,"id":1})");
+  EXPECT_EQ(presses, 1);
+  ask(R"({"cmd":"tap","x":900,"y":100,"id":2})");
+  EXPECT_EQ(presses, 2);
+  ask(R"({"cmd":"touch","phase":"ended","x":310,"y":300})");
+  EXPECT_EQ(screen_->touches, (std::vector<std::string>{"began 300", "moved 310", "ended 310"}));
+  // A began for a finger still down ends its old touch where it was, then begins anew.
+  ask(R"({"cmd":"touch","phase":"began","x":400,"y":300,"id":5})");
+  ask(R"({"cmd":"touch","phase":"began","x":500,"y":300,"id":5})");
+  ask(R"({"cmd":"touch","phase":"ended","x":500,"y":300,"id":5})");
+  EXPECT_EQ(std::vector<std::string>(screen_->touches.begin() + 3, screen_->touches.end()),
+            (std::vector<std::string>{"began 400", "ended 400", "began 500", "ended 500"}));
+  // A shown host panel answers one finger; a second one reaches neither it nor the game.
+  bridge_.setHost(services_.get());
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  ASSERT_EQ(services_->panel(), host::HostServices::Panel::Leaderboard);
+  ask(R"({"cmd":"touch","phase":"began","x":300,"y":300,"id":1})");
+  ask(R"({"cmd":"touch","phase":"began","x":310,"y":300,"id":2})");
+  ask(R"({"cmd":"touch","phase":"ended","x":310,"y":300,"id":2})");
+  EXPECT_EQ(services_->panel(), host::HostServices::Panel::Leaderboard);
+  ask(R"({"cmd":"touch","phase":"ended","x":300,"y":300,"id":1})");
+  EXPECT_EQ(services_->panel(), host::HostServices::Panel::None);  // a tap anywhere closes it
+  EXPECT_EQ(screen_->touches.size(), 7u);
+  EXPECT_FALSE(session_->touches.down());
+  for (const char* bad : {R"({"cmd":"touch","phase":"began","x":1,"y":1,"id":-1})",
+                          R"({"cmd":"touch","phase":"began","x":1,"y":1,"id":1.5})",
+                          R"({"cmd":"tap","x":1,"y":1,"id":"two"})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(json_is_false(json_object_get(ask(bad).get(), "ok")));
+  }
+  EXPECT_FALSE(session_->touches.down());
+}
+
+TEST_F(AutomationTest, NodesGiveEachButtonItsTouchArea) {
+  engine::Ptr<engine::MenuItemImage> button = engine::MenuItemImage::create("box.png", "", nullptr);
+  button->setPosition(500, 400);
+  screen_->addChild(engine::Menu::create({button}), 3, 9);
+  Director::get()->setMinimumTouchSize(48);
+  Json r = ask(R"({"cmd":"nodes"})");
+  json_t* nodes = json_object_get(r.get(), "nodes");
+  json_t* area = nullptr;
+  size_t i;
+  json_t* n;
+  json_array_foreach(nodes, i, n) {
+    if (std::string(json_string_value(json_object_get(n, "kind"))) == "button") area = json_object_get(n, "touch");
+  }
+  ASSERT_TRUE(json_is_object(area));
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(area, "x")), 476.0);  // 10 wide grown to 48
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(area, "y")), 376.0);
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(area, "w")), 48.0);
+  EXPECT_DOUBLE_EQ(json_number_value(json_object_get(area, "h")), 48.0);
 }
 
 TEST_F(AutomationTest, SettingsBackgroundAndAudioCommands) {
