@@ -5,6 +5,7 @@
 
 #include "host_config.h"
 #include "leaderboard.h"
+#include "letterbox.h"
 
 namespace host {
 
@@ -59,7 +60,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   s.config = &config_;
   Director* d = Director::get();
   d->setServices(s);
-  d->setWinSize(screen);
+  d->setWinSize(Letterbox::layoutSize(screen));  // an odd window shape lays out as the nearest good one
   // Before the first screen: a game started on the run's screen records that run too.
   recorder_ = std::make_unique<Recorder>(*settings_, bridge_, Recorder::folderFor(settingsPath_));
   app_ = std::make_unique<AppDelegate>(options_.start);

@@ -28,7 +28,8 @@ class GameHost {
   GameHost(const GameHost&) = delete;
   GameHost& operator=(const GameHost&) = delete;
 
-  /// Hands drawing and sound to the engine, sets the screen size in pixels and launches the game
+  /// Hands drawing and sound to the engine, sets the screen size in pixels (`screen` bounded to
+  /// Letterbox::layoutSize) and launches the game
   /// on --start (or the splash). `recording` is the recording backend when `audio` is one, else
   /// null. False when the game could not start (told on stderr).
   bool launch(engine::Graphics& graphics, engine::Audio& audio, engine::RecordingAudio* recording,

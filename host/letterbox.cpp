@@ -20,6 +20,14 @@ Letterbox Letterbox::fit(engine::Size game, engine::Size output) {
   return b;
 }
 
+engine::Size Letterbox::layoutSize(engine::Size output) {
+  constexpr float kNarrowest = 4.0f / 3.0f, kWidest = 21.0f / 9.0f;
+  float w = std::max(1.0f, std::round(output.width)), h = std::max(1.0f, std::round(output.height));
+  if (w > h * kWidest) w = std::max(1.0f, std::floor(h * kWidest + 0.5f));
+  if (w < h * kNarrowest) h = std::max(1.0f, std::floor(w / kNarrowest + 0.5f));
+  return engine::Size(w, h);
+}
+
 bool Letterbox::toGame(engine::Vec2 out, engine::Vec2& point) const {
   if (width <= 0 || height <= 0) return false;
   if (out.x < float(x) || out.y < float(y) || out.x >= float(x + width) || out.y >= float(y + height))

@@ -14,6 +14,10 @@ struct Letterbox {
   engine::Size game;
 
   static Letterbox fit(engine::Size game, engine::Size output);
+  /// The size the game lays out for in an output of `output` pixels: the output itself when its
+  /// shape lies between 4:3 and 21:9, else the largest part of it of the nearer of those two
+  /// shapes, the rest left to the bars (an upright window, a very wide screen). Whole pixels.
+  static engine::Size layoutSize(engine::Size output);
   /// An output pixel (origin top left) as a game point (origin bottom left). False on a bar.
   bool toGame(engine::Vec2 out, engine::Vec2& point) const;
   /// The same for a drag that strays onto a bar: kept at the nearest edge of the picture.

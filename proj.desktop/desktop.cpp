@@ -21,6 +21,7 @@
 #include "game_host.h"
 #include "host_config.h"
 #include "instance_lock.h"
+#include "letterbox.h"
 #include "sdl_audio.h"
 #include "sdl_graphics.h"
 #include "settings_path.h"
@@ -198,7 +199,9 @@ int runGame(const host::Options& o) {
     withSettings.settings = settingsPath;
     host::GameHost game(withSettings, platform);
     if (o.headless) {
-      graphics.reset(SdlGraphics::createOffscreen(o.width, o.height, resources));
+      // Drawn at the size the game lays out for, so screenshots show it unstretched.
+      const engine::Size laid = Letterbox::layoutSize(engine::Size(float(o.width), float(o.height)));
+      graphics.reset(SdlGraphics::createOffscreen(int(laid.width), int(laid.height), resources));
       if (graphics) graphics->setDrawingEnabled(false);  // drawn only for screenshots
     } else {
       graphics.reset(SdlGraphics::createForWindow(window, true, resources));

@@ -108,6 +108,10 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated,
     o.height = height;
   }
   if (o.seed) engine::setFixedSeed(*o.seed);
+  // The canvas holds the picture at the size the game lays out for; the page letterboxes it.
+  const engine::Size laid = host::Letterbox::layoutSize(engine::Size(float(o.width), float(o.height)));
+  o.width = int(laid.width);
+  o.height = int(laid.height);
 
   auto g = std::make_unique<WebGame>();
   g->graphics = web::WebGlGraphics::create("#canvas", o.width, o.height, kResources);

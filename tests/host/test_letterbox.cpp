@@ -28,6 +28,29 @@ TEST(Letterbox, FitsTheLargestCentredPictureOfTheGamesShape) {
   }
 }
 
+TEST(Letterbox, TheGameLaysOutForShapesFromFourByThreeToTwentyOneByNine) {
+  struct Case {
+    float ow, oh, w, h;
+  };
+  const Case cases[] = {
+      {1024, 768, 1024, 768},   // 4:3 itself
+      {1229, 768, 1229, 768},   // 16:10
+      {1366, 768, 1366, 768},   // 16:9
+      {2048, 947, 2048, 947},   // 19.5:9, a phone
+      {1792, 768, 1792, 768},   // 21:9
+      {2400, 768, 1792, 768},   // wider: cut to 21:9, bars left and right
+      {500, 900, 500, 375},     // an upright window: 4:3 across it, bars above and below
+      {1000, 1000, 1000, 750},  // square
+      {0, 0, 1, 1},             // nothing at all still lays out somewhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ow << "x" << c.oh);
+    const engine::Size s = host::Letterbox::layoutSize({c.ow, c.oh});
+    EXPECT_FLOAT_EQ(s.width, c.w);
+    EXPECT_FLOAT_EQ(s.height, c.h);
+  }
+}
+
 TEST(Letterbox, PointsOnThePictureMapToTheGameAndBarsToNothing) {
   // A 1024x768 game in a 1920x1080 window: 1440x1080 at x 240, scale 1.40625.
   const host::Letterbox b = host::Letterbox::fit({1024, 768}, {1920, 1080});

@@ -40,10 +40,10 @@ async function openBrowser({ width = 1024, height = 768, overrides = {}, profile
 }
 
 /// A page of the game in `b`: opened at `query` ("automation=1" unless told), with its console
-/// lines kept in `log`. `phone` emulates the phone above.
+/// lines kept in `log`. `phone` emulates the phone above (true) or the one given.
 async function openGame(b, { query = 'automation=1', phone = false } = {}) {
   const page = await b.browser.newPage();
-  if (phone) await page.emulate(PHONE);
+  if (phone) await page.emulate(phone === true ? PHONE : phone);
   const log = [];
   page.__kobiLog = log;
   page.on('console', (m) => log.push(m.text()));
