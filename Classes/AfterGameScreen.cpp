@@ -2,6 +2,8 @@
 // and offers replay, home, the upgrade store and two share buttons paying 50 coins per reply.
 #include "AfterGameScreen.h"
 
+#include <algorithm>
+
 #include "GameScene.h"
 #include "Main_page.h"
 #include "ScreenCommon.h"
@@ -66,8 +68,10 @@ void AfterGameScreen::set_buttons_sprits() {
                                    size(facebook_button).width / 2 * scale_x,
                                share_caption->getPositionY());
   twitter_button = button("stw.png", 2);
-  twitter_button->setPosition(facebook_button->getPositionX() + size(facebook_button).width / 2 * scale_y +
-                                  size(twitter_button).width / 2 * scale_y,
+  // Side by side with a little room between them, so each keeps a finger's touch area.
+  const float share_step = (size(facebook_button).width / 2 + size(twitter_button).width / 2) * scale_y;
+  twitter_button->setPosition(facebook_button->getPositionX() +
+                                  std::max(1.25f * share_step, engine::Director::get()->getMinimumTouchSize()),
                               share_caption->getPositionY());
   store_button = button("m_4.png", 5);
   store_button->setPosition(width - size(store_button).width * scale_y, home_button->getPositionY());

@@ -2,6 +2,7 @@
 // small helpers every group shares, and the state the automation interface shows.
 #include "GameScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ScreenCommon.h"
@@ -96,13 +97,18 @@ bool GameScene::init() {
   rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
   const float height = screen_size.height;
 
+  // A countdown starts at its longest text and only shrinks: placed left of its button's centre,
+  // but never so far that its first digit runs off the screen's left edge.
+  auto countdown_x = [this](engine::Node* button, engine::Label* label) {
+    return std::max(button->getPositionX() - 40 * scale_y, label->getContentSize().width / 2 + 10 * scale_y);
+  };
   cannon_refill_label = engine::Label::create(screen_common::format_int("%d", cannon_refill_seconds), kFont, 100 * scale_y);
-  cannon_refill_label->setPosition(cannon_button->getPositionX() - 40 * scale_y, 0.45f * height);
+  cannon_refill_label->setPosition(countdown_x(cannon_button.get(), cannon_refill_label.get()), 0.45f * height);
   cannon_refill_label->setColor(Color3B::black());
   cannon_refill_label->setVisible(false);
   addChild(cannon_refill_label, kHudZ);
   rocket_refill_label = engine::Label::create(screen_common::format_int("%d", rocket_refill_seconds), kFont, 100 * scale_y);
-  rocket_refill_label->setPosition(rocket_button->getPositionX() - 40 * scale_y, 0.67f * height);
+  rocket_refill_label->setPosition(countdown_x(rocket_button.get(), rocket_refill_label.get()), 0.67f * height);
   rocket_refill_label->setColor(Color3B::black());
   rocket_refill_label->setVisible(false);
   addChild(rocket_refill_label, kHudZ);

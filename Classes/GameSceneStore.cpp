@@ -38,8 +38,11 @@ int price_of(int tag) {
 
 void GameScene::cretae_ingame_store() {
   const float width = screen_size.width, height = screen_size.height;
-  const bool small = height < 700;  // the second layout value applies from 700 pixels up
-  auto pick = [small](float low, float high) { return small ? low : high; };
+  // The cards are pictures scaled by scale_y about the screen's centre, so what sits on them is
+  // placed from that centre at the same scale: x * scale_x at 4:3, and still on its card at a
+  // wider shape, where x * scale_x would drift towards the screen's edges. One set of places
+  // serves every height: the cards are the same pictures on short screens too.
+  auto across = [this, width](float x) { return width / 2 + (x - 1024) * scale_y; };
 
   store_layer = engine::Layer::create();
   store_layer->setPosition(0, 0);
@@ -79,16 +82,16 @@ void GameScene::cretae_ingame_store() {
                      height - close->getContentSize().height / 2 * scale_y);
   const float top_row = 790 * scale_y + 50 * scale_y;
   Ptr<engine::MenuItemImage> booster = button("buy_ingame.png", kBoosterItem);
-  booster->setPosition(pick(460, 410) * scale_x, top_row);
+  booster->setPosition(across(410), top_row);
   Ptr<engine::MenuItemImage> cannon = button("buy_ingame.png", kCannonItem);
-  cannon->setPosition(995 * scale_x, top_row);
+  cannon->setPosition(across(995), top_row);
   Ptr<engine::MenuItemImage> rocket = button("buy_ingame.png", kRocketItem);
-  rocket->setPosition(pick(1526, 1575) * scale_x, top_row);
+  rocket->setPosition(across(1575), top_row);
   Ptr<engine::MenuItemImage> twice = button("buy_ingame.png", kDoubleItem);
   const float bottom_row = twice->getContentSize().height / 2 * scale_y + 50 * scale_y;
-  twice->setPosition(pick(455, 405) * scale_x, bottom_row);
+  twice->setPosition(across(405), bottom_row);
   Ptr<engine::MenuItemImage> thrice = button("buy_ingame.png", kTripleItem);
-  thrice->setPosition(pick(1526, 1575) * scale_x, bottom_row);
+  thrice->setPosition(across(1575), bottom_row);
   Ptr<engine::Menu> menu = engine::Menu::create({close, booster, cannon, rocket, twice, thrice});
   menu->setPosition(0, 0);
   set_roles(menu, {{kCloseItem, ButtonRole::Back}});
@@ -108,15 +111,15 @@ void GameScene::cretae_ingame_store() {
   store_coins_label = label(screen_common::format_int("%d", store.getInt("coins")), 80,
                             store_coin_holder->getPosition() + Vec2(0, 15 * scale_y));
   store_booster_label = label(screen_common::format_int("%dsec", store_booster_seconds), 60,
-                              Vec2(pick(445, 395) * scale_x, 1240 * scale_y + 50 * scale_y));
+                              Vec2(across(395), 1240 * scale_y + 50 * scale_y));
   store_cannons_label = label(screen_common::format_int("%d", store.getInt("total_cannons")), 60,
-                              Vec2(1000 * scale_x, 1230 * scale_y + 50 * scale_y));
+                              Vec2(across(1000), 1230 * scale_y + 50 * scale_y));
   store_rockets_label = label(screen_common::format_int("%d", store.getInt("total_rockets")), 60,
-                              Vec2(pick(1520, 1570) * scale_x, 1230 * scale_y + 50 * scale_y));
+                              Vec2(across(1570), 1230 * scale_y + 50 * scale_y));
   store_double_damage_label = label(screen_common::format_int("%dsec", store.getInt("double_damage_timer")), 60,
-                                    Vec2(pick(450, 400) * scale_x, 636 * scale_y + 50 * scale_y));
+                                    Vec2(across(400), 636 * scale_y + 50 * scale_y));
   store_triple_damage_label = label(screen_common::format_int("%dsec", store.getInt("triple_damage_timer")), 60,
-                                    Vec2(pick(1520, 1570) * scale_x, 625 * scale_y + 50 * scale_y));
+                                    Vec2(across(1570), 625 * scale_y + 50 * scale_y));
 }
 
 void GameScene::store_pressed(engine::MenuItem* button) {

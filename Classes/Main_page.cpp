@@ -2,6 +2,9 @@
 // buttons that start a run, open the stores or the comic, switch the sound and reach the host.
 #include "Main_page.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "GameScene.h"
 #include "ScreenCommon.h"
 #include "Store.h"
@@ -23,6 +26,9 @@ const char* const cannon_flame_pictures[4] = {"cannon2.png", "cannon2.png", "can
 int level_column(int level) { return (level >= 1 && level <= 3) ? level - 1 : 3; }
 
 const float slide_time = 1.5f;
+
+// The logo's size once grown: larger on screens under 700 pixels high.
+float grown_title_scale(float height, float scale_y) { return height >= 700 ? 1.3f * scale_y : 1.5f * scale_y; }
 
 }  // namespace
 
@@ -231,19 +237,30 @@ void Main_page::FireCannon() {
   title_logo->setPosition(101, 193);
   addChild(title_logo, 996);
   title_logo->runAction(engine::RepeatForever::create(engine::Animate::create(title_animation)));
-  title_logo->runAction(engine::Sequence::create({engine::MoveTo::create(0.001f, {width / 2, 0.65f * height}),
+  title_logo->runAction(engine::Sequence::create({engine::MoveTo::create(0.001f, {title_x(), 0.65f * height}),
                                                   engine::CallFuncN::create([this](engine::Node* n) { FireCannonEnded(n); })}));
   title_logo->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::RotateTo::create(1, -5), engine::RotateTo::create(1, 5)})));
 }
 
+float Main_page::title_x() const {
+  const float width = screen_size.width, grown = grown_title_scale(screen_size.height, scale_y);
+  // The logo swings 5 degrees each way: its widest reach across is the turned picture's hull.
+  const engine::Size logo = title_logo ? title_logo->getContentSize() : engine::Size();
+  const float turn = 5 * 3.14159265f / 180;
+  const float half_logo = (logo.width * std::cos(turn) + logo.height * std::sin(turn)) / 2 * grown;
+  // The big buttons' left edge where they come to rest (set_buttons_sprits).
+  const engine::Size play = play_button ? play_button->getContentSize() : engine::Size();
+  const float buttons_left = width - play.width * scale_x - play.width / 2 * 1.3f * scale_y;
+  return std::min(width / 2, buttons_left - 10 * scale_y - half_logo);
+}
+
 void Main_page::FireCannonEnded(engine::Node* logo) {
-  const float width = screen_size.width, height = screen_size.height;
-  const float grown = height >= 700 ? 1.3f * scale_y : 1.5f * scale_y;
-  logo->runAction(engine::EaseBackOut::create(engine::ScaleTo::create(1, grown)));
+  const float height = screen_size.height, x = title_x();
+  logo->runAction(engine::EaseBackOut::create(engine::ScaleTo::create(1, grown_title_scale(height, scale_y))));
   logo->runAction(engine::RepeatForever::create(
-      engine::Sequence::create({engine::MoveTo::create(1, {width / 2, 0.65f * height + 10}),
-                                engine::MoveTo::create(1, {width / 2, 0.65f * height - 10})})));
+      engine::Sequence::create({engine::MoveTo::create(1, {x, 0.65f * height + 10}),
+                                engine::MoveTo::create(1, {x, 0.65f * height - 10})})));
 }
 
 void Main_page::run_path() {

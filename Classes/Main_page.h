@@ -32,6 +32,9 @@ class Main_page : public Screen {
   void FireCannon();
   /// The logo grows, then bobs up and down for ever.
   void FireCannonEnded(engine::Node* logo);
+  /// Where the grown logo's centre stands across: the screen's middle, or left of it as far as
+  /// keeps the swinging logo clear of the column of big buttons on a narrow screen.
+  float title_x() const;
   /// Moves the road tiles left, wrapping each one that has left the screen.
   void run_path();
   /// The press handler of every button; dispatches on the tag.

@@ -173,9 +173,17 @@ TEST_F(MainPageTest, TitleLogoComesOnceTheCarHasArrived) {
   const float s = 768.f / 1536;
   EXPECT_NEAR(page->car_body->getPositionX(), page->car_body->getContentSize().width / 2 * s * 1.5f, 0.5);
   step(1.5);
-  EXPECT_NEAR(page->title_logo->getPositionX(), 512, 0.5);
+  // At 4:3 the logo stands left of the middle, clear of the big buttons (the layout tests of
+  // every shape check it clears them); on a wider screen it has room in the middle.
+  EXPECT_LT(page->title_logo->getPositionX(), 512 - 20);
+  EXPECT_GT(page->title_logo->getPositionX(), 300);
   EXPECT_NEAR(page->title_logo->getPositionY(), 0.65 * 768, 10.5);
   EXPECT_NEAR(page->title_logo->getScaleX(), 1.3 * s, 1e-3);
+  director()->setWinSize({1664, 768});
+  page = run<Main_page>(Main_page::scene());
+  step(3.1);
+  ASSERT_TRUE(page->title_logo);
+  EXPECT_NEAR(page->title_logo->getPositionX(), 832, 0.5);
 }
 
 TEST_F(MainPageTest, CoinCounterShowsTheBalanceAndItsInvisibleButtonCoversIt) {
