@@ -231,7 +231,7 @@ void Main_page::animate_All_Nodes() {
 }
 
 void Main_page::FireCannon() {
-  const float width = screen_size.width, height = screen_size.height;
+  const float height = screen_size.height;
   title_logo = engine::Sprite::create("name_main_page1.png");
   title_logo->setScale(scale_y / 20);
   title_logo->setPosition(101, 193);

@@ -200,7 +200,7 @@ int runGame(const host::Options& o) {
     host::GameHost game(withSettings, platform);
     if (o.headless) {
       // Drawn at the size the game lays out for, so screenshots show it unstretched.
-      const engine::Size laid = Letterbox::layoutSize(engine::Size(float(o.width), float(o.height)));
+      const engine::Size laid = host::Letterbox::layoutSize(engine::Size(float(o.width), float(o.height)));
       graphics.reset(SdlGraphics::createOffscreen(int(laid.width), int(laid.height), resources));
       if (graphics) graphics->setDrawingEnabled(false);  // drawn only for screenshots
     } else {

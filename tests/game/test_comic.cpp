@@ -67,7 +67,9 @@ TEST_F(ComicTest, TheSkipButtonStaysAboveEveryPanelAsTheyComeIn) {
     ASSERT_TRUE(screen->skip_button);
     const Node* menu = screen->skip_button->getParent();
     for (const auto& child : screen->getChildren())
-      if (child.get() != menu) EXPECT_LT(child->getLocalZOrder(), menu->getLocalZOrder());
+      if (child.get() != menu) {
+        EXPECT_LT(child->getLocalZOrder(), menu->getLocalZOrder());
+      }
   }
 }
 

@@ -168,19 +168,21 @@ test('the picture fits with the smaller scale, refuses presses on its bars and f
   }
 });
 
-test('the picture grows with the viewport and keeps inside the safe area', async () => {
-  const b = await openBrowser({ width: 844, height: 300 });
+test('the picture follows the viewport as the browser bar comes and goes, inside the safe area', async () => {
+  const b = await openBrowser({ width: 844, height: 390 });
   try {
-    const { g } = await phoneGame(b, 'Main_page', { ...PHONE, viewport: { ...PHONE.viewport, height: 300 } });
+    const { g } = await phoneGame(b, 'Main_page');
     await g.step(1);
-    const before = await canvasBox(g.page);
-    assert.ok(before.height <= 300.5, JSON.stringify(before));
-    // The browser's bar slides away: the viewport grows and the picture with it.
-    await g.page.setViewport({ ...PHONE.viewport, height: 390 });
-    await g.page.waitForFunction(() => window.kobiPage.area().seen === '844x390');
-    const after = await canvasBox(g.page);
-    assert.ok(after.height > before.height + 50, `grown: ${JSON.stringify(before)} -> ${JSON.stringify(after)}`);
-    assert.ok(Math.abs(after.width - 844) <= 1 || Math.abs(after.height - 390) <= 1, `fills one way: ${JSON.stringify(after)}`);
+    const full = await canvasBox(g.page);
+    assert.ok(Math.abs(full.width - 844) <= 1 && Math.abs(full.height - 390) <= 1, `fills the phone: ${JSON.stringify(full)}`);
+    // The browser's bar slides in, then away again: the picture shrinks to fit, then fills again.
+    for (const [h, wide] of [[300, false], [390, true]]) {
+      await g.page.setViewport({ ...PHONE.viewport, height: h });
+      await g.page.waitForFunction((hh) => window.kobiPage.area().seen === `844x${hh}`, {}, h);
+      const box = await canvasBox(g.page);
+      assert.ok(box.bottom <= h + 0.5 && Math.abs(box.height - h) <= 1, `${h} high: ${JSON.stringify(box)}`);
+      assert.strictEqual(Math.abs(box.width - 844) <= 1, wide, `${h} high: ${JSON.stringify(box)}`);
+    }
     // A notch on the left and a home bar below (what env(safe-area-inset-*) gives on such a phone).
     await g.page.evaluate(() => {
       const s = document.documentElement.style;
@@ -190,6 +192,15 @@ test('the picture grows with the viewport and keeps inside the safe area', async
     });
     const safe = await canvasBox(g.page);
     assert.ok(safe.left >= 47 && safe.right <= 844.5 && safe.top >= 0 && safe.bottom <= 390 - 21 + 0.5, `inside the safe area: ${JSON.stringify(safe)}`);
+    // Touches are told from the moved picture: a tap on the sound toggle where it is drawn now.
+    const size = await g.page.evaluate(() => [document.querySelector('canvas').width, document.querySelector('canvas').height]);
+    const toggle = (await g.nodes()).find((n) => n.visible && n.kind === 'toggle' && n.tag === 7);
+    assert.ok(toggle, 'the sound toggle');
+    const before = await g.setting('sound_on');
+    const at = await g.pagePoint(toggle.x, toggle.y, size);
+    await g.page.touchscreen.tap(at.x, at.y);
+    await g.step(0.1);
+    assert.notStrictEqual(await g.setting('sound_on'), before, 'the tap on the moved picture switched the sound');
   } finally {
     await b.close();
   }
