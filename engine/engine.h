@@ -20,4 +20,5 @@
 #include "engine/scene/node.h"
 #include "engine/scene/particles.h"
 #include "engine/scene/sprite.h"
+#include "engine/scene/touch_areas.h"
 #include "engine/settings/settings_store.h"

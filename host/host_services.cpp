@@ -439,8 +439,17 @@ std::vector<std::string> HostServices::takeOpened() {
 // ---- Touches -----------------------------------------------------------------------------------
 
 OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
+  // The panel's buttons take touches over the same finger-sized areas as the game's.
+  std::vector<OverlayButton*> shown;
+  std::vector<engine::Rect> boxes;
   for (const auto& b : buttons_)
-    if (b->isVisibleInTree() && b->getWorldBoundingBox().contains(p)) return b.get();
+    if (b->isVisibleInTree()) {
+      shown.push_back(b.get());
+      boxes.push_back(b->getWorldBoundingBox());
+    }
+  const std::vector<engine::Rect> areas = engine::touchAreas(boxes, Director::get()->getMinimumTouchSize());
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (areas[i].contains(p)) return shown[i];
   return nullptr;
 }
 

@@ -311,6 +311,26 @@ TEST_F(ServicesTest, ASaleIsAnsweredOnlyWhenStoredAndAgainAfterARestartUntilCred
   tap(buttonAt("Buy"));
   ASSERT_EQ(deliver().size(), 1u);
   EXPECT_EQ(fileText(sold()), "3\n");
+
+TEST_F(ServicesTest, APanelsButtonsTakeTouchesOverTheMinimumTouchSize) {
+  host::HostServices& s = start(host::StoreMode::Sandbox);
+  bridge_.send("purchase_coins", {{"to_be_called", "purchase_coins"}, {"coin_tag", "3"}});
+  ASSERT_EQ(s.panel(), host::HostServices::Panel::Confirm);
+  std::vector<engine::Node*> all;
+  walk(Director::get()->getOverlay(), all);
+  engine::Rect buy;
+  for (engine::Node* n : all)
+    if (auto* b = dynamic_cast<host::OverlayButton*>(n); b && b->text() == "Buy") buy = b->getWorldBoundingBox();
+  ASSERT_GT(buy.size.height, 0);
+  const engine::Vec2 above(buy.minX() + buy.size.width / 2, buy.maxY() + 10);  // just above its box
+  tap(above);
+  EXPECT_EQ(s.panel(), host::HostServices::Panel::Confirm);  // no minimum: a miss
+  Director::get()->setMinimumTouchSize(buy.size.height + 40);
+  tap(above);
+  EXPECT_EQ(s.panel(), host::HostServices::Panel::None);
+  std::vector<Reply> got = deliver();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].params["status"], "1");
 }
 
 TEST_F(ServicesTest, LeaderboardOverlayListsBestRunsAndAnyTapClosesIt) {
