@@ -71,7 +71,7 @@ void AfterGameScreen::set_buttons_sprits() {
   // Side by side with a little room between them, so each keeps a finger's touch area.
   const float share_step = (size(facebook_button).width / 2 + size(twitter_button).width / 2) * scale_y;
   twitter_button->setPosition(facebook_button->getPositionX() +
-                                  std::max(1.25f * share_step, engine::Director::get()->getMinimumTouchSize()),
+                                  std::max(1.5f * share_step, engine::Director::get()->getMinimumTouchSize()),
                               share_caption->getPositionY());
   store_button = button("m_4.png", 5);
   store_button->setPosition(width - size(store_button).width * scale_y, home_button->getPositionY());

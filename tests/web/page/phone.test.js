@@ -72,6 +72,22 @@ async function touchAreasCss(g, size) {
   return areas;
 }
 
+// Each area at least 48 CSS px each way, and no two overlapping.
+function expectFingerSized(screen, areas) {
+  for (const a of areas) {
+    assert.ok(a.w >= 47.9 && a.h >= 47.9, `${screen}: ${a.picture} (tag ${a.tag}) takes ${a.w.toFixed(1)} x ${a.h.toFixed(1)} CSS px`);
+  }
+  for (let i = 0; i < areas.length; ++i) {
+    for (let j = i + 1; j < areas.length; ++j) {
+      const p = areas[i], q = areas[j];
+      const apart = p.x + p.w <= q.x + 0.01 || q.x + q.w <= p.x + 0.01 || p.y + p.h <= q.y + 0.01 || q.y + q.h <= p.y + 0.01;
+      // Buttons drawn over one another (an invisible button over the coin counter) keep their own boxes.
+      const drawnApart = Math.abs(p.x + p.w / 2 - (q.x + q.w / 2)) * 2 >= p.picW + q.picW || Math.abs(p.y + p.h / 2 - (q.y + q.h / 2)) * 2 >= p.picH + q.picH;
+      if (drawnApart) assert.ok(apart, `${screen}: the areas of ${p.picture} (${p.tag}) and ${q.picture} (${q.tag}) overlap`);
+    }
+  }
+}
+
 const PHONES = [
   { name: '844x390 at DPR 3', phone: PHONE },
   {
@@ -97,18 +113,7 @@ for (const { name, phone } of PHONES) {
         await g.step(seconds);
         const areas = await touchAreasCss(g, size);
         assert.ok(areas.length > 0, `${screen} has buttons`);
-        for (const a of areas) {
-          assert.ok(a.w >= 47.9 && a.h >= 47.9, `${screen}: ${a.picture} (tag ${a.tag}) takes ${a.w.toFixed(1)} x ${a.h.toFixed(1)} CSS px`);
-        }
-        for (let i = 0; i < areas.length; ++i) {
-          for (let j = i + 1; j < areas.length; ++j) {
-            const p = areas[i], q = areas[j];
-            const apart = p.x + p.w <= q.x + 0.01 || q.x + q.w <= p.x + 0.01 || p.y + p.h <= q.y + 0.01 || q.y + q.h <= p.y + 0.01;
-            // Buttons drawn over one another (an invisible button over the coin counter) keep their own boxes.
-            const drawnApart = Math.abs(p.x + p.w / 2 - (q.x + q.w / 2)) * 2 >= p.picW + q.picW || Math.abs(p.y + p.h / 2 - (q.y + q.h / 2)) * 2 >= p.picH + q.picH;
-            if (drawnApart) assert.ok(apart, `${screen}: the areas of ${p.picture} (${p.tag}) and ${q.picture} (${q.tag}) overlap`);
-          }
-        }
+        expectFingerSized(screen, areas);
         await g.page.close();
       }
       // A real tap beside the small pause button, outside its picture but inside its area, pauses.
@@ -118,6 +123,7 @@ for (const { name, phone } of PHONES) {
       const at = await g.pagePoint(close.x, close.y, size);
       await g.page.touchscreen.tap(at.x, at.y);
       await g.step(0.5);
+      expectFingerSized('the run', await touchAreasCss(g, size));
       const pause = (await g.nodes()).find((n) => n.visible && n.kind === 'toggle' && n.tag === 1);
       assert.ok(pause && pause.touch, 'the pause toggle');
       const box = await canvasBox(g.page);
@@ -127,6 +133,8 @@ for (const { name, phone } of PHONES) {
       await g.page.touchscreen.tap(beside.x, beside.y);
       await g.step(0.1);
       assert.strictEqual((await g.cmd({ cmd: 'state' })).is_paused, true, 'a tap just beside the picture paused');
+      await g.step(0.6);
+      expectFingerSized('the pause panel', await touchAreasCss(g, size));
     } finally {
       await b.close();
     }
