@@ -311,6 +311,7 @@ TEST_F(ServicesTest, ASaleIsAnsweredOnlyWhenStoredAndAgainAfterARestartUntilCred
   tap(buttonAt("Buy"));
   ASSERT_EQ(deliver().size(), 1u);
   EXPECT_EQ(fileText(sold()), "3\n");
+}
 
 TEST_F(ServicesTest, APanelsButtonsTakeTouchesOverTheMinimumTouchSize) {
   host::HostServices& s = start(host::StoreMode::Sandbox);
