@@ -12,18 +12,18 @@ namespace bench {
 
 namespace {
 
-constexpr int kPauseToggleTag = 1, kResumeTag = 6, kSaveTag = 1, kShopCloseTag = 6;
 constexpr double kSlideIn = 0.7;  // the pause panel and the save-me prompt slide in for 0.5 s
 
-// The first visible, enabled button with `tag` under `root`, skipping the subtree `skip`.
-engine::MenuItem* findButton(engine::Node* root, int tag, const engine::Node* skip = nullptr) {
+// The first visible, enabled button for `role` under `root` on `screen`, skipping the subtree `skip`.
+engine::MenuItem* findButton(const Screen& screen, engine::Node* root, ButtonRole role,
+                             const engine::Node* skip = nullptr) {
   if (!root || root == skip || !root->isVisible()) return nullptr;
-  if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && b->getTag() == tag && b->isEnabled()) {
+  if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && screen.role_of(b) == role && b->isEnabled()) {
     auto* menu = dynamic_cast<engine::Menu*>(b->getParent());
     if (!menu || menu->isEnabled()) return b;
   }
   for (const auto& c : root->getChildren())
-    if (engine::MenuItem* b = findButton(c.get(), tag, skip)) return b;
+    if (engine::MenuItem* b = findButton(screen, c.get(), role, skip)) return b;
   return nullptr;
 }
 
@@ -116,7 +116,7 @@ Phase Bot::beforeFrame() {
 
   if (!shopClosed_) {
     ++shopFrames_;
-    engine::MenuItem* close = findButton(game->store_layer.get(), kShopCloseTag);
+    engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
     if (close && shopFrames_ > plan_.shopSeconds * 60) {
       tap(close);
       shopClosed_ = true;
@@ -130,7 +130,7 @@ Phase Bot::beforeFrame() {
     if (saves_ < plan_.paySaves && saveFrames_ > kSlideIn * 60) {
       const int price = 2 * engine::Director::get()->settings().getInt("save_coins");
       if (engine::Director::get()->settings().getInt("coins") >= price) {
-        tap(findButton(game->overlay_menu.get(), kSaveTag));
+        tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Continue));
         ++saves_;
         saveFrames_ = 0;
       }
@@ -140,14 +140,14 @@ Phase Bot::beforeFrame() {
   if (game->is_paused) {
     ++pauseFrames_;
     if (pauseFrames_ > (kSlideIn + plan_.pauseFor) * 60)
-      tap(findButton(game->overlay_menu.get(), kResumeTag));
+      tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Resume));
     return Phase::Pause;
   }
   ++playFrames_;
   if (!paused_ && plan_.pauseAt >= 0 && playFrames_ > plan_.pauseAt * 60) {
     paused_ = true;
     pauseFrames_ = 0;
-    tap(findButton(game, kPauseToggleTag, game->overlay_menu.get()));
+    tap(findButton(*game, game, ButtonRole::Pause, game->overlay_menu.get()));
     return Phase::Pause;
   }
   aim(*game);
