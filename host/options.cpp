@@ -55,7 +55,8 @@ std::string usage() {
          "  --replay FILE    replay a recorded run (from settings.txt.runs/) headless and print its\n"
          "                   outcome as one JSON line; no settings file is read or written\n"
          "  --window         with --replay: play it back in a window at real speed\n"
-         "  --version        print the version\n";
+         "  --version        print the version\n"
+         "  --help, -h       print this help\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& screens) {

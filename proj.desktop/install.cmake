@@ -2,9 +2,27 @@
 # (cpack -G DEB in the build folder). The binary finds its resources in PREFIX/share/kobi.
 include(GNUInstallDirs)
 
-install(TARGETS kobi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Who answers for the package: its Maintainer field, the copyright file and the changelog.
+set(KOBI_MAINTAINER "Kobi developers <kobi-game@users.noreply.github.com>" CACHE STRING
+    "Name and address of the package's maintainer")
+
+# The binary goes where the system keeps games (PREFIX/games, on the PATH of Debian's users) for
+# the system prefixes /usr and /usr/local, and into PREFIX/bin anywhere else (~/.local/bin). The
+# prefix is only known at install time, so the choice is made then.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" OR CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+    set(kobi_bindir \"\${CMAKE_INSTALL_PREFIX}/games\")
+  else()
+    set(kobi_bindir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  endif()
+  file(INSTALL DESTINATION \"\${kobi_bindir}\" TYPE EXECUTABLE FILES \"$<TARGET_FILE:kobi>\")
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${kobi_bindir}/kobi\")
+  endif()
+")
+# Every generated file but the contact sheet of all pictures, which is for looking at the assets.
 install(DIRECTORY ${KOBI_RESOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kobi/Resources
-        PATTERN ".tmp-*" EXCLUDE)
+        PATTERN ".tmp-*" EXCLUDE PATTERN "contact_sheet.png" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/proj.desktop/kobi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/proj.desktop/kobi.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         RENAME io.github.kobi_game.kobi.metainfo.xml)
@@ -14,20 +32,38 @@ foreach(size 16 24 32 48 64 128 256 512)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kobi.png)
 endforeach()
 
+# The copyright file, the changelog and the manual page, compressed as Debian keeps them (gzip
+# -9n: no name or time inside, so the same sources give the same bytes).
+set(kobi_doc_dir ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_SOURCE_DIR}/proj.desktop/debian/copyright.in ${kobi_doc_dir}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/proj.desktop/debian/changelog.in ${kobi_doc_dir}/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/proj.desktop/debian/kobi.6.in ${kobi_doc_dir}/kobi.6 @ONLY)
+foreach(doc changelog kobi.6)
+  add_custom_command(OUTPUT ${kobi_doc_dir}/${doc}.gz
+                     COMMAND gzip -9nkf ${kobi_doc_dir}/${doc}
+                     DEPENDS ${kobi_doc_dir}/${doc} VERBATIM)
+  list(APPEND kobi_docs ${kobi_doc_dir}/${doc}.gz)
+endforeach()
+add_custom_target(kobi_docs ALL DEPENDS ${kobi_docs})
+install(FILES ${kobi_doc_dir}/copyright ${kobi_doc_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${kobi_doc_dir}/kobi.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
 set(CPACK_PACKAGE_NAME kobi)
 set(CPACK_PACKAGE_VENDOR "Kobi")
-set(CPACK_PACKAGE_CONTACT "Kobi developers <kobi@localhost>")
+set(CPACK_PACKAGE_CONTACT "${KOBI_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-scrolling arcade shooter with an armed car")
-set(CPACK_PACKAGE_DESCRIPTION "Kobi's armed car stands at the left of the screen while the road and the sky
-scroll past; birds, witches, missiles, ground troops and seven monsters come at it.
+set(CPACK_PACKAGE_DESCRIPTION "Kobi's armed car stands at the left of the screen while the road and
+the sky scroll past; birds, witches, missiles, ground troops and seven
+monsters come at it. Aim the turret, fire the cannon and rockets, earn
+coins, buy upgrades and drive as far as you can.
 Plays with the mouse, the keyboard or a gamepad.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# What the binary links, by Debian 12's package names (SDL 2.0.18 brought SDL_RenderGeometry).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libsdl2-2.0-0 (>= 2.0.18), libsdl2-image-2.0-0, libsdl2-ttf-2.0-0, libsdl2-mixer-2.0-0, libjansson4")
+# Depends as dpkg-shlibdeps finds it from the libraries the binary links and the symbols it uses
+# (with their lowest versions).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -60,6 +60,21 @@ TEST(Options, GoodCommandLines) {
   }
 }
 
+TEST(Options, EveryOptionOfTheSynopsisIsExplainedAndParsed) {
+  const std::string text = host::usage();
+  const std::string synopsis = text.substr(0, text.find("\n  -"));
+  std::vector<std::string> names;
+  for (size_t at = synopsis.find("--"); at != std::string::npos; at = synopsis.find("--", at + 2))
+    names.push_back(synopsis.substr(at, synopsis.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2) - at));
+  ASSERT_GT(names.size(), 5u) << synopsis;
+  for (const std::string& name : names) {
+    const bool explained = text.find("\n  " + name + " ") != std::string::npos ||
+                           text.find("\n  " + name + ",") != std::string::npos;
+    EXPECT_TRUE(explained) << name << " has no line of its own in:\n" << text;
+    EXPECT_EQ(host::parseOptions({name}, kScreens).error.find("unknown option"), std::string::npos) << name;
+  }
+}
+
 TEST(Options, BadCommandLinesGiveOneLine) {
   struct Bad {
     std::vector<std::string> args;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package the way a release would (an optimised build of its own), then checks
-# it: the runtime dependencies, every file the desktop entry and the metainfo name, and that the
-# binary taken out of the package runs headless from there to the main page.
+# it: lintian finds no error and no warning, the runtime dependencies with the versions the binary
+# needs, every file the desktop entry and the metainfo name, the copyright file, changelog and
+# manual page, and that the binary taken out of the package runs headless from there to the main
+# page. A plain `cmake --install` to a home prefix puts the binary on that prefix's bin.
 # usage: check_package.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 src=$1
@@ -20,10 +22,18 @@ deb=$(ls "$work"/kobi_*.deb 2>/dev/null | head -1)
 echo "package: $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libjansson4; do
-  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 "libsdl2-mixer-2.0-0 (>= 2.6" "libjansson4 (>= 2.14)"; do
+  grep -qF "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+
+# No error and no warning from lintian (it says "running with root privileges" on stderr as root).
+if command -v lintian > /dev/null; then
+  lintian --pedantic --fail-on error,warning "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian"; }
+  if grep -q '^[EW]:' "$work/lintian.txt"; then cat "$work/lintian.txt"; fail "lintian reports errors or warnings"; fi
+else
+  fail "lintian is missing (scripts/packages.txt)"
+fi
 
 # apt can resolve it (a simulation: nothing is installed).
 if command -v apt-get > /dev/null; then
@@ -53,6 +63,12 @@ meta=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -1)
 grep -q "<launchable type=\"desktop-id\">kobi.desktop</launchable>" "$meta" || fail "metainfo does not launch kobi.desktop"
 if command -v appstreamcli > /dev/null; then appstreamcli validate --no-net "$meta" > /dev/null || fail "metainfo does not validate"; fi
 [ -f "$root/usr/share/kobi/Resources/SketchBlock.ttf" ] || fail "no resources in usr/share/kobi"
+[ ! -e "$root/usr/share/kobi/Resources/contact_sheet.png" ] || fail "the contact sheet is shipped"
+[ -x "$root/usr/games/kobi" ] || fail "no usr/games/kobi in a package of the games section"
+grep -q "^License: OFL-1.1" "$root/usr/share/doc/kobi/copyright" || fail "the copyright file lacks the fonts' licence"
+first=$(zcat "$root/usr/share/doc/kobi/changelog.gz" | sed -n 1p)
+case "$first" in "kobi ($(dpkg-deb -f "$deb" Version)) "*) ;; *) fail "the changelog starts: $first" ;; esac
+zgrep -q '^.TH KOBI 6' "$root/usr/share/man/man6/kobi.6.gz" || fail "no manual page kobi.6"
 
 # The binary from the package, run from there: it finds its resources from its own prefix.
 "$bin" --version | grep -q '^kobi [0-9]' || fail "--version does not print the version"
@@ -64,4 +80,9 @@ answers=$(printf '%s\n' '{"cmd":"step","seconds":2}' '{"cmd":"screen"}' '{"cmd":
 grep -q '"screen":"Main_page"' <<<"$answers" || { cat "$home/err.txt"; fail "the packaged binary did not reach the main page"; }
 grep -q '"picture":"m_3.png"' <<<"$answers" || fail "the main page has no play button"
 if grep -qi "missing\|cannot" "$home/err.txt"; then cat "$home/err.txt"; fail "the packaged binary could not load everything"; fi
+
+# Installed by hand to a prefix of the player's own: the binary on PREFIX/bin, and it runs.
+cmake --install "$work/build" --prefix "$home/local" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+[ -x "$home/local/bin/kobi" ] || fail "cmake --install to a home prefix put no bin/kobi"
+"$home/local/bin/kobi" --version | grep -q '^kobi [0-9]' || fail "the binary installed to a home prefix does not run"
 echo "package checks passed"
