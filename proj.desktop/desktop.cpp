@@ -176,7 +176,7 @@ int runGame(const host::Options& o) {
       SDL_Quit();
       return 1;
     }
-    sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    sdlAudio = SdlAudio::initSubsystem();
     if (!sdlAudio) std::fprintf(stderr, "kobi: no audio (%s); the game runs silent\n", SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
       std::fprintf(stderr, "kobi: no game controllers (%s)\n", SDL_GetError());

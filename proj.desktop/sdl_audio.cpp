@@ -1,6 +1,10 @@
 // SDL_mixer audio: one music stream, effects on mixer channels, chunks cached by file name.
 #include "sdl_audio.h"
 
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -8,11 +12,46 @@ namespace desktop {
 
 namespace {
 int mixVolume(float v) { return int(std::lround(engine::clampVolume(v) * MIX_MAX_VOLUME)); }
+
+// Standard error sent to /dev/null for the life of this object. ALSA's library writes a screen of
+// its own lines there when there is no sound card; the game says what became of the sound in one.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
+
+bool SdlAudio::initSubsystem() {
+  QuietStderr quiet;
+  return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 
 std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& resourceDir) {
   Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+  int opened = 0;
+  {
+    QuietStderr quiet;
+    opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048);
+  }
+  if (opened != 0) {
     std::fprintf(stderr, "kobi: no audio device (%s); the game runs silent\n", Mix_GetError());
     Mix_Quit();
     return nullptr;

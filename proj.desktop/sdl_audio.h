@@ -16,6 +16,8 @@ namespace desktop {
 /// reported once on stderr and otherwise ignored.
 class SdlAudio : public engine::Audio {
  public:
+  /// SDL's audio subsystem, started without the sound drivers' own chatter on stderr.
+  static bool initSubsystem();
   /// Opens the audio device; null (with one stderr line) when there is none.
   static std::unique_ptr<SdlAudio> open(const std::string& resourceDir);
   ~SdlAudio() override;

@@ -1,6 +1,7 @@
 // The window game (on SDL's dummy video driver, so no display is needed): the window's
 // size, position and fullscreen state are kept for the next launch, and --size still wins.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,13 +31,13 @@ class WindowTest : public ::testing::Test {
 
   /// Runs the window game until it has played its first frames (the settings file appears),
   /// then closes it as the window manager would; the exit status.
-  int play(std::vector<std::string> extra) {
+  int play(std::vector<std::string> extra, const std::string& audioDriver = "dummy") {
     std::vector<std::string> args = {KOBI_BINARY, "--settings", settings()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + dir_};
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=" + audioDriver, "HOME=" + dir_};
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       if (v.rfind("SDL_", 0) != 0 && v.rfind("HOME=", 0) != 0) env.push_back(v);
@@ -46,7 +47,12 @@ class WindowTest : public ::testing::Test {
     envp.push_back(nullptr);
     std::remove(settings().c_str());
     pid_t pid = 0;
-    if (posix_spawn(&pid, KOBI_BINARY, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, errors().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid, KOBI_BINARY, &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
     for (int i = 0; i < 6000 && !fs::exists(settings()); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -55,6 +61,7 @@ class WindowTest : public ::testing::Test {
     ::waitpid(pid, &status, 0);
     return status;
   }
+  std::string errors() const { return dir_ + "/err.txt"; }
   std::string saved() const {
     std::ifstream in(state());
     std::stringstream s;
@@ -97,6 +104,26 @@ TEST_F(WindowTest, TheWindowIsRememberedAndSizeWins) {
   p << progress.rdbuf();
   EXPECT_EQ(p.str().find("width"), std::string::npos);
   EXPECT_EQ(p.str().find("fullscreen"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sound card (none on the test machines; where there is one, nothing is said at all)
+// the sound drivers' own lines stay out of the player's terminal: one line tells what happened.
+TEST_F(WindowTest, NoSoundCardIsToldInOneLine) {
+  ASSERT_EQ(play({"--size", "640x480"}, "alsa"), 0);
+  std::ifstream in(errors());
+  std::string line, all;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    all += line + "\n";
+    if (line.find("==") == 0 || line.find("LeakSanitizer") != std::string::npos) continue;  // sanitizers' own
+    ++lines;
+  }
+  EXPECT_EQ(all.find("ALSA lib"), std::string::npos) << all;
+  EXPECT_LE(lines, 1) << all;
 }
 
 }  // namespace
