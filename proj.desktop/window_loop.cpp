@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "frame_stats.h"
 #include "instance_lock.h"
 #include "letterbox.h"
 #include "sdl_graphics.h"
-#include "sdl_input.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace desktop {
@@ -25,15 +24,6 @@ host::Letterbox fitFrame(SDL_Renderer* renderer, engine::Size game) {
   const SDL_Rect viewport{box.x, box.y, box.width, box.height};
   SDL_RenderSetViewport(renderer, &viewport);
   return box;
-}
-
-// A window point (in points, or 0..1 when `normalised`) as output pixels, origin top left.
-engine::Vec2 toOutput(SDL_Window* window, SDL_Renderer* renderer, float x, float y, bool normalised) {
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  if (normalised) return engine::Vec2(x * float(ow), y * float(oh));
-  return engine::Vec2(ww > 0 ? x * float(ow) / float(ww) : x, wh > 0 ? y * float(oh) / float(wh) : y);
 }
 
 // The windowed size and position, followed while the window is not fullscreen.
@@ -66,40 +56,24 @@ void settle(SDL_Window* window, const WindowState& opened, int x, int y) {
 
 int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics, WindowState opened,
                const std::string& statePath, FrameStats* stats) {
-  bool running = true, away = false;
-  // The mouse is finger 0; each finger on a touch screen its own touch, numbered from 1.
-  std::map<SDL_FingerID, int> fingers;
-  int nextFinger = 1;
-  bool mouseDown = false;
-  auto goAway = [&] {
-    if (!away) session.background();
-    away = true;
-  };
-  auto comeBack = [&] {
-    if (away) session.foreground();
-    away = false;
-  };
+  bool running = true;
   SDL_Renderer* r = graphics.renderer();
   const engine::Size game = engine::Director::get()->getWinSize();
-  host::Letterbox box = fitFrame(r, game);
   WindowState state = opened;  // a window opened fullscreen keeps its windowed size for later
   follow(window, state);
   Gamepads pads;
+  WindowEvents events(session, pads);
+  // Where the picture is in the window now, and the renderer's viewport set to it.
+  auto fit = [&] {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(r, &ow, &oh);
+    events.setGeometry(engine::Size(float(ww), float(wh)), engine::Size(float(ow), float(oh)), fitFrame(r, game));
+  };
+  fit();
   // The window manager's first placement of a window opened where it was left.
   bool settling = opened.x && opened.y && !opened.fullscreen;
   const Uint64 settleUntil = SDL_GetTicks64() + 2000;
-  host::Input& input = session.input;
-
-  // Presses start only on the picture; a drag that strays onto a bar stays at its edge.
-  auto press = [&](engine::Vec2 out, int id) {
-    engine::Vec2 p;
-    if (!box.toGame(out, p)) return false;
-    input.pointerUsed();
-    session.touches.began(p, id);
-    return true;
-  };
-  auto drag = [&](engine::Vec2 out, int id) { session.touches.moved(box.toGameClamped(out), id); };
-  auto lift = [&](engine::Vec2 out, int id) { session.touches.ended(box.toGameClamped(out), id); };
 
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 period = freq / 60;
@@ -108,77 +82,16 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
   graphics.setTiming(stats != nullptr);
   while (running) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
-        running = false;  // from any screen, saved as when the window is closed
-        continue;
+    while (running && SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_MOVED && settling) {
+          settling = false;
+          settle(window, opened, e.window.data1, e.window.data2);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+          follow(window, state);
       }
-      if (dispatchInput(e, input, pads)) continue;
-      switch (e.type) {
-        case SDL_QUIT:
-          running = false;
-          break;
-        case SDL_APP_WILLENTERBACKGROUND:
-          goAway();
-          break;
-        case SDL_APP_DIDENTERFOREGROUND:
-          comeBack();
-          break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-            session.app.applicationLostFocus();  // a run comes back paused
-            goAway();
-          }
-          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-            comeBack();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            input.keyUp(host::Key::Alt);
-            session.app.applicationLostFocus();
-          }
-          if (e.window.event == SDL_WINDOWEVENT_MOVED && settling) {
-            settling = false;
-            settle(window, opened, e.window.data1, e.window.data2);
-          }
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
-            follow(window, state);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-          mouseDown = press(toOutput(window, r, float(e.button.x), float(e.button.y), false), 0);
-          break;
-        case SDL_MOUSEMOTION:
-          if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
-          drag(toOutput(window, r, float(e.motion.x), float(e.motion.y), false), 0);
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
-          mouseDown = false;
-          lift(toOutput(window, r, float(e.button.x), float(e.button.y), false), 0);
-          break;
-        case SDL_FINGERDOWN: {
-          const int id = nextFinger;
-          if (press(toOutput(window, r, e.tfinger.x, e.tfinger.y, true), id)) {
-            fingers[e.tfinger.fingerId] = id;
-            nextFinger = nextFinger >= 1000 ? 1 : nextFinger + 1;
-          }
-          break;
-        }
-        case SDL_FINGERMOTION: {
-          auto f = fingers.find(e.tfinger.fingerId);
-          if (f != fingers.end()) drag(toOutput(window, r, e.tfinger.x, e.tfinger.y, true), f->second);
-          break;
-        }
-        case SDL_FINGERUP: {
-          auto f = fingers.find(e.tfinger.fingerId);
-          if (f == fingers.end()) break;
-          const int id = f->second;
-          fingers.erase(f);
-          lift(toOutput(window, r, e.tfinger.x, e.tfinger.y, true), id);
-          break;
-        }
-        default:
-          break;
-      }
+      running = events.handle(e);
     }
     if (!running) break;
     if (settling && SDL_GetTicks64() > settleUntil) settling = false;
@@ -186,7 +99,7 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
       if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
       SDL_RaiseWindow(window);
     }
-    box = fitFrame(r, game);  // the window may have changed size or gone fullscreen
+    fit();  // the window may have changed size or gone fullscreen
     const Uint64 started = SDL_GetPerformanceCounter();
     const long drawnBefore = graphics.framesDrawn();
     session.frame();
