@@ -29,7 +29,7 @@ async function shoot(binary, which, scene) {
   const dir = path.join(OUT, which);
   fs.mkdirSync(dir, { recursive: true });
   const settings = path.join(dir, `${scene.name}-settings.txt`);
-  for (const f of fs.readdirSync(dir)) if (f.startsWith(`${scene.name}-settings`)) fs.rmSync(path.join(dir, f));
+  for (const f of fs.readdirSync(dir)) if (f.startsWith(`${scene.name}-settings`)) fs.rmSync(path.join(dir, f), { recursive: true, force: true });
   if (scene.before) {
     const setup = converse(binary, ['--headless', '--settings', settings, '--size', SIZE], { KOBI_WEB_DIR: WEB_DIR });
     for (const [key, value] of scene.before) await setup.ask({ cmd: 'set', key, value });
