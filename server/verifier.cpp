@@ -31,15 +31,15 @@ Verdict judge(const Outcome& o, const Claim& claim) {
   };
   if (!o.version.empty() && o.version != o.replayedBy)
     return reject("the recording was made by game version " + o.version + ", this server replays " + o.replayedBy);
-  if (!o.ok) return reject("the recording does not replay: " + o.error);
-  if (o.matchesRecording == false) return reject("the replay departs from the run as it was recorded");
-  if (o.frames <= 0 || o.frames > kMaxFrames) return reject("the recording's length is out of range");
   for (const Range& r : kStartRanges) {
     auto it = o.start.find(r.key);
     if (it != o.start.end() && (it->second < r.lo || it->second > r.hi))
       return reject(std::string("the starting ") + r.key + " of " + std::to_string(it->second) +
                     " cannot be reached in the game");
   }
+  if (!o.ok) return reject("the recording does not replay: " + o.error);
+  if (o.matchesRecording == false) return reject("the replay departs from the run as it was recorded");
+  if (o.frames <= 0 || o.frames > kMaxFrames) return reject("the recording's length is out of range");
   if (o.distance != claim.distance)
     return reject("the replay ends at " + std::to_string(o.distance) + " m, not the " +
                   std::to_string(claim.distance) + " m claimed");
