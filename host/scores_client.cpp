@@ -61,12 +61,6 @@ std::vector<std::string> queueFiles(const std::string& folder) {
 
 }  // namespace
 
-std::string signedRunText(const std::string& keyHex, const std::string& name, long long distance, long long score,
-                          const std::string& recordingSha256Hex) {
-  return "kobi run 1\n" + keyHex + "\n" + name + "\n" + std::to_string(distance) + "\n" + std::to_string(score) +
-         "\n" + recordingSha256Hex + "\n";
-}
-
 std::string ScoresClient::base64(const std::string& bytes) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;

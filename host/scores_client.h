@@ -11,15 +11,11 @@
 
 #include "engine/engine.h"
 #include "platform.h"
+#include "run_signature.h"
 
 namespace host {
 
 class Recorder;
-
-/// The exact text a player signs for a run: a fixed first line, the public key, the name as
-/// typed, the claimed distance and score and the recording's SHA-256, each ended by a newline.
-std::string signedRunText(const std::string& keyHex, const std::string& name, long long distance, long long score,
-                          const std::string& recordingSha256Hex);
 
 class ScoresClient {
  public:

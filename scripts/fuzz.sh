@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs the bridge reply fuzzer and
-# the recorded run's parser, SECONDS each (default 30), on copies of their seed corpora.
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs the bridge reply fuzzer, the
+# recorded run's parser and the scores server's submission parser, SECONDS each (default 30), on
+# copies of their seed corpora.
 set -euo pipefail
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,7 +9,7 @@ build="$root/build-fuzz"
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_bridge_reply fuzz_recording -j"${KOBI_JOBS:-4}"
+cmake --build "$build" --target fuzz_bridge_reply fuzz_recording fuzz_submission -j"${KOBI_JOBS:-4}"
 
 # The seeds stay as committed; what the fuzzer finds goes to a working corpus.
 work="$build/corpus"
@@ -27,3 +28,10 @@ cp -n "$root"/fuzz/corpus_recording/* "$work"/ 2>/dev/null || true
 "$build/fuzz_recording" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix="$build/artifacts/" "$work"
 echo "fuzz_recording: ran ${seconds}s without a crash"
+
+work="$build/corpus_submission"
+mkdir -p "$work"
+cp -n "$root"/fuzz/corpus_submission/* "$work"/ 2>/dev/null || true
+"$build/fuzz_submission" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -artifact_prefix="$build/artifacts/" "$work"
+echo "fuzz_submission: ran ${seconds}s without a crash"

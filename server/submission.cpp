@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "names.h"
-#include "scores_client.h"
+#include "run_signature.h"
 
 namespace scores {
 namespace {

@@ -1,0 +1,11 @@
+#include "run_signature.h"
+
+namespace host {
+
+std::string signedRunText(const std::string& keyHex, const std::string& name, long long distance, long long score,
+                          const std::string& recordingSha256Hex) {
+  return "kobi run 1\n" + keyHex + "\n" + name + "\n" + std::to_string(distance) + "\n" + std::to_string(score) +
+         "\n" + recordingSha256Hex + "\n";
+}
+
+}  // namespace host
