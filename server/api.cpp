@@ -106,6 +106,7 @@ struct Api::Impl {
 void Api::Impl::routes() {
   server.new_task_queue = [] { return new httplib::ThreadPool(8); };
   server.set_payload_max_length(kMaxBodyBytes);
+  server.set_tcp_nodelay(true);  // headers and body go out as two writes: no waiting on the ack between
   server.set_read_timeout(10);
   server.set_write_timeout(10);
   server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {

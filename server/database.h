@@ -22,13 +22,24 @@ struct Rows {
   const std::string& at(size_t row, size_t column) const { return rows.at(row).at(column); }
 };
 
+/// A statement's value: text, or an integer (SQLite compares and indexes integer columns well
+/// only against integers; PostgreSQL takes both as text).
+struct Value {
+  Value(std::string t) : text(std::move(t)) {}
+  Value(const char* t) : text(t) {}
+  Value(long long n) : text(std::to_string(n)), integer(true), number(n) {}
+  std::string text;
+  bool integer = false;
+  long long number = 0;
+};
+
 class Database {
  public:
   enum class Kind { Sqlite, Postgres };
   virtual ~Database() = default;
   virtual Kind kind() const = 0;
   /// Runs one statement; the `?` placeholders take `params` in order. Throws DatabaseError.
-  virtual Rows run(const std::string& sql, const std::vector<std::string>& params = {}) = 0;
+  virtual Rows run(const std::string& sql, const std::vector<Value>& params = {}) = 0;
   /// Starts a transaction that takes the write lock at once where the database has one (SQLite).
   virtual void begin() = 0;
   void commit() { run("COMMIT"); }

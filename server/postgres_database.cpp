@@ -37,11 +37,11 @@ class PostgresDatabase : public Database {
 
   Kind kind() const override { return Kind::Postgres; }
 
-  Rows run(const std::string& sql, const std::vector<std::string>& params) override {
+  Rows run(const std::string& sql, const std::vector<Value>& params) override {
     auto& text = converted_[sql];
     if (text.empty()) text = numbered(sql);
     std::vector<const char*> values;
-    for (auto& p : params) values.push_back(p.c_str());
+    for (auto& p : params) values.push_back(p.text.c_str());
     PGresult* res = PQexecParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr,
                                  nullptr, 0);
     auto status = PQresultStatus(res);

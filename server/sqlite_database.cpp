@@ -20,6 +20,8 @@ class SqliteDatabase : public Database {
     run("PRAGMA journal_mode=WAL", {});
     run("PRAGMA synchronous=NORMAL", {});
     run("PRAGMA foreign_keys=ON", {});
+    run("PRAGMA cache_size=-65536", {});   // 64 MiB a connection: a big board's indexes stay in memory
+    run("PRAGMA mmap_size=1073741824", {});
   }
   ~SqliteDatabase() override {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
@@ -28,15 +30,19 @@ class SqliteDatabase : public Database {
 
   Kind kind() const override { return Kind::Sqlite; }
 
-  Rows run(const std::string& sql, const std::vector<std::string>& params) override {
+  Rows run(const std::string& sql, const std::vector<Value>& params) override {
     sqlite3_stmt* stmt = prepare(sql);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (int(params.size()) != sqlite3_bind_parameter_count(stmt))
       throw DatabaseError("statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
                           " values, given " + std::to_string(params.size()));
-    for (size_t i = 0; i < params.size(); ++i)
-      sqlite3_bind_text(stmt, int(i) + 1, params[i].data(), int(params[i].size()), SQLITE_TRANSIENT);
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (params[i].integer)
+        sqlite3_bind_int64(stmt, int(i) + 1, params[i].number);
+      else
+        sqlite3_bind_text(stmt, int(i) + 1, params[i].text.data(), int(params[i].text.size()), SQLITE_TRANSIENT);
+    }
     Rows out;
     for (;;) {
       int rc = sqlite3_step(stmt);

@@ -42,7 +42,7 @@ CREATE TABLE IF NOT EXISTS entries (
   at BIGINT NOT NULL,
   PRIMARY KEY (board, period, player)
 );
-CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, period, distance DESC, at, run);
+CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, period, distance DESC, at, run, player);
 )";
 }
 
@@ -56,7 +56,7 @@ void runScript(Database& db, const std::string& script) {
 }
 
 long long number(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
-std::string str(long long n) { return std::to_string(n); }
+Value str(long long n) { return Value(n); }
 
 }  // namespace
 
@@ -235,7 +235,8 @@ long long Store::waiting() {
 }
 
 long long Store::rankOf(Database& db, Board which, long long period, const Entry& e) {
-  std::string board = kBoardNames[int(which)], p = str(period);
+  std::string board = kBoardNames[int(which)];
+  Value p = str(period);
   // Two counts, so that the first is a plain range of the rank index.
   long long above = number(
       db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance > ?", {board, p, str(e.distance)})
@@ -266,7 +267,8 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
   auto db = connection();
   return guarded(db, [&] {
     long long period = periodOf(which, now());
-    std::string board = kBoardNames[int(which)], p = str(period);
+    std::string board = kBoardNames[int(which)];
+    Value p = str(period);
     Page page;
     page.total = number(db->run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ?", {board, p}).at(0, 0));
     if (!around.empty()) {
@@ -277,9 +279,13 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
         offset = std::max(0LL, std::min(rank - 1 - limit / 2, page.total - limit));
       }
     }
-    auto rows = db->run(std::string(kEntryColumns) +
-                            "WHERE e.board = ? AND e.period = ? ORDER BY e.distance DESC, e.at, e.run LIMIT ? OFFSET ?",
-                        {board, p, str(limit), str(offset)});
+    // The offset is counted on the rank index alone; only the page's rows are joined.
+    auto rows = db->run(
+        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM "
+        "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? "
+        "ORDER BY distance DESC, at, run LIMIT ? OFFSET ?) e "
+        "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ORDER BY e.distance DESC, e.at, e.run",
+        {board, p, str(limit), str(offset)});
     for (size_t i = 0; i < rows.rows.size(); ++i) {
       page.entries.push_back(entryOf(rows.rows[i]));
       page.entries.back().rank = offset + (long long)i + 1;

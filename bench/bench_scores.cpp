@@ -1,0 +1,278 @@
+// The scores server's figures, loopback only, bounded in count and time (scripts/bench-scores.sh):
+//   --mode record   plays busy runs with the bot (upgrades at the top, continues bought) and
+//                   keeps their recordings: --out DIR --runs N --seconds S --level L
+//   --mode verify   replays one recording with the game's replayer, --reps times, on one core
+//   --mode reads    board pages through the HTTP API at --rate requests a second for
+//                   --requests requests, on a board of --entries players: p50, p99, worst
+//   --mode big      the same on a board of --entries (10^6) players, a page at a random offset
+//                   and the page around a random player, in turn
+//   --mode submit   --runs recordings from --dir posted at once, verified by --verifiers
+//                   kobi-scores verifier processes (--scores BINARY): submissions a second
+// The database is --database (an SQLite file or a postgresql:// address).
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "api.h"
+#include "bench_bot.h"
+#include "bench_util.h"
+#include "bench_world.h"
+#include "recorder.h"
+#include "store.h"
+#include "submission.h"
+#include "verifier.h"
+
+extern char** environ;
+
+namespace {
+
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- Recordings of busy runs ------------------------------------------------------------------
+
+int record(int argc, char** argv) {
+  const std::string out = bench::option(argc, argv, "--out", "/tmp/kobi-bench-runs");
+  const int runs = bench::intOption(argc, argv, "--runs", 1), seconds = bench::intOption(argc, argv, "--seconds", 300);
+  const int level = bench::intOption(argc, argv, "--level", 4);
+  std::filesystem::create_directories(out);
+  for (int r = 0; r < runs; ++r) {
+    World w;
+    if (!w.open(bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES), "/tmp")) return 1;
+    w.prepareRun(level, 1000 + uint32_t(r), 1000000);
+    bench::Bot::Plan plan;
+    plan.paySaves = 50;
+    bench::Bot bot(w.session->touches, plan);
+    long frames = 0;
+    for (; frames < long(seconds) * 60; ++frames) {
+      bot.beforeFrame();
+      if (bot.finished()) break;
+      w.frame();
+    }
+    // A run still going is written when the game closes, as when a player quits.
+    std::string folder = host::Recorder::folderFor(w.game->settingsPath());
+    w.session = nullptr;
+    w.settings = nullptr;
+    w.game.reset();
+    std::string best;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec))
+      if (std::filesystem::file_size(e.path()) > best.size()) best = readFile(e.path());
+    w.close();
+    std::ofstream(out + "/run-" + std::to_string(r) + ".txt") << best;
+    std::printf("recorded run %d: %.0f s of play, %zu bytes\n", r, double(frames) / 60, best.size());
+  }
+  return 0;
+}
+
+// ---- Verification speed -------------------------------------------------------------------
+
+int verify(int argc, char** argv) {
+  const std::string recording = readFile(bench::option(argc, argv, "--recording", ""));
+  const int reps = bench::intOption(argc, argv, "--reps", 5);
+  auto replayer = scores::gameReplayer(bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES));
+  std::vector<double> ms;
+  scores::Outcome o;
+  for (int i = 0; i < reps; ++i) {
+    const double t0 = bench::now();
+    o = replayer->replay(recording);
+    ms.push_back((bench::now() - t0) * 1e3);
+  }
+  if (!o.ok) {
+    std::fprintf(stderr, "bench_scores: the recording does not replay: %s\n", o.error.c_str());
+    return 1;
+  }
+  std::printf("Verification, one core: a run of %.0f s (%lld frames, %lld m, %lld continues, %zu bytes): "
+              "median %.1f ms, best %.1f ms, worst %.1f ms over %d replays (%.0f times faster than played)\n",
+              double(o.frames) / 60, o.frames, o.distance, o.continues, recording.size(), bench::median(ms),
+              *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), reps,
+              double(o.frames) / 60 / (bench::median(ms) / 1e3));
+  return 0;
+}
+
+// ---- Board reads ----------------------------------------------------------------------------
+
+// Fills the all-time board with `entries` players in one statement per table.
+void fill(scores::Store& store, const std::string& where, long long entries) {
+  auto db = scores::openDatabase(where);
+  const bool pg = db->kind() == scores::Database::Kind::Postgres;
+  const std::string n = std::to_string(entries);
+  const std::string series = pg ? "FROM generate_series(1, " + n + ") AS s(i)"
+                                : "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
+                                      ") SELECT i FROM s)";
+  const std::string key = pg ? "lpad(i::text, 64, '0')" : "printf('%064d', i)";
+  const std::string now = std::to_string((long long)time(nullptr));
+  db->begin();
+  db->run("INSERT INTO players (key, name, created_at) SELECT " + key + ", 'Driver ' || i, 0 " + series);
+  db->run("INSERT INTO runs (id, hash, player, distance, score, recording, status, levels, submitted_at) SELECT i, " +
+          key + ", " + key + ", (i * 7919) % 100000, (i * 7919) % 100000, '', 'verified', " +
+          "'{\"cannon\":4,\"gun\":3,\"car\":2,\"rocket\":1}', " + now + " " + series);
+  db->run("INSERT INTO entries (board, period, player, run, distance, at) SELECT 'all', 0, " + key +
+          ", i, (i * 7919) % 100000, " + now + " - i " + series);
+  db->commit();
+  if (pg) db->run("ANALYZE");
+  (void)store;
+}
+
+int reads(int argc, char** argv, bool big) {
+  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
+  const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
+  const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
+  if (!scores::isPostgresAddress(where)) std::filesystem::remove(where);
+  scores::Store store(where, 8);
+  const double f0 = bench::now();
+  fill(store, where, entries);
+  const double filled = bench::now() - f0;
+  // The store alone, one thread: what a request costs before HTTP.
+  std::vector<double> direct;
+  for (int i = 0; i < 200; ++i) {
+    const double t0 = bench::now();
+    if (big && i % 2) {
+      char key[65];
+      std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(i * 4999) % entries);
+      store.board(scores::Board::All, 0, 20, key);
+    } else {
+      store.board(scores::Board::All, big ? (i * 4999) % entries : (i % 100) * 10, 20);
+    }
+    direct.push_back((bench::now() - t0) * 1e3);
+  }
+  std::printf("  the store alone: p50 %.2f ms, p99 %.2f ms a page\n", quantile(direct, 0.5), quantile(direct, 0.99));
+  scores::ApiOptions options;
+  options.readsPerMinute = 0;  // the benchmark is one address
+  scores::Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+
+  // Clients on 8 threads, each keeping to its share of the rate: latency from each request's
+  // planned start, so a slow answer also counts against the ones queued behind it.
+  const int threads = 8;
+  std::vector<std::vector<double>> ms(threads);
+  std::atomic<int> failed{0};
+  const double start = bench::now() + 0.2;
+  std::vector<std::thread> clients;
+  for (int t = 0; t < threads; ++t)
+    clients.emplace_back([&, t] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
+      std::mt19937 random{unsigned(t)};
+      for (int i = t; i < requests; i += threads) {
+        const double planned = start + double(i) / rate;
+        while (bench::now() < planned) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::string path;
+        if (!big || i % 2 == 0) {
+          long long offset = big ? (long long)(random() % uint32_t(entries)) : (long long)(random() % 100) * 10;
+          path = "/v1/boards/all?limit=20&offset=" + std::to_string(offset);
+        } else {
+          char key[65];
+          std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(random() % uint32_t(entries)));
+          path = std::string("/v1/boards/all?limit=20&around=") + key;
+        }
+        auto res = client.Get(path.c_str());
+        if (!res || res->status != 200) ++failed;
+        ms[size_t(t)].push_back((bench::now() - planned) * 1e3);
+      }
+    });
+  for (auto& c : clients) c.join();
+  const double took = bench::now() - start;
+  api.stop();
+  serving.join();
+  std::vector<double> all;
+  for (auto& v : ms) all.insert(all.end(), v.begin(), v.end());
+  std::printf("%s on %s, %lld players (filled in %.1f s): %d requests at %d/s (%.0f/s achieved), "
+              "p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
+              big ? "Big board, a page at a random offset and around a random player" : "Board reads",
+              scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite", entries, filled, requests, rate,
+              double(requests) / took, quantile(all, 0.5), quantile(all, 0.99), quantile(all, 1), failed.load());
+  return 0;
+}
+
+// ---- Submissions with verifier processes ----------------------------------------------------
+
+int submit(int argc, char** argv) {
+  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-submit.sqlite");
+  const std::string dir = bench::option(argc, argv, "--dir", "/tmp/kobi-bench-runs");
+  const std::string binary = bench::option(argc, argv, "--scores", "");
+  const int verifiers = bench::intOption(argc, argv, "--verifiers", 1);
+  std::vector<std::string> recordings;
+  for (auto& e : std::filesystem::directory_iterator(dir)) recordings.push_back(readFile(e.path()));
+  if (!scores::isPostgresAddress(where)) std::filesystem::remove(where);
+  else {
+    auto db = scores::openDatabase(where);
+    for (const char* t : {"entries", "runs", "players"}) db->run(std::string("DROP TABLE IF EXISTS ") + t);
+  }
+  scores::Store store(where, 4);
+  scores::ApiOptions options;
+  options.submissionsPerMinute = 0;
+  options.readsPerMinute = 0;
+  scores::Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+  const double t0 = bench::now();
+  {
+    httplib::Client client("127.0.0.1", port);
+    for (const auto& r : recordings) {
+      scores::KeyPair keys = scores::makeKeyPair();
+      // The claim is what the replay finds: this measures the work, not the verdicts.
+      auto o = scores::gameReplayer(KOBI_BENCH_RESOURCES)->replay(r);
+      (void)o;
+      client.Post("/v1/runs", scores::submissionBody(keys, "Bench", {o.distance, o.score}, r), "application/json");
+    }
+  }
+  const double posted = bench::now();
+  std::vector<pid_t> pids;
+  setenv("KOBI_SCORES_DATABASE", where.c_str(), 1);
+  for (int i = 0; i < verifiers; ++i) {
+    std::vector<std::string> args = {binary, "verify", "--resources", KOBI_BENCH_RESOURCES};
+    std::vector<char*> argv2;
+    for (auto& a : args) argv2.push_back(a.data());
+    argv2.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv2.data(), environ) == 0) pids.push_back(pid);
+  }
+  while (store.waiting() > 0 && bench::now() - posted < 600) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const double verified = bench::now();
+  for (pid_t p : pids) kill(p, SIGTERM);
+  for (pid_t p : pids) waitpid(p, nullptr, 0);
+  api.stop();
+  serving.join();
+  long long ok = store.board(scores::Board::All, 0, 1).total;
+  std::printf("Submissions on %s with %d verifier%s: %zu runs (%lld verified) in %.2f s after posting: %.1f runs/s\n",
+              scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite", verifiers, verifiers == 1 ? "" : "s",
+              recordings.size(), ok, verified - posted, double(recordings.size()) / (verified - posted));
+  (void)t0;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!scores::initCrypto()) return 1;
+  const std::string mode = bench::option(argc, argv, "--mode", "");
+  if (mode == "record") return record(argc, argv);
+  if (mode == "verify") return verify(argc, argv);
+  if (mode == "reads") return reads(argc, argv, false);
+  if (mode == "big") return reads(argc, argv, true);
+  if (mode == "submit") return submit(argc, argv);
+  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|submit [options]\n");
+  return 2;
+}
