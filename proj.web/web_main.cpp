@@ -252,6 +252,19 @@ EMSCRIPTEN_KEEPALIVE void kobi_storage_unavailable() {
   game->host->services().showNotice("This browser will not keep your progress", 6.0);
 }
 
+/// Tells the player that the browser's storage refused a save (`why`: its error, such as a full
+/// quota). The page calls it once when saving starts failing, and again if it fails after working;
+/// the game plays on and the page keeps trying.
+EMSCRIPTEN_KEEPALIVE void kobi_storage_failed(const char* why) {
+  if (!game) return;
+  const std::string reason = why && why[0] ? why : "unknown error";
+  std::fprintf(stderr, "storage: cannot save the game in the browser's storage (%s)\n", reason.c_str());
+  game->host->services().showNotice(
+      "Cannot save your progress in this browser (" + reason.substr(0, 80) +
+          "); it is kept while the game is open and saved as soon as the browser lets it",
+      6.0);
+}
+
 /// One automation command line; the answer is what `kobi --headless` answers. After "quit" the
 /// game is gone (its files flushed) and kobi_exit_code() gives 0.
 EMSCRIPTEN_KEEPALIVE const char* kobi_command(const char* line) {
@@ -274,6 +287,12 @@ EMSCRIPTEN_KEEPALIVE int kobi_exit_code() { return exitCode; }
 EMSCRIPTEN_KEEPALIVE const char* kobi_screen() {
   engine::Layer* screen = game ? engine::Director::get()->getRunningScreen() : nullptr;
   answer = screen ? screen->screenName() : "";
+  return answer.c_str();
+}
+
+/// The host's notice shown now ("" when none), for the page's tests.
+EMSCRIPTEN_KEEPALIVE const char* kobi_notice() {
+  answer = game ? game->host->services().notice() : "";
   return answer.c_str();
 }
 

@@ -12,6 +12,8 @@ class WebPlatform : public host::Platform {
   bool openWebAddress(const std::string& url) override;
   /// The page in and out of the browser's full screen (F11, Alt+Enter).
   void toggleFullscreen() override;
+  /// Whether the page has copied every file written so far into IndexedDB (page/storage.js).
+  bool stored() override;
 };
 
 }  // namespace web

@@ -1,7 +1,7 @@
-// The page around the game (prepended to kobi.js): loading progress, persistent storage in
-// IndexedDB, the letterboxed canvas inside the safe area, every pointer of touch or mouse, the animation-frame loop in
+// The page around the game (prepended to kobi.js): loading progress, the letterboxed canvas inside the safe area, every pointer of touch or mouse, the animation-frame loop in
 // fixed 1/60 s frames, the tab's visibility, the screen wake lock, audio unlocking, the service
-// worker, and window.kobiAutomation for the test driver (index.html?automation=1).
+// worker, and window.kobiAutomation for the test driver (index.html?automation=1). The storage
+// in IndexedDB is storage.js, prepended after this file.
 var KOBI_STEP_MS = 1000 / 60;
 var KOBI_MAX_CATCH_UP = 4;          // frames played at most in one animation frame after a stall
 var KOBI_ROOT = '/kobi';             // persistent storage (IDBFS)
@@ -20,6 +20,7 @@ var kobiPage = {
   mainPageAt: null,        // ms from the page's start to the main page, when played
   screen: function() { return Module['ccall'] ? ccall('kobi_screen', 'string', [], []) : ''; },
   time: function() { return Module['ccall'] ? ccall('kobi_time', 'number', [], []) : 0; },
+  notice: function() { return Module['ccall'] ? ccall('kobi_notice', 'string', [], []) : ''; },
 };
 window.kobiPage = kobiPage;
 Module['kobiPage'] = kobiPage;
@@ -47,78 +48,6 @@ function kobiHideLoading() {
   var box = document.getElementById('loading');
   if (box) box.style.display = 'none';
 }
-
-// ---- Persistent storage --------------------------------------------------------------------
-var kobiStorage = {busy: false, again: false, last: '', failed: false};
-
-// Where IndexedDB cannot be had (private windows, no quota) the game still runs on memory.
-function kobiMountStorage() {
-  FS.mkdir(KOBI_ROOT);
-  try {
-    if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
-    FS.mount(FS.filesystems.IDBFS, {}, KOBI_ROOT);
-  } catch (e) {
-    console.error('storage: ' + e + '; progress is not kept');
-    kobiPage.storageKept = false;
-    return;
-  }
-  addRunDependency('kobi-storage');
-  FS.syncfs(true, function(e) {
-    if (e) {
-      console.error('storage: cannot read the saved game (' + e + '); progress is not kept');
-      try { FS.unmount(KOBI_ROOT); } catch (x) {}
-      kobiPage.storageKept = false;
-    }
-    removeRunDependency('kobi-storage');
-  });
-}
-Module['preRun'].push(kobiMountStorage);
-
-// Names, sizes and times of every file kept, to see cheaply whether anything was written.
-function kobiStorageSignature(dir) {
-  var out = '';
-  FS.readdir(dir).forEach(function(name) {
-    if (name === '.' || name === '..') return;
-    var path = dir + '/' + name, st = FS.stat(path);
-    out += FS.isDir(st.mode) ? kobiStorageSignature(path) : path + ':' + st.size + ':' + st.mtime.getTime() + ';';
-  });
-  return out;
-}
-
-// Called after every frame and command: a change reaches IndexedDB at once, one sync at a time.
-function kobiSyncStorage() {
-  if (!kobiPage.storageKept) return;
-  var signature;
-  try { signature = kobiStorageSignature(KOBI_ROOT); } catch (e) { return; }
-  if (signature === kobiStorage.last) return;
-  if (kobiStorage.busy) { kobiStorage.again = true; return; }
-  kobiStorage.busy = true;
-  kobiStorage.last = signature;
-  FS.syncfs(false, function(e) {
-    kobiStorage.busy = false;
-    if (e) {
-      console.error('storage: cannot save the game (' + e + ')');
-      kobiStorage.last = '';
-      if (!kobiStorage.failed) {
-        kobiStorage.failed = true;
-        if (Module['ccall']) ccall('kobi_storage_unavailable', null, [], []);
-      }
-    }
-    if (kobiStorage.again) {
-      kobiStorage.again = false;
-      kobiSyncStorage();
-    }
-  });
-}
-kobiPage.sync = kobiSyncStorage;
-kobiPage.synced = function() {   // resolves when what is written now is in IndexedDB
-  return new Promise(function(resolve) {
-    (function wait() {
-      kobiSyncStorage();
-      if (!kobiStorage.busy && !kobiStorage.again) resolve(); else setTimeout(wait, 10);
-    })();
-  });
-};
 
 // ---- Canvas layout: the host's letterbox, inside the safe area ------------------------------
 function kobiTouchScreen() {

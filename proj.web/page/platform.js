@@ -53,6 +53,12 @@ var KobiPlatformLibrary = {
     }
   },
 
+  // 1 when every file written so far is in IndexedDB (storage.js keeps track), else 0.
+  kobi_storage_stored: function() {
+    var stored = Module['kobiStorageStored'];
+    return !stored || stored() ? 1 : 0;
+  },
+
   // F11 or Alt+Enter: the whole page in and out of the browser's full screen.
   kobi_toggle_fullscreen: function() {
     var d = document, el = d.documentElement;

@@ -87,8 +87,12 @@ TEST(HostServices, SandboxStoreCreditsABoughtPackAndNothingOnCancel) {
   kobi.tap(x, y);
   kobi.step(0.2);
   ASSERT_TRUE(tap_overlay_button(kobi, "Buy"));
-  kobi.step(0.2);
+  // Credited once the record of the sale is stored (at once on the desktop; the browser's
+  // storage answers between commands).
+  for (int i = 0; i < 20 && kobi.setting("coins") == before; ++i) kobi.step(0.1);
   EXPECT_EQ(kobi.setting("coins"), before + 5000);  // pack 1
+  kobi.step(1);
+  EXPECT_EQ(kobi.setting("coins"), before + 5000) << "credited once";
   EXPECT_EQ(kobi.screen(), "StoreCoins");
 }
 

@@ -100,6 +100,8 @@ test('a non-web address in kobi.conf opens nothing; a web one opens a tab withou
     await tabPage.waitForFunction(() => document.readyState === 'complete');
     assert.strictEqual(await tabPage.evaluate(() => window.opener), null, 'opened with noopener');
     assert.deepStrictEqual(await g.page.evaluate(() => window.kobiPage.opened), [`${b.server.url}${opened}`]);
+    // The host heard that the tab opened: it says so, rather than that nothing could be opened.
+    assert.strictEqual(await g.page.evaluate(() => window.kobiPage.notice()), 'Opening the web browser...');
     assert.strictEqual(targets.filter((t) => t.type() === 'page').length, 1, 'one tab, for the web address');
   } finally {
     await b.close();
