@@ -110,16 +110,17 @@ SDL_Window* openWindow(const host::Options& o, const std::string& statePath, con
   return window;
 }
 
-// A second copy: says so (in a message box too, for a launch from the menu), asks the first to
-// come to the front, and ends before it has read or written anything.
+// A second copy: says so (in a message box too, for a launch from the menu), then asks the first
+// to come to the front, and ends before it has read or written anything.
 int alreadyRunning(const host::Options& o, const std::string& settingsPath, const InstanceLock& lock) {
-  const std::string message = "Kobi is already running with the progress in " + settingsPath +
-                              ". This copy closes so that it cannot overwrite what the other one saves.";
-  std::fprintf(stderr, "kobi: %s\n", message.c_str());
+  const std::string where = "Kobi is already running with the progress in " + settingsPath + ".",
+                    why = "This copy closes so that it cannot overwrite what the other one saves.";
+  std::fprintf(stderr, "kobi: %s %s\n", where.c_str(), why.c_str());
   if (o.headless) return 1;
-  askToRaise(lock.holder());
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Kobi is already running", message.c_str(), nullptr) != 0)
+  const std::string box = where + "\n\n" + why;  // the box does not break lines of itself
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Kobi is already running", box.c_str(), nullptr) != 0)
     std::fprintf(stderr, "kobi: cannot show a message box (%s)\n", SDL_GetError());
+  askToRaise(lock.holder());  // after the box, which the raised window would cover
   return 1;
 }
 
