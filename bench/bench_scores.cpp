@@ -128,6 +128,10 @@ void fill(scores::Store& store, const std::string& where, long long entries) {
           "'{\"cannon\":4,\"gun\":3,\"car\":2,\"rocket\":1}', " + now + " " + series);
   db->run("INSERT INTO entries (board, period, player, run, distance, at) SELECT 'all', 0, " + key +
           ", i, (i * 7919) % 100000, " + now + " - i " + series);
+  db->run("INSERT INTO buckets (board, period, bucket, n) SELECT 'all', 0, distance / 16, COUNT(*) FROM entries "
+          "GROUP BY distance / 16");
+  db->run("INSERT INTO spans (board, period, span, n) SELECT 'all', 0, distance / 1024, COUNT(*) FROM entries "
+          "GROUP BY distance / 1024");
   db->commit();
   if (pg) db->run("ANALYZE");
   (void)store;

@@ -8,6 +8,12 @@ namespace {
 
 const char* const kBoardNames[] = {"today", "week", "all"};
 
+// Each board also counts its entries per bucket of kBucket metres and per span of kSpan metres,
+// so that a rank or an offset costs a walk over the spans above it, over the buckets of one span
+// and a count within one bucket, not a walk over every entry above it: a board of a million
+// players answers in milliseconds.
+constexpr long long kBucket = 16, kSpan = 1024;
+
 std::string schema(Database::Kind kind) {
   const char* serial = kind == Database::Kind::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
   return std::string(R"(
@@ -43,6 +49,20 @@ CREATE TABLE IF NOT EXISTS entries (
   PRIMARY KEY (board, period, player)
 );
 CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, period, distance DESC, at, run, player);
+CREATE TABLE IF NOT EXISTS buckets (
+  board TEXT NOT NULL,
+  period BIGINT NOT NULL,
+  bucket BIGINT NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY (board, period, bucket)
+);
+CREATE TABLE IF NOT EXISTS spans (
+  board TEXT NOT NULL,
+  period BIGINT NOT NULL,
+  span BIGINT NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY (board, period, span)
+);
 )";
 }
 
@@ -217,11 +237,31 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       auto run = db->run("SELECT player, distance, submitted_at FROM runs WHERE id = ?", {str(id)});
       const auto& player = run.at(0, 0);
       long long at = number(run.at(0, 2));
-      for (Board b : {Board::Today, Board::Week, Board::All})
-        db->run("INSERT INTO entries (board, period, player, run, distance, at) VALUES (?, ?, ?, ?, ?, ?) "
-                "ON CONFLICT (board, period, player) DO UPDATE SET run = excluded.run, "
-                "distance = excluded.distance, at = excluded.at WHERE excluded.distance > entries.distance",
-                {kBoardNames[int(b)], str(periodOf(b, at)), player, str(id), run.at(0, 1), str(at)});
+      const long long distance = number(run.at(0, 1));
+      auto count = [&](const std::string& board, const Value& period, long long d, long long n) {
+        db->run("INSERT INTO buckets (board, period, bucket, n) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (board, period, bucket) DO UPDATE SET n = buckets.n + excluded.n",
+                {board, period, str(d / kBucket), str(n)});
+        db->run("INSERT INTO spans (board, period, span, n) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (board, period, span) DO UPDATE SET n = spans.n + excluded.n",
+                {board, period, str(d / kSpan), str(n)});
+      };
+      for (Board b : {Board::Today, Board::Week, Board::All}) {
+        const std::string board = kBoardNames[int(b)];
+        const Value period = str(periodOf(b, at));
+        auto old = db->run("SELECT distance FROM entries WHERE board = ? AND period = ? AND player = ?",
+                           {board, period, player});
+        if (old.empty()) {
+          db->run("INSERT INTO entries (board, period, player, run, distance, at) VALUES (?, ?, ?, ?, ?, ?)",
+                  {board, period, player, str(id), str(distance), str(at)});
+          count(board, period, distance, 1);
+        } else if (distance > number(old.at(0, 0))) {  // a better run replaces the player's entry
+          db->run("UPDATE entries SET run = ?, distance = ?, at = ? WHERE board = ? AND period = ? AND player = ?",
+                  {str(id), str(distance), str(at), board, period, player});
+          count(board, period, number(old.at(0, 0)), -1);
+          count(board, period, distance, 1);
+        }
+      }
       return true;
     });
   });
@@ -237,15 +277,22 @@ long long Store::waiting() {
 long long Store::rankOf(Database& db, Board which, long long period, const Entry& e) {
   std::string board = kBoardNames[int(which)];
   Value p = str(period);
-  // Two counts, so that the first is a plain range of the rank index.
-  long long above = number(
-      db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance > ?", {board, p, str(e.distance)})
-          .at(0, 0));
+  const long long bucket = e.distance / kBucket, span = e.distance / kSpan;
+  long long above =
+      number(db.run("SELECT COALESCE(SUM(n), 0) FROM spans WHERE board = ? AND period = ? AND span > ?", {board, p, str(span)})
+                 .at(0, 0)) +
+      number(db.run("SELECT COALESCE(SUM(n), 0) FROM buckets WHERE board = ? AND period = ? AND bucket > ? AND bucket < ?",
+                    {board, p, str(bucket), str((span + 1) * (kSpan / kBucket))})
+                 .at(0, 0));
+  long long inBucket = number(db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance > ? "
+                                     "AND distance < ?",
+                                     {board, p, str(e.distance), str((bucket + 1) * kBucket)})
+                                  .at(0, 0));
   long long tied = number(db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance = ? "
                                  "AND (at < ? OR (at = ? AND run < ?))",
                                  {board, p, str(e.distance), str(e.at), str(e.at), str(e.run)})
                               .at(0, 0));
-  return above + tied + 1;
+  return above + inBucket + tied + 1;
 }
 
 static const char* const kEntryColumns =
@@ -270,7 +317,9 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
     std::string board = kBoardNames[int(which)];
     Value p = str(period);
     Page page;
-    page.total = number(db->run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ?", {board, p}).at(0, 0));
+    auto spans = db->run("SELECT span, n FROM spans WHERE board = ? AND period = ? AND n > 0 ORDER BY span DESC",
+                         {board, p});
+    for (const auto& row : spans.rows) page.total += number(row[1]);
     if (!around.empty()) {
       auto mine = db->run(std::string(kEntryColumns) + "WHERE e.board = ? AND e.period = ? AND e.player = ?",
                           {board, p, around});
@@ -279,13 +328,35 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
         offset = std::max(0LL, std::min(rank - 1 - limit / 2, page.total - limit));
       }
     }
-    // The offset is counted on the rank index alone; only the page's rows are joined.
+    // The spans above the offset are skipped whole; the rest of the offset is counted on the
+    // rank index within one span, and only the page's rows are joined.
+    long long skipped = 0, below = -1;
+    // The spans above the offset, then the buckets above it within its span.
+    for (const auto& span : spans.rows) {
+      if (skipped + number(span[1]) <= offset) {
+        skipped += number(span[1]);
+        continue;
+      }
+      const long long first = number(span[0]) * (kSpan / kBucket);
+      auto buckets = db->run("SELECT bucket, n FROM buckets WHERE board = ? AND period = ? AND bucket >= ? "
+                             "AND bucket < ? AND n > 0 ORDER BY bucket DESC",
+                             {board, p, str(first), str(first + kSpan / kBucket)});
+      for (const auto& bucket : buckets.rows) {
+        if (skipped + number(bucket[1]) > offset) {
+          below = (number(bucket[0]) + 1) * kBucket;
+          break;
+        }
+        skipped += number(bucket[1]);
+      }
+      break;
+    }
+    if (below < 0) return page;  // past the end of the board
     auto rows = db->run(
         "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM "
-        "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? "
+        "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? AND distance < ? "
         "ORDER BY distance DESC, at, run LIMIT ? OFFSET ?) e "
         "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ORDER BY e.distance DESC, e.at, e.run",
-        {board, p, str(limit), str(offset)});
+        {board, p, str(below), str(limit), str(offset - skipped)});
     for (size_t i = 0; i < rows.rows.size(); ++i) {
       page.entries.push_back(entryOf(rows.rows[i]));
       page.entries.back().rank = offset + (long long)i + 1;

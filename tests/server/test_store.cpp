@@ -1,4 +1,7 @@
 // The store on both databases: submissions, the verifiers' queue and its leases, the boards.
+#include <algorithm>
+#include <map>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -154,6 +157,50 @@ TEST_P(StoreTest, AroundAPlayerIsThePageWithThemInTheMiddle) {
   Page nobody = store->board(Board::All, 0, 3, makeKeyPair().publicHex);  // not on the board: the top
   ASSERT_EQ(nobody.entries.size(), 3u);
   EXPECT_EQ(nobody.entries[0].rank, 1);
+}
+
+TEST_P(StoreTest, EveryPageAndRankAgreesWithTheBoardSortedInFull) {
+  // Distances crowded into a few metres (ties) and spread over thousands, and players who improve later.
+  std::mt19937 random(5);
+  struct Run {
+    std::string key;
+    long long distance, order;
+  };
+  std::vector<KeyPair> players(40);
+  std::map<std::string, Run> best;
+  long long order = 0;
+  for (int round = 0; round < 2; ++round)
+    for (auto& p : players) {
+      if (round == 1 && random() % 2) continue;
+      if (round == 0) p = makeKeyPair();
+      long long d = (long long)(random() % 2 ? random() % 40 : random() % 3000);
+      submitAndVerify(p, "P", d);
+      ++order;
+      now += 1;
+      auto it = best.find(p.publicHex);
+      if (it == best.end() || d > it->second.distance) best[p.publicHex] = Run{p.publicHex, d, order};
+    }
+  std::vector<Run> sorted;
+  for (auto& [k, r] : best) sorted.push_back(r);
+  std::sort(sorted.begin(), sorted.end(), [](const Run& a, const Run& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+  });
+  for (long long offset = 0; offset <= 42; offset += 3) {
+    Page page = store->board(Board::All, offset, 5);
+    ASSERT_EQ(page.total, (long long)sorted.size());
+    for (size_t i = 0; i < page.entries.size(); ++i) {
+      ASSERT_LT(offset + i, sorted.size());
+      EXPECT_EQ(page.entries[i].key, sorted[offset + i].key) << "offset " << offset << " row " << i;
+      EXPECT_EQ(page.entries[i].rank, offset + (long long)i + 1);
+    }
+    EXPECT_EQ(page.entries.size(), std::min<size_t>(5, sorted.size() > size_t(offset) ? sorted.size() - offset : 0));
+  }
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    auto mine = store->best(Board::All, sorted[i].key);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->rank, (long long)i + 1);
+    EXPECT_EQ(mine->distance, sorted[i].distance);
+  }
 }
 
 TEST_P(StoreTest, TodayAndThisWeekStartAfreshWhileAllTimeKeepsEverything) {
