@@ -237,6 +237,9 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       auto run = db->run("SELECT player, distance, submitted_at FROM runs WHERE id = ?", {str(id)});
       const auto& player = run.at(0, 0);
       long long at = number(run.at(0, 2));
+      // Two verifiers finishing runs of one player at once take turns here (SQLite's writers
+      // always do), so each sees the other's entry.
+      if (db->kind() == Database::Kind::Postgres) db->run("SELECT key FROM players WHERE key = ? FOR UPDATE", {player});
       const long long distance = number(run.at(0, 1));
       auto count = [&](const std::string& board, const Value& period, long long d, long long n) {
         db->run("INSERT INTO buckets (board, period, bucket, n) VALUES (?, ?, ?, ?) "
