@@ -15,6 +15,7 @@
 #include "AppDelegate.h"
 #include "GameScene.h"
 #include "automation.h"
+#include "engine/base/files.h"
 #include "input.h"
 
 namespace host {
@@ -305,6 +306,30 @@ ReplayOutcome Replayer::finish() {
 }
 
 // ---- One call ------------------------------------------------------------------------------------------
+
+bool loadRecording(const std::string& path, Recording& out, std::string& error) {
+  std::string bytes;
+  int err = 0;
+  switch (engine::files::readRegular(path, Recording::kMaxBytes, bytes, err)) {
+    case engine::files::Read::ok: break;
+    case engine::files::Read::missing: error = "no recording at " + path; return false;
+    case engine::files::Read::tooLarge:
+      error = "larger than " + std::to_string(Recording::kMaxBytes) + " bytes: not a recording";
+      return false;
+    case engine::files::Read::special: error = path + " is not a regular file"; return false;
+    default: error = "cannot read " + path + " (" + std::strerror(err) + ")"; return false;
+  }
+  std::string why;
+  if (!parseRecording(bytes, out, why)) {
+    error = "not a valid recording: " + why;
+    return false;
+  }
+  if (out.version != gameVersion()) {
+    error = "recorded by game version " + out.version + "; this is " + gameVersion();
+    return false;
+  }
+  return true;
+}
 
 ReplayOutcome replay(const Recording& recording, const ReplayOptions& options) {
   if (!options.anyVersion && recording.version != gameVersion()) {

@@ -48,6 +48,9 @@ struct ReplayOptions {
   bool anyVersion = false;   ///< replay a recording of another game version anyway (tools only)
 };
 
+/// Reads a recording's file (regular files within the size bound only), parses it and checks that
+/// this game version made it; false with the reason in `error`.
+bool loadRecording(const std::string& path, Recording& out, std::string& error);
 /// Replays `recording` headless, as fast as it goes.
 ReplayOutcome replay(const Recording& recording, const ReplayOptions& options);
 /// The outcome as one JSON line (no newline): {"ok":true,"version":...} or {"ok":false,"error":...}.

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "desktop.h"
-#include "engine/base/files.h"
 #include "recording.h"
 #include "replay.h"
 #include "sdl_audio.h"
@@ -16,13 +15,11 @@ namespace desktop {
 
 namespace {
 
-using host::gameVersion;
 using host::Recording;
 using host::Replayer;
 using host::ReplayOutcome;
 using host::ReplayOptions;
 using host::outcomeJson;
-using host::parseRecording;
 
 int refuse(const std::string& why) {
   ReplayOutcome out;
@@ -78,21 +75,9 @@ ReplayOutcome watch(const Recording& run, const std::string& resources, bool& cl
 }  // namespace
 
 int runReplay(const host::Options& o) {
-  std::string bytes;
-  int err = 0;
-  switch (engine::files::readRegular(o.replay, Recording::kMaxBytes, bytes, err)) {
-    case engine::files::Read::ok: break;
-    case engine::files::Read::missing: return refuse("no recording at " + o.replay);
-    case engine::files::Read::tooLarge:
-      return refuse("larger than " + std::to_string(Recording::kMaxBytes) + " bytes: not a recording");
-    case engine::files::Read::special: return refuse(o.replay + " is not a regular file");
-    default: return refuse("cannot read " + o.replay);
-  }
   Recording run;
   std::string why;
-  if (!parseRecording(bytes, run, why)) return refuse("not a valid recording: " + why);
-  if (run.version != gameVersion())
-    return refuse("recorded by game version " + run.version + "; this is " + gameVersion());
+  if (!host::loadRecording(o.replay, run, why)) return refuse(why);
   const std::string resources = o.resources.empty() ? defaultResourceDir() : o.resources;
   ReplayOutcome out;
   if (o.window) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: engine, game, host, assets and end-to-end tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the scores server's on SQLite and PostgreSQL),
-# the tests with threads under ThreadSanitizer, the end-to-end tests again against the web
-# build in headless chromium, the browser tests, then a short run of the bridge reply fuzzer.
+# the tests with threads under ThreadSanitizer, recorded runs replayed by g++ -O2 and clang -O2
+# builds of the replay tool, the end-to-end tests again against the web
+# build in headless chromium, the browser tests, then short runs of the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -15,6 +16,20 @@ fi
 ./scripts/setup-browser.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKOBI_SANITIZE=ON -DKOBI_BENCH=OFF -DKOBI_WEB_DIR="$web_dir"
 cmake --build build-test -j "$jobs"
+# Recorded runs must replay the same on other compilers and optimisation levels too (the build
+# above is g++ at -O0): the recorded runs' test also replays each run with the small replay tool
+# built by g++ -O2 and by clang -O2, on the pictures generated above.
+replay_tools=()
+for cc in gcc clang; do
+  cxx=g++
+  [ "$cc" = clang ] && cxx=clang++
+  cmake -S . -B "build-replay-$cc" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF -DKOBI_SERVER=OFF >/dev/null
+  cmake --build "build-replay-$cc" -j "$jobs" --target kobi-replay >/dev/null
+  ln -sfn "$PWD/build-test/Resources" "build-replay-$cc/Resources"
+  replay_tools+=("$PWD/build-replay-$cc/kobi-replay")
+done
+export KOBI_REPLAY_BINARIES="${replay_tools[0]}:${replay_tools[1]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The scores server's tests run on SQLite and on a throwaway PostgreSQL started for them.
