@@ -332,8 +332,9 @@ void Input::startFiring() {
   fireScreen_ = screen;
   firing_ = true;
   // Straight to the screen's touch handler: the pad aims at the play field, never at a button.
-  if (recorder) recorder->aim(0, cross_);
-  screen->onTouchBegan(engine::Touch{cross_});
+  const engine::Vec2 at = Director::touchPoint(cross_);
+  if (recorder) recorder->aim(0, at);
+  screen->onTouchBegan(engine::Touch{at});
 }
 
 void Input::stopFiring() {
@@ -343,8 +344,9 @@ void Input::stopFiring() {
   fireScreen_ = nullptr;
   Director* d = Director::get();
   if (screen && screen.get() == d->getRunningScreen() && screen->isTouchEnabled() && !d->isTransitioning()) {
-    if (recorder) recorder->aim(2, cross_);
-    screen->onTouchEnded(engine::Touch{cross_});
+    const engine::Vec2 at = Director::touchPoint(cross_);
+    if (recorder) recorder->aim(2, at);
+    screen->onTouchEnded(engine::Touch{at});
   }
 }
 
@@ -415,8 +417,9 @@ void Input::tick(double seconds) {
       if (firing_) {
         engine::Ptr<engine::Layer> screen = fireScreen_;
         if (screen && screen.get() == Director::get()->getRunningScreen() && screen->isTouchEnabled()) {
-          if (recorder) recorder->aim(1, cross_);
-          screen->onTouchMoved(engine::Touch{cross_});
+          const engine::Vec2 at = Director::touchPoint(cross_);
+          if (recorder) recorder->aim(1, at);
+          screen->onTouchMoved(engine::Touch{at});
         }
       }
     }

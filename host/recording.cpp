@@ -15,7 +15,9 @@
 //   s 0.0166666675        every following frame is this long
 //   f 48                  48 frames
 //   t b 512 300           touch began / moved / ended (b m e) at x y
-//   a m 700 420           the pad's aim
+//   t d 3 -20             touch moved by 3/8 and -20/8 pixel from where the last touch was
+//   t m 10 20 2           the same for finger 2 (no number: the first finger)
+//   a m 700 420           the pad's aim (and "a d", as "t d")
 //   p 6 store_close.png   a key or pad pressed the button of tag 6 with that name
 //   r {"calling_method_name":...}   a bridge reply
 //   bg / fg               background, foreground
@@ -99,16 +101,49 @@ const char* phaseLetter(RunEvent::Phase p) {
   }
 }
 
-void writeEvent(const RunEvent& e, std::string& out) {
+// A point of a touch or the aim in eighths of a pixel, when it is exactly that (the director
+// hands the game touches at 1/8 pixel), so that a move is written as a short step.
+struct Point {
+  bool exact = false;
+  int32_t x = 0, y = 0;
+};
+constexpr double kMaxEighths = 8e6;  // 1e6 pixels
+
+bool eighths(float v, int32_t& out) {
+  const double d = double(v) * 8;
+  if (!(std::fabs(d) <= kMaxEighths) || d != std::floor(d)) return false;
+  out = int32_t(d);
+  return true;
+}
+
+Point pointOf(float x, float y) {
+  Point p;
+  p.exact = eighths(x, p.x) && eighths(y, p.y);
+  return p;
+}
+
+// The last point of the touch and of the aim, writing or reading.
+struct Points {
+  Point touch, aim;
+  Point& of(RunEvent::Kind k) { return k == RunEvent::Kind::Touch ? touch : aim; }
+};
+
+void writeEvent(const RunEvent& e, Points& last, std::string& out) {
   switch (e.kind) {
     case RunEvent::Kind::Touch:
-    case RunEvent::Kind::Aim:
+    case RunEvent::Kind::Aim: {
       out += e.kind == RunEvent::Kind::Touch ? "t " : "a ";
-      out += phaseLetter(e.phase);
-      out += ' ' + real(e.x) + ' ' + real(e.y);
+      Point& before = last.of(e.kind);
+      const Point now = pointOf(e.x, e.y);
+      if (e.phase == RunEvent::Phase::Moved && before.exact && now.exact)
+        out += "d " + std::to_string(now.x - before.x) + ' ' + std::to_string(now.y - before.y);
+      else
+        out += std::string(phaseLetter(e.phase)) + ' ' + real(e.x) + ' ' + real(e.y);
       if (e.kind == RunEvent::Kind::Touch && e.finger != 0) out += ' ' + std::to_string(e.finger);
       out += '\n';
+      before = now;
       return;
+    }
     case RunEvent::Kind::Press: out += "p " + std::to_string(e.tag) + ' ' + escape(e.text) + '\n'; return;
     case RunEvent::Kind::Reply: out += "r " + escape(e.text) + '\n'; return;
     case RunEvent::Kind::Background: out += "bg\n"; return;
@@ -327,6 +362,21 @@ class Parser {
       e.kind = k == "t" ? RunEvent::Kind::Touch : RunEvent::Kind::Aim;
       // A touch may name its finger after x y (none: finger 0).
       if (f_.size() != 4 && !(k == "t" && f_.size() == 5)) return bad("a touch needs a phase and x y");
+      if (f_.size() == 5 && (!signedInt(f_[4], e.finger) || e.finger < 0 || e.finger > 1000000))
+        return bad("a touch's finger must be a whole number from 0 to 1000000");
+      Point& before = points_.of(e.kind);
+      if (f_[1] == "d") {
+        int dx = 0, dy = 0;
+        if (!before.exact) return bad("a touch's step needs a touch before it at 1/8 pixel");
+        if (!signedInt(f_[2], dx) || !signedInt(f_[3], dy)) return bad("a touch's step must be two whole numbers");
+        const double x = double(before.x) + dx, y = double(before.y) + dy;
+        if (std::fabs(x) > kMaxEighths || std::fabs(y) > kMaxEighths) return bad("a touch's x and y must be numbers");
+        e.phase = RunEvent::Phase::Moved;
+        e.x = float(x) / 8;
+        e.y = float(y) / 8;
+        before = pointOf(e.x, e.y);
+        return true;
+      }
       if (f_[1] == "b")
         e.phase = RunEvent::Phase::Began;
       else if (f_[1] == "m")
@@ -337,8 +387,7 @@ class Parser {
         return bad("a touch's phase is b, m or e");
       if (!realNumber(f_[2], -1e6f, 1e6f, e.x) || !realNumber(f_[3], -1e6f, 1e6f, e.y))
         return bad("a touch's x and y must be numbers");
-      if (f_.size() == 5 && (!signedInt(f_[4], e.finger) || e.finger < 0 || e.finger > 1000000))
-        return bad("a touch's finger must be a whole number from 0 to 1000000");
+      before = pointOf(e.x, e.y);
       return true;
     }
     if (k == "p") {
@@ -366,6 +415,7 @@ class Parser {
   size_t line_ = 0;
   std::vector<std::string> f_;
   std::string problem_;
+  Points points_;
 };
 
 }  // namespace
@@ -392,10 +442,11 @@ std::string writeRecording(const Recording& r) {
   for (const auto& kv : r.settings) out += escape(kv.first) + ' ' + std::to_string(kv.second) + '\n';
   out += "play\n";
   size_t e = 0;
+  Points points;
   const size_t frames = r.steps.size();
   float step = -1;
   for (size_t f = 0; f <= frames;) {
-    while (e < r.events.size() && r.events[e].frame <= f) writeEvent(r.events[e++], out);
+    while (e < r.events.size() && r.events[e].frame <= f) writeEvent(r.events[e++], points, out);
     if (f == frames) break;
     // A run of equally long frames with no input between them.
     size_t j = f + 1;

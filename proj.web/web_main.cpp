@@ -17,6 +17,7 @@
 #include "game_host.h"
 #include "letterbox.h"
 #include "options.h"
+#include "replay.h"
 #include "web_audio.h"
 #include "web_platform.h"
 #include "webgl_graphics.h"
@@ -277,6 +278,17 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_command(const char* line) {
     exitCode = 0;
     answer = kept;
   }
+  return answer.c_str();
+}
+
+/// Replays the recorded run in the page's file `path` headless, as `kobi --replay` does, and
+/// answers its outcome line. Not while a game runs: both would need the one director.
+EMSCRIPTEN_KEEPALIVE const char* kobi_replay(const char* path) {
+  if (game) return failure("a game is running; a replay needs the page to itself", 1);
+  host::Recording run;
+  host::ReplayOutcome out;
+  if (host::loadRecording(path ? path : "", run, out.error)) out = host::replay(run, host::ReplayOptions{kResources, false});
+  answer = host::outcomeJson(out);
   return answer.c_str();
 }
 

@@ -1,6 +1,7 @@
 // The director: the running scene, fades between scenes, pause, the frame loop and touch routing.
 #include "engine/director/director.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -310,6 +311,15 @@ const Director::TouchArea* areaAt(const std::vector<Director::TouchArea>& areas,
 }
 }  // namespace
 
+Vec2 Director::touchPoint(Vec2 p) {
+  auto snap = [](float v) {
+    if (!(v == v)) return 0.0f;
+    v = v < -65536.0f ? -65536.0f : v > 65536.0f ? 65536.0f : v;
+    return std::round(v * 8.0f) / 8.0f;  // exact: both steps are powers of two
+  };
+  return Vec2(snap(p.x), snap(p.y));
+}
+
 void Director::cancelTouch() {
   std::map<int, Finger> fingers;
   fingers.swap(fingers_);
@@ -336,6 +346,7 @@ void Director::touchLost(int id) {
 }
 
 void Director::touchBegan(Vec2 location, int id) {
+  location = touchPoint(location);
   if (touchObserver_) touchObserver_(0, location, id);
   touchLost(id);  // a began for a finger still down: its lift was lost
   if (transition_.active) return;
@@ -359,6 +370,7 @@ void Director::touchBegan(Vec2 location, int id) {
 }
 
 void Director::touchMoved(Vec2 location, int id) {
+  location = touchPoint(location);
   if (touchObserver_) touchObserver_(1, location, id);
   auto it = fingers_.find(id);
   if (transition_.active || it == fingers_.end()) return;
@@ -376,6 +388,7 @@ void Director::touchMoved(Vec2 location, int id) {
 }
 
 void Director::touchEnded(Vec2 location, int id) {
+  location = touchPoint(location);
   if (touchObserver_) touchObserver_(2, location, id);
   auto it = fingers_.find(id);
   if (it == fingers_.end()) return;

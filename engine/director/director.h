@@ -105,6 +105,9 @@ class Director {
   Node* getOverlay() const { return overlay_.get(); }
 
   // ---- Touch (screen pixels, origin bottom left) -----------------------------------------
+  /// Where a touch at `p` reaches the game: the nearest 1/8 pixel (finer means nothing on a
+  /// screen, and a recorded run keeps it exactly in a few digits), within +-65536; NaN gives 0.
+  static Vec2 touchPoint(Vec2 p);
   /// Told of every touch handed to the three calls below, before it is handled (recording a
   /// run); phase 0 began, 1 moved, 2 ended, with the finger. Empty: nobody.
   using TouchObserver = std::function<void(int phase, Vec2 location, int id)>;

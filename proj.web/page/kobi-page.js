@@ -387,6 +387,8 @@ var kobiAutomation = {
     }
     return answer;
   },
+  /// A recorded run in the page's file `path`, replayed headless: the outcome's JSON line.
+  replay: function(path) { return ccall('kobi_replay', 'string', ['string'], [path]); },
   command: function(line) {
     var answer = ccall('kobi_command', 'string', ['string'], [line]);
     var code = ccall('kobi_exit_code', 'number', [], []);

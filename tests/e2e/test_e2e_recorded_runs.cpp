@@ -149,7 +149,7 @@ const std::vector<RunCase>& runCases() {
          fireFor(kobi, 6, false);
        },
        [](const Json&, const std::string& recording) {
-         EXPECT_NE(recording.find("\nt m "), std::string::npos);
+         EXPECT_NE(recording.find("\nt d "), std::string::npos);  // the finger moved
        }},
       {"monster_fight_and_continue",
        {{"car", 4}, {"gun", 4}, {"coins", 1000000}, {"comic_show", 1}},
@@ -237,7 +237,7 @@ const std::vector<RunCase>& runCases() {
          kobi.step(2);
        },
        [](const Json&, const std::string& recording) {
-         EXPECT_NE(recording.find("\na m "), std::string::npos);
+         EXPECT_NE(recording.find("\na d "), std::string::npos);  // the cross moved
          EXPECT_NE(recording.find("\np 6 cross_red.png\n"), std::string::npos);
          EXPECT_NE(recording.find("\np 2 canon.png\n"), std::string::npos);
        }},
@@ -341,7 +341,7 @@ TEST_F(RecordedRunFile, OneChangedInputFrameOrSettingReplaysToAnotherOutcome) {
   };
   const std::vector<Change> changes = {
       {"one touch moved elsewhere",
-       [](const std::string& t) { return changeLine(t, "t m ", [](const std::string&) { return "t m 640 600"; }); }},
+       [](const std::string& t) { return changeLine(t, "t d ", [](const std::string&) { return "t m 640 600"; }); }},
       {"one frame longer",
        [](const std::string& t) {
          // The first run of several frames after the first touch: its middle frame lasts 0.02 s.
@@ -379,7 +379,7 @@ TEST_F(RecordedRunFile, DamagedRecordingsAreRefusedWithAReason) {
   };
   const std::string lastLineCut = text_.substr(0, text_.rfind('\n', text_.size() - 2) + 1);
   std::string dropped = text_;
-  const size_t move = dropped.find("\nt m ");
+  const size_t move = dropped.find("\nt d ");
   dropped.erase(move, dropped.find('\n', move + 1) - move);
   const std::vector<Damage> damages = {
       {"cut in the middle", text_.substr(0, text_.size() / 2), "cut off"},

@@ -56,6 +56,13 @@ Recording sample() {
   r.events = {
       point(0, RunEvent::Kind::Touch, RunEvent::Phase::Began, 991.5f, 735.5f),
       point(0, RunEvent::Kind::Touch, RunEvent::Phase::Ended, 0.1f, -3.25e-5f),
+      point(1, RunEvent::Kind::Touch, RunEvent::Phase::Began, 100, 200),
+      point(1, RunEvent::Kind::Touch, RunEvent::Phase::Moved, 100.125f, 199.5f),  // a step in eighths
+      point(1, RunEvent::Kind::Aim, RunEvent::Phase::Began, 10, 20),
+      point(1, RunEvent::Kind::Touch, RunEvent::Phase::Moved, 100.1f, 3),   // not an eighth: written whole
+      point(1, RunEvent::Kind::Touch, RunEvent::Phase::Moved, 101, 3),
+      point(1, RunEvent::Kind::Aim, RunEvent::Phase::Moved, -1e6f, 1e6f),   // the aim steps from its own point
+      point(1, RunEvent::Kind::Touch, RunEvent::Phase::Moved, 100, 2.875f),
       with(2, RunEvent::Kind::Press, 6, "cross red.png"),
       point(2, RunEvent::Kind::Aim, RunEvent::Phase::Moved, 1e-7f, 333.333333f),
       with(3, RunEvent::Kind::Reply, 0, "{\"calling_method_name\": \"x\",\n \"p\": \"100% \xc3\xa9\"}"),
@@ -86,6 +93,12 @@ TEST(RecordingFile, KeepsEveryInputStepAndSettingExactly) {
   EXPECT_EQ(back.events, r.events);
   EXPECT_EQ(back.hashes, r.hashes);
   EXPECT_EQ(host::writeRecording(back), text);
+  // Moves between points at 1/8 pixel are written as steps in eighths.
+  EXPECT_NE(text.find("\nt d 1 -4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nt m 100.099998 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nt m 101 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nt d -8 -1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\na d -8000080 7999840\n"), std::string::npos) << text;
   EXPECT_DOUBLE_EQ(back.seconds(), double(1.0f / 60) * 3 + double(0.02f) * 2 + 1.0);
 }
 
@@ -132,6 +145,8 @@ TEST(RecordingFile, RefusesMalformedFilesWithAReason) {
       {"a step that is not a number", withLine("s ", "s nan"), "step"},
       {"a touch without a phase", withLine("t b", "t x 1 2"), "phase"},
       {"a touch far off", withLine("t b", "t b 1e9 2"), "x and y"},
+      {"a step with no touch before it", withLine("t b", "t d 1 2"), "before it"},
+      {"a step far off", withLine("t d", "t d 2000000000 0"), "x and y"},
       {"a hash too short", withLine("h ", "h 0123"), "hash"},
       {"an unknown input", withLine("bg", "jump"), "unknown line"},
       {"frames past the bound", withLine("f ", "f 864001"), "frames"},
