@@ -39,7 +39,7 @@ std::string playBusyRun(const std::string& resources, const std::string& dir, ui
   o.headless = true;
   o.settings = dir + "/settings.txt";
   o.start = "Main_page";
-  o.seed = seed;
+  engine::setFixedSeed(seed);  // the same busy run every time
   host::GameHost game(o, platform);
   if (!game.launch(graphics, audio, &audio, engine::Size(1024, 768))) return "";
   engine::SettingsStore& s = game.settings();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: engine frame cost against plain SDL, the bot's drawn run with
-# per-phase percentiles, the headless speed, many bot runs at two upgrade levels, optionally a
+# per-phase percentiles, the headless speed, the replay speed of a busy recorded run (native and,
+# when build-web/ is there, web), many bot runs at two upgrade levels, optionally a
 # real window, and the game's memory over 100 scene replacements. Every figure that has a
 # baseline is given as a ratio to it, measured in the same run.
 # Usage: scripts/bench.sh [BUILD_DIR]   (default: build-bench)
@@ -18,7 +19,7 @@ jobs=$(nproc)
 if [ $# -eq 0 ] || [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOBI_BENCH=ON -DKOBI_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target kobi bench_render bench_memory bench_game >/dev/null
+cmake --build "$build" -j "$jobs" --target kobi bench_render bench_memory bench_game bench_replay >/dev/null
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 disk=${TMPDIR:-/tmp}
@@ -36,6 +37,27 @@ echo "== Headless speed =="
 # The settings file's write-behind is part of a headless run's cost: in memory and on disk.
 "$build/bench/bench_game" --mode headless --settings-dir "$memory"
 "$build/bench/bench_game" --mode headless --settings-dir "$disk"
+echo
+echo "== Replaying a recorded run =="
+# The bot's busy five-minute run, recorded as it plays, then replayed with the settings in memory.
+busy=$(mktemp "${disk}/kobi-busy-run-XXXXXX.txt")
+"$build/bench/bench_replay" --keep "$busy"
+echo "  recording: $(stat -c %s "$busy") bytes, $(gzip -9 -c "$busy" | wc -c) bytes gzipped"
+if [ -f build-web/index.html ] && command -v node >/dev/null; then
+  # The same recording on the web build (as left by scripts/build-web.sh), timed on the page.
+  frames=$("$build/kobi" --replay "$busy" | sed -n 's/.*"frames":\([0-9]*\).*/\1/p')
+  web_ms=$(for rep in 1 2 3; do
+    KOBI_WEB_TIMING=1 scripts/kobi-web --replay "$busy" 2>&1 >/dev/null | sed -n 's/.*replayed in \([0-9.]*\) ms/\1/p'
+  done | sort -n | sed -n 2p)
+  if [ -n "$web_ms" ] && [ -n "$frames" ] && scripts/kobi-web --replay "$busy" | grep -q '"ok":true'; then
+    awk -v f="$frames" -v ms="$web_ms" 'BEGIN { printf "  web build replay speed (median of 3): %8.0f x real time\n", (f / 60) / (ms / 1000) }'
+  else
+    echo "  web build: cannot replay this recording (build-web/ is of other sources? ./scripts/build-web.sh)"
+  fi
+else
+  echo "  web build: not built (./scripts/build-web.sh), left out"
+fi
+rm -f "$busy"
 echo
 echo "== Bot runs: how far and how rich, as the game is tuned =="
 for level in 1 4; do
