@@ -22,9 +22,9 @@ TEST(TouchAreas, GrowAboutTheCentreOnlyWhereTooSmall) {
     Rect area;
   };
   const Case cases[] = {
-      {Rect(0, 0, 40, 30), Rect(-40, -45, 120, 120)},     // small both ways
-      {Rect(0, 0, 200, 30), Rect(0, -45, 200, 120)},      // wide enough already
-      {Rect(10, 10, 150, 150), Rect(10, 10, 150, 150)},   // big enough both ways
+      {Rect(0, 0, 40, 30), Rect(-40, -45, 120, 120)},    // small both ways
+      {Rect(0, 0, 200, 30), Rect(0, -45, 200, 120)},     // wide enough already
+      {Rect(10, 10, 150, 150), Rect(10, 10, 150, 150)},  // big enough both ways
   };
   for (const auto& c : cases) {
     const Rect a = engine::touchAreas({c.box}, 120)[0];
@@ -53,7 +53,8 @@ TEST(TouchAreas, NeighboursNeverOverlapAndNeverShrinkBelowTheirBoxes) {
     const auto areas = engine::touchAreas(boxes, 100);
     for (size_t i = 0; i < boxes.size(); ++i) {
       EXPECT_TRUE(holds(areas[i], boxes[i])) << i;
-      for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(overlap(areas[i], areas[j])) << i << " " << j;
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(overlap(areas[i], areas[j])) << i << " " << j;
     }
   }
 }

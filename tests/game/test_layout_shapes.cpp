@@ -21,8 +21,8 @@ struct Shape {
   float width, height;
 };
 const Shape kShapes[] = {
-    {"4:3", 1024, 768},   {"16:10", 1229, 768},  {"16:9", 1366, 768},     {"19.5:9", 1664, 768},
-    {"21:9", 1792, 768},  {"a phone, 19.5:9", 2048, 947}, {"a small 16:9", 1067, 600},
+    {"4:3", 1024, 768},  {"16:10", 1229, 768},           {"16:9", 1366, 768},         {"19.5:9", 1664, 768},
+    {"21:9", 1792, 768}, {"a phone, 19.5:9", 2048, 947}, {"a small 16:9", 1067, 600},
 };
 
 constexpr float kSlack = 0.5f;  // rounding of scaled pictures
@@ -99,8 +99,10 @@ TEST_P(LayoutShapesTest, TheMainPagesTitleAndCarKeepClearOfItsButtons) {
   for (const auto& a : director()->touchAreas()) {
     if (a.item->getOpacity() == 0) continue;
     const Rect button = a.item->getWorldBoundingBox();
-    EXPECT_FALSE(overlap(page->title_logo->getWorldBoundingBox(), button)) << "the title over " << describe(a.item);
-    EXPECT_FALSE(overlap(page->car_body->getWorldBoundingBox(), button)) << "the car over " << describe(a.item);
+    EXPECT_FALSE(overlap(page->title_logo->getWorldBoundingBox(), button))
+        << "the title over " << describe(a.item);
+    EXPECT_FALSE(overlap(page->car_body->getWorldBoundingBox(), button))
+        << "the car over " << describe(a.item);
   }
 }
 
@@ -140,10 +142,11 @@ TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
     ASSERT_TRUE(it.node);
     const Rect c = card(it.panel, it.column);
     const Rect box = it.node->getWorldBoundingBox();
-    EXPECT_TRUE(inside(box, c)) << describe(it.node) << " x " << box.minX() << ".." << box.maxX() << " off its card "
-                                << c.minX() << ".." << c.maxX();
+    EXPECT_TRUE(inside(box, c)) << describe(it.node) << " x " << box.minX() << ".." << box.maxX()
+                                << " off its card " << c.minX() << ".." << c.maxX();
     // Centred on it, give or take a tenth of the card.
-    EXPECT_NEAR(box.minX() + box.size.width / 2, c.minX() + c.size.width / 2, c.size.width / 10) << describe(it.node);
+    EXPECT_NEAR(box.minX() + box.size.width / 2, c.minX() + c.size.width / 2, c.size.width / 10)
+        << describe(it.node);
   }
 }
 
@@ -178,7 +181,8 @@ TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutShapesTest, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) {
-                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                           return std::to_string(int(info.param.width)) + "x" +
+                                  std::to_string(int(info.param.height));
                          });
 
 }  // namespace
