@@ -157,8 +157,8 @@ void Director::replaceScene(Ptr<Scene> scene, float duration, Color3B color) {
 
 // ---- Pause and the frame loop ----------------------------------------------------------
 
-// Pausing, stopping the loop (the app going to the background) and changing screens are the
-// moments a player may leave: what the settings hold then is written and synced at once.
+// Pausing and stopping the loop (the app going to the background) are the moments a player may
+// leave: what the settings hold then is written and synced at once.
 void Director::flushSettings() {
   if (services_.settings) services_.settings->flush();
 }
@@ -225,8 +225,10 @@ void Director::mainLoop(float dt) {
     if (transition_.elapsed >= transition_.duration) transition_ = Transition();
   }
   if (services_.graphics && services_.graphics->isDrawing()) drawScene();
-  if (swapped)
-    flushSettings();
+  // A new screen may have written what a player expects kept (the after-game screen's best
+  // distance): written at once, without a sync.
+  if (swapped && services_.settings)
+    services_.settings->writeNow();
   else if (services_.settings)
     services_.settings->endFrame();
 }

@@ -78,7 +78,7 @@ class Director {
 
   // ---- Pause and the frame loop --------------------------------------------------------
   /// The scene's actions, timers and particles stop; menus still take touches. The settings are
-  /// flushed, as they are when the frame loop stops and when a new scene comes in.
+  /// flushed, as they are when the frame loop stops; a new scene's changes are written at once.
   void pause();
   void resume();
   bool isPaused() const { return paused_; }

@@ -350,6 +350,10 @@ void SettingsStore::flush() {
   if (unsaved_ || unsynced_) save(true);
 }
 
+void SettingsStore::writeNow() {
+  if (unsaved_) save(false);
+}
+
 bool SettingsStore::save(bool durable) {
   changed_ = false;
   saved_ = true;
@@ -377,8 +381,10 @@ bool SettingsStore::save(bool durable) {
   unsaved_ = false;
   unsynced_ = !durable;
   if (durable) {
+    // The file itself is on disk now; its copy needs no sync of its own (a power cut leaves it
+    // old or new, and the file is what is read first).
     std::string ignored;
-    files::replace(path_ + ".bak", data, true, ignored);
+    files::replace(path_ + ".bak", data, false, ignored);
   }
   return true;
 }

@@ -48,6 +48,8 @@ class SettingsStore {
   void endFrame();                                    // write-behind: atomically replace the file if anything changed
                                                       // and the last save is kWriteInterval old
   void flush();                                       // write now, with fsync of file and folder: the bytes are on disk
+  /// Writes now what changed, without a sync: it survives the game being killed, not a power cut.
+  void writeNow();
   std::map<std::string, int> all() const;             // every key with its value
   const std::string& path() const;
   /// False while the file cannot be written (the session then goes on in memory).

@@ -125,6 +125,11 @@ TEST_F(SettingsTest, WritesHappenBehindAtMostOnceASecondAndFlushWritesAtOnce) {
   s.flush();  // at once, whatever the time
   EXPECT_EQ(SettingsStore(file).getInt("coins"), 6);
   EXPECT_EQ(names(), (std::vector<std::string>{"settings.txt", "settings.txt.bak"}));  // no temporary file left
+
+  now += 0.1;
+  s.setInt("best_distance", 300);
+  s.writeNow();  // at once too, only without a sync
+  EXPECT_EQ(SettingsStore(file).getInt("best_distance"), 300);
 }
 
 struct DamageCase {
