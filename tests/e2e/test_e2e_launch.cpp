@@ -1,5 +1,6 @@
 // End-to-end: launching the real binary headless, first-launch progress, the splash, the
-// automation interface's error handling, settings that survive a kill, and the no-display error.
+// automation interface's error handling, the shape an upright window lays out for, settings that
+// survive a kill, and the no-display error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -108,6 +109,29 @@ TEST(Automation, ScreenshotWritesAPng) {
   char magic[8] = {};
   f.read(magic, 8);
   EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// An upright window (a remembered 500x900) lays out at 4:3 across it, and the picture is drawn
+// at that size; the other shapes are the letterbox's own tests.
+TEST(Automation, AnUprightWindowLaysOutAtFourByThree) {
+  KobiProcess kobi({"--size", "500x900", "--start", "Main_page"});
+  kobi.step(0.5);
+  Json state = kobi.command(R"({"cmd":"state"})");
+  json_t* size = json_object_get(state.get(), "screen_size");
+  ASSERT_EQ(json_array_size(size), 2u) << kobi.errors();
+  EXPECT_EQ(json_number_value(json_array_get(size, 0)), 500);
+  EXPECT_EQ(json_number_value(json_array_get(size, 1)), 375);
+  const std::string path = kobi.folder() + "/shot.png";
+  Json r = kobi.command(json_pack("{s:s,s:s}", "cmd", "screenshot", "path", path.c_str()));
+  ASSERT_TRUE(KobiProcess::isOk(r.get())) << kobi.errors();
+  std::ifstream f(path, std::ios::binary);
+  unsigned char head[24] = {};
+  f.read(reinterpret_cast<char*>(head), 24);
+  auto be32 = [&](int at) {
+    return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
+  EXPECT_EQ(be32(16), 500) << "the picture's width";
+  EXPECT_EQ(be32(20), 375) << "the picture's height";
 }
 
 TEST(Settings, AWriteSurvivesAKillAfterItsFrame) {
