@@ -79,8 +79,16 @@ start run --start GameScene --seed 3
 run=$pid
 wid=$(xdotool search --sync --pid "$run" --name '^Kobi$' | head -1)
 xdotool windowactivate --sync "$wid"
-xdotool key Escape  # closes the shop before the run: play begins
-sleep 1
+# Esc closes the shop before the run and play begins: the distance starts to grow. (Pressed
+# again until it does: on a slow machine the shop may not be up yet, and an early Esc pauses
+# and the next one resumes.)
+in_play() {
+  [ "$(setting run distance)" -gt 0 ] 2> /dev/null && return 0
+  xdotool key Escape
+  sleep 1
+  return 1
+}
+wait_for 30 in_play || fail "Esc did not close the shop before the run"
 [ "$(setting run director_paused)" = 0 ] || fail "the run was paused before it lost the focus"
 start other --start Main_page
 wait_for 10 sh -c "grep -q '^director_paused=1' '$dir/run/settings.txt'" || fail "losing the focus did not pause the run"
