@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The real window under Xvfb with a window manager (openbox), as a player's desktop has one:
 # the remembered position holds over launches instead of creeping by the frame, a position left
-# off the screen comes back onto it, the default window fits a screen 800 pixels tall, a run
-# pauses when the window loses the focus or is minimised, and a second copy on the same
-# settings says the game is already running and ends without touching the progress.
+# off the screen comes back onto it, the default window fits a screen 800 pixels tall, the
+# window does not bypass the compositor, a run pauses when the window loses the focus or is
+# minimised, and a second copy on the same settings says the game is already running and ends
+# without touching the progress.
 # usage: window_manager.sh KOBI_BINARY   (runs itself again inside xvfb-run)
 set -euo pipefail
 kobi=$1
 fail() { echo "window_manager: $*" >&2; exit 1; }
 if [ -z "${KOBI_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo openbox; do
+  for tool in xvfb-run xdotool xwininfo xprop openbox; do
     command -v $tool > /dev/null || fail "$tool is missing (scripts/packages.txt)"
   done
   exec env KOBI_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
@@ -78,6 +79,9 @@ stop "$pid"
 start run --start GameScene --seed 3
 run=$pid
 wid=$(xdotool search --sync --pid "$run" --name '^Kobi$' | head -1)
+# A window shares the desktop: it does not ask the compositor to stop drawing the others.
+bypass=$(xprop -id "$wid" _NET_WM_BYPASS_COMPOSITOR)
+if grep -q "= 1" <<<"$bypass"; then fail "the window asks to bypass the compositor: $bypass"; fi
 xdotool windowactivate --sync "$wid"
 # Esc closes the shop before the run and play begins: the distance starts to grow. (Pressed
 # again until it does: on a slow machine the shop may not be up yet, and an early Esc pauses
