@@ -1,5 +1,6 @@
-// The window's frame loop: SDL events to touches, keys and pads, the frame letterboxed into
-// the window, fullscreen switching, and the window state kept for the next launch.
+// The window's frame loop: SDL's events handed to the game (window_events.h), the frame
+// letterboxed into the window at 60 a second, the window settled where it was left, its state
+// kept for the next launch, and a second copy's call to come to the front.
 #pragma once
 
 #include <SDL.h>

@@ -61,7 +61,7 @@ done
 meta=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -1)
 [ -n "$meta" ] || fail "no metainfo"
 grep -q "<launchable type=\"desktop-id\">kobi.desktop</launchable>" "$meta" || fail "metainfo does not launch kobi.desktop"
-if command -v appstreamcli > /dev/null; then appstreamcli validate --no-net "$meta" > /dev/null || fail "metainfo does not validate"; fi
+if command -v appstreamcli > /dev/null; then appstreamcli validate --pedantic --no-net "$meta" > /dev/null || fail "metainfo does not validate"; fi
 [ -f "$root/usr/share/kobi/Resources/SketchBlock.ttf" ] || fail "no resources in usr/share/kobi"
 [ ! -e "$root/usr/share/kobi/Resources/contact_sheet.png" ] || fail "the contact sheet is shipped"
 [ -x "$root/usr/games/kobi" ] || fail "no usr/games/kobi in a package of the games section"
