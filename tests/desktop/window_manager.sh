@@ -5,9 +5,10 @@
 # window does not bypass the compositor, a run pauses when the window loses the focus or is
 # minimised, and a second copy on the same settings says the game is already running and ends
 # without touching the progress.
-# usage: window_manager.sh KOBI_BINARY   (runs itself again inside xvfb-run)
+# usage: window_manager.sh KOBI_BINARY DESKTOP_ENTRY   (runs itself again inside xvfb-run)
 set -euo pipefail
 kobi=$1
+entry=$2
 fail() { echo "window_manager: $*" >&2; exit 1; }
 if [ -z "${KOBI_IN_XVFB:-}" ]; then
   for tool in xvfb-run xdotool xwininfo xprop openbox; do
@@ -80,6 +81,9 @@ start run --start GameScene --seed 3
 run=$pid
 wid=$(xdotool search --sync --pid "$run" --name '^Kobi$' | head -1)
 # A window shares the desktop: it does not ask the compositor to stop drawing the others.
+# The desktop entry names the window's class, so that a dock shows the window as the game's.
+class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xprop -id "$wid" WM_CLASS | grep -q "\"$class\"$" || fail "WM_CLASS $(xprop -id "$wid" WM_CLASS), entry $class"
 bypass=$(xprop -id "$wid" _NET_WM_BYPASS_COMPOSITOR)
 if grep -q "= 1" <<<"$bypass"; then fail "the window asks to bypass the compositor: $bypass"; fi
 xdotool windowactivate --sync "$wid"
