@@ -1,9 +1,16 @@
 // The frame step and touch routing of a running game.
 #include "session.h"
 
+#include "Screen.h"
 #include "recorder.h"
 
 namespace host {
+
+bool runPlaying() {
+  engine::Director* d = engine::Director::get();
+  auto* screen = dynamic_cast<Screen*>(d->getRunningScreen());
+  return screen && screen->is_run() && !d->isPaused();
+}
 
 void TouchRouter::began(engine::Vec2 p, int id) {
   // A began for a finger still down: its lift was lost, so its old touch ends first.

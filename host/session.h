@@ -34,6 +34,9 @@ class TouchRouter {
   std::map<int, Finger> fingers_;
 };
 
+/// A run is being played and not paused: hosts keep the screen awake then, and only then.
+bool runPlaying();
+
 /// The pieces of a running game the host loops drive.
 struct Session {
   Session(engine::Application& app_, HostServices& services_, engine::SettingsStore& settings_,

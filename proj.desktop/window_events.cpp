@@ -54,6 +54,16 @@ void WindowEvents::windowEvent(const SDL_WindowEvent& w) {
   }
 }
 
+void WindowEvents::afterFrame() {
+  const bool playing = host::runPlaying();
+  if (playing == keptAwake_) return;
+  if (playing)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+  keptAwake_ = playing;
+}
+
 bool WindowEvents::handle(const SDL_Event& e) {
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) return false;
   if (dispatchInput(e, session_.input, pads_)) return true;

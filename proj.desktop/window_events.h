@@ -1,6 +1,6 @@
 // SDL's events as the game takes them in a window: the mouse and fingers mapped through the
 // letterbox into game points, keys and game controllers, the window going away and coming back,
-// and the ways to quit. The window loop feeds it; the window's own bookkeeping (its remembered
+// and the ways to quit; and the screen saver, held off only while a run is played. The window loop feeds it; the window's own bookkeeping (its remembered
 // size and place) stays with the loop.
 #pragma once
 
@@ -31,6 +31,9 @@ class WindowEvents {
   bool handle(const SDL_Event& e);
   /// The window is minimised or hidden: the game's frame loop is stopped.
   bool away() const { return away_; }
+  /// After each frame: the screen saver is held off while a run is played, and only then
+  /// (SDL holds it off from the start otherwise).
+  void afterFrame();
 
  private:
   void windowEvent(const SDL_WindowEvent& w);
@@ -43,6 +46,7 @@ class WindowEvents {
   engine::Size window_{1, 1}, output_{1, 1};
   host::Letterbox box_;
   bool away_ = false, mouseDown_ = false;
+  bool keptAwake_ = true;  // as SDL starts
   // The mouse is touch 0; each finger on a touch screen its own touch, numbered from 1.
   std::map<SDL_FingerID, int> fingers_;
   int nextFinger_ = 1;

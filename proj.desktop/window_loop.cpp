@@ -103,6 +103,7 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
     const Uint64 started = SDL_GetPerformanceCounter();
     const long drawnBefore = graphics.framesDrawn();
     session.frame();
+    events.afterFrame();
     if (stats) {
       const double tick = 1.0 / double(freq), work = double(SDL_GetPerformanceCounter() - started) * tick;
       const bool drawn = graphics.framesDrawn() != drawnBefore;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "AppDelegate.h"
-#include "Screen.h"
 #include "automation.h"
 #include "game_host.h"
 #include "letterbox.h"
@@ -79,12 +78,6 @@ std::vector<std::string> argumentsOf(const char* argsJson) {
   return args;
 }
 
-bool runPlaying() {
-  engine::Director* d = engine::Director::get();
-  auto* screen = dynamic_cast<Screen*>(d->getRunningScreen());
-  return screen && screen->is_run() && !d->isPaused();
-}
-
 }  // namespace
 
 extern "C" {
@@ -145,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE int kobi_frames(int count) {
     game->host->session().frame();
   }
   g.setDrawingEnabled(true);
-  return runPlaying() ? 1 : 0;
+  return host::runPlaying() ? 1 : 0;
 }
 
 /// A touch in screen pixels with the origin at the bottom left, as finger 0; phase 0 began, 1

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../common/temp_folder.h"
+#include "Screen.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
 #include "session.h"
@@ -43,7 +44,7 @@ class WindowEventsTest : public ::testing::Test {
   static constexpr float kGameW = 1024, kGameH = 768;
 
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();  // SDL's dummy driver in these tests
     engine::Services s;
     s.graphics = &graphics_;
     s.audio = &audio_;
@@ -251,6 +252,31 @@ TEST_F(WindowEventsTest, CtrlQAndClosingTheWindowEndTheGame) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(events_->handle(quit));
+}
+
+// A run's screen as far as the host can tell.
+struct RunScreen : Screen {
+  bool is_run() const override { return true; }
+};
+
+TEST_F(WindowEventsTest, TheScreenSaverIsHeldOffOnlyWhileARunIsPlayed) {
+  events_->afterFrame();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "held off on a screen that is not a run";
+  engine::Ptr<RunScreen> run = engine::make<RunScreen>();
+  ASSERT_TRUE(run->init());
+  engine::Ptr<engine::Scene> scene = engine::Scene::create();
+  scene->addChild(run);
+  engine::Director::get()->replaceScene(scene, 0, engine::Color3B::white());
+  for (int i = 0; i < 3; ++i) engine::Director::get()->mainLoop(1.0f / 60);
+  ASSERT_EQ(engine::Director::get()->getRunningScreen(), run.get());
+  events_->afterFrame();
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "a run is played";
+  engine::Director::get()->pause();  // the pause panel has slid in
+  events_->afterFrame();
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "a paused run";
+  engine::Director::get()->resume();
+  events_->afterFrame();
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
 }
 
 }  // namespace
