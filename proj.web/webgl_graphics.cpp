@@ -2,6 +2,7 @@
 // batch that is drawn whenever the texture or the blend changes and at the end of the frame.
 #include "webgl_graphics.h"
 
+#include <emscripten/em_js.h>
 #include <emscripten/html5.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -13,6 +14,21 @@
 #include <string>
 
 #include "engine/base/files.h"
+
+// The page's data loader (page/loader.js): the size of a packed picture, and its decoding by
+// the browser into a texture once its package is there. Without the loader (the sprite
+// benchmark's page) no picture is packed and pictures are read from the file system.
+EM_JS(int, kobi_packed_picture_size, (const char* name, int* size), {
+  var data = Module['kobiData'];
+  var s = data ? data.size(UTF8ToString(name)) : null;
+  if (!s) return 0;
+  HEAP32[size >> 2] = s[0];
+  HEAP32[(size >> 2) + 1] = s[1];
+  return 1;
+});
+EM_JS(void, kobi_packed_picture_fill, (const char* name, unsigned texture), {
+  Module['kobiData'].fill(UTF8ToString(name), GLctx, GL.textures[texture]);
+});
 
 namespace web {
 
@@ -189,6 +205,16 @@ GLuint WebGlGraphics::upload(const uint8_t* rgba, int width, int height) {
 }
 
 engine::Ptr<engine::Texture> WebGlGraphics::loadTexture(const std::string& name) {
+  int size[2] = {0, 0};
+  if (kobi_packed_picture_size(name.c_str(), size)) {
+    // Drawn transparent until the browser has decoded it; the page plays no frame meanwhile.
+    // The texture has the picture's size in the game's pixels whatever size the file is.
+    flush();
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    GLuint id = upload(clear, 1, 1);
+    kobi_packed_picture_fill(name.c_str(), id);
+    return engine::make<GlTexture>(name, id, size[0], size[1]);
+  }
   int w = 0, h = 0, channels = 0;
   const std::string path = resourceDir_.empty() ? name : resourceDir_ + "/" + name;
   stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);

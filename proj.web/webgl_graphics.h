@@ -1,4 +1,4 @@
-// The browser's drawing backend: pictures decoded with stb_image, text from the game's TrueType
+// The browser's drawing backend: pictures decoded by the browser, text from the game's TrueType
 // fonts, and the engine's triangles drawn with WebGL 1 in batches, one draw call for each run
 // of triangles that share a texture and a blend.
 #pragma once
@@ -36,7 +36,8 @@ class WebGlGraphics : public engine::Graphics {
   WebGlGraphics(const WebGlGraphics&) = delete;
   WebGlGraphics& operator=(const WebGlGraphics&) = delete;
 
-  /// PNG or JPEG from the resource folder, decoded with stb_image.
+  /// A picture of the page's data packages, decoded by the browser (WebP or PNG) into the
+  /// texture as soon as it is there; any other from the resource folder, decoded with stb_image.
   engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
   /// White text with coverage in alpha, tinted by the vertex colour when drawn.
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,

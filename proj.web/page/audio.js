@@ -26,10 +26,16 @@ var KobiAudioLibrary = {
       KobiAudio.musicGain.connect(KobiAudio.ctx.destination);
       KobiAudio.effectsGain.connect(KobiAudio.ctx.destination);
       Module['kobiAudio'] = KobiAudio;
-      // Decode every sound ahead, so that an effect plays at the moment it is asked for.
-      try {
-        FS.readdir(dir).forEach(function(name) { if (/\.(mp3|ogg|wav)$/i.test(name)) KobiAudio.load(name); });
-      } catch (e) {}
+      // Decode every sound ahead (as its data package arrives), so that an effect plays at the
+      // moment it is asked for.
+      var data = Module['kobiData'];
+      if (data) {
+        data.sounds().forEach(function(name) { KobiAudio.load(name); });
+      } else {
+        try {
+          FS.readdir(dir).forEach(function(name) { if (/\.(mp3|ogg|wav)$/i.test(name)) KobiAudio.load(name); });
+        } catch (e) {}
+      }
     },
     close: function() {
       KobiAudio.stopMusic();
@@ -40,7 +46,8 @@ var KobiAudioLibrary = {
     load: function(file) {
       if (KobiAudio.buffers[file]) return KobiAudio.buffers[file];
       var ctx = KobiAudio.ctx;
-      var p = new Promise(function(resolve) {
+      var arrived = Module['kobiData'] ? Module['kobiData'].whenFile(file) : Promise.resolve();
+      var p = arrived.then(function() { return new Promise(function(resolve) {
         var bytes;
         try { bytes = FS.readFile(KobiAudio.dir + '/' + file); } catch (e) { bytes = null; }
         if (!bytes) { err('audio: cannot load sound "' + file + '"'); resolve(null); return; }
@@ -50,7 +57,7 @@ var KobiAudioLibrary = {
         // Older Safari only has the call-back form.
         var r = ctx.decodeAudioData(data, done, fail);
         if (r && r.then) r.then(done, fail);
-      });
+      }); });
       KobiAudio.buffers[file] = p;
       return p;
     },

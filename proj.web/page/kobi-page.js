@@ -33,17 +33,8 @@ Module['printErr'] = function(text) { console.error(text); };
 Module['preRun'] = Module['preRun'] || [];
 
 // ---- Loading progress ----------------------------------------------------------------------
-Module['setStatus'] = function(text) {
-  var bar = document.getElementById('progress-bar'), label = document.getElementById('progress-text');
-  var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-  if (m && bar) {
-    var part = Number(m[1]) / Math.max(1, Number(m[2]));
-    bar.style.width = (100 * part).toFixed(1) + '%';
-    if (label) label.textContent = 'Loading ' + Math.floor(100 * part) + '%';
-  } else if (label && text) {
-    label.textContent = /download/i.test(text) ? 'Loading' : text;
-  }
-};
+// The loading bar follows the data packages (loader.js), not the runtime's own steps.
+Module['setStatus'] = function() {};
 function kobiHideLoading() {
   var box = document.getElementById('loading');
   if (box) box.style.display = 'none';
@@ -272,7 +263,9 @@ var kobiLoop = {last: null, owed: 0};
 function kobiFrame(now) {
   requestAnimationFrame(kobiFrame);
   kobiFollowViewport();
-  if (kobiAway.now) { kobiLoop.last = null; return; }
+  kobiData.cover();
+  // Away, or a picture the screen needs still on its way: the game's clock waits.
+  if (kobiAway.now || kobiData.holding()) { kobiLoop.last = null; return; }
   if (kobiLoop.last === null) {
     kobiLoop.owed = KOBI_STEP_MS;       // the first frame after a start or a return: one frame
   } else {
@@ -314,8 +307,8 @@ function kobiPlay() {
     var size = kobiGameSize();
     var answer = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'],
                                   [JSON.stringify(args), 0, size[0], size[1]]));
-    kobiHideLoading();
     if (!answer.ok) {
+      kobiHideLoading();
       var label = document.getElementById('failure');
       if (label) { label.textContent = 'The game cannot start: ' + answer.error; label.style.display = 'flex'; }
       return;
@@ -389,7 +382,13 @@ var kobiAutomation = {
   },
   /// A recorded run in the page's file `path`, replayed headless: the outcome's JSON line.
   replay: function(path) { return ccall('kobi_replay', 'string', ['string'], [path]); },
+  // Run once every picture asked for is in its texture, so that screenshots show them all (a
+  // Promise then, which the driver awaits).
   command: function(line) {
+    return kobiData.holding() ? kobiData.whenSettled().then(function() { return kobiAutomation.run(line); })
+                              : kobiAutomation.run(line);
+  },
+  run: function(line) {
     var answer = ccall('kobi_command', 'string', ['string'], [line]);
     var code = ccall('kobi_exit_code', 'number', [], []);
     if (code >= 0) kobiAutomation.exitCode = code;
@@ -405,8 +404,10 @@ Module['onRuntimeInitialized'] = function() {
 };
 
 // ---- Offline play ----------------------------------------------------------------------------
+// Registered once every data package is here, so that the worker's copy comes from the browser's
+// cache instead of a second download.
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  window.addEventListener('load', function() {
+  kobiData.whenAll().then(function() {
     navigator.serviceWorker.register('sw.js').catch(function(e) { console.error('offline copy: ' + e); });
   });
 }

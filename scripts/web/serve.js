@@ -1,5 +1,7 @@
 #!/usr/bin/env node
-// A small static file server for the web build, bound to 127.0.0.1 only.
+// A small static file server for the web build, bound to 127.0.0.1 only. It serves FILE.br in
+// place of FILE to a browser that takes brotli, lets files whose names carry their content's hash
+// (data/NAME-HASH.pack) be cached for a year, and answers revalidations of the others from an ETag.
 //   node scripts/web/serve.js DIR [PORT]      serves DIR until stopped (PORT 0: any free port)
 // As a module: serveFolder(dir, {port, overrides}) -> {url, port, requests, close()}, where
 // `overrides` maps a URL path ("/kobi.conf") to the text served instead of the file, or to a
@@ -18,6 +20,8 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.pack': 'application/octet-stream',
+  '.webp': 'image/webp',
   '.png': 'image/png',
   '.jpg': 'image/jpeg',
   '.svg': 'image/svg+xml',
@@ -27,6 +31,9 @@ const TYPES = {
   '.conf': 'text/plain; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
 };
+
+// NAME-0123456789ab.pack: the name changes whenever the contents do.
+const HASHED = /-[0-9a-f]{12}\.[a-z]+$/;
 
 function serveFolder(dir, { port = 0, overrides = {} } = {}) {
   const root = path.resolve(dir);
@@ -70,13 +77,28 @@ function serveFolder(dir, { port = 0, overrides = {} } = {}) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;
       }
-      res.writeHead(200, {
-        ...headers,
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': st.size,
-      });
+      const type = TYPES[path.extname(file)] || 'application/octet-stream';
+      const tag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}"`;
+      const cache = HASHED.test(file) ? { 'Cache-Control': 'public, max-age=31536000, immutable' } : headers;
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, { ...cache, ETag: tag }).end();
+        return;
+      }
+      let body = file;
+      let size = st.size;
+      const extra = { Vary: 'Accept-Encoding' };
+      if (/\bbr\b/.test(req.headers['accept-encoding'] || '')) {
+        try {
+          size = fs.statSync(`${file}.br`).size;
+          body = `${file}.br`;
+          extra['Content-Encoding'] = 'br';
+        } catch (_) {
+          // no compressed copy: the file as it is
+        }
+      }
+      res.writeHead(200, { ...cache, ...extra, ETag: tag, 'Content-Type': type, 'Content-Length': size });
       if (req.method === 'HEAD') res.end();
-      else fs.createReadStream(file).pipe(res);
+      else fs.createReadStream(body).pipe(res);
     });
   });
   return new Promise((resolve, reject) => {

@@ -15,14 +15,17 @@ test('the page starts and plays offline after its first load', async () => {
     });
     assert.ok(manifest && manifest.icons && manifest.icons.length > 0, 'a manifest with icons');
     await first.page.evaluate(() => navigator.serviceWorker.ready);
-    // Wait until the game's code and data are in a cache.
+    // Wait until the game's code and every data package are in a cache.
+    const wanted = await first.page.evaluate(() => ['kobi.wasm', 'kobi.js', 'data/packs.js', ...KOBI_PACKS.packs.map((p) => p.url)]);
+    assert.ok(wanted.length > 4, `more than one data package: ${wanted}`);
     await first.page.waitForFunction(
-      async () => {
+      async (wanted) => {
         const urls = [];
         for (const name of await caches.keys()) for (const r of await (await caches.open(name)).keys()) urls.push(r.url);
-        return ['kobi.wasm', 'kobi.data', 'kobi.js'].every((f) => urls.some((u) => new URL(u).pathname.endsWith(`/${f}`)));
+        return wanted.every((f) => urls.some((u) => new URL(u).pathname.endsWith(`/${f}`)));
       },
       { timeout: 60000, polling: 200 },
+      wanted,
     );
 
     await b.server.close();
@@ -33,6 +36,18 @@ test('the page starts and plays offline after its first load', async () => {
     assert.ok(await off.reach('Main_page', 4), 'the main page, offline');
     assert.strictEqual(b.server.requests.length, seen, 'nothing reached the server');
     assert.ok((await off.nodes()).some((n) => n.kind === 'button' && n.tag === 3), 'the play button is there');
+    // The packages fetched in the background (the run, the monsters, the music, the comic) come
+    // offline too, and a run's pictures reach their textures.
+    const arrived = await first.page.evaluate(() =>
+      Promise.race([kobiData.whenAll().then(() => kobiData.packs.map((p) => p.bytes.length)), new Promise((r) => setTimeout(() => r(null), 20000))]));
+    assert.deepStrictEqual(arrived, await first.page.evaluate(() => KOBI_PACKS.packs.map((p) => p.bytes)));
+    const play = await off.button(3);
+    await off.cmd({ cmd: 'tap', x: play.x, y: play.y });
+    assert.ok(await off.reach('comic', 4), 'the story comic (a first run starts with it), offline');
+    await off.step(1);
+    const later = await first.page.evaluate(() => kobiData.asked.filter((n) => KOBI_PACKS.files[n][0] > 0));
+    assert.ok(later.length > 0, 'the comic asked for pictures of a package fetched in the background');
+    assert.strictEqual(await first.page.evaluate(() => kobiData.waiting), 0, 'and they are in their textures');
   } finally {
     await b.close();
   }

@@ -1,0 +1,192 @@
+// The game's data (prepended to kobi.js, before the page): the packages listed in data/packs.js
+// (KOBI_PACKS), the first fetched before the game starts, the others one after the other in the
+// background. Sounds and fonts are written into /Resources as their package arrives; pictures
+// stay encoded (WebP or PNG) and are decoded by the browser into the texture the game asked for.
+// While a picture the game asked for is not in its texture yet, the page does not play frames
+// and, after a moment, shows the loading bar; the game's own logic never sees the wait.
+var KOBI_RESOURCES = '/Resources';
+var KOBI_WAIT_SHOWN_MS = 150;     // a wait shorter than this shows no loading bar
+var KOBI_RETRY_MS = [1000, 2000, 5000, 10000];
+
+var kobiData = {
+  index: typeof KOBI_PACKS !== 'undefined' ? KOBI_PACKS : {packs: [], files: {}},
+  packs: [],          // per package: {bytes, promise, resolve, received}
+  waiting: 0,         // pictures asked for and not yet in their textures
+  waitStarted: null,  // when the current wait began (performance.now())
+  settled: [],        // resolvers for the end of the current wait
+  asked: [],          // every picture asked for, in order (for tests and the packaging)
+  failed: null,       // why the first package could not be had
+  started: false,     // the game's first frame with every picture in place was played
+};
+Module['kobiData'] = kobiData;
+
+kobiData.index.packs.forEach(function(p) {
+  var pack = {bytes: null, received: 0, resolve: null, pending: 0};
+  pack.promise = new Promise(function(resolve) { pack.resolve = resolve; });
+  kobiData.packs.push(pack);
+});
+
+// Bytes of a package as they come, with a retry after a failure (a phone's network comes and goes).
+function kobiFetchPack(i, attempt) {
+  var info = kobiData.index.packs[i], pack = kobiData.packs[i];
+  return fetch(info.url).then(function(response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    if (!response.body || !response.body.getReader) return response.arrayBuffer().then(function(b) { return new Uint8Array(b); });
+    var reader = response.body.getReader(), chunks = [], got = 0;
+    return (function read() {
+      return reader.read().then(function(r) {
+        if (r.done) {
+          var all = new Uint8Array(got), at = 0;
+          chunks.forEach(function(c) { all.set(c, at); at += c.length; });
+          return all;
+        }
+        chunks.push(r.value);
+        got += r.value.length;
+        pack.received = got;
+        kobiShowProgress();
+        return read();
+      });
+    })();
+  }).then(function(bytes) {
+    if (bytes.length !== info.bytes) throw new Error('got ' + bytes.length + ' bytes of ' + info.bytes);
+    return bytes;
+  }).catch(function(e) {
+    console.error('data: cannot fetch ' + info.url + ' (' + e.message + ')');
+    pack.received = 0;
+    if (i === 0 && attempt + 1 >= KOBI_RETRY_MS.length) throw e;
+    var delay = KOBI_RETRY_MS[Math.min(attempt, KOBI_RETRY_MS.length - 1)];
+    return new Promise(function(r) { setTimeout(r, delay); }).then(function() { return kobiFetchPack(i, attempt + 1); });
+  });
+}
+
+// Writes the package's sounds and fonts (and their copies in later packages) into the file system.
+function kobiUnpack(i, bytes) {
+  var files = kobiData.index.files;
+  try { FS.mkdirTree(KOBI_RESOURCES); } catch (e) {}
+  Object.keys(files).forEach(function(name) {
+    var f = files[name];
+    if (f[0] === i && f.length === 3) FS.writeFile(KOBI_RESOURCES + '/' + name, bytes.subarray(f[1], f[1] + f[2]));
+  });
+  kobiData.packs[i].bytes = bytes;
+  kobiData.packs[i].received = bytes.length;
+  kobiData.packs[i].resolve(bytes);
+}
+
+// The first package before the game starts; the rest one at a time, in their order, after it.
+function kobiLoadData() {
+  if (!kobiData.packs.length) return;
+  addRunDependency('kobi-data');
+  kobiFetchPack(0, 0).then(function(bytes) {
+    kobiUnpack(0, bytes);
+    removeRunDependency('kobi-data');
+    var next = function(i) {
+      if (i >= kobiData.packs.length) return;
+      kobiFetchPack(i, 0).then(function(b) { kobiUnpack(i, b); next(i + 1); });
+    };
+    next(1);
+  }, function(e) {
+    kobiData.failed = e.message;
+    var label = document.getElementById('failure');
+    if (label) {
+      label.textContent = 'The game could not be loaded (' + e.message + '). Check the connection and reload the page.';
+      label.style.display = 'flex';
+    }
+  });
+}
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(kobiLoadData);
+
+// ---- What the game asks for ------------------------------------------------------------------
+/// The picture's size in the game's pixels, or null when it is not one of the packed pictures.
+kobiData.size = function(name) {
+  var f = kobiData.index.files[name];
+  return f && f.length === 5 ? [f[3], f[4]] : null;
+};
+
+/// Resolves when the file is in /Resources (sounds and fonts), or at once for unknown files.
+kobiData.whenFile = function(name) {
+  var f = kobiData.index.files[name];
+  return f ? kobiData.packs[f[0]].promise : Promise.resolve();
+};
+
+/// Resolves when every package is here.
+kobiData.whenAll = function() {
+  return Promise.all(kobiData.packs.map(function(p) { return p.promise; }));
+};
+
+/// Names of the packed sounds.
+kobiData.sounds = function() {
+  return Object.keys(kobiData.index.files).filter(function(n) { return /\.(mp3|ogg|wav)$/i.test(n); });
+};
+
+/// Decodes picture `name` once its package is there and puts it into `texture` (a WebGLTexture of
+/// the context `gl`, which holds a transparent texel meanwhile).
+kobiData.fill = function(name, gl, texture) {
+  var f = kobiData.index.files[name];
+  var pack = kobiData.packs[f[0]];
+  kobiData.asked.push(name);
+  if (kobiData.waiting++ === 0) kobiData.waitStarted = performance.now();
+  ++pack.pending;
+  var done = function() {
+    --pack.pending;
+    if (--kobiData.waiting > 0) return;
+    kobiData.waitStarted = null;
+    var s = kobiData.settled;
+    kobiData.settled = [];
+    s.forEach(function(resolve) { resolve(); });
+  };
+  pack.promise.then(function(bytes) {
+    var blob = new Blob([bytes.subarray(f[1], f[1] + f[2])]);
+    return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
+  }).then(function(bitmap) {
+    if (gl.isTexture(texture) && !gl.isContextLost()) {
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+    }
+    if (bitmap.close) bitmap.close();
+  }).catch(function(e) {
+    console.error('data: cannot decode picture "' + name + '" (' + e + ')');
+  }).then(done);
+};
+
+/// True while a picture the game asked for is still on its way: the page plays no frames then.
+kobiData.holding = function() { return kobiData.waiting > 0; };
+
+/// Resolves once no picture is awaited.
+kobiData.whenSettled = function() {
+  return kobiData.waiting === 0 ? Promise.resolve() : new Promise(function(r) { kobiData.settled.push(r); });
+};
+
+// ---- The loading bar -------------------------------------------------------------------------
+// Shown while the first package comes and until the first frame is whole, and again when a screen
+// waits for longer than a moment: the share of the awaited packages' bytes that is here.
+function kobiShowProgress() {
+  var bar = document.getElementById('progress-bar'), label = document.getElementById('progress-text');
+  if (!bar) return;
+  var want = 0, got = 0;
+  kobiData.packs.forEach(function(pack, i) {
+    if (pack.pending > 0 || (i === 0 && !kobiData.started)) {
+      want += kobiData.index.packs[i].bytes;
+      got += pack.received;
+    }
+  });
+  var part = want ? Math.min(1, got / want) : 1;
+  bar.style.width = (100 * part).toFixed(1) + '%';
+  if (label) label.textContent = 'Loading ' + Math.floor(100 * part) + '%';
+}
+
+/// Called on every animation frame of a played game: shows or hides the loading cover for a wait.
+kobiData.cover = function() {
+  var box = document.getElementById('loading');
+  if (!box) return;
+  var show;
+  if (!kobiData.started) {
+    show = kobiData.waiting > 0;
+    kobiData.started = !show;
+  } else {
+    show = kobiData.waiting > 0 && performance.now() - kobiData.waitStarted >= KOBI_WAIT_SHOWN_MS;
+  }
+  if (show) kobiShowProgress();
+  var display = show ? 'flex' : 'none';
+  if (box.style.display !== display) box.style.display = display;
+};
