@@ -69,16 +69,16 @@ function kobiUnpack(i, bytes) {
   });
   kobiData.packs[i].bytes = bytes;
   kobiData.packs[i].received = bytes.length;
+  kobiData.packs[i].at = performance.now();
   kobiData.packs[i].resolve(bytes);
 }
 
-// The first package before the game starts; the rest one at a time, in their order, after it.
+// The first package (the game waits for it to start), then the rest one at a time in their
+// order; all from the moment the page runs, alongside the game's code.
 function kobiLoadData() {
-  if (!kobiData.packs.length) return;
-  addRunDependency('kobi-data');
-  kobiFetchPack(0, 0).then(function(bytes) {
+  if (!kobiData.packs.length) return Promise.resolve();
+  return kobiFetchPack(0, 0).then(function(bytes) {
     kobiUnpack(0, bytes);
-    removeRunDependency('kobi-data');
     var next = function(i) {
       if (i >= kobiData.packs.length) return;
       kobiFetchPack(i, 0).then(function(b) { kobiUnpack(i, b); next(i + 1); });
@@ -91,10 +91,17 @@ function kobiLoadData() {
       label.textContent = 'The game could not be loaded (' + e.message + '). Check the connection and reload the page.';
       label.style.display = 'flex';
     }
+    throw e;
   });
 }
+kobiData.first = kobiLoadData();
+function kobiAwaitFirstPackage() {
+  if (!kobiData.packs.length || kobiData.packs[0].bytes) return;
+  addRunDependency('kobi-data');
+  kobiData.first.then(function() { removeRunDependency('kobi-data'); }, function() {});
+}
 Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(kobiLoadData);
+Module['preRun'].push(kobiAwaitFirstPackage);
 
 // ---- What the game asks for ------------------------------------------------------------------
 /// The picture's size in the game's pixels, or null when it is not one of the packed pictures.

@@ -6,8 +6,14 @@
 //  2. the engine's sprite benchmark: N spinning, moving sprites, desktop (bench_render) against
 //     the browser (bench_sprites.html of the web build, when it was built);
 //  3. the time from opening the page to the main page, data served from 127.0.0.1, on a first
-//     visit and on a return visit (service worker and cache warm).
-//   node scripts/web/bench.js --desktop-bench DIR [--web DIR] [--reps N]
+//     visit and on a return visit (service worker and cache warm);
+//  4. the first visit on a throttled link (chromium's network emulation: 10 Mbit/s with 70 ms
+//     latency, and 1.6 Mbit/s with 150 ms): bytes before the main page, bytes of the whole game,
+//     the time to the main page, to the run's package and to the last package;
+//  5. a phone's frame rate: a busy run played at 844x390 CSS pixels at 3 device pixels per CSS
+//     pixel on the page's own frame loop, against a bare WebGL clear of the same canvas in the
+//     same run (blocks of each in turn), median and 99th percentile of the frame intervals.
+//   node scripts/web/bench.js --desktop-bench DIR [--web DIR] [--reps N] [--only throttled,phone]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -130,10 +136,126 @@ function desktopSprites() {
   return out;
 }
 
+const LINKS = [
+  { name: '10 Mbit/s, 70 ms', down: 10e6 / 8, up: 5e6 / 8, latency: 70 },
+  { name: '1.6 Mbit/s, 150 ms', down: 1.6e6 / 8, up: 0.75e6 / 8, latency: 150 },
+];
+
+/// A first visit on an emulated link: what came before the main page, and the whole game.
+async function throttledVisit(server, link) {
+  const c = await launchChromium({ width: SIZE[0], height: SIZE[1] });
+  try {
+    const page = (await c.browser.pages())[0];
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: link.latency, downloadThroughput: link.down, uploadThroughput: link.up,
+    });
+    const mainAt = await openToMainPage(page, `${server.url}index.html`);
+    // Every package in (an old build has one data file and no packages).
+    await page.waitForFunction(() => !window.kobiData || window.kobiData.packs.every((p) => p.bytes), { timeout: 600000, polling: 100 });
+    return await page.evaluate((mainAt) => {
+      const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      const bytes = (list) => list.reduce((sum, e) => sum + (e.transferSize || 0), 0);
+      const packs = window.kobiData ? window.kobiData.packs : [];
+      const index = window.KOBI_PACKS ? window.KOBI_PACKS.packs : [];
+      const run = index.findIndex((p) => p.name === 'run');
+      return {
+        main_page_ms: mainAt,
+        bytes_before_main_page: bytes(entries.filter((e) => e.responseEnd <= mainAt)),
+        bytes_total: bytes(entries),
+        run_package_ms: run >= 0 ? packs[run].at : null,
+        all_packages_ms: packs.length ? Math.max(...packs.map((p) => p.at)) : mainAt,
+      };
+    }, mainAt);
+  } finally {
+    await c.close();
+  }
+}
+
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+const PHONE_BLOCK = 120;  // frames per timed block
+
+const percentile = (v, q) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+
+/// The busy run on a phone, played by the page's animation frames, against a bare clear.
+async function phoneFrames(server, settings) {
+  const c = await launchChromium({ width: PHONE.width, height: PHONE.height });
+  try {
+    const page = (await c.browser.pages())[0];
+    await page.emulate({ viewport: PHONE, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/126.0.0.0 Mobile Safari/537.36' });
+    await page.goto(`${server.url}index.html?automation=1`, { waitUntil: 'load' });
+    await page.waitForFunction(() => Boolean(window.kobiAutomation), { timeout: 60000 });
+    const data = fs.readFileSync(settings).toString('base64');
+    return await page.evaluate(async (data, reps, block) => {
+      await window.kobiAutomation.ready;
+      window.kobiAutomation.writeFile('/kobi/bench.txt', data);
+      const size = kobiGameSize();
+      const args = ['--settings', '/kobi/bench.txt', '--seed', '7', '--start', 'GameScene'];
+      const started = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'], [JSON.stringify(args), 0, size[0], size[1]]));
+      if (!started.ok) throw new Error(JSON.stringify(started));
+      kobiLayout();
+      const held = () => typeof kobiData !== 'undefined' && kobiData.holding();
+      const settle = async () => { while (held()) await kobiData.whenSettled(); };
+      const frames = async (n) => { for (let i = 0; i < n; ++i) { await settle(); ccall('kobi_frames', 'number', ['number'], [1]); } };
+      const touch = (phase, x, y) => ccall('kobi_touch', null, ['number', 'number', 'number'], [phase, x, y]);
+      // The shop's close button stands at its corner (65 art pixels in from each edge).
+      const sy = size[1] / 1536;
+      await frames(72);
+      touch(0, size[0] - 65 * sy, size[1] - 65 * sy);
+      touch(2, size[0] - 65 * sy, size[1] - 65 * sy);
+      await frames(6);
+      touch(0, size[0] * 0.68, size[1] * 0.68);
+      await frames(600);
+      await settle();
+      const gl = GLctx;
+      // Frame intervals of `block` animation frames that each run `work`.
+      const timed = (work) => new Promise((resolve) => {
+        const out = [];
+        let last = null;
+        const tick = (now) => {
+          if (last !== null) out.push(now - last);
+          last = now;
+          if (out.length >= block) { resolve(out); return; }
+          work();
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+      const game = [], clear = [];
+      for (let r = 0; r < reps; ++r) {
+        await settle();
+        game.push(...await timed(() => { if (!held()) ccall('kobi_frames', 'number', ['number'], [1]); }));
+        clear.push(...await timed(() => {
+          gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
+          gl.clearColor(0, 0, 0, 1);
+          gl.clear(gl.COLOR_BUFFER_BIT);
+        }));
+      }
+      return { canvas: [kobiCanvas.width, kobiCanvas.height], game, clear, screen: kobiPage.screen(), time: kobiPage.time() };
+    }, data, REPS, PHONE_BLOCK);
+  } finally {
+    await c.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(WEB, 'index.html'))) throw new Error(`no web build in ${WEB}`);
   const server = await serveFolder(WEB);
   const report = { web: WEB, reps: REPS };
+  const only = arg('--only', '');
+  if (only) {
+    try {
+      await extraBenchmarks(server, report, only.split(','));
+    } finally {
+      await server.close();
+    }
+    writeReport(report);
+    return;
+  }
   try {
     // 1. The busiest run scene.
     const settings = settingsFile();
@@ -193,11 +315,41 @@ async function main() {
     report.openToMainPage = { first_visit_ms: median(cold), return_visit_ms: median(warm) };
     console.log('\n== Opening the page until the main page runs (ms from navigation, median; the splash\'s 1 s included) ==');
     console.log(`first visit: ${fmt(median(cold), 0)}   return visit: ${fmt(median(warm), 0)}   (all: ${cold.map((x) => fmt(x, 0))} / ${warm.map((x) => fmt(x, 0))})`);
+
+    await extraBenchmarks(server, report, ['throttled', 'phone']);
   } finally {
     await server.close();
   }
+  writeReport(report);
+}
+
+function writeReport(report) {
   const out = arg('--json', '');
   if (out) fs.writeFileSync(out, `${JSON.stringify(report, null, 2)}\n`);
+}
+
+async function extraBenchmarks(server, report, which) {
+  if (which.includes('throttled')) {
+    console.log('\n== A first visit on a throttled link (bytes as transferred; ms from navigation) ==');
+    report.throttled = {};
+    for (const link of LINKS) {
+      const v = await throttledVisit(server, link);
+      report.throttled[link.name] = v;
+      console.log(`${link.name.padEnd(20)} before the main page ${fmt(v.bytes_before_main_page / 1048576)} MiB, whole game ${fmt(v.bytes_total / 1048576)} MiB;` +
+        ` main page at ${fmt(v.main_page_ms, 0)}, run's package at ${v.run_package_ms === null ? '-' : fmt(v.run_package_ms, 0)}, everything at ${fmt(v.all_packages_ms, 0)}`);
+    }
+  }
+  if (which.includes('phone')) {
+    const p = await phoneFrames(server, settingsFile());
+    const row = (v) => ({ median_ms: median(v), p99_ms: percentile(v, 0.99) });
+    report.phone = { canvas: p.canvas, game: row(p.game), clear: row(p.clear), screen: p.screen, time: p.time };
+    report.phone.ratio_median = report.phone.game.median_ms / report.phone.clear.median_ms;
+    report.phone.ratio_p99 = report.phone.game.p99_ms / report.phone.clear.p99_ms;
+    console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3, canvas ${p.canvas.join('x')}; animation-frame intervals, ms) ==`);
+    console.log(`run:         median ${fmt(report.phone.game.median_ms)}  p99 ${fmt(report.phone.game.p99_ms)}  (${p.screen}, ${fmt(p.time, 1)} s into the game)`);
+    console.log(`bare clear:  median ${fmt(report.phone.clear.median_ms)}  p99 ${fmt(report.phone.clear.p99_ms)}`);
+    console.log(`ratio run/clear: median ${fmt(report.phone.ratio_median)}  p99 ${fmt(report.phone.ratio_p99)}`);
+  }
 }
 
 main().catch((e) => {
