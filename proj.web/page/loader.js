@@ -59,17 +59,24 @@ function kobiFetchPack(i, attempt) {
   });
 }
 
-// Writes the package's sounds and fonts (and their copies in later packages) into the file system.
+// Writes the package's sounds and fonts (and their copies in later packages) into the file
+// system, which takes files only once the runtime has its memory (from preRun on); a package
+// that came before that waits for it. Its promise resolves once its files are in place.
+var kobiFilesReady = false;
 function kobiUnpack(i, bytes) {
-  var files = kobiData.index.files;
+  var pack = kobiData.packs[i];
+  pack.bytes = bytes;
+  pack.received = bytes.length;
+  pack.at = performance.now();
+  if (kobiFilesReady) kobiWriteFiles(i);
+}
+function kobiWriteFiles(i) {
+  var files = kobiData.index.files, bytes = kobiData.packs[i].bytes;
   try { FS.mkdirTree(KOBI_RESOURCES); } catch (e) {}
   Object.keys(files).forEach(function(name) {
     var f = files[name];
     if (f[0] === i && f.length === 3) FS.writeFile(KOBI_RESOURCES + '/' + name, bytes.subarray(f[1], f[1] + f[2]));
   });
-  kobiData.packs[i].bytes = bytes;
-  kobiData.packs[i].received = bytes.length;
-  kobiData.packs[i].at = performance.now();
   kobiData.packs[i].resolve(bytes);
 }
 
@@ -96,6 +103,8 @@ function kobiLoadData() {
 }
 kobiData.first = kobiLoadData();
 function kobiAwaitFirstPackage() {
+  kobiFilesReady = true;
+  kobiData.packs.forEach(function(pack, i) { if (pack.bytes) kobiWriteFiles(i); });
   if (!kobiData.packs.length || kobiData.packs[0].bytes) return;
   addRunDependency('kobi-data');
   kobiData.first.then(function() { removeRunDependency('kobi-data'); }, function() {});
