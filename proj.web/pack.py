@@ -31,23 +31,6 @@ WEBP_QUALITY = 82          # colour; the alpha channel is kept at full quality
 COMPRESS_GAIN = 0.95       # a compressed copy is kept only when it is at most this share of the file
 
 
-def read_manifest(path):
-    """name -> (w, h) for pictures, name -> None for the other files."""
-    out = {}
-    with open(path) as f:
-        for line in f:
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            parts = line.split()
-            size = None
-            if len(parts) > 1 and "x" in parts[1]:
-                w, h = parts[1].split("x")
-                size = (int(w), int(h))
-            out[parts[0]] = size
-    return out
-
-
 def read_packages(path):
     """[(name, [patterns])] in fetch order."""
     packages = []
@@ -118,6 +101,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     a = ap.parse_args()
 
+    # The asset generator's own reader of the manifest.
+    sys.path.insert(0, os.path.dirname(os.path.abspath(a.manifest)))
+    from generate import read_manifest
     manifest = read_manifest(a.manifest)
     packages = read_packages(a.packages)
     names = sorted(n for n in manifest if not any(fnmatch.fnmatchcase(n, p) for p in a.exclude))
