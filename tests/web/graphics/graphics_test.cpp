@@ -1,0 +1,106 @@
+// The browser's drawing backend checked on the pixels it draws: each case draws full-canvas
+// quads in one frame through WebGlGraphics (grey and white pictures, flat colour, three blends)
+// and reads the middle pixel back. The batch joins draws that share a picture and a blend, so
+// the cases change one of them between draws: a batch drawn across the change would give the
+// earlier draws the later blend or picture. Prints one JSON line per case, then sets
+// window.kobiGraphicsDone. Run by tests/web/page/graphics.test.js.
+#include <GLES2/gl2.h>
+#include <emscripten/emscripten.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "webgl_graphics.h"
+
+namespace {
+
+constexpr int kSize = 16;
+using engine::BlendFactor;
+const engine::BlendFunc kAlpha{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+const engine::BlendFunc kAdditive{BlendFactor::SrcAlpha, BlendFactor::One};
+const engine::BlendFunc kReplace{BlendFactor::One, BlendFactor::Zero};
+
+struct Draw {
+  const char* picture;  // "" for flat colour
+  engine::Color4B color;
+  engine::BlendFunc blend;
+};
+struct Rgb {
+  int r, g, b;
+};
+struct Case {
+  const char* what;
+  std::vector<Draw> draws;
+  Rgb expected;  // worked out by hand from the blend formulas, over the black clear
+};
+
+const engine::Color4B kOpaque{255, 255, 255, 255};
+
+// grey.png is (100, 100, 100), white.png (255, 255, 255); both opaque.
+const std::vector<Case> kCases = {
+    // 100 -> red half over it: R 0.5*255 + 0.5*100 = 178, G = B = 50; then green half added: G 50 + 128.
+    {"a blend change between flat colours", {{"grey.png", kOpaque, kAlpha}, {"", {255, 0, 0, 128}, kAlpha},
+                                             {"", {0, 255, 0, 128}, kAdditive}}, {178, 178, 50}},
+    // The same with the additive draw first: R 100 + 128 = 228, G = B = 228; then red half: R 0.5*255 + 0.5*228.
+    {"additive then alpha on one picture", {{"grey.png", kOpaque, kAlpha}, {"white.png", {255, 255, 255, 128}, kAdditive},
+                                            {"white.png", {255, 0, 0, 128}, kAlpha}}, {242, 114, 114}},
+    // Replacing ignores what is under it and its own alpha: the vertex colour as it stands.
+    {"replace after alpha", {{"", {255, 0, 0, 255}, kAlpha}, {"white.png", {0, 200, 0, 10}, kReplace}}, {0, 200, 0}},
+    // A picture change within one blend: blue half over grey: B 0.5*255 + 0.5*100, R = G = 50.
+    {"a picture change within one blend", {{"grey.png", kOpaque, kAlpha}, {"white.png", {0, 0, 255, 128}, kAlpha}},
+     {50, 50, 178}},
+    // What is left in the batch at the end of the frame is drawn.
+    {"the end of the frame", {{"grey.png", kOpaque, kAlpha}}, {100, 100, 100}},
+};
+
+bool writePicture(const char* name, int value) {
+  std::vector<unsigned char> rgba(4 * 4, 255);
+  for (int i = 0; i < 4; ++i) rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = static_cast<unsigned char>(value);
+  return stbi_write_png(name, 2, 2, 4, rgba.data(), 2 * 4) != 0;
+}
+
+void quad(engine::Vertex* v, engine::Color4B c) {
+  const float s = float(kSize);
+  const float corners[6][4] = {{0, 0, 0, 1}, {s, 0, 1, 1}, {s, s, 1, 0}, {0, 0, 0, 1}, {s, s, 1, 0}, {0, s, 0, 0}};
+  for (int i = 0; i < 6; ++i) v[i] = engine::Vertex{{corners[i][0], corners[i][1]}, {corners[i][2], corners[i][3]}, c};
+}
+
+}  // namespace
+
+int main() {
+  if (!writePicture("/grey.png", 100) || !writePicture("/white.png", 255)) {
+    std::puts("{\"case\":\"set-up\",\"ok\":false,\"error\":\"cannot write the test pictures\"}");
+    emscripten_run_script("window.kobiGraphicsDone = true");
+    return 0;
+  }
+  auto g = web::WebGlGraphics::create("#canvas", kSize, kSize, "");
+  if (!g) {
+    std::puts("{\"case\":\"set-up\",\"ok\":false,\"error\":\"no WebGL context\"}");
+    emscripten_run_script("window.kobiGraphicsDone = true");
+    return 0;
+  }
+  engine::Ptr<engine::Texture> grey = g->loadTexture("/grey.png"), white = g->loadTexture("/white.png");
+  for (const Case& c : kCases) {
+    g->beginFrame(engine::Size(kSize, kSize));
+    for (const Draw& d : c.draws) {
+      engine::Vertex v[6];
+      quad(v, d.color);
+      const std::string picture = d.picture;
+      const engine::Texture* t = picture.empty() ? nullptr : picture == "grey.png" ? grey.get() : white.get();
+      g->drawTriangles(t, v, 6, d.blend);
+    }
+    g->endFrame();
+    unsigned char px[4] = {0, 0, 0, 0};
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    const Rgb& e = c.expected;
+    const bool ok = std::abs(px[0] - e.r) <= 2 && std::abs(px[1] - e.g) <= 2 && std::abs(px[2] - e.b) <= 2;
+    std::printf("{\"case\":\"%s\",\"ok\":%s,\"got\":[%d,%d,%d],\"expected\":[%d,%d,%d]}\n", c.what, ok ? "true" : "false",
+                px[0], px[1], px[2], e.r, e.g, e.b);
+  }
+  std::fflush(stdout);
+  emscripten_run_script("window.kobiGraphicsDone = true");
+  return 0;
+}
