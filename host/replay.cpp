@@ -116,6 +116,8 @@ engine::MenuItem* findButton(engine::Node* n, int tag, const std::string& name) 
 // ---- MeasuringGraphics ---------------------------------------------------------------------------
 
 engine::Ptr<engine::Texture> MeasuringGraphics::loadTexture(const std::string& name) {
+  int known[2] = {0, 0};
+  if (sizes_ && sizes_(name, known[0], known[1])) return engine::make<engine::Texture>(name, known[0], known[1]);
   const std::string path = resources_ + "/" + name;
   {
     std::lock_guard<std::mutex> lock(gSizesMutex);
@@ -338,7 +340,7 @@ ReplayOutcome replay(const Recording& recording, const ReplayOptions& options) {
     out.error = "recorded by game version " + recording.version + "; this is " + gameVersion();
     return out;
   }
-  MeasuringGraphics graphics(options.resources);
+  MeasuringGraphics graphics(options.resources, options.sizes);
   engine::RecordingAudio audio;
   Replayer replayer(recording, graphics, audio);
   replayer.start();

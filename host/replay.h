@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,9 +44,15 @@ struct ReplayOutcome {
   std::optional<bool> matchesRecording;
 };
 
+/// A picture's width and height by name; false when the host does not know it.
+using PictureSizes = std::function<bool(const std::string& name, int& width, int& height)>;
+
 struct ReplayOptions {
   std::string resources;     ///< the game's Resources folder: the pictures' sizes decide collisions
   bool anyVersion = false;   ///< replay a recording of another game version anyway (tools only)
+  /// Asked before the files are read, for a host whose pictures are not in `resources` as PNG
+  /// or JPEG (the browser's packed WebP pictures).
+  PictureSizes sizes;
 };
 
 /// Reads a recording's file (regular files within the size bound only), parses it and checks that
@@ -73,11 +80,13 @@ struct SecondClock {
   }
 };
 
-/// A drawing backend that draws nothing and knows the pictures' sizes from their files' headers
-/// (PNG and JPEG) in a Resources folder: what a replay needs, with no window and no SDL.
+/// A drawing backend that draws nothing and knows the pictures' sizes from the host's `sizes`
+/// or else their files' headers (PNG and JPEG) in a Resources folder: what a replay needs, with
+/// no window and no SDL.
 class MeasuringGraphics : public engine::Graphics {
  public:
-  explicit MeasuringGraphics(std::string resources) : resources_(std::move(resources)) {}
+  explicit MeasuringGraphics(std::string resources, PictureSizes sizes = {})
+      : resources_(std::move(resources)), sizes_(std::move(sizes)) {}
   engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
   /// Text is 0.5 x size wide per byte and size high, as on the test backend.
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size, const std::string& text) override;
@@ -89,6 +98,7 @@ class MeasuringGraphics : public engine::Graphics {
 
  private:
   std::string resources_;
+  PictureSizes sizes_;
 };
 
 /// The replay one frame at a time, for a host that shows it (kobi --replay FILE --window):

@@ -10,7 +10,8 @@ phone's speaker, each distinct content stored once. The site gets, in DIR/data:
                       contents, so a name never changes meaning and may be cached for ever)
   NAME-HASH.pack.br   the same, brotli-compressed, where that still saves
   packs.js            KOBI_PACKS, the index: the packages in fetch order and, for each file, its
-                      package, offset, length and (pictures) its size in the game's pixels
+                      package, offset, length and (pictures) its size in the game's pixels and
+                      whether it is wholly opaque (1) or not (0)
 
 and writes the list of the site's data files, one a line, to --list (for the offline worker).
 """
@@ -63,6 +64,13 @@ def run(cmd):
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if r.returncode != 0:
         raise SystemExit("pack: %s failed: %s" % (cmd[0], r.stderr.decode(errors="replace").strip()))
+
+
+def opaque(src):
+    """True when every pixel of the picture is fully opaque."""
+    from PIL import Image
+    with Image.open(src) as im:
+        return im.convert("RGBA").getchannel("A").getextrema() == (255, 255)
 
 
 def web_bytes(src, is_picture, tmp):
@@ -149,7 +157,7 @@ def main():
         p, offset, length = placed[hashlib.sha256(data[n]).hexdigest()]
         entry = [p, offset, length]
         if manifest[n] is not None:
-            entry += list(manifest[n])
+            entry += list(manifest[n]) + [1 if opaque(os.path.join(a.resources, n)) else 0]
         index["files"][n] = entry
     with open(os.path.join(a.out, "packs.js"), "w") as f:
         f.write("// The game's data packages, in the order they are fetched (written by proj.web/pack.py).\n")

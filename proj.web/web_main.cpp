@@ -280,7 +280,9 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_replay(const char* path) {
   if (game) return failure("a game is running; a replay needs the page to itself", 1);
   host::Recording run;
   host::ReplayOutcome out;
-  if (host::loadRecording(path ? path : "", run, out.error)) out = host::replay(run, host::ReplayOptions{kResources, false});
+  // The pictures are in the page's data packages, not in the resource folder.
+  host::ReplayOptions options{kResources, false, web::WebGlGraphics::packedPictureSize};
+  if (host::loadRecording(path ? path : "", run, out.error)) out = host::replay(run, options);
   answer = host::outcomeJson(out);
   return answer.c_str();
 }

@@ -24,6 +24,7 @@ EM_JS(int, kobi_packed_picture_size, (const char* name, int* size), {
   if (!s) return 0;
   HEAP32[size >> 2] = s[0];
   HEAP32[(size >> 2) + 1] = s[1];
+  HEAP32[(size >> 2) + 2] = s[2] ? 1 : 0;
   return 1;
 });
 EM_JS(void, kobi_packed_picture_fill, (const char* name, unsigned texture), {
@@ -104,6 +105,11 @@ engine::BlendFunc drawnBlend(engine::BlendFunc b) {
 
 bool sameBlend(engine::BlendFunc a, engine::BlendFunc b) { return a.src == b.src && a.dst == b.dst; }
 
+bool replaces(engine::BlendFunc b) { return b.src == engine::BlendFactor::One && b.dst == engine::BlendFactor::Zero; }
+bool alphaBlends(engine::BlendFunc b) {
+  return b.src == engine::BlendFactor::SrcAlpha && b.dst == engine::BlendFactor::OneMinusSrcAlpha;
+}
+
 }  // namespace
 
 GlTexture::~GlTexture() {
@@ -132,6 +138,14 @@ std::unique_ptr<WebGlGraphics> WebGlGraphics::create(const std::string& canvas, 
   std::unique_ptr<WebGlGraphics> g(new WebGlGraphics(int(ctx), resourceDir));
   if (!g->setUp()) return nullptr;
   return g;
+}
+
+bool WebGlGraphics::packedPictureSize(const std::string& name, int& width, int& height) {
+  int size[3] = {0, 0, 0};
+  if (!kobi_packed_picture_size(name.c_str(), size)) return false;
+  width = size[0];
+  height = size[1];
+  return true;
 }
 
 WebGlGraphics::WebGlGraphics(int context, std::string resourceDir)
@@ -205,7 +219,7 @@ GLuint WebGlGraphics::upload(const uint8_t* rgba, int width, int height) {
 }
 
 engine::Ptr<engine::Texture> WebGlGraphics::loadTexture(const std::string& name) {
-  int size[2] = {0, 0};
+  int size[3] = {0, 0, 0};  // width, height, opaque
   if (kobi_packed_picture_size(name.c_str(), size)) {
     // Drawn transparent until the browser has decoded it; the page plays no frame meanwhile.
     // The texture has the picture's size in the game's pixels whatever size the file is.
@@ -213,7 +227,7 @@ engine::Ptr<engine::Texture> WebGlGraphics::loadTexture(const std::string& name)
     const uint8_t clear[4] = {0, 0, 0, 0};
     GLuint id = upload(clear, 1, 1);
     kobi_packed_picture_fill(name.c_str(), id);
-    return engine::make<GlTexture>(name, id, size[0], size[1]);
+    return engine::make<GlTexture>(name, id, size[0], size[1], size[2] != 0);
   }
   int w = 0, h = 0, channels = 0;
   const std::string path = resourceDir_.empty() ? name : resourceDir_ + "/" + name;
@@ -222,7 +236,7 @@ engine::Ptr<engine::Texture> WebGlGraphics::loadTexture(const std::string& name)
   flush();
   GLuint id = upload(pixels, w, h);
   stbi_image_free(pixels);
-  return engine::make<GlTexture>(name, id, w, h);
+  return engine::make<GlTexture>(name, id, w, h, channels == 3 || channels == 1);
 }
 
 engine::Ptr<engine::Texture> WebGlGraphics::renderText(const std::string& fontName, float size,
@@ -259,12 +273,16 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
   const auto* gt = static_cast<const GlTexture*>(texture);
   if (gt && !gt->id()) return;  // an empty text texture draws nothing
   const GLuint id = gt ? gt->id() : white_;
-  const engine::BlendFunc drawn = drawnBlend(blend);
+  engine::BlendFunc drawn = drawnBlend(blend);
   if (drawn.src == engine::BlendFactor::SrcAlpha) {
     // Wholly transparent corners change nothing on screen (a fade at its end, a spent particle).
     int i = 0;
     while (i < count && vertices[i].color.a == 0) ++i;
     if (i == count) return;
+    if (alphaBlends(drawn) && (!gt || gt->opaque()) && vertices[i].color.a == 255) {
+      while (i < count && vertices[i].color.a == 255) ++i;
+      if (i == count) drawn = engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero};
+    }
   }
   if (!batch_.empty() && (id != batchTexture_ || !sameBlend(drawn, batchBlend_))) flush();
   batchTexture_ = id;
@@ -278,8 +296,14 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
 void WebGlGraphics::flush() {
   if (batch_.empty()) return;
   if (!blendSet_ || !sameBlend(batchBlend_, currentBlend_)) {
-    // The alpha channel is kept as the desktop's surface keeps it (nobody sees it: the canvas is opaque).
-    glBlendFuncSeparate(glFactor(batchBlend_.src), glFactor(batchBlend_.dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Replacing is drawn with blending off (the canvas has no alpha channel to keep).
+    if (replaces(batchBlend_)) {
+      glDisable(GL_BLEND);
+    } else {
+      if (!blendSet_ || replaces(currentBlend_)) glEnable(GL_BLEND);
+      // The alpha channel is kept as the desktop's surface keeps it.
+      glBlendFuncSeparate(glFactor(batchBlend_.src), glFactor(batchBlend_.dst), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     currentBlend_ = batchBlend_;
     blendSet_ = true;
   }

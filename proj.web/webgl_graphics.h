@@ -17,13 +17,17 @@ namespace web {
 /// A picture held as a WebGL texture.
 class GlTexture : public engine::Texture {
  public:
-  GlTexture(std::string name, GLuint id, int width, int height)
-      : Texture(std::move(name), width, height), id_(id) {}
+  GlTexture(std::string name, GLuint id, int width, int height, bool opaque = false)
+      : Texture(std::move(name), width, height), id_(id), opaque_(opaque) {}
   ~GlTexture() override;
   GLuint id() const { return id_; }
+  /// Every texel fully opaque (a JPEG, a picture without alpha): drawn without blending when
+  /// its corners are opaque too.
+  bool opaque() const { return opaque_; }
 
  private:
   GLuint id_;
+  bool opaque_;
 };
 
 class WebGlGraphics : public engine::Graphics {
@@ -32,6 +36,8 @@ class WebGlGraphics : public engine::Graphics {
   /// drawing buffer to `width` x `height` pixels. Null when the browser gives no context.
   static std::unique_ptr<WebGlGraphics> create(const std::string& canvas, int width, int height,
                                                const std::string& resourceDir);
+  /// The size in the game's pixels of a picture of the page's data packages; false for others.
+  static bool packedPictureSize(const std::string& name, int& width, int& height);
   ~WebGlGraphics() override;
   WebGlGraphics(const WebGlGraphics&) = delete;
   WebGlGraphics& operator=(const WebGlGraphics&) = delete;
@@ -44,6 +50,8 @@ class WebGlGraphics : public engine::Graphics {
                                           const std::string& text) override;
   void beginFrame(engine::Size screen) override;
   /// Joins the batch when texture and blend match the previous call's, else draws the batch first.
+  /// An opaque picture (or flat colour) with opaque corners over the usual alpha blend is drawn
+  /// with blending off: the same pixels, without reading the screen under it.
   void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
                      engine::BlendFunc blend) override;
   void endFrame() override;  ///< draws what is left in the batch

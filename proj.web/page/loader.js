@@ -113,10 +113,11 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(kobiAwaitFirstPackage);
 
 // ---- What the game asks for ------------------------------------------------------------------
-/// The picture's size in the game's pixels, or null when it is not one of the packed pictures.
+/// [width, height, opaque] of a packed picture (its size in the game's pixels, and 1 when no
+/// pixel of it lets anything through), or null when it is not one.
 kobiData.size = function(name) {
   var f = kobiData.index.files[name];
-  return f && f.length === 5 ? [f[3], f[4]] : null;
+  return f && f.length === 6 ? [f[3], f[4], f[5]] : null;
 };
 
 /// Resolves when the file is in /Resources (sounds and fonts), or at once for unknown files.

@@ -39,7 +39,8 @@ struct Case {
 
 const engine::Color4B kOpaque{255, 255, 255, 255};
 
-// grey.png is (100, 100, 100), white.png (255, 255, 255); both opaque.
+// grey.png is (100, 100, 100) without an alpha channel (an opaque picture), white.png
+// (255, 255, 255) with one.
 const std::vector<Case> kCases = {
     // 100 -> red half over it: R 0.5*255 + 0.5*100 = 178, G = B = 50; then green half added: G 50 + 128.
     {"a blend change between flat colours", {{"grey.png", kOpaque, kAlpha}, {"", {255, 0, 0, 128}, kAlpha},
@@ -52,14 +53,20 @@ const std::vector<Case> kCases = {
     // A picture change within one blend: blue half over grey: B 0.5*255 + 0.5*100, R = G = 50.
     {"a picture change within one blend", {{"grey.png", kOpaque, kAlpha}, {"white.png", {0, 0, 255, 128}, kAlpha}},
      {50, 50, 178}},
+    // An opaque picture at half alpha still blends: R 0.5*100 + 0.5*255, G = B = 50.
+    {"an opaque picture at half alpha", {{"", {255, 0, 0, 255}, kAlpha}, {"grey.png", {255, 255, 255, 128}, kAlpha}},
+     {178, 50, 50}},
+    // Opaque over anything: the picture itself, blended or not.
+    {"an opaque picture at full alpha", {{"", {255, 0, 0, 255}, kAlpha}, {"grey.png", kOpaque, kAlpha}}, {100, 100, 100}},
     // What is left in the batch at the end of the frame is drawn.
     {"the end of the frame", {{"grey.png", kOpaque, kAlpha}}, {100, 100, 100}},
 };
 
-bool writePicture(const char* name, int value) {
-  std::vector<unsigned char> rgba(4 * 4, 255);
-  for (int i = 0; i < 4; ++i) rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = static_cast<unsigned char>(value);
-  return stbi_write_png(name, 2, 2, 4, rgba.data(), 2 * 4) != 0;
+bool writePicture(const char* name, int value, int channels) {
+  std::vector<unsigned char> pixels(4 * channels, 255);
+  for (int i = 0; i < 4; ++i)
+    for (int c = 0; c < 3; ++c) pixels[channels * i + c] = static_cast<unsigned char>(value);
+  return stbi_write_png(name, 2, 2, channels, pixels.data(), 2 * channels) != 0;
 }
 
 void quad(engine::Vertex* v, engine::Color4B c) {
@@ -71,7 +78,7 @@ void quad(engine::Vertex* v, engine::Color4B c) {
 }  // namespace
 
 int main() {
-  if (!writePicture("/grey.png", 100) || !writePicture("/white.png", 255)) {
+  if (!writePicture("/grey.png", 100, 3) || !writePicture("/white.png", 255, 4)) {
     std::puts("{\"case\":\"set-up\",\"ok\":false,\"error\":\"cannot write the test pictures\"}");
     emscripten_run_script("window.kobiGraphicsDone = true");
     return 0;
