@@ -52,7 +52,7 @@ struct ReplayOptions {
   bool anyVersion = false;   ///< replay a recording of another game version anyway (tools only)
   /// Asked before the files are read, for a host whose pictures are not in `resources` as PNG
   /// or JPEG (the browser's packed WebP pictures).
-  PictureSizes sizes;
+  PictureSizes sizes = nullptr;
 };
 
 /// Reads a recording's file (regular files within the size bound only), parses it and checks that

@@ -89,7 +89,7 @@ int runReplay(const host::Options& o) {
       out.error = "stopped before the end";
     }
   } else {
-    out = host::replay(run, ReplayOptions{resources, false, {}});
+    out = host::replay(run, ReplayOptions{resources, false});
   }
   std::printf("%s\n", outcomeJson(out).c_str());
   return out.ok ? 0 : 1;

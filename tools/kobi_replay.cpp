@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   if (!host::loadRecording(file, run, out.error))
     out.ok = false;
   else
-    out = host::replay(run, host::ReplayOptions{resources, false, {}});
+    out = host::replay(run, host::ReplayOptions{resources, false});
   std::printf("%s\n", host::outcomeJson(out).c_str());
   return out.ok ? 0 : 1;
 }
