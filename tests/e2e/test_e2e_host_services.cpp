@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "../common/temp_folder.h"
 #include "e2e_steps.h"
 #include "kobi_process.h"
 
@@ -107,6 +108,32 @@ TEST(HostServices, UnavailableStoreCreditsNothing) {
   EXPECT_EQ(kobi.setting("coins"), before);
   Json r = kobi.command(R"({"cmd":"bridge"})");
   EXPECT_NE(KobiProcess::text(r.get(), "notice").find("can't be bought"), std::string::npos);
+}
+
+// A pack asked of the unavailable store, the game ended before the next frame (so before the
+// store's refusal arrived): after a restart a success answer pays nothing.
+TEST(HostServices, APackAskedOfTheUnavailableStoreIsNotPaidAfterARestart) {
+  TempFolder folder("kobi-e2e-pack");
+  const std::string settings = folder.path() + "/settings.txt";
+  long long before = 0;
+  {
+    KobiProcess kobi({"--start", "StoreCoins"}, settings);
+    kobi.step(1);
+    before = kobi.setting("coins");
+    double x = 0, y = 0;
+    ASSERT_TRUE(buttonPosition(kobi, 4, x, y)) << "the lower right pack";
+    kobi.tap(x, y);
+    EXPECT_EQ(kobi.setting("coins_tag_add"), 4);
+    ASSERT_TRUE(KobiProcess::isOk(kobi.command(R"({"cmd":"quit"})").get()));
+    kobi.finish();
+  }
+  KobiProcess kobi({"--start", "StoreCoins"}, settings);
+  kobi.step(0.1);
+  EXPECT_EQ(kobi.setting("coins_tag_add"), 0);
+  kobi.command(R"({"cmd":"reply","message":{"calling_method_name":"purchase_coins",)"
+               R"("calling_method_params":{"coins_dictionary":{"status":"1"}}}})");
+  kobi.step(0.2);
+  EXPECT_EQ(kobi.setting("coins"), before);
 }
 
 }  // namespace
