@@ -15,22 +15,6 @@
 
 namespace desktop {
 
-namespace {
-
-SDL_BlendFactor sdlFactor(engine::BlendFactor f) {
-  switch (f) {
-    case engine::BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
-    case engine::BlendFactor::One: return SDL_BLENDFACTOR_ONE;
-    case engine::BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
-    case engine::BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-    case engine::BlendFactor::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
-    case engine::BlendFactor::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
-  }
-  return SDL_BLENDFACTOR_ONE;
-}
-
-}  // namespace
-
 SDL_BlendMode builtinMode(engine::BlendFunc b) {
   using F = engine::BlendFactor;
   if (b.src == F::SrcAlpha && b.dst == F::OneMinusSrcAlpha) return SDL_BLENDMODE_BLEND;
@@ -41,6 +25,11 @@ SDL_BlendMode builtinMode(engine::BlendFunc b) {
 
 SDL_BlendMode fallbackMode(engine::BlendFunc b) {
   return b.dst == engine::BlendFactor::One ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+SDL_BlendMode drawnMode(engine::BlendFunc b) {
+  const SDL_BlendMode mode = builtinMode(b);
+  return mode == SDL_BLENDMODE_INVALID ? fallbackMode(b) : mode;
 }
 
 namespace {
@@ -287,20 +276,11 @@ void SdlGraphics::beginFrame(engine::Size screen) {
 }
 
 void SdlGraphics::applyBlend(SDL_Texture* texture, engine::BlendFunc blend) {
-  SDL_BlendMode mode = builtinMode(blend);
-  if (mode == SDL_BLENDMODE_INVALID) {
-    mode = SDL_ComposeCustomBlendMode(sdlFactor(blend.src), sdlFactor(blend.dst), SDL_BLENDOPERATION_ADD,
-                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD);
-  }
-  int rc = texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(renderer_, mode);
-  if (rc != 0) {
-    mode = fallbackMode(blend);
-    if (texture)
-      SDL_SetTextureBlendMode(texture, mode);
-    else
-      SDL_SetRenderDrawBlendMode(renderer_, mode);
-  }
+  const SDL_BlendMode mode = drawnMode(blend);
+  if (texture)
+    SDL_SetTextureBlendMode(texture, mode);
+  else
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
 }
 
 bool SdlGraphics::copyQuad(SDL_Texture* t, const SDL_Vertex* q) {

@@ -40,8 +40,7 @@ int pixelEdge(float edge) { return int(std::ceil(edge - 0.5f)); }
 }  // namespace
 
 SDL_BlendMode SdlGraphics::modeFor(engine::BlendFunc blend, bool opaqueResult) const {
-  SDL_BlendMode mode = builtinMode(blend);
-  if (mode == SDL_BLENDMODE_INVALID) mode = fallbackMode(blend);  // only used on the software renderer
+  SDL_BlendMode mode = drawnMode(blend);
   // Blending a fully opaque source gives the source: the plain copy is several times quicker.
   if (mode == SDL_BLENDMODE_BLEND && opaqueResult) mode = SDL_BLENDMODE_NONE;
   return mode;
@@ -207,9 +206,7 @@ void SdlGraphics::drawFast(SdlTexture* st, const engine::Vertex* vertices, int c
     seen = seen || e.color.a != 0;
   }
   // Fully transparent: under the modes that read the source's alpha nothing changes.
-  if (!seen &&
-      (software_ || builtinMode(blend) == SDL_BLENDMODE_BLEND || builtinMode(blend) == SDL_BLENDMODE_ADD))
-    return;
+  if (!seen && drawnMode(blend) != SDL_BLENDMODE_NONE) return;
   std::vector<SDL_Vertex>* v = &verts_;
   if (software_ && count % 6 == 0) {
     // Whole pictures go through the copy paths (the software renderer also mis-draws some

@@ -14,6 +14,11 @@ namespace desktop {
 SDL_BlendMode builtinMode(engine::BlendFunc b);
 /// The nearest built-in mode, for renderers that refuse custom modes (the software one does).
 SDL_BlendMode fallbackMode(engine::BlendFunc b);
+/// The mode a blend is drawn with on every renderer: the exact built-in one, else the nearest.
+/// Custom modes are never composed, even where the renderer has them: the game's pictures carry
+/// straight alpha, and factors such as (one, one minus source alpha) would draw their clear
+/// texels as solid squares; the web host draws the same nearest modes.
+SDL_BlendMode drawnMode(engine::BlendFunc b);
 
 /// Clips one triangle to [x0,x1]x[y0,y1] and appends what is left as a triangle fan.
 void clipTriangle(const SDL_Vertex* tri, float x0, float y0, float x1, float y1,

@@ -10,6 +10,7 @@
 
 #include "engine/scene/sprite.h"
 #include "sdl_graphics.h"
+#include "sdl_quads.h"
 
 namespace {
 
@@ -142,6 +143,25 @@ TEST_F(GraphicsTest, SwitchedOffDrawingLeavesTheLastFrameAndNoScreenshotBeforeAn
 TEST_F(GraphicsTest, MissingPicturesAndFontsAreNull) {
   EXPECT_FALSE(g_->loadTexture("nowhere.png"));
   EXPECT_FALSE(g_->renderText("nowhere.ttf", 20, "hi"));
+}
+
+// Every blend is drawn with one of SDL's plain modes, on every renderer: a composed mode on the
+// GL renderer drew the run's particles (clear texels of a white glow) as solid white squares.
+TEST(BlendModes, EveryBlendIsDrawnWithAPlainMode) {
+  using F = engine::BlendFactor;
+  struct Case {
+    F src, dst;
+    SDL_BlendMode drawn;
+  };
+  const Case cases[] = {
+      {F::SrcAlpha, F::OneMinusSrcAlpha, SDL_BLENDMODE_BLEND}, {F::SrcAlpha, F::One, SDL_BLENDMODE_ADD},
+      {F::One, F::Zero, SDL_BLENDMODE_NONE},                   {F::One, F::One, SDL_BLENDMODE_ADD},
+      {F::One, F::OneMinusSrcAlpha, SDL_BLENDMODE_BLEND},      {F::OneMinusSrcAlpha, F::OneMinusSrcAlpha, SDL_BLENDMODE_BLEND},
+      {F::DstAlpha, F::OneMinusSrcAlpha, SDL_BLENDMODE_BLEND}, {F::OneMinusDstAlpha, F::One, SDL_BLENDMODE_ADD},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(desktop::drawnMode(engine::BlendFunc{c.src, c.dst}), c.drawn)
+        << "factors " << int(c.src) << ", " << int(c.dst);
 }
 
 }  // namespace
