@@ -400,8 +400,7 @@ void HostServices::settleSales() {
   }
   // A sale is answered only once its record is in lasting storage, so that a credit the
   // player has seen can always be made again after the game ended too early to keep it.
-  const bool stored = !setup_.stored || setup_.stored();
-  if (!soldPack_.empty() && stored) {
+  if (!soldPack_.empty() && (!setup_.stored || setup_.stored())) {
     replyPurchase(true, soldPack_);
     creditedPack_ = soldPack_;
     soldPack_.clear();
