@@ -343,6 +343,10 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     s_.foreground();
     return ok;
   }
+  if (c == "blur") {  // the window lost the focus
+    s_.lostFocus();
+    return ok;
+  }
   if (c == "screenshot") {
     const char* path = json_string_value(json_object_get(cmd, "path"));
     if (!path || !path[0]) {

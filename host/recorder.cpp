@@ -166,6 +166,12 @@ void Recorder::foreground() {
   add(std::move(e));
 }
 
+void Recorder::away() {
+  RunEvent e;
+  e.kind = RunEvent::Kind::Away;
+  add(std::move(e));
+}
+
 void Recorder::abandon(const std::string& why) {
   std::fprintf(stderr, "kobi: this run is no longer recorded: %s\n", why.c_str());
   run_.reset();

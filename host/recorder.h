@@ -26,11 +26,12 @@ class Recorder {
   void beforeFrame(float step);
   void afterFrame();
   /// Inputs the director does not see: the pad's aim straight to the screen (phase 0 began,
-  /// 1 moved, 2 ended), a key or pad press of a game button, background and foreground.
+  /// 1 moved, 2 ended), a key or pad press of a game button, background and foreground, the window losing the focus.
   void aim(int phase, engine::Vec2 location);
   void press(engine::MenuItem* item);
   void background();
   void foreground();
+  void away();
 
   bool recording() const { return run_.has_value(); }
   /// The last run that ended, and the file it went to ("" when it could not be written).

@@ -148,6 +148,7 @@ void writeEvent(const RunEvent& e, Points& last, std::string& out) {
     case RunEvent::Kind::Reply: out += "r " + escape(e.text) + '\n'; return;
     case RunEvent::Kind::Background: out += "bg\n"; return;
     case RunEvent::Kind::Foreground: out += "fg\n"; return;
+    case RunEvent::Kind::Away: out += "away\n"; return;
   }
 }
 
@@ -404,6 +405,10 @@ class Parser {
     }
     if ((k == "bg" || k == "fg") && f_.size() == 1) {
       e.kind = k == "bg" ? RunEvent::Kind::Background : RunEvent::Kind::Foreground;
+      return true;
+    }
+    if (k == "away" && f_.size() == 1) {
+      e.kind = RunEvent::Kind::Away;
       return true;
     }
     return bad("unknown line \"" + escape(k.substr(0, 20)) + "\"");

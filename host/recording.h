@@ -20,6 +20,7 @@ struct RunEvent {
     Reply,       ///< a bridge reply (`text`), handed to the bridge before the frame
     Background,  ///< the application went to the background
     Foreground,  ///< and came back
+    Away,        ///< the window lost the focus (a run in play pauses)
   };
   enum class Phase : uint8_t { Began, Moved, Ended };
 

@@ -255,6 +255,7 @@ void Replayer::apply(const RunEvent& e) {
     case RunEvent::Kind::Reply: bridge_.postReply(e.text); break;
     case RunEvent::Kind::Background: app_->applicationDidEnterBackground(); break;
     case RunEvent::Kind::Foreground: app_->applicationWillEnterForeground(); break;
+    case RunEvent::Kind::Away: app_->applicationLostFocus(); break;
   }
   watch();
 }

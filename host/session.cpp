@@ -75,6 +75,11 @@ void Session::foreground() {
   app.applicationWillEnterForeground();
 }
 
+void Session::lostFocus() {
+  if (recorder) recorder->away();
+  app.applicationLostFocus();
+}
+
 void Session::showNewNotices() {
   // One notice shows at a time: when both have news, the progress's own is the one left showing.
   constexpr double kSeconds = 6.0;

@@ -55,6 +55,8 @@ struct Session {
   /// The application goes to the background or comes back (recorded with the run).
   void background();
   void foreground();
+  /// The window lost the focus or was minimised: a run in play pauses (recorded with the run).
+  void lostFocus();
   /// Shows the player the newest problem the settings store or the leaderboard told since the
   /// last look (a damaged file kept aside, a save that started failing).
   void showNewNotices();

@@ -36,7 +36,7 @@ void WindowEvents::windowEvent(const SDL_WindowEvent& w) {
   switch (w.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-      session_.app.applicationLostFocus();  // a run comes back paused
+      session_.lostFocus();  // a run comes back paused
       if (!away_) session_.background();
       away_ = true;
       break;
@@ -47,7 +47,7 @@ void WindowEvents::windowEvent(const SDL_WindowEvent& w) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       session_.input.keyUp(host::Key::Alt);  // its key-up goes to the window that took the focus
-      session_.app.applicationLostFocus();
+      session_.lostFocus();
       break;
     default:
       break;

@@ -208,6 +208,24 @@ const std::vector<RunCase>& runCases() {
          EXPECT_NE(recording.find("\nfg\n"), std::string::npos);
          EXPECT_GT(integer(outcome, "coins_spent"), 0);
        }},
+      {"focus_lost_in_play",  // the desktop window left: the run pauses, then is resumed
+       {{"coins", 5000}},
+       {"--start", "GameScene", "--seed", "11"},
+       [](KobiProcess& kobi) {
+         kobi.step(1.2);
+         ASSERT_TRUE(press(kobi, 6, "cross_red.png"));
+         fireFor(kobi, 2, false);
+         kobi.command(R"({"cmd":"blur"})");
+         kobi.step(1);
+         ASSERT_TRUE(press(kobi, 6, "resume.png"));  // only there because the focus loss paused the run
+         fireFor(kobi, 2, false);
+         ASSERT_TRUE(press(kobi, 1, ""));
+         ASSERT_TRUE(press(kobi, 5, "quit.png"));
+         kobi.step(1);
+       },
+       [](const Json&, const std::string& recording) {
+         EXPECT_NE(recording.find("\naway\n"), std::string::npos);
+       }},
       {"keys_and_pad",
        {{"coins", 5000}},
        {"--start", "GameScene", "--seed", "9"},

@@ -68,6 +68,7 @@ Recording sample() {
       with(3, RunEvent::Kind::Reply, 0, "{\"calling_method_name\": \"x\",\n \"p\": \"100% \xc3\xa9\"}"),
       with(5, RunEvent::Kind::Background),
       with(5, RunEvent::Kind::Foreground),
+      with(6, RunEvent::Kind::Away),
       with(7, RunEvent::Kind::Press, -1, "tag -1"),
   };
   r.hashes = {0x0123456789abcdefull, 0, ~0ull};
