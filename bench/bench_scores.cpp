@@ -111,6 +111,16 @@ int verify(int argc, char** argv) {
 
 // ---- Board reads ----------------------------------------------------------------------------
 
+// An empty database at `where` (the tables are made again by the store).
+void reset(const std::string& where) {
+  if (!scores::isPostgresAddress(where)) {
+    std::filesystem::remove(where);
+    return;
+  }
+  auto db = scores::openDatabase(where);
+  for (const char* t : {"spans", "buckets", "entries", "runs", "players"}) db->run(std::string("DROP TABLE IF EXISTS ") + t);
+}
+
 // Fills the all-time board with `entries` players in one statement per table.
 void fill(scores::Store& store, const std::string& where, long long entries) {
   auto db = scores::openDatabase(where);
@@ -141,7 +151,7 @@ int reads(int argc, char** argv, bool big) {
   const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
   const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
   const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
-  if (!scores::isPostgresAddress(where)) std::filesystem::remove(where);
+  reset(where);
   scores::Store store(where, 8);
   const double f0 = bench::now();
   fill(store, where, entries);
@@ -167,8 +177,18 @@ int reads(int argc, char** argv, bool big) {
   std::thread serving([&] { api.serve(); });
 
   // Clients on 8 threads, each keeping to its share of the rate: latency from each request's
-  // planned start, so a slow answer also counts against the ones queued behind it.
+  // planned start, so a slow answer also counts against the ones queued behind it. A warm-up
+  // first opens the server's connections and fills the caches.
   const int threads = 8;
+  {
+    std::vector<std::thread> warm;
+    for (int t = 0; t < threads; ++t)
+      warm.emplace_back([&] {
+        httplib::Client client("127.0.0.1", port);
+        for (int i = 0; i < 50; ++i) client.Get("/v1/boards/all?limit=20");
+      });
+    for (auto& w : warm) w.join();
+  }
   std::vector<std::vector<double>> ms(threads);
   std::atomic<int> failed{0};
   const double start = bench::now() + 0.2;
@@ -219,11 +239,7 @@ int submit(int argc, char** argv) {
   const int verifiers = bench::intOption(argc, argv, "--verifiers", 1);
   std::vector<std::string> recordings;
   for (auto& e : std::filesystem::directory_iterator(dir)) recordings.push_back(readFile(e.path()));
-  if (!scores::isPostgresAddress(where)) std::filesystem::remove(where);
-  else {
-    auto db = scores::openDatabase(where);
-    for (const char* t : {"entries", "runs", "players"}) db->run(std::string("DROP TABLE IF EXISTS ") + t);
-  }
+  reset(where);
   scores::Store store(where, 4);
   scores::ApiOptions options;
   options.submissionsPerMinute = 0;
@@ -239,7 +255,11 @@ int submit(int argc, char** argv) {
       // The claim is what the replay finds: this measures the work, not the verdicts.
       auto o = scores::gameReplayer(KOBI_BENCH_RESOURCES)->replay(r);
       (void)o;
-      client.Post("/v1/runs", scores::submissionBody(keys, "Bench", {o.distance, o.score}, r), "application/json");
+      auto res = client.Post("/v1/runs", scores::submissionBody(keys, "Bench", {o.distance, o.score}, r),
+                             "application/json");
+      if (!res || res->status != 202)
+        std::fprintf(stderr, "bench_scores: a submission was refused: %d %s\n", res ? res->status : 0,
+                     res ? res->body.c_str() : "");
     }
   }
   const double posted = bench::now();

@@ -24,7 +24,8 @@ trap 'rm -rf "$work"' EXIT
 echo "== Verification =="
 "$bench" --mode record --out "$work/busy" --runs 1 --seconds 300 --level 4 >/dev/null
 "$bench" --mode verify --recording "$work/busy/run-0.txt" --reps 7
-"$bench" --mode record --out "$work/runs" --runs 24 --seconds 60 --level 2 >/dev/null
+# Whole runs to submit (each to its game over), short ones: the figure is runs a second.
+"$bench" --mode record --out "$work/runs" --runs 24 --seconds 600 --level 1 >/dev/null
 
 figures() {  # DATABASE
   "$bench" --mode reads --database "$1" --requests 5000 --rate 1000
