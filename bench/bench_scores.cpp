@@ -126,7 +126,7 @@ void fill(scores::Store& store, const std::string& where, long long entries) {
   auto db = scores::openDatabase(where);
   const bool pg = db->kind() == scores::Database::Kind::Postgres;
   const std::string n = std::to_string(entries);
-  const std::string series = pg ? "FROM generate_series(1, " + n + ") AS s(i)"
+  const std::string series = pg ? "FROM generate_series(1::bigint, " + n + ") AS s(i)"
                                 : "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
                                       ") SELECT i FROM s)";
   const std::string key = pg ? "lpad(i::text, 64, '0')" : "printf('%064d', i)";
@@ -143,7 +143,7 @@ void fill(scores::Store& store, const std::string& where, long long entries) {
   db->run("INSERT INTO spans (board, period, span, n) SELECT 'all', 0, distance / 1024, COUNT(*) FROM entries "
           "GROUP BY distance / 1024");
   db->commit();
-  if (pg) db->run("ANALYZE");
+  if (pg) db->run("VACUUM ANALYZE");  // what autovacuum does to a table this size soon after: index-only scans
   (void)store;
 }
 

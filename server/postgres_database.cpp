@@ -38,12 +38,29 @@ class PostgresDatabase : public Database {
   Kind kind() const override { return Kind::Postgres; }
 
   Rows run(const std::string& sql, const std::vector<Value>& params) override {
-    auto& text = converted_[sql];
-    if (text.empty()) text = numbered(sql);
     std::vector<const char*> values;
     for (auto& p : params) values.push_back(p.text.c_str());
-    PGresult* res = PQexecParams(conn_, text.c_str(), int(values.size()), nullptr, values.data(), nullptr,
-                                 nullptr, 0);
+    PGresult* res = nullptr;
+    if (params.empty()) {
+      res = PQexec(conn_, sql.c_str());  // transaction control and the schema: run as they stand
+    } else {
+      // Each statement is prepared once per connection: planned once, not at every call.
+      auto& name = prepared_[sql];
+      if (name.empty()) {
+        std::string candidate = "s" + std::to_string(prepared_.size());
+        PGresult* made = PQprepare(conn_, candidate.c_str(), numbered(sql).c_str(), int(params.size()), nullptr);
+        bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+        std::string why = ok ? "" : PQresultErrorMessage(made);
+        PQclear(made);
+        if (!ok) {
+          prepared_.erase(sql);
+          while (!why.empty() && why.back() == '\n') why.pop_back();
+          throw DatabaseError("database: " + why);
+        }
+        name = candidate;
+      }
+      res = PQexecPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+    }
     auto status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       std::string why = PQresultErrorMessage(res);
@@ -69,7 +86,7 @@ class PostgresDatabase : public Database {
 
  private:
   PGconn* conn_ = nullptr;
-  std::map<std::string, std::string> converted_;
+  std::map<std::string, std::string> prepared_;  // statement -> its prepared name
 };
 
 }  // namespace
