@@ -26,9 +26,10 @@ function kobiWatchAborts() {
         db.kobiWatched = true;
         db.transaction = function() {
           var t = Object.getPrototypeOf(db).transaction.apply(db, arguments);
+          var sync = kobiStorage.current;   // an abort ends the sync that opened it, no later one
           t.addEventListener('abort', function() {
             var why = t.error ? t.error.name + ': ' + t.error.message : 'the transaction was aborted';
-            if (kobiStorage.current) kobiStorage.current.finish(why);
+            if (sync) sync.finish(why);
           });
           return t;
         };
