@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -152,9 +153,13 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
                       "claim", "distance", json_int_t(distance), "score", json_int_t(score), "recording",
                       base64(recording).c_str(), "signature", signature.c_str()),
             json_decref);
+  // Named by the time in microseconds, so the queue goes oldest first, and by the whole hash.
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%014lld", (long long)time(nullptr));
-  std::string err, file = folder_ + "/queue/" + stamp + "-" + hash.substr(0, 16) + ".json";
+  std::snprintf(stamp, sizeof stamp, "%017lld",
+                (long long)std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count());
+  std::string err, file = folder_ + "/queue/" + stamp + "-" + hash + ".json";
   // Durable before anything is sent: a run is never lost to a crash or a lost connection.
   if (!engine::files::replace(file, dumped(body.get()), true, err)) {
     std::fprintf(stderr, "host: cannot queue the run (%s); it is not sent\n", err.c_str());
@@ -232,8 +237,8 @@ void ScoresClient::sent(const std::string& file, const Platform::HttpAnswer& a) 
     nextSend_ = now_;
   } else if (a.status == 400 || a.status == 401 || a.status == 413) {
     // The server will never take it: kept aside for the player, not sent again.
-    std::string movedAs;
-    engine::files::moveAside(file, movedAs);
+    engine::files::makeFolders(folder_ + "/refused");
+    std::rename(file.c_str(), (folder_ + "/refused/" + file.substr(file.rfind('/') + 1)).c_str());
     if (own != own_.end()) {
       own->state = "rejected";
       own->reason = string(reply.get(), "error");

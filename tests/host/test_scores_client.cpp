@@ -1,0 +1,164 @@
+// The player's side of the shared board: the key pair made once and kept, and the durable queue
+// of finished runs — sent one at a time, removed only when the server took the run, kept on
+// disk through failures and restarts, set aside when the server will never take it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "../common/temp_folder.h"
+#include "scores_client.h"
+
+namespace {
+
+// The network and signatures of a platform, answered by the test.
+struct Request {
+  std::string url, body;
+  host::Platform::HttpDone done;
+};
+class FakePlatform : public host::Platform {
+ public:
+  bool shareText(const std::string&) override { return true; }
+  bool openWebAddress(const std::string&) override { return true; }
+  bool httpRequest(const std::string& url, const std::string& body, HttpDone done) override {
+    requests.push_back({url, body, std::move(done)});
+    return true;
+  }
+  bool makeKeyPair(std::string& pub, std::string& secret) override {
+    ++keysMade;
+    pub = std::string(63, 'a') + char('0' + keysMade);
+    secret = std::string(128, 'b');
+    return true;
+  }
+  std::string sha256Hex(const std::string& bytes) override {
+    return std::string(48, '0') + std::to_string(1000000000000000ULL + std::hash<std::string>()(bytes) % 1000000000000000ULL);
+  }
+  std::string sign(const std::string&, const std::string& text) override { return "signed:" + std::to_string(text.size()); }
+  // Answers the oldest request.
+  void answer(int status, const std::string& body = "{}") {
+    Request r = std::move(requests.front());
+    requests.pop_front();
+    r.done(HttpAnswer{status, body, status ? "" : "connection refused"});
+  }
+  std::deque<Request> requests;
+  int keysMade = 0;
+};
+
+size_t filesIn(const std::string& folder) {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.is_regular_file();
+  return n;
+}
+
+class ScoresClientTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<host::ScoresClient> open() {
+    return std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores", platform);
+  }
+  std::string queue() const { return folder_.path() + "/s.scores/queue"; }
+  TempFolder folder_{"kobi-scores-client"};
+  FakePlatform platform;
+};
+
+}  // namespace
+
+TEST_F(ScoresClientTest, TheKeyPairIsMadeOnceAndKeptForThePlayerAlone) {
+  std::string key, name;
+  {
+    auto client = open();
+    ASSERT_TRUE(client->enabled());
+    key = client->key();
+    name = client->name();
+  }
+  EXPECT_EQ(name.rfind("Driver ", 0), 0u);
+  EXPECT_EQ(name.size(), 11u);  // "Driver " and four digits
+  struct stat st;
+  ASSERT_EQ(stat((folder_.path() + "/s.scores/player.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto again = open();
+  EXPECT_EQ(again->key(), key);
+  EXPECT_EQ(again->name(), name);
+  EXPECT_EQ(platform.keysMade, 1);
+}
+
+TEST_F(ScoresClientTest, ADamagedKeyFileIsNeverReplaced) {
+  std::filesystem::create_directories(folder_.path() + "/s.scores");
+  std::ofstream(folder_.path() + "/s.scores/player.txt") << "key short\n";
+  auto client = open();
+  EXPECT_FALSE(client->enabled());
+  EXPECT_EQ(platform.keysMade, 0);
+  client->submit("run", 10, 10);
+  client->tick(1);
+  EXPECT_TRUE(platform.requests.empty());
+}
+
+TEST_F(ScoresClientTest, EachAnswerDecidesWhatBecomesOfTheQueuedRun) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* body;
+    size_t queuedAfter;
+    const char* state;
+    bool sentAgainLater;
+  } cases[] = {
+      {"taken", 202, R"({"id":7,"status":"pending"})", 0, "checking", false},
+      {"taken before (an answer was lost)", 409, R"({"error":"submitted before","id":7})", 0, "checking", false},
+      {"refused for good", 401, R"({"error":"the signature does not match"})", 0, "rejected", false},
+      {"no answer", 0, "", 1, "queued", true},
+      {"server busy", 503, R"({"error":"unavailable"})", 1, "queued", true},
+      {"too many", 429, R"({"error":"too many"})", 1, "queued", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(queue());
+    auto client = open();
+    client->submit("recording of " + std::string(c.what), 120, 120);
+    ASSERT_EQ(filesIn(queue()), 1u);
+    client->tick(0.1);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_EQ(platform.requests[0].url, "http://127.0.0.1:9/v1/runs");
+    EXPECT_NE(platform.requests[0].body.find("\"distance\":120"), std::string::npos);
+    platform.answer(c.status, c.body);
+    EXPECT_EQ(filesIn(queue()), c.queuedAfter);
+    EXPECT_EQ(client->ownRuns().back().state, c.state);
+    auto posted = [&] {
+      return std::any_of(platform.requests.begin(), platform.requests.end(),
+                         [](const Request& r) { return !r.body.empty(); });
+    };
+    client->tick(1);  // too soon for a retry (a taken run's check, a GET, may be asked)
+    EXPECT_FALSE(posted());
+    platform.requests.clear();
+    client->tick(10);
+    EXPECT_EQ(posted(), c.sentAgainLater);
+    platform.requests.clear();
+  }
+}
+
+TEST_F(ScoresClientTest, RunsWaitOnDiskThroughARestartAndGoOneAtATime) {
+  std::string first;
+  {
+    auto client = open();
+    client->submit("first run", 50, 50);
+    client->submit("second run", 60, 60);
+    client->tick(0.1);
+    ASSERT_EQ(platform.requests.size(), 1u);  // one at a time
+    first = platform.requests[0].body;
+    platform.requests.clear();  // the game closes before any answer
+  }
+  EXPECT_EQ(filesIn(queue()), 2u);
+  auto client = open();
+  ASSERT_EQ(client->ownRuns().size(), 2u);
+  EXPECT_EQ(client->ownRuns()[0].distance, 50);
+  client->tick(0.1);
+  ASSERT_EQ(platform.requests.size(), 1u);
+  EXPECT_EQ(platform.requests[0].body, first);  // the same signed body, oldest first
+  platform.answer(202, R"({"id":1})");
+  client->tick(0.1);
+  ASSERT_EQ(platform.requests.size(), 1u);
+  EXPECT_NE(platform.requests[0].body.find("\"distance\":60"), std::string::npos);
+  platform.answer(202, R"({"id":2})");
+  EXPECT_EQ(filesIn(queue()), 0u);
+}
