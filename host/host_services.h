@@ -107,6 +107,7 @@ class HostServices : public engine::BridgeHost {
   void recordSale(const std::string& pack);
   void showLeaderboard();
   void showScores(const std::string& tab);  // the tabbed panel (host_services_scores.cpp)
+  void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
   void showConfirm(const std::string& pack);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
@@ -131,6 +132,7 @@ class HostServices : public engine::BridgeHost {
   std::string creditedPack_;              // answered; its record goes once the game took it
   ScoresClient* scores_ = nullptr;
   std::string tab_ = "device";
+  std::string nameDraft_;                 // the name being typed in the name box
   std::string noticeText_;
   double noticeLeft_ = 0;
 };

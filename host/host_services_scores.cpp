@@ -3,6 +3,8 @@
 // upgrade levels the run started with and whether it was verified; the player's own latest run
 // as "checking…" and then its result.
 #include <algorithm>
+#include <cctype>
+#include <functional>
 
 #include "host_services.h"
 #include "scores_client.h"
@@ -23,7 +25,7 @@ struct Tab {
   const char* button;
   const char* title;
 };
-const Tab kTabs[] = {{"device", "This device", "Best distances on this device"},
+const Tab kTabs[] = {{"name", "", "Your name on the boards"},{"device", "This device", "Best distances on this device"},
                      {"today", "Today", "Today"},
                      {"week", "This week", "This week"},
                      {"all", "All time", "All time"},
@@ -68,8 +70,8 @@ void HostServices::showScores(const std::string& tab) {
 
   const float tabWidth = (box.width - 24 * u) / 5;
   for (int i = 0; i < 5; ++i) {
-    std::string id = kTabs[i].id;
-    std::string label = id == tab ? std::string("[") + kTabs[i].button + "]" : kTabs[i].button;
+    std::string id = kTabs[i + 1].id;
+    std::string label = id == tab ? std::string("[") + kTabs[i + 1].button + "]" : kTabs[i + 1].button;
     auto b = OverlayButton::create(label, engine::Size(tabWidth - 8 * u, 50 * u), 21 * u,
                                    [this, id](engine::MenuItem*) {
                                      if (id != "device") scores_->load(id);
@@ -82,6 +84,11 @@ void HostServices::showScores(const std::string& tab) {
   const Tab& shown = *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
   panel->addChild(text(shown.title, 36 * u, {box.width / 2, box.height - 105 * u}), 1);
 
+  if (tab == "name") {
+    showNameBox(panel.get(), box, u);
+    setPanel(Panel::Leaderboard, node);
+    return;
+  }
   const float top = box.height - 160 * u, row = 38 * u, size = 24 * u;
   auto centred = [&](const std::string& s) { panel->addChild(text(s, 28 * u, {box.width / 2, box.height / 2}), 1); };
   if (tab == "device") {
@@ -116,7 +123,14 @@ void HostServices::showScores(const std::string& tab) {
   }
   const auto& own = scores_->ownRuns();
   if (!own.empty()) panel->addChild(text(ownRunLine(own.back()), 22 * u, {box.width / 2, 110 * u}), 1);
-  panel->addChild(text("Playing as " + scores_->name(), 20 * u, {box.width / 2, 80 * u}), 1);
+  panel->addChild(text("Playing as " + scores_->name(), 20 * u, {box.width / 2 - 90 * u, 80 * u}), 1);
+  auto rename = OverlayButton::create("Change name", engine::Size(170 * u, 36 * u), 18 * u, [this](engine::MenuItem*) {
+    nameDraft_ = scores_->name();
+    showScores("name");
+  });
+  rename->setPosition(box.width / 2 + 170 * u, 80 * u);
+  panel->addChild(rename, 2);
+  buttons_.push_back(rename);
 
   auto close = OverlayButton::create("Close", engine::Size(180 * u, 50 * u), 28 * u,
                                      [this](engine::MenuItem*) { closePanel(); });
@@ -124,6 +138,58 @@ void HostServices::showScores(const std::string& tab) {
   panel->addChild(close, 2);
   buttons_.push_back(close);
   setPanel(Panel::Leaderboard, node);
+}
+
+// An on-screen keyboard, for touch, the mouse and the pad's focus alike.
+void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
+  panel->addChild(text(nameDraft_ + "_", 34 * u, {box.width / 2, box.height - 170 * u}), 1);
+  const char* const rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  const float key = 62 * u;
+  for (int r = 0; r < 4; ++r) {
+    const std::string keys = rows[r];
+    const float left = (box.width - key * float(keys.size())) / 2;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const char c = keys[k];
+      auto b = OverlayButton::create(std::string(1, c), engine::Size(key - 6 * u, key - 8 * u), 26 * u,
+                                     [this, c](engine::MenuItem*) {
+                                       if (nameDraft_.size() < ScoresClient::kNameMax)
+                                         nameDraft_ += nameDraft_.empty() ? c : char(std::tolower(c));
+                                       showScores("name");
+                                     });
+      b->setPosition(left + key * (float(k) + 0.5f), box.height - (250 + 66 * float(r)) * u);
+      panel->addChild(b, 2);
+      buttons_.push_back(b);
+    }
+  }
+  struct Action {
+    const char* label;
+    float x;
+    std::function<void()> run;
+  } actions[] = {
+      {"Space", 0.2f, [this] { if (!nameDraft_.empty() && nameDraft_.size() < ScoresClient::kNameMax) nameDraft_ += ' '; }},
+      {"Delete", 0.4f, [this] { if (!nameDraft_.empty()) nameDraft_.pop_back(); }},
+      {"Save", 0.6f, [this] {
+         if (!scores_->setName(nameDraft_)) showNotice("That name cannot be kept", 2.0);
+         nameDraft_.clear();
+         tab_ = "all";
+         scores_->load(tab_);
+       }},
+      {"Cancel", 0.8f, [this] {
+         nameDraft_.clear();
+         tab_ = "all";
+         scores_->load(tab_);
+       }},
+  };
+  for (auto& a : actions) {
+    auto run = a.run;
+    auto b = OverlayButton::create(a.label, engine::Size(150 * u, 50 * u), 24 * u, [this, run](engine::MenuItem*) {
+      run();
+      showScores(tab_);
+    });
+    b->setPosition(box.width * a.x, box.height - 540 * u);
+    panel->addChild(b, 2);
+    buttons_.push_back(b);
+  }
 }
 
 }  // namespace host

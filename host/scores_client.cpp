@@ -91,7 +91,7 @@ ScoresClient::ScoresClient(std::string baseUrl, std::string folder, Platform& pl
 
 void ScoresClient::loadPlayer() {
   const std::string path = folder_ + "/player.txt";
-  std::string text, err;
+  std::string text;
   int errNo = 0;
   auto read = engine::files::readRegular(path, 4096, text, errNo);
   for (size_t at = 0; read == engine::files::Read::ok && at < text.size();) {
@@ -117,14 +117,7 @@ void ScoresClient::loadPlayer() {
   if (read == engine::files::Read::missing) {
     if (!platform_.makeKeyPair(key_, secret_)) return;  // this platform cannot sign
     name_ = defaultName(key_);
-    // The secret key is the player's identity: readable by the player alone.
-    if (!engine::files::makeFolders(folder_) ||
-        !engine::files::replace(path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\n", true, err)) {
-      std::fprintf(stderr, "host: cannot keep the player's key in %s (%s); scores are not sent\n", path.c_str(),
-                   err.c_str());
-      return;
-    }
-    chmod(path.c_str(), 0600);
+    if (!savePlayer()) return;
   }
   if (name_.empty()) name_ = defaultName(key_);
   enabled_ = true;
@@ -136,6 +129,33 @@ void ScoresClient::loadPlayer() {
     Json j = parse(body);
     own_.push_back(OwnRun{"queued", "", 0, integer(json_object_get(j.get(), "claim"), "distance"), 0});
   }
+}
+
+bool ScoresClient::savePlayer() {
+  const std::string path = folder_ + "/player.txt";
+  std::string err;
+  // The secret key is the player's identity: readable by the player alone.
+  if (!engine::files::makeFolders(folder_) ||
+      !engine::files::replace(path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\n", true, err)) {
+    std::fprintf(stderr, "host: cannot keep the player's key in %s (%s)\n", path.c_str(), err.c_str());
+    return false;
+  }
+  chmod(path.c_str(), 0600);
+  return true;
+}
+
+bool ScoresClient::setName(const std::string& name) {
+  std::string clean;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && clean.size() < kNameMax && !(clean.empty() && c == ' '))
+      clean += c;
+  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+  if (!enabled_ || clean.empty()) return false;
+  const std::string before = name_;
+  name_ = clean;
+  if (savePlayer()) return true;
+  name_ = before;
+  return false;
 }
 
 size_t ScoresClient::queued() const { return queueFiles(folder_ + "/queue").size(); }

@@ -58,6 +58,10 @@ class ScoresClient {
   const std::vector<OwnRun>& ownRuns() const { return own_; }
   size_t queued() const;
   const std::string& name() const { return name_; }
+  /// The player's new name for the runs sent from now on (at most kNameMax bytes, no control
+  /// characters); kept in the player's file. False when it could not be kept.
+  bool setName(const std::string& name);
+  static constexpr size_t kNameMax = 20;
   const std::string& key() const { return key_; }
   /// Something shown changed (a board loaded, a run verified): the panel redraws.
   std::function<void()> changed;
@@ -69,6 +73,7 @@ class ScoresClient {
 
  private:
   void loadPlayer();
+  bool savePlayer();
   void send();
   void sent(const std::string& file, const Platform::HttpAnswer& a);
   void check(OwnRun& run);

@@ -162,3 +162,18 @@ TEST_F(ScoresClientTest, RunsWaitOnDiskThroughARestartAndGoOneAtATime) {
   platform.answer(202, R"({"id":2})");
   EXPECT_EQ(filesIn(queue()), 0u);
 }
+
+TEST_F(ScoresClientTest, ANewNameIsKeptAndSignedIntoTheNextRuns) {
+  {
+    auto client = open();
+    EXPECT_FALSE(client->setName("  \x01\x1b "));  // nothing left: the old name stays
+    EXPECT_TRUE(client->setName(" Kobi\x07 the driver of the long road "));
+    EXPECT_EQ(client->name(), "Kobi the driver of t");  // controls dropped, 20 bytes at most
+  }
+  auto client = open();
+  EXPECT_EQ(client->name(), "Kobi the driver of t");
+  client->submit("run", 10, 10);
+  client->tick(0.1);
+  ASSERT_EQ(platform.requests.size(), 1u);
+  EXPECT_NE(platform.requests[0].body.find("\"name\":\"Kobi the driver of t\""), std::string::npos);
+}
