@@ -151,6 +151,7 @@ void Recorder::press(engine::MenuItem* item) {
   e.kind = RunEvent::Kind::Press;
   e.tag = item->getTag();
   e.text = Input::nameOf(item);
+  if (std::optional<ButtonRole> role = Input::roleOf(item)) e.role = role_name(*role);
   add(std::move(e));
 }
 

@@ -18,7 +18,8 @@
 //   t d 3 -20             touch moved by 3/8 and -20/8 pixel from where the last touch was
 //   t m 10 20 2           the same for finger 2 (no number: the first finger)
 //   a m 700 420           the pad's aim (and "a d", as "t d")
-//   p 6 store_close.png   a key or pad pressed the button of tag 6 with that name
+//   p 6 cross_red.png back  a key or pad pressed the button of tag 6 with that picture, there
+//                         for that (the last word only for a button with a role)
 //   r {"calling_method_name":...}   a bridge reply
 //   bg / fg               background, foreground
 //   h 0123456789abcdef    state hash after each second, as played
@@ -144,7 +145,11 @@ void writeEvent(const RunEvent& e, Points& last, std::string& out) {
       before = now;
       return;
     }
-    case RunEvent::Kind::Press: out += "p " + std::to_string(e.tag) + ' ' + escape(e.text) + '\n'; return;
+    case RunEvent::Kind::Press:
+      out += "p " + std::to_string(e.tag) + ' ' + escape(e.text);
+      if (!e.role.empty()) out += ' ' + escape(e.role);
+      out += '\n';
+      return;
     case RunEvent::Kind::Reply: out += "r " + escape(e.text) + '\n'; return;
     case RunEvent::Kind::Background: out += "bg\n"; return;
     case RunEvent::Kind::Foreground: out += "fg\n"; return;
@@ -393,8 +398,9 @@ class Parser {
     }
     if (k == "p") {
       e.kind = RunEvent::Kind::Press;
-      if (f_.size() != 3 || !signedInt(f_[1], e.tag) || !unescape(f_[2], e.text) || e.text.size() > Recording::kMaxText)
-        return bad("a press needs a tag and a button name");
+      if ((f_.size() != 3 && f_.size() != 4) || !signedInt(f_[1], e.tag) || !unescape(f_[2], e.text) ||
+          e.text.size() > Recording::kMaxText || (f_.size() == 4 && (!unescape(f_[3], e.role) || e.role.size() > 100)))
+        return bad("a press needs a tag, a button name and maybe its role");
       return true;
     }
     if (k == "r") {

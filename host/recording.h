@@ -31,10 +31,11 @@ struct RunEvent {
   int finger = 0;               ///< Touch: which finger (written only when not 0)
   int tag = 0;                  ///< Press: the button's tag
   std::string text;             ///< Press: the button's name (Input::nameOf); Reply: its JSON text
+  std::string role;             ///< Press: what the button is for ("back", "fire_cannon"...), "" if nothing
 
   bool operator==(const RunEvent& o) const {
     return frame == o.frame && kind == o.kind && phase == o.phase && x == o.x && y == o.y &&
-           finger == o.finger && tag == o.tag && text == o.text;
+           finger == o.finger && tag == o.tag && text == o.text && role == o.role;
   }
 };
 

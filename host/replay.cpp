@@ -248,6 +248,13 @@ void Replayer::apply(const RunEvent& e) {
                          std::to_string(e.tag) + ") to press; the recording does not fit this game";
         return;
       }
+      const std::optional<ButtonRole> role = Input::roleOf(item);
+      if (!e.role.empty() && (!role || e.role != role_name(*role))) {
+        failed_ = true;
+        outcome_.error = "frame " + std::to_string(e.frame) + ": the button \"" + e.text + "\" is not for " + e.role +
+                         " here; the recording does not fit this game";
+        return;
+      }
       engine::Ptr<engine::MenuItem> keep = item;
       keep->activate();
       break;

@@ -256,8 +256,8 @@ const std::vector<RunCase>& runCases() {
        },
        [](const Json&, const std::string& recording) {
          EXPECT_NE(recording.find("\na d "), std::string::npos);  // the cross moved
-         EXPECT_NE(recording.find("\np 6 cross_red.png\n"), std::string::npos);
-         EXPECT_NE(recording.find("\np 2 canon.png\n"), std::string::npos);
+         EXPECT_NE(recording.find("\np 6 cross_red.png back\n"), std::string::npos);
+         EXPECT_NE(recording.find("\np 2 canon.png fire_cannon\n"), std::string::npos);
        }},
   };
   return cases;

@@ -64,6 +64,11 @@ Recording sample() {
       point(1, RunEvent::Kind::Aim, RunEvent::Phase::Moved, -1e6f, 1e6f),   // the aim steps from its own point
       point(1, RunEvent::Kind::Touch, RunEvent::Phase::Moved, 100, 2.875f),
       with(2, RunEvent::Kind::Press, 6, "cross red.png"),
+      [] {
+        RunEvent e = with(2, RunEvent::Kind::Press, 2, "canon.png");
+        e.role = "fire_cannon";
+        return e;
+      }(),
       point(2, RunEvent::Kind::Aim, RunEvent::Phase::Moved, 1e-7f, 333.333333f),
       with(3, RunEvent::Kind::Reply, 0, "{\"calling_method_name\": \"x\",\n \"p\": \"100% \xc3\xa9\"}"),
       with(5, RunEvent::Kind::Background),
