@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One command for a playable game with a working shared board on this machine: sets everything
+# One command for a shared board on this machine that desktop games play on: sets everything
 # up, builds the scores server and the web version, and serves both from one address on
 # 127.0.0.1 (port 8090, or PORT) with the scores in an SQLite file under DATA (default
 # $XDG_DATA_HOME/kobi-scores). Extra arguments go to kobi-scores. Ctrl-C stops it.
@@ -12,5 +12,6 @@ cmake --build build -j "$(nproc)" --target kobi-scores kobi_assets
 port=${PORT:-8090}
 data=${DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/kobi-scores}
 echo "Kobi and its shared board are served at http://127.0.0.1:$port/"
+echo "Desktop games join the board with: scores_url = http://127.0.0.1:$port/ in their kobi.conf"
 exec ./build/server/kobi-scores --data "$data" --port "$port" --site "$PWD/build-web" \
   --resources "$PWD/build/Resources" "$@"
