@@ -98,11 +98,12 @@ function kobiFollowViewport() {
 kobiPage.area = function() { return kobiArea; };
 
 // The game's drawing size for a played game: the window in landscape at the screen's pixel
-// density, the long side at most the art's design width.
+// density, the long side at most the art's design width, and beyond one pixel per CSS pixel
+// no more pixels than kobiDrawingDensity allows.
 function kobiGameSize() {
   var a = window.innerWidth, b = window.innerHeight;
   var long = Math.max(a, b, 1), short = Math.max(1, Math.min(a, b));
-  var density = Math.min(window.devicePixelRatio || 1, 2048 / long);
+  var density = Math.min(kobiDrawingDensity(long, short), 2048 / long);
   return [Math.round(long * density), Math.round(short * density)];
 }
 

@@ -207,3 +207,17 @@ kobiData.cover = function() {
   var display = show ? 'flex' : 'none';
   if (box.style.display !== display) box.style.display = display;
 };
+
+// ---- The drawing buffer --------------------------------------------------------------------
+// A phone's screen at 3 device pixels per CSS pixel (2532x1170) is more than a phone's GPU, or
+// a software one, fills several times over at 60 frames a second, and more than the art's
+// 2048x1536 shows anyway: past one pixel per CSS pixel the canvas holds at most this many pixels
+// (a 844x390 phone draws at 1471x680). A desktop window at one pixel per CSS pixel is left alone.
+var KOBI_PIXEL_BUDGET = 1000000;
+
+/// Device pixels per CSS pixel to draw a window of long x short CSS pixels at.
+function kobiDrawingDensity(long, short) {
+  var dpr = window.devicePixelRatio || 1;
+  if (dpr <= 1) return dpr;
+  return Math.min(dpr, Math.max(1, Math.sqrt(KOBI_PIXEL_BUDGET / (long * short))));
+}

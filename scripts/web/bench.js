@@ -225,17 +225,22 @@ async function phoneFrames(server, settings) {
         };
         requestAnimationFrame(tick);
       });
-      const game = [], clear = [];
+      const game = [], clear = [], work = [];  // work: the game's own frame call, the page's side
       for (let r = 0; r < reps; ++r) {
         await settle();
-        game.push(...await timed(() => { if (!held()) ccall('kobi_frames', 'number', ['number'], [1]); }));
+        game.push(...await timed(() => {
+          if (held()) return;
+          const t0 = performance.now();
+          ccall('kobi_frames', 'number', ['number'], [1]);
+          work.push(performance.now() - t0);
+        }));
         clear.push(...await timed(() => {
           gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
           gl.clearColor(0, 0, 0, 1);
           gl.clear(gl.COLOR_BUFFER_BIT);
         }));
       }
-      return { canvas: [kobiCanvas.width, kobiCanvas.height], game, clear, screen: kobiPage.screen(), time: kobiPage.time() };
+      return { canvas: [kobiCanvas.width, kobiCanvas.height], game, clear, work, screen: kobiPage.screen(), time: kobiPage.time() };
     }, data, REPS, PHONE_BLOCK);
   } finally {
     await c.close();
@@ -342,12 +347,13 @@ async function extraBenchmarks(server, report, which) {
   if (which.includes('phone')) {
     const p = await phoneFrames(server, settingsFile());
     const row = (v) => ({ median_ms: median(v), p99_ms: percentile(v, 0.99) });
-    report.phone = { canvas: p.canvas, game: row(p.game), clear: row(p.clear), screen: p.screen, time: p.time };
+    report.phone = { canvas: p.canvas, game: row(p.game), clear: row(p.clear), work: row(p.work), screen: p.screen, time: p.time };
     report.phone.ratio_median = report.phone.game.median_ms / report.phone.clear.median_ms;
     report.phone.ratio_p99 = report.phone.game.p99_ms / report.phone.clear.p99_ms;
     console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3, canvas ${p.canvas.join('x')}; animation-frame intervals, ms) ==`);
     console.log(`run:         median ${fmt(report.phone.game.median_ms)}  p99 ${fmt(report.phone.game.p99_ms)}  (${p.screen}, ${fmt(p.time, 1)} s into the game)`);
     console.log(`bare clear:  median ${fmt(report.phone.clear.median_ms)}  p99 ${fmt(report.phone.clear.p99_ms)}`);
+    console.log(`the game's frame call in the page (update and draw commands): median ${fmt(report.phone.work.median_ms)}  p99 ${fmt(report.phone.work.p99_ms)}`);
     console.log(`ratio run/clear: median ${fmt(report.phone.ratio_median)}  p99 ${fmt(report.phone.ratio_p99)}`);
   }
 }
