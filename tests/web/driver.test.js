@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('child_process');
+const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -103,6 +103,18 @@ test('a named pipe or a symlink at the settings path is left alone and told, not
     assert.strictEqual(told.length, 1, k.stderr());
   }
   assert.strictEqual(fs.readFileSync(victim, 'utf8'), 'precious');
+});
+
+test('temporary files of a killed driver are removed at the next start, a running one\'s are not', async () => {
+  const dir = folder();
+  const gone = spawnSync('true').pid;  // a process that has ended
+  const kept = [`.kobi-web-${process.pid}.tmp`, 'other.tmp'];
+  for (const name of [`.kobi-web-${gone}.tmp`, ...kept]) fs.writeFileSync(path.join(dir, name), 'half');
+  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  await k.ask({ cmd: 'step', seconds: 0 });
+  await k.end();
+  const left = fs.readdirSync(dir).filter((n) => n.endsWith('.tmp')).sort();
+  assert.deepStrictEqual(left, [...kept].sort());
 });
 
 test('log lines reach stderr, with page paths given as the disk paths they stand for', async () => {
