@@ -14,6 +14,27 @@ test('the page starts and plays offline after its first load', async () => {
       return link ? (await fetch(link.href)).json() : null;
     });
     assert.ok(manifest && manifest.icons && manifest.icons.length > 0, 'a manifest with icons');
+    // What the rich install prompt wants: an id, a maskable icon, screenshots of a size it takes,
+    // each file there at the size the manifest gives.
+    assert.ok(typeof manifest.id === 'string' && manifest.id.length > 0, 'the manifest has an id');
+    assert.ok(manifest.icons.some((i) => (i.purpose || '').split(' ').includes('maskable')), 'a maskable icon');
+    assert.ok(manifest.screenshots && manifest.screenshots.some((s) => s.form_factor === 'wide') &&
+              manifest.screenshots.some((s) => !s.form_factor || s.form_factor === 'narrow'), 'screenshots for wide and phone screens');
+    const images = [...manifest.icons, ...manifest.screenshots];
+    const measured = await first.page.evaluate(async (images) => Promise.all(images.map(async (i) => {
+      const r = await fetch(i.src);
+      const b = await createImageBitmap(await r.blob());
+      return { src: i.src, declared: i.sizes, type: i.type, served: r.headers.get('Content-Type'), size: `${b.width}x${b.height}` };
+    })), images);
+    for (const m of measured) {
+      assert.strictEqual(m.size, m.declared, `${m.src} is ${m.size}, the manifest says ${m.declared}`);
+      assert.strictEqual(m.served, m.type, `${m.src} is served as ${m.served}`);
+    }
+    for (const s of manifest.screenshots) {
+      const [w, h] = s.sizes.split('x').map(Number);
+      assert.ok(Math.min(w, h) >= 320 && Math.max(w, h) <= 3840 && Math.max(w, h) <= 2.3 * Math.min(w, h), `${s.src}: ${s.sizes} is a size the prompt shows`);
+      assert.ok(['image/png', 'image/jpeg'].includes(s.type), `${s.src}: PNG or JPEG`);
+    }
     await first.page.evaluate(() => navigator.serviceWorker.ready);
     // Wait until the game's code and every data package are in a cache.
     const wanted = await first.page.evaluate(() => ['kobi.wasm', 'kobi.js', 'data/packs.js', ...KOBI_PACKS.packs.map((p) => p.url)]);
