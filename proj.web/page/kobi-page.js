@@ -102,6 +102,15 @@ kobiPage.area = function() { return kobiArea; };
 // no more pixels than kobiDrawingDensity allows.
 function kobiGameSize() {
   var a = window.innerWidth, b = window.innerHeight;
+  // A phone's browser bar comes and goes (and an installed app has none): lay out for the whole
+  // screen's shape, so the picture fills it once the bar has gone instead of keeping the bars of
+  // the shape the page happened to start with. Windows on a desktop keep their own shape.
+  var phone = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  if (phone && screen.width > 0 && screen.height > 0 &&
+      Math.max(screen.width, screen.height) >= Math.max(a, b) && Math.min(screen.width, screen.height) >= Math.min(a, b)) {
+    a = screen.width;
+    b = screen.height;
+  }
   var long = Math.max(a, b, 1), short = Math.max(1, Math.min(a, b));
   var density = Math.min(kobiDrawingDensity(long, short), 2048 / long);
   return [Math.round(long * density), Math.round(short * density)];

@@ -214,6 +214,31 @@ test('the picture follows the viewport as the browser bar comes and goes, inside
   }
 });
 
+test('a page started with the browser bar showing fills the phone once the bar has gone', async () => {
+  const b = await openBrowser({ width: 844, height: 390 });
+  try {
+    const g = await openGame(b, { phone: PHONE });
+    // The bar takes 90 px of a 844x390 screen while the page starts.
+    const cdp = await g.page.target().createCDPSession();
+    const metrics = (height) =>
+      cdp.send('Emulation.setDeviceMetricsOverride', {
+        width: 844, height, deviceScaleFactor: 3, mobile: true, screenWidth: 844, screenHeight: 390,
+        screenOrientation: { type: 'landscapePrimary', angle: 90 },
+      });
+    await metrics(300);
+    const [w, h] = await g.page.evaluate(() => kobiGameSize());
+    assert.ok(Math.abs(w / h - 844 / 390) < 0.01, `laid out for the screen's shape, not the first view's: ${w}x${h}`);
+    await g.start(['--settings', '/kobi/settings.txt', '--start', 'Main_page', '--seed', '7', '--size', `${w}x${h}`]);
+    await g.step(0.5);
+    await metrics(390);  // the bar slides away
+    await g.page.waitForFunction(() => window.kobiPage.area().seen === '844x390');
+    const box = await canvasBox(g.page);
+    assert.ok(Math.abs(box.width - 844) <= 1 && Math.abs(box.height - 390) <= 1, `no bars left: ${JSON.stringify(box)}`);
+  } finally {
+    await b.close();
+  }
+});
+
 test('a hidden tab steps no frames, even while the animation frames still come', async () => {
   const b = await openBrowser();
   try {
