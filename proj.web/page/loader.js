@@ -78,6 +78,7 @@ function kobiWriteFiles(i) {
     if (f[0] === i && f.length === 3) FS.writeFile(KOBI_RESOURCES + '/' + name, bytes.subarray(f[1], f[1] + f[2]));
   });
   kobiData.packs[i].resolve(bytes);
+  kobiDecodeAhead(i);
 }
 
 // The first package (the game waits for it to start), then the rest one at a time in their
@@ -136,32 +137,74 @@ kobiData.sounds = function() {
   return Object.keys(kobiData.index.files).filter(function(n) { return /\.(mp3|ogg|wav)$/i.test(n); });
 };
 
-/// Decodes picture `name` once its package is there and puts it into `texture` (a WebGLTexture of
-/// the context `gl`, which holds a transparent texel meanwhile).
+// Small pictures (sprites, buttons) are decoded as soon as their package is here, so that the
+// first sight of an enemy does not hold the run up for its decoding; each bitmap is let go once
+// it is in its texture. The big ones (full-screen layers, the comic) are decoded when asked for.
+var KOBI_PREDECODED_PIXELS = 300 * 300;
+kobiData.decoding = {};   // name -> Promise of its ImageBitmap (used once)
+kobiData.decoded = {};    // name -> ImageBitmap decoded ahead and not yet used
+kobiData.awaited = {};    // names of the pictures the game waits for now
+
+function kobiDecode(name) {
+  if (kobiData.decoding[name]) return kobiData.decoding[name];
+  var f = kobiData.index.files[name];
+  var p = kobiData.packs[f[0]].promise.then(function(bytes) {
+    var blob = new Blob([bytes.subarray(f[1], f[1] + f[2])]);
+    return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
+  });
+  kobiData.decoding[name] = p;
+  return p;
+}
+
+function kobiDecodeAhead(i) {
+  var files = kobiData.index.files;
+  Object.keys(files).forEach(function(name) {
+    var f = files[name];
+    if (f[0] !== i || f.length !== 6 || f[3] * f[4] > KOBI_PREDECODED_PIXELS || kobiData.decoding[name]) return;
+    var p = kobiDecode(name);
+    p.then(function(bitmap) {
+      // Kept for the ask to come; once asked for, the ask has it.
+      if (kobiData.decoding[name] === p) kobiData.decoded[name] = bitmap;
+    }, function() {});
+  });
+}
+
+function kobiUpload(gl, texture, bitmap) {
+  if (gl.isTexture(texture) && !gl.isContextLost()) {
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+  }
+  if (bitmap.close) bitmap.close();
+}
+
+/// Puts picture `name` into `texture` (a WebGLTexture of the context `gl`, which holds a
+/// transparent texel meanwhile): at once when it was decoded ahead, else once its package is
+/// here and the browser has decoded it.
 kobiData.fill = function(name, gl, texture) {
   var f = kobiData.index.files[name];
   var pack = kobiData.packs[f[0]];
   kobiData.asked.push(name);
+  var ready = kobiData.decoded[name];
+  var decoding = kobiDecode(name);
+  delete kobiData.decoded[name];
+  delete kobiData.decoding[name];   // a later ask decodes afresh
+  if (ready) {
+    kobiUpload(gl, texture, ready);
+    return;
+  }
   if (kobiData.waiting++ === 0) kobiData.waitStarted = performance.now();
   ++pack.pending;
+  kobiData.awaited[name] = true;
   var done = function() {
     --pack.pending;
+    delete kobiData.awaited[name];
     if (--kobiData.waiting > 0) return;
     kobiData.waitStarted = null;
     var s = kobiData.settled;
     kobiData.settled = [];
     s.forEach(function(resolve) { resolve(); });
   };
-  pack.promise.then(function(bytes) {
-    var blob = new Blob([bytes.subarray(f[1], f[1] + f[2])]);
-    return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
-  }).then(function(bitmap) {
-    if (gl.isTexture(texture) && !gl.isContextLost()) {
-      gl.bindTexture(gl.TEXTURE_2D, texture);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
-    }
-    if (bitmap.close) bitmap.close();
-  }).catch(function(e) {
+  decoding.then(function(bitmap) { kobiUpload(gl, texture, bitmap); }).catch(function(e) {
     console.error('data: cannot decode picture "' + name + '" (' + e + ')');
   }).then(done);
 };
