@@ -90,6 +90,8 @@ async function webRunScene(page, settings) {
           touch(2, x, y);
         }
       }
+      // Every picture asked for in its texture (the page decodes them while it waits).
+      if (typeof kobiData !== 'undefined') while (kobiData.holding()) await kobiData.whenSettled();
       const gl = typeof GLctx !== 'undefined' ? GLctx : GL.currentContext.GLctx;
       const pixel = new Uint8Array(4);
       const sync = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
