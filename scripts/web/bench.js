@@ -199,7 +199,9 @@ async function phoneFrames(server, settings) {
       const args = ['--settings', '/kobi/bench.txt', '--seed', '7', '--start', 'GameScene'];
       const started = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'], [JSON.stringify(args), 0, size[0], size[1]]));
       if (!started.ok) throw new Error(JSON.stringify(started));
-      kobiHideLoading();  // the canvas seen, as a player sees it
+      // The canvas fitted and seen, as a player sees it.
+      kobiStarted = true;
+      kobiHideLoading();
       kobiLayout();
       const held = () => typeof kobiData !== 'undefined' && kobiData.holding();
       const settle = async () => { while (held()) await kobiData.whenSettled(); };
