@@ -8,10 +8,11 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build-web.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF
-cmake --build build -j "$(nproc)" --target kobi-scores kobi_assets
+# The game too: the server verifies only runs of its own game version, so build/kobi must match.
+cmake --build build -j "$(nproc)" --target kobi-scores kobi_assets kobi
 port=${PORT:-8090}
 data=${DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/kobi-scores}
 echo "Kobi and its shared board are served at http://127.0.0.1:$port/"
-echo "Desktop games join the board with: scores_url = http://127.0.0.1:$port/ in their kobi.conf"
+echo "Desktop games join the board with: scores_url = http://127.0.0.1:$port/ in their kobi.conf (build/kobi is this version)"
 exec ./build/server/kobi-scores --data "$data" --port "$port" --site "$PWD/build-web" \
   --resources "$PWD/build/Resources" "$@"
