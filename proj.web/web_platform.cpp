@@ -1,5 +1,9 @@
-// The browser's platform services; the page (page/platform.js) does the sharing and the opening.
+// The browser's platform services; the page (page/platform.js) does the sharing, the opening, the
+// requests and the signing.
 #include "web_platform.h"
+
+#include <cstdlib>
+#include <memory>
 
 extern "C" {
 // page/platform.js
@@ -7,6 +11,11 @@ int kobi_share_text(const char* text);
 int kobi_open_address(const char* url);
 void kobi_toggle_fullscreen();
 int kobi_storage_stored();
+int kobi_http_start(const char* url, const char* body, int bodyLength);
+int kobi_http_take(int* status, char** body, int* bodyLength, char** error);
+int kobi_key_pair(char* publicHex, char* secretHex);
+int kobi_sha256(const char* bytes, int length, char* hex);
+int kobi_sign(const char* secretHex, const char* text, int length, char* hex);
 }
 
 namespace web {
@@ -18,5 +27,52 @@ bool WebPlatform::openWebAddress(const std::string& url) { return kobi_open_addr
 void WebPlatform::toggleFullscreen() { kobi_toggle_fullscreen(); }
 
 bool WebPlatform::stored() { return kobi_storage_stored() != 0; }
+
+bool WebPlatform::httpRequest(const std::string& url, const std::string& body, HttpDone done) {
+  int id = kobi_http_start(url.c_str(), body.data(), static_cast<int>(body.size()));
+  if (id <= 0) return false;
+  pending_[id] = std::move(done);
+  return true;
+}
+
+void WebPlatform::pollRequests() {
+  // Taken one at a time, each `done` called after the answer is out of the page's hands: a
+  // callback that starts a new request never sees itself called back inside.
+  for (;;) {
+    int status = 0, length = 0;
+    char* body = nullptr;
+    char* error = nullptr;
+    int id = kobi_http_take(&status, &body, &length, &error);
+    if (id <= 0) return;
+    std::unique_ptr<char, decltype(&std::free)> ownBody(body, &std::free), ownError(error, &std::free);
+    auto it = pending_.find(id);
+    if (it == pending_.end()) continue;
+    HttpDone done = std::move(it->second);
+    pending_.erase(it);
+    HttpAnswer a;
+    a.status = status;
+    if (body) a.body.assign(body, static_cast<size_t>(length));
+    if (error) a.error = error;
+    if (done) done(a);
+  }
+}
+
+bool WebPlatform::makeKeyPair(std::string& publicHex, std::string& secretHex) {
+  char pk[65] = {}, sk[129] = {};
+  if (!kobi_key_pair(pk, sk)) return false;
+  publicHex = pk;
+  secretHex = sk;
+  return true;
+}
+
+std::string WebPlatform::sha256Hex(const std::string& bytes) {
+  char hex[65] = {};
+  return kobi_sha256(bytes.data(), static_cast<int>(bytes.size()), hex) ? std::string(hex) : std::string();
+}
+
+std::string WebPlatform::sign(const std::string& secretHex, const std::string& text) {
+  char hex[129] = {};
+  return kobi_sign(secretHex.c_str(), text.data(), static_cast<int>(text.size()), hex) ? std::string(hex) : std::string();
+}
 
 }  // namespace web

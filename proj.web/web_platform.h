@@ -1,6 +1,9 @@
 // What only the browser can do for the host-neutral host code: sharing (the Web Share API or the
-// clipboard), opening addresses in a new tab, and the full screen.
+// clipboard), opening addresses in a new tab, the full screen, and the shared board's network
+// (fetch) and signatures (page/platform.js).
 #pragma once
+
+#include <map>
 
 #include "platform.h"
 
@@ -14,6 +17,16 @@ class WebPlatform : public host::Platform {
   void toggleFullscreen() override;
   /// Whether the page has copied every file written so far into IndexedDB (page/storage.js).
   bool stored() override;
+
+  /// A fetch in the page; its answer waits there until pollRequests() hands it to `done`.
+  bool httpRequest(const std::string& url, const std::string& body, HttpDone done) override;
+  void pollRequests() override;
+  bool makeKeyPair(std::string& publicHex, std::string& secretHex) override;
+  std::string sha256Hex(const std::string& bytes) override;
+  std::string sign(const std::string& secretHex, const std::string& text) override;
+
+ private:
+  std::map<int, HttpDone> pending_;  // by the page's request number
 };
 
 }  // namespace web

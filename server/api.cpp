@@ -133,6 +133,15 @@ void Api::Impl::routes() {
     if (!server.set_mount_point("/", options.site))
       std::fprintf(stderr, "kobi-scores: the site folder %s cannot be served\n", options.site.c_str());
   }
+  // The API answers pages from any origin: a game served elsewhere (or a page under test) joins the
+  // same board. Nothing rides on cookies or the origin; a run is its player's by its signature.
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Max-Age", "86400");
+  });
   server.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) { submit(req, res); });
   server.Get(R"(/v1/runs/(\d{1,18}))",
              [this](const httplib::Request& req, httplib::Response& res) { runStatus(req, res); });

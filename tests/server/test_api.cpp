@@ -222,10 +222,22 @@ TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
   auto page = client.Get("/");
   auto wasm = client.Get("/kobi.wasm");
   auto board = client.Get("/v1/boards/all");
+  // A game page served from another origin: the browser asks before a JSON POST, then reads answers.
+  auto preflight = client.Options("/v1/runs", {{"Origin", "http://127.0.0.1:1"},
+                                               {"Access-Control-Request-Method", "POST"},
+                                               {"Access-Control-Request-Headers", "content-type"}});
+  auto refused = client.Post("/v1/runs", {{"Origin", "http://127.0.0.1:1"}}, "{}", "application/json");
   api.stop();
   serving.join();
-  ASSERT_TRUE(page && wasm && board);
+  ASSERT_TRUE(page && wasm && board && preflight && refused);
   EXPECT_EQ(page->body, "<title>Kobi</title>");
   EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
   EXPECT_EQ(board->status, 200);
+  EXPECT_EQ(board->get_header_value("Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+  // A refusal too, so that the page can show its reason.
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), "*");
 }
