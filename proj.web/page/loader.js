@@ -139,8 +139,11 @@ kobiData.sounds = function() {
 
 // Small pictures (sprites, buttons) are decoded as soon as their package is here, so that the
 // first sight of an enemy does not hold the run up for its decoding; each bitmap is let go once
-// it is in its texture. The big ones (full-screen layers, the comic) are decoded when asked for.
+// it is in its texture. The big ones (full-screen layers, the comic) are decoded when asked for,
+// except those of the first packages (the splash's and the main page's), which are asked for
+// at once.
 var KOBI_PREDECODED_PIXELS = 300 * 300;
+var KOBI_PREDECODED_PACKS = 2;
 kobiData.decoding = {};   // name -> Promise of its ImageBitmap (used once)
 kobiData.decoded = {};    // name -> ImageBitmap decoded ahead and not yet used
 kobiData.awaited = {};    // names of the pictures the game waits for now
@@ -160,7 +163,8 @@ function kobiDecodeAhead(i) {
   var files = kobiData.index.files;
   Object.keys(files).forEach(function(name) {
     var f = files[name];
-    if (f[0] !== i || f.length !== 6 || f[3] * f[4] > KOBI_PREDECODED_PIXELS || kobiData.decoding[name]) return;
+    if (f[0] !== i || f.length !== 6 || kobiData.decoding[name]) return;
+    if (i >= KOBI_PREDECODED_PACKS && f[3] * f[4] > KOBI_PREDECODED_PIXELS) return;
     var p = kobiDecode(name);
     p.then(function(bitmap) {
       // Kept for the ask to come; once asked for, the ask has it.
