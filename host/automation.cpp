@@ -248,6 +248,16 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     json_object_set_new(ok, "did", json_string(did.c_str()));
     return ok;
   }
+  if (c == "text") {
+    const char* typed = json_string_value(json_object_get(cmd, "text"));
+    if (!typed) {
+      problem = "text needs \"text\": the UTF-8 typed";
+      json_decref(ok);
+      return nullptr;
+    }
+    json_object_set_new(ok, "typed", json_boolean(s_.input.text(typed)));
+    return ok;
+  }
   if (c == "pad") return pad(cmd, ok, problem);
   if (c == "screen") {
     engine::Layer* screen = d->getRunningScreen();

@@ -94,6 +94,19 @@ class HostServices : public engine::BridgeHost {
   /// The leaderboard panel's tab shown: "device", "today", "week", "all" or "around".
   const std::string& tab() const { return tab_; }
 
+  /// True while the name box is open: typed text goes to it, and the game's keys do not act.
+  bool typing() const { return panel_ == Panel::Leaderboard && tab_ == "name"; }
+  /// Text typed into the name box (UTF-8): control characters and broken bytes dropped, no
+  /// leading space, no more than a name keeps. False when the box is not open.
+  bool typeText(const std::string& utf8);
+  /// The name box's Delete (one character), Save and Cancel, for the on-screen keys and the
+  /// keyboard's Backspace, Enter and Escape alike.
+  void eraseTyped();
+  void saveTyped();
+  void cancelTyped();
+  /// The name as typed so far.
+  const std::string& typed() const { return nameDraft_; }
+
  private:
   void onMessage(const std::string& name, const engine::Dictionary& params);
   void openAddress(const std::string& name, const engine::Dictionary& params);

@@ -152,9 +152,7 @@ void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
       const char c = keys[k];
       auto b = OverlayButton::create(std::string(1, c), engine::Size(key - 6 * u, key - 8 * u), 26 * u,
                                      [this, c](engine::MenuItem*) {
-                                       if (nameDraft_.size() < ScoresClient::kNameMax)
-                                         nameDraft_ += nameDraft_.empty() ? c : char(std::tolower(c));
-                                       showScores("name");
+                                       typeText(std::string(1, nameDraft_.empty() ? c : char(std::tolower(c))));
                                      });
       b->setPosition(left + key * (float(k) + 0.5f), box.height - (250 + 66 * float(r)) * u);
       panel->addChild(b, 2);
@@ -166,30 +164,75 @@ void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
     float x;
     std::function<void()> run;
   } actions[] = {
-      {"Space", 0.2f, [this] { if (!nameDraft_.empty() && nameDraft_.size() < ScoresClient::kNameMax) nameDraft_ += ' '; }},
-      {"Delete", 0.4f, [this] { if (!nameDraft_.empty()) nameDraft_.pop_back(); }},
-      {"Save", 0.6f, [this] {
-         if (!scores_->setName(nameDraft_)) showNotice("That name cannot be kept", 2.0);
-         nameDraft_.clear();
-         tab_ = "all";
-         scores_->load(tab_);
-       }},
-      {"Cancel", 0.8f, [this] {
-         nameDraft_.clear();
-         tab_ = "all";
-         scores_->load(tab_);
-       }},
+      {"Space", 0.2f, [this] { typeText(" "); }},
+      {"Delete", 0.4f, [this] { eraseTyped(); }},
+      {"Save", 0.6f, [this] { saveTyped(); }},
+      {"Cancel", 0.8f, [this] { cancelTyped(); }},
   };
   for (auto& a : actions) {
     auto run = a.run;
-    auto b = OverlayButton::create(a.label, engine::Size(150 * u, 50 * u), 24 * u, [this, run](engine::MenuItem*) {
-      run();
-      showScores(tab_);
-    });
+    auto b = OverlayButton::create(a.label, engine::Size(150 * u, 50 * u), 24 * u,
+                                   [run](engine::MenuItem*) { run(); });
     b->setPosition(box.width * a.x, box.height - 540 * u);
     panel->addChild(b, 2);
     buttons_.push_back(b);
   }
+}
+
+namespace {
+
+// The byte length of the UTF-8 sequence that starts `s` at `at`, or 0 when it is broken.
+size_t sequenceAt(const std::string& s, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(s[at]);
+  const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+  if (n == 0 || at + n > s.size()) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[at + i]) & 0xc0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+bool HostServices::typeText(const std::string& utf8) {
+  if (!typing()) return false;
+  const std::string before = nameDraft_;
+  for (size_t at = 0; at < utf8.size();) {
+    const size_t n = sequenceAt(utf8, at);
+    if (n == 0) {
+      ++at;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(utf8[at]);
+    const bool control = c < 0x20 || c == 0x7f || (c == 0xc2 && static_cast<unsigned char>(utf8[at + 1]) < 0xa0);
+    const bool leadingSpace = c == ' ' && nameDraft_.empty();
+    if (!control && !leadingSpace && nameDraft_.size() + n <= ScoresClient::kNameMax)
+      nameDraft_.append(utf8, at, n);
+    at += n;
+  }
+  if (nameDraft_ != before) showScores("name");
+  return true;
+}
+
+void HostServices::eraseTyped() {
+  if (!typing() || nameDraft_.empty()) return;
+  size_t end = nameDraft_.size() - 1;
+  while (end > 0 && (static_cast<unsigned char>(nameDraft_[end]) & 0xc0) == 0x80) --end;  // a whole character
+  nameDraft_.erase(end);
+  showScores("name");
+}
+
+void HostServices::saveTyped() {
+  if (!typing()) return;
+  if (!scores_->setName(nameDraft_)) showNotice("That name cannot be kept", 2.0);
+  cancelTyped();
+}
+
+void HostServices::cancelTyped() {
+  if (!typing()) return;
+  nameDraft_.clear();
+  tab_ = "all";
+  scores_->load(tab_);
+  showScores(tab_);
 }
 
 }  // namespace host

@@ -106,7 +106,7 @@ Key keyNamed(const std::string& name) {
       {"Escape", Key::Escape}, {"P", Key::P},           {"Space", Key::Space},
       {"R", Key::R},           {"Return", Key::Return}, {"Keypad Enter", Key::Return},
       {"M", Key::M},           {"F11", Key::F11},       {"Left Alt", Key::Alt},
-      {"Right Alt", Key::Alt},
+      {"Right Alt", Key::Alt}, {"Backspace", Key::Backspace},
   };
   for (const Name& n : names)
     if (name == n.name) return n.key;
@@ -217,7 +217,31 @@ std::string Input::keyDown(Key key) {
     alt_ = true;
     return "";
   }
+  if (typing()) return typingKey(key);
   return act(key);
+}
+
+bool Input::typing() const { return services_.typing(); }
+
+bool Input::text(const std::string& utf8) { return services_.typeText(utf8); }
+
+// Keys while the name box is open: the editing keys edit, full screen still toggles, and the
+// rest (Space, P, M, R as letters) arrive as text, not as the game's keys.
+std::string Input::typingKey(Key key) {
+  if (key == Key::Backspace) {
+    services_.eraseTyped();
+    return "delete";
+  }
+  if (key == Key::Return && !alt_) {
+    services_.saveTyped();
+    return "save";
+  }
+  if (key == Key::Escape) {
+    services_.cancelTyped();
+    return "cancel";
+  }
+  if (key == Key::F11 || key == Key::Return) return act(key);
+  return "";
 }
 
 void Input::keyUp(Key key) {

@@ -19,7 +19,7 @@ class Recorder;
 class TouchRouter;
 
 /// The keys the game answers. keyNamed() reads SDL's key names ("Escape", "Space", "Return", "R").
-enum class Key { Unknown, Escape, P, Space, R, Return, M, F11, Alt };
+enum class Key { Unknown, Escape, P, Space, R, Return, M, F11, Alt, Backspace };
 Key keyNamed(const std::string& name);
 
 /// Gamepad buttons and axes, named as SDL's game controller names them ("a", "start", "leftx").
@@ -45,6 +45,12 @@ class Input {
   /// button it pressed, "fullscreen", "close" (a host panel), or "" for nothing.
   std::string keyDown(Key key);
   void keyUp(Key key);
+  /// Text typed on a keyboard (UTF-8, from the host's text events). It goes to the name box
+  /// while that is open (see typing()); otherwise it does nothing. True when it was taken.
+  bool text(const std::string& utf8);
+  /// True while typed text has somewhere to go: keys then edit it (Backspace deletes, Return
+  /// saves, Escape cancels) and press none of the game's buttons.
+  bool typing() const;
 
   /// A gamepad came or went (any pad; the last one gone hides the marks).
   void padAdded();
@@ -76,6 +82,7 @@ class Input {
   std::string press(engine::MenuItem* item);
   std::string back();
   std::string act(Key key);
+  std::string typingKey(Key key);
   void moveFocus(engine::Vec2 direction);
   void startFiring();
   void stopFiring();

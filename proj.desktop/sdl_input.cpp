@@ -25,6 +25,8 @@ host::Key keyFor(SDL_Keycode key) {
     case SDLK_LALT:
     case SDLK_RALT:
       return host::Key::Alt;
+    case SDLK_BACKSPACE:
+      return host::Key::Backspace;
     default:
       return host::Key::Unknown;
   }
@@ -74,8 +76,14 @@ float axisValue(Sint16 value) { return value < 0 ? float(value) / 32768.0f : flo
 
 bool dispatchInput(const SDL_Event& e, host::Input& input, Gamepads& pads) {
   switch (e.type) {
-    case SDL_KEYDOWN:
-      if (!e.key.repeat) input.keyDown(keyFor(e.key.keysym.sym));
+    case SDL_KEYDOWN: {
+      const host::Key key = keyFor(e.key.keysym.sym);
+      // A held Backspace keeps deleting while a name is typed.
+      if (!e.key.repeat || (key == host::Key::Backspace && input.typing())) input.keyDown(key);
+      return true;
+    }
+    case SDL_TEXTINPUT:
+      input.text(e.text.text);
       return true;
     case SDL_KEYUP:
       input.keyUp(keyFor(e.key.keysym.sym));

@@ -19,8 +19,8 @@ float axisValue(Sint16 value);
 
 class Gamepads;
 
-/// Hands a key or game controller event to the game's input; false for other events. Key
-/// repeats are dropped: a held key presses its button once.
+/// Hands a key, text or game controller event to the game's input; false for other events. Key
+/// repeats are dropped (a held key presses its button once), but for Backspace in a name.
 bool dispatchInput(const SDL_Event& e, host::Input& input, Gamepads& pads);
 
 /// Game controllers opened as they are plugged in and closed as they go.

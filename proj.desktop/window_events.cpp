@@ -55,6 +55,14 @@ void WindowEvents::windowEvent(const SDL_WindowEvent& w) {
 }
 
 void WindowEvents::afterFrame() {
+  // SDL's text events (with the system's input method) only while a name is being typed.
+  const bool typing = session_.input.typing();
+  if (typing != SDL_IsTextInputActive()) {
+    if (typing)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
   const bool playing = host::runPlaying();
   if (playing == keptAwake_) return;
   if (playing)

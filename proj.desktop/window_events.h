@@ -32,7 +32,8 @@ class WindowEvents {
   /// The window is minimised or hidden: the game's frame loop is stopped.
   bool away() const { return away_; }
   /// After each frame: the screen saver is held off while a run is played, and only then
-  /// (SDL holds it off from the start otherwise).
+  /// (SDL holds it off from the start otherwise); SDL's text input is on only while the name
+  /// box is open.
   void afterFrame();
 
  private:

@@ -211,6 +211,13 @@ EMSCRIPTEN_KEEPALIVE void kobi_key(const char* name, int down) {
     input.keyUp(key);
 }
 
+/// Text typed on the keyboard (a DOM key event's `key` of one character): 1 when the name box
+/// took it, so that the page does not also send it as a key.
+EMSCRIPTEN_KEEPALIVE int kobi_text(const char* utf8) {
+  if (!game || game->hidden || !utf8) return 0;
+  return game->host->session().input.text(utf8) ? 1 : 0;
+}
+
 /// A gamepad event: 0 a pad came, 1 a pad went, 2 button `name` pressed (value 1) or released (0),
 /// 3 axis `name` moved to `value` (sticks -1..1 with y down, the trigger 0..1). Names as the
 /// desktop's ("a", "start", "dpup", "leftx", "righttrigger").

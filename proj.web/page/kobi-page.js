@@ -188,10 +188,19 @@ function kobiInstallInput() {
 }
 // ---- Keys and gamepads: the desktop's names, the host's rules -------------------------------
 var KOBI_KEYS = {'Escape': 'Escape', ' ': 'Space', 'Spacebar': 'Space', 'Enter': 'Return', 'r': 'R', 'R': 'R',
-                 'p': 'P', 'P': 'P', 'm': 'M', 'M': 'M', 'F11': 'F11', 'Alt': 'Left Alt'};
+                 'p': 'P', 'P': 'P', 'm': 'M', 'M': 'M', 'F11': 'F11', 'Alt': 'Left Alt',
+                 'Backspace': 'Backspace'};
 function kobiInstallKeys() {
   var send = function(down) {
     return function(e) {
+      // One character typed goes first to the host's name box; taken there, it is no key.
+      // An input method's composition is left alone.
+      if (down && !e.isComposing && !e.ctrlKey && !e.metaKey && typeof e.key === 'string' &&
+          Array.from(e.key).length === 1 &&
+          ccall('kobi_text', 'number', ['string'], [e.key]) === 1) {
+        e.preventDefault();
+        return;
+      }
       var name = KOBI_KEYS[e.key];
       if (!name) return;
       e.preventDefault();   // no page scrolling on Space, no browser full screen of its own on F11
