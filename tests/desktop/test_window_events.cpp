@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "../common/fake_scores_platform.h"
 #include "../common/temp_folder.h"
 #include "Screen.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
+#include "scores_client.h"
 #include "session.h"
 #include "window_events.h"
 
@@ -277,6 +279,53 @@ TEST_F(WindowEventsTest, TheScreenSaverIsHeldOffOnlyWhileARunIsPlayed) {
   engine::Director::get()->resume();
   events_->afterFrame();
   EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+}
+
+TEST_F(WindowEventsTest, SdlTextGoesToTheNameBoxWhileItIsOpenAndOnlyThen) {
+  graphics_.addFont("SketchBlock.ttf");
+  FakeScoresPlatform platform;
+  host::ScoresClient scores("http://127.0.0.1:9/", folder_.path() + "/s.scores", platform);
+  services_->setScores(&scores);
+  bridge_.setHost(services_.get());
+  auto text = [&](const char* typed) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, typed, sizeof e.text.text);
+    return events_->handle(e);
+  };
+  auto press = [&](SDL_Keycode sym, Uint8 repeat) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    events_->handle(e);
+  };
+  events_->afterFrame();
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "no text events while nothing takes them";
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  for (host::OverlayButton* b : services_->panelButtons())
+    if (b->text() == "Change name") {
+      engine::Ptr<engine::MenuItem> keep(b);
+      b->activate();
+      break;
+    }
+  ASSERT_TRUE(services_->typing());
+  events_->afterFrame();
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  for (int i = 0; i < 30; ++i) press(SDLK_BACKSPACE, i == 0 ? 0 : 1);  // held: the repeats delete too
+  EXPECT_EQ(services_->typed(), "");
+  EXPECT_TRUE(text("Ana"));
+  press(SDLK_BACKSPACE, 0);
+  EXPECT_TRUE(text("n"));
+  EXPECT_EQ(services_->typed(), "Ann");
+  press(SDLK_RETURN, 0);
+  EXPECT_EQ(scores.name(), "Ann");
+  events_->afterFrame();
+  EXPECT_FALSE(SDL_IsTextInputActive()) << "stopped once the box closed";
+  EXPECT_TRUE(text("x"));  // handled, and taken by nothing
+  EXPECT_EQ(scores.name(), "Ann");
+  bridge_.setHost(nullptr);
+  services_->setScores(nullptr);
 }
 
 }  // namespace

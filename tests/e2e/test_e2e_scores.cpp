@@ -137,4 +137,53 @@ TEST_F(ScoresE2e, ARunPlayedWithTheServerDownWaitsOnDiskAndIsSentLater) {
   EXPECT_EQ(taken, 1u) << log;
 }
 
+// A key pressed and let go through automation; what it did.
+static std::string key(KobiProcess& kobi, const char* name) {
+  Json down = kobi.command(json_pack("{s:s,s:s,s:s}", "cmd", "key", "name", name, "phase", "down"));
+  kobi.command(json_pack("{s:s,s:s,s:s}", "cmd", "key", "name", name, "phase", "up"));
+  return down ? KobiProcess::text(down.get(), "did") : "?";
+}
+
+static bool typeText(KobiProcess& kobi, const char* text) {
+  Json r = kobi.command(json_pack("{s:s,s:s}", "cmd", "text", "text", text));
+  return json_is_true(json_object_get(r.get(), "typed"));
+}
+
+TEST_F(ScoresE2e, ANameTypedOnTheKeyboardIsSavedAndTheGamesKeysRestMeanwhile) {
+  const std::string settings = player("typist");  // no server needed to name oneself
+  KobiProcess kobi({"--start", "Main_page"}, settings);
+  kobi.step(1.5);
+  EXPECT_FALSE(typeText(kobi, "x")) << "no name box open";
+  ASSERT_TRUE(open_leaderboard(kobi));
+  ASSERT_TRUE(tap_overlay_button(kobi, "Change name"));
+  kobi.step(0.2);
+  for (int i = 0; i < 20; ++i) key(kobi, "Backspace");
+  const long long sound = kobi.setting("sound_on");
+  // "Mia" as a keyboard sends it: each key, then its text. M is the sound toggle's key.
+  for (const char* k : {"M", "Space"}) EXPECT_EQ(key(kobi, k), "") << k;
+  EXPECT_TRUE(typeText(kobi, "Mia"));
+  EXPECT_TRUE(typeText(kobi, " R\xc3\xb8" "d"));
+  kobi.step(0.2);
+  EXPECT_EQ(kobi.setting("sound_on"), sound) << "M typed a letter and left the sound alone";
+  auto shown = overlay_texts(kobi);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Mia R\xc3\xb8" "d_"), shown.end()) << "the box shows what was typed";
+  EXPECT_EQ(key(kobi, "Backspace"), "delete");
+  EXPECT_EQ(key(kobi, "Return"), "save");
+  kobi.step(0.2);
+  shown = overlay_texts(kobi);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Playing as Mia R\xc3\xb8"), shown.end());
+  // Escape in the box cancels: the name stays as saved.
+  ASSERT_TRUE(tap_overlay_button(kobi, "Change name"));
+  kobi.step(0.2);
+  EXPECT_TRUE(typeText(kobi, "zzz"));
+  EXPECT_EQ(key(kobi, "Escape"), "cancel");
+  kobi.step(0.2);
+  shown = overlay_texts(kobi);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Playing as Mia R\xc3\xb8"), shown.end());
+  kobi.finish();
+  std::ifstream kept(settings.substr(0, settings.size() - 4) + ".scores/player.txt");
+  const std::string file((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_NE(file.find("name Mia R\xc3\xb8\n"), std::string::npos) << "kept for the next launch";
+}
+
 #endif
