@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/percent.h"
 #include "game_fingerprint.h"
 
 namespace host {
@@ -46,47 +47,8 @@ constexpr int kFormat = 1;
 
 bool escaped(unsigned char c) { return c <= 0x20 || c == '%' || c == 0x7f; }
 
-std::string escape(const std::string& in) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(in.size());
-  for (unsigned char c : in) {
-    if (escaped(c)) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool unescape(const std::string& in, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < in.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c == '%') {
-      if (i + 2 >= in.size()) return false;
-      const int hi = hexDigit(in[i + 1]), lo = hexDigit(in[i + 2]);
-      if (hi < 0 || lo < 0) return false;
-      out += char(hi * 16 + lo);
-      i += 2;
-    } else if (escaped(c)) {
-      return false;
-    } else {
-      out += char(c);
-    }
-  }
-  return true;
-}
+std::string escape(const std::string& in) { return engine::percentEncode(in, escaped); }
+bool unescape(const std::string& in, std::string& out) { return engine::percentDecode(in, out, escaped); }
 
 std::string real(float v) {
   char buf[32];
@@ -211,7 +173,7 @@ bool hex64(const std::string& s, uint64_t& out) {
   if (s.size() != 16) return false;
   uint64_t v = 0;
   for (char c : s) {
-    const int d = hexDigit(c);
+    const int d = engine::hexDigit(c);
     if (d < 0 || (c >= 'A' && c <= 'F')) return false;
     v = (v << 4) | uint64_t(d);
   }

@@ -3,6 +3,7 @@
 #include "engine/settings/settings_store.h"
 
 #include "engine/base/files.h"
+#include "engine/base/percent.h"
 
 #include <chrono>
 #include <climits>
@@ -25,47 +26,9 @@ const char kFooter[] = "#end ";
 
 bool needsEscape(unsigned char c) { return c <= 0x20 || c == 0x7f || c == '%' || c == '=' || c == '#'; }
 
-std::string escapeKey(const std::string& key) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(key.size());
-  for (unsigned char c : key) {
-    if (needsEscape(c)) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool unescapeKey(const std::string& in, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < in.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c == '%') {
-      if (i + 2 >= in.size()) return false;
-      int hi = hexDigit(in[i + 1]), lo = hexDigit(in[i + 2]);
-      if (hi < 0 || lo < 0) return false;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else if (needsEscape(c)) {
-      return false;  // a raw byte our writer never leaves unescaped
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return true;
-}
+std::string escapeKey(const std::string& key) { return percentEncode(key, needsEscape); }
+// Refuses a raw byte our writer never leaves unescaped.
+bool unescapeKey(const std::string& in, std::string& out) { return percentDecode(in, out, needsEscape); }
 
 // Strict 32-bit decimal: optional '-', digits only, in range.
 bool parseInt32(const std::string& s, int& out) {
