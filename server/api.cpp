@@ -132,6 +132,17 @@ void Api::Impl::routes() {
     server.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     if (!server.set_mount_point("/", options.site))
       std::fprintf(stderr, "kobi-scores: the site folder %s cannot be served\n", options.site.c_str());
+    // A site with no kobi.conf of its own (the file wins when there is one) plays on this board:
+    // the page learns the address it was served from.
+    server.Get("/kobi.conf", [](const httplib::Request& req, httplib::Response& res) {
+      const std::string host = req.get_header_value("Host");
+      const bool plain = !host.empty() && host.size() <= 255 &&
+                         host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
+                             std::string::npos;
+      if (!plain) return error(res, 404, "not found");
+      res.set_header("Cache-Control", "no-store");
+      res.set_content("scores_url = http://" + host + "/\n", "text/plain");
+    });
   }
   // The API answers pages from any origin: a game served elsewhere (or a page under test) joins the
   // same board. Nothing rides on cookies or the origin; a run is its player's by its signature.

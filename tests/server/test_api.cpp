@@ -227,6 +227,11 @@ TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
                                                {"Access-Control-Request-Method", "POST"},
                                                {"Access-Control-Request-Headers", "content-type"}});
   auto refused = client.Post("/v1/runs", {{"Origin", "http://127.0.0.1:1"}}, "{}", "application/json");
+  // The page's kobi.conf names this board, by the address the page was served from.
+  auto conf = client.Get("/kobi.conf");
+  auto badHost = client.Get("/kobi.conf", {{"Host", "evil.example/x?"}});
+  std::ofstream(folder.path() + "/kobi.conf") << "scores_url = https://scores.example/\n";
+  auto ownConf = client.Get("/kobi.conf");
   api.stop();
   serving.join();
   ASSERT_TRUE(page && wasm && board && preflight && refused);
@@ -240,4 +245,8 @@ TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
   // A refusal too, so that the page can show its reason.
   EXPECT_EQ(refused->status, 400);
   EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), "*");
+  ASSERT_TRUE(conf && badHost && ownConf);
+  EXPECT_EQ(conf->body, "scores_url = http://127.0.0.1:" + std::to_string(port) + "/\n");
+  EXPECT_EQ(badHost->status, 404);
+  EXPECT_EQ(ownConf->body, "scores_url = https://scores.example/\n");
 }
