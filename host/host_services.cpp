@@ -1,5 +1,6 @@
 // Host services: each bridge message answered as a player would expect, and the overlays.
 #include "host_services.h"
+#include "overlay_parts.h"
 
 #include <jansson.h>
 #include <unistd.h>
@@ -19,12 +20,14 @@ using engine::Director;
 
 namespace {
 
-const char kFont[] = "SketchBlock.ttf";
+using overlay::framedPanel;
+using overlay::label;
+using overlay::unit;
+using overlay::kFont;
+
 const double kNoticeSeconds = 2.0;
 
 // Overlay colours.
-const engine::Color4B kBackdrop(0, 0, 0, 170);
-const engine::Color4B kPanel(38, 44, 70, 240);
 const engine::Color4B kButton(230, 160, 40, 255);
 const engine::Color4B kButtonHeld(255, 210, 110, 255);
 const engine::Color4B kNotice(20, 20, 20, 220);
@@ -37,13 +40,6 @@ std::string digits(const std::string& s) {
   return s;
 }
 
-float unit() { return Director::get()->getWinSize().height / 768.0f; }
-
-engine::Ptr<engine::Label> label(const std::string& text, float size, engine::Vec2 at) {
-  engine::Ptr<engine::Label> l = engine::Label::create(text, kFont, size);
-  l->setPosition(at);
-  return l;
-}
 
 }  // namespace
 
@@ -246,12 +242,10 @@ void HostServices::setPanel(Panel panel, engine::Ptr<engine::Node> node) {
 void HostServices::showLeaderboard() {
   const engine::Size win = Director::get()->getWinSize();
   const float u = unit();
-  engine::Ptr<engine::Node> node = engine::Node::create();
-  node->addChild(engine::ColorLayerNode::create(kBackdrop, win), 0);
   const engine::Size box(std::min(win.width * 0.9f, 520 * u), 600 * u);
-  engine::Ptr<engine::ColorLayerNode> panel = engine::ColorLayerNode::create(kPanel, box);
-  panel->setPosition((win.width - box.width) / 2, (win.height - box.height) / 2);
-  node->addChild(panel, 1);
+  const overlay::Framed framed = framedPanel(box);
+  engine::Ptr<engine::Node> node = framed.node;
+  engine::Ptr<engine::ColorLayerNode> panel = framed.panel;
   panel->addChild(label("Best distances", 44 * u, {box.width / 2, box.height - 50 * u}), 1);
   const auto& best = leaderboard_.best();
   if (best.empty()) panel->addChild(label("No runs yet", 30 * u, {box.width / 2, box.height / 2}), 1);
@@ -272,12 +266,10 @@ void HostServices::showConfirm(const std::string& pack) {
   pendingPack_ = pack;
   const engine::Size win = Director::get()->getWinSize();
   const float u = unit();
-  engine::Ptr<engine::Node> node = engine::Node::create();
-  node->addChild(engine::ColorLayerNode::create(kBackdrop, win), 0);
   const engine::Size box(std::min(win.width * 0.9f, 560 * u), 300 * u);
-  engine::Ptr<engine::ColorLayerNode> panel = engine::ColorLayerNode::create(kPanel, box);
-  panel->setPosition((win.width - box.width) / 2, (win.height - box.height) / 2);
-  node->addChild(panel, 1);
+  const overlay::Framed framed = framedPanel(box);
+  engine::Ptr<engine::Node> node = framed.node;
+  engine::Ptr<engine::ColorLayerNode> panel = framed.panel;
   const std::string title = pack.empty() ? "Buy this coin pack?" : "Buy coin pack " + pack + "?";
   panel->addChild(label(title, 40 * u, {box.width / 2, box.height - 60 * u}), 1);
   panel->addChild(label("Sandbox store: nothing is paid", 24 * u, {box.width / 2, box.height - 120 * u}), 1);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "host_services.h"
+#include "overlay_parts.h"
 #include "scores_client.h"
 
 namespace host {
@@ -15,9 +16,10 @@ using engine::Director;
 
 namespace {
 
-const char kFont[] = "SketchBlock.ttf";
-const engine::Color4B kBackdrop(0, 0, 0, 170);
-const engine::Color4B kPanel(38, 44, 70, 240);
+using overlay::framedPanel;
+using overlay::label;
+using overlay::unit;
+
 const engine::Color4B kMine(90, 70, 30, 255);
 
 struct Tab {
@@ -31,12 +33,6 @@ const Tab kTabs[] = {{"name", "", "Your name on the boards"},{"device", "This de
                      {"all", "All time", "All time"},
                      {"around", "Around me", "Around me (all time)"}};
 
-engine::Ptr<engine::Label> text(const std::string& s, float size, engine::Vec2 at, float anchorX = 0.5f) {
-  engine::Ptr<engine::Label> l = engine::Label::create(s, kFont, size);
-  l->setAnchorPoint({anchorX, 0.5f});
-  l->setPosition(at);
-  return l;
-}
 
 std::string ownRunLine(const ScoresClient::OwnRun& r) {
   std::string run = "Your run of " + std::to_string(r.distance) + " m: ";
@@ -59,13 +55,11 @@ void HostServices::setScores(ScoresClient* scores) {
 void HostServices::showScores(const std::string& tab) {
   tab_ = tab;
   const engine::Size win = Director::get()->getWinSize();
-  const float u = win.height / 768.0f;
-  engine::Ptr<engine::Node> node = engine::Node::create();
-  node->addChild(engine::ColorLayerNode::create(kBackdrop, win), 0);
+  const float u = unit();
   const engine::Size box(std::min(win.width * 0.94f, 960 * u), 700 * u);
-  engine::Ptr<engine::ColorLayerNode> panel = engine::ColorLayerNode::create(kPanel, box);
-  panel->setPosition((win.width - box.width) / 2, (win.height - box.height) / 2);
-  node->addChild(panel, 1);
+  const overlay::Framed framed = framedPanel(box);
+  engine::Ptr<engine::Node> node = framed.node;
+  engine::Ptr<engine::ColorLayerNode> panel = framed.panel;
   buttons_.clear();
 
   const float tabWidth = (box.width - 24 * u) / 5;
@@ -82,7 +76,7 @@ void HostServices::showScores(const std::string& tab) {
     buttons_.push_back(b);
   }
   const Tab& shown = *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
-  panel->addChild(text(shown.title, 36 * u, {box.width / 2, box.height - 105 * u}), 1);
+  panel->addChild(label(shown.title, 36 * u, {box.width / 2, box.height - 105 * u}), 1);
 
   if (tab == "name") {
     showNameBox(panel.get(), box, u);
@@ -90,12 +84,12 @@ void HostServices::showScores(const std::string& tab) {
     return;
   }
   const float top = box.height - 160 * u, row = 38 * u, size = 24 * u;
-  auto centred = [&](const std::string& s) { panel->addChild(text(s, 28 * u, {box.width / 2, box.height / 2}), 1); };
+  auto centred = [&](const std::string& s) { panel->addChild(label(s, 28 * u, {box.width / 2, box.height / 2}), 1); };
   if (tab == "device") {
     const auto& best = leaderboard_.best();
     if (best.empty()) centred("No runs yet");
     for (size_t i = 0; i < best.size(); ++i)
-      panel->addChild(text(std::to_string(i + 1) + ".   " + std::to_string(best[i]) + " m", size,
+      panel->addChild(label(std::to_string(i + 1) + ".   " + std::to_string(best[i]) + " m", size,
                            {box.width / 2, top - row * float(i)}),
                       1);
   } else {
@@ -114,16 +108,16 @@ void HostServices::showScores(const std::string& tab) {
         mark->setPosition(20 * u, y - row / 2 + 2 * u);
         panel->addChild(mark, 0);
       }
-      panel->addChild(text(std::to_string(e.rank) + ".", size, {70 * u, y}, 1.0f), 1);
-      panel->addChild(text(e.name, size, {85 * u, y}, 0.0f), 1);
-      panel->addChild(text(std::to_string(e.distance) + " m", size, {box.width * 0.47f, y}, 1.0f), 1);
-      panel->addChild(text(e.levels, size * 0.8f, {box.width * 0.51f, y}, 0.0f), 1);
-      panel->addChild(text(e.verified ? "verified" : "", size * 0.8f, {box.width - 30 * u, y}, 1.0f), 1);
+      panel->addChild(label(std::to_string(e.rank) + ".", size, {70 * u, y}, 1.0f), 1);
+      panel->addChild(label(e.name, size, {85 * u, y}, 0.0f), 1);
+      panel->addChild(label(std::to_string(e.distance) + " m", size, {box.width * 0.47f, y}, 1.0f), 1);
+      panel->addChild(label(e.levels, size * 0.8f, {box.width * 0.51f, y}, 0.0f), 1);
+      panel->addChild(label(e.verified ? "verified" : "", size * 0.8f, {box.width - 30 * u, y}, 1.0f), 1);
     }
   }
   const auto& own = scores_->ownRuns();
-  if (!own.empty()) panel->addChild(text(ownRunLine(own.back()), 22 * u, {box.width / 2, 110 * u}), 1);
-  panel->addChild(text("Playing as " + scores_->name(), 20 * u, {box.width / 2 - 90 * u, 80 * u}), 1);
+  if (!own.empty()) panel->addChild(label(ownRunLine(own.back()), 22 * u, {box.width / 2, 110 * u}), 1);
+  panel->addChild(label("Playing as " + scores_->name(), 20 * u, {box.width / 2 - 90 * u, 80 * u}), 1);
   auto rename = OverlayButton::create("Change name", engine::Size(170 * u, 36 * u), 18 * u, [this](engine::MenuItem*) {
     nameDraft_ = scores_->name();
     showScores("name");
@@ -142,7 +136,7 @@ void HostServices::showScores(const std::string& tab) {
 
 // An on-screen keyboard, for touch, the mouse and the pad's focus alike.
 void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
-  panel->addChild(text(nameDraft_ + "_", 34 * u, {box.width / 2, box.height - 170 * u}), 1);
+  panel->addChild(label(nameDraft_ + "_", 34 * u, {box.width / 2, box.height - 170 * u}), 1);
   const char* const rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   const float key = 62 * u;
   for (int r = 0; r < 4; ++r) {

@@ -11,27 +11,20 @@ cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_bridge_reply fuzz_recording fuzz_submission -j"${KOBI_JOBS:-4}"
 
-# The seeds stay as committed; what the fuzzer finds goes to a working corpus.
-work="$build/corpus"
-mkdir -p "$work" "$build/artifacts"
-cp -n "$root"/fuzz/corpus/* "$work"/ 2>/dev/null || true
+# The seeds stay as committed; what each fuzzer finds goes to a working corpus of its own.
+mkdir -p "$build/artifacts"
+fuzz() {  # NAME SEED_FOLDER [libFuzzer options...]
+  local name=$1 seeds=$2 work="$build/$2"
+  shift 2
+  mkdir -p "$work"
+  cp -n "$root/fuzz/$seeds"/* "$work"/ 2>/dev/null || true
+  "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/artifacts/" "$@" "$work"
+  echo "$name: ran ${seconds}s without a crash"
+}
 
 # -close_fd_mask=2 silences the bridge's one-line drop reports (one per malformed input);
 # libFuzzer and the sanitizers still report crashes.
-"$build/fuzz_bridge_reply" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=2 \
-  -artifact_prefix="$build/artifacts/" "$work"
-echo "fuzz_bridge_reply: ran ${seconds}s without a crash"
-
-work="$build/corpus_recording"
-mkdir -p "$work"
-cp -n "$root"/fuzz/corpus_recording/* "$work"/ 2>/dev/null || true
-"$build/fuzz_recording" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -artifact_prefix="$build/artifacts/" "$work"
-echo "fuzz_recording: ran ${seconds}s without a crash"
-
-work="$build/corpus_submission"
-mkdir -p "$work"
-cp -n "$root"/fuzz/corpus_submission/* "$work"/ 2>/dev/null || true
-"$build/fuzz_submission" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -artifact_prefix="$build/artifacts/" "$work"
-echo "fuzz_submission: ran ${seconds}s without a crash"
+fuzz fuzz_bridge_reply corpus -close_fd_mask=2
+fuzz fuzz_recording corpus_recording -max_len=65536
+fuzz fuzz_submission corpus_submission -max_len=65536
