@@ -32,8 +32,9 @@ done
 export KOBI_REPLAY_BINARIES="${replay_tools[0]}:${replay_tools[1]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The scores server's tests run on SQLite and on a throwaway PostgreSQL started for them.
-./scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$jobs"
+# The scores server's tests run on SQLite and on a throwaway PostgreSQL started for them. A test
+# that hangs fails after its bound (15 minutes unless it sets its own) instead of holding the run.
+./scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 900
 # The tests with threads once more under ThreadSanitizer, which sees a missing lock whether or not
 # the threads happen to collide: the bridge's replies posted from other threads, and the scores
 # server's workers and API. A small build of only those test programs.
@@ -53,7 +54,7 @@ if [ -n "$web_dir" ]; then
   shopt -u nullglob
 fi
 KOBI_WEB_DIR=$web_dir KOBI_DESKTOP_BINARY=$PWD/build-test/kobi KOBI_PIXELS_DIR=$PWD/build-test/web-pixels \
-  node --test "${browser_tests[@]}"
+  node --test --test-timeout=600000 "${browser_tests[@]}"
 if [ -x scripts/fuzz.sh ]; then
   ./scripts/fuzz.sh "${KOBI_FUZZ_SECONDS:-30}"
 fi
