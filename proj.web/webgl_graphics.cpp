@@ -256,7 +256,13 @@ void WebGlGraphics::beginFrame(engine::Size screen) {
   width_ = std::max(1, int(std::lround(screen.width)));
   height_ = std::max(1, int(std::lround(screen.height)));
   emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_));
-  glViewport(0, 0, width_, height_);
+  // The page may hold the canvas at fewer pixels than the game's screen (a slow phone draws at
+  // a lower density): the game's points are stretched over the whole drawing buffer.
+  int bw = 0, bh = 0;
+  emscripten_webgl_get_drawing_buffer_size(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_), &bw, &bh);
+  bufferWidth_ = bw > 0 ? bw : width_;
+  bufferHeight_ = bh > 0 ? bh : height_;
+  glViewport(0, 0, bufferWidth_, bufferHeight_);
   glUniform2f(scaleUniform_, 2.0f / float(width_), 2.0f / float(height_));
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -324,16 +330,36 @@ void WebGlGraphics::endFrame() {
 
 bool WebGlGraphics::saveScreenshot(const std::string& path) {
   if (path.empty() || frames_ == 0) return false;
-  const int w = width_, h = height_;
-  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  const int w = width_, h = height_, bw = bufferWidth_, bh = bufferHeight_;
+  std::vector<uint8_t> rgba(size_t(bw) * size_t(bh) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  // GL rows start at the bottom; a PNG's at the top. The canvas is opaque.
+  glReadPixels(0, 0, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // Always the game's screen size, whatever the drawing buffer's: a buffer at a lower density is
+  // scaled up (bilinear, as the browser shows it). GL rows start at the bottom; a PNG's at the
+  // top. The canvas is opaque.
   std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  const float sx = float(bw) / float(w), sy = float(bh) / float(h);
   for (int y = 0; y < h; ++y) {
-    const uint8_t* src = rgba.data() + size_t(h - 1 - y) * size_t(w) * 4;
     uint8_t* dst = rgb.data() + size_t(y) * size_t(w) * 3;
-    for (int x = 0; x < w; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+    if (bw == w && bh == h) {
+      const uint8_t* src = rgba.data() + size_t(h - 1 - y) * size_t(w) * 4;
+      for (int x = 0; x < w; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+      continue;
+    }
+    const float fy = std::clamp((float(h - 1 - y) + 0.5f) * sy - 0.5f, 0.0f, float(bh - 1));
+    const int y0 = int(fy), y1 = std::min(bh - 1, y0 + 1);
+    const float ty = fy - float(y0);
+    for (int x = 0; x < w; ++x) {
+      const float fx = std::clamp((float(x) + 0.5f) * sx - 0.5f, 0.0f, float(bw - 1));
+      const int x0 = int(fx), x1 = std::min(bw - 1, x0 + 1);
+      const float tx = fx - float(x0);
+      auto at = [&](int px, int py, int c) { return float(rgba[(size_t(py) * size_t(bw) + size_t(px)) * 4 + size_t(c)]); };
+      for (int c = 0; c < 3; ++c) {
+        const float top = at(x0, y0, c) + (at(x1, y0, c) - at(x0, y0, c)) * tx;
+        const float bottom = at(x0, y1, c) + (at(x1, y1, c) - at(x0, y1, c)) * tx;
+        dst[3 * x + c] = uint8_t(std::lround(top + (bottom - top) * ty));
+      }
+    }
   }
   // Encoded in memory, then written with every error checked (a full store must not pass for a
   // saved picture).

@@ -48,6 +48,8 @@ class WebGlGraphics : public engine::Graphics {
   /// White text with coverage in alpha, tinted by the vertex colour when drawn.
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,
                                           const std::string& text) override;
+  /// The game's screen fills the canvas's drawing buffer, whatever its size (the page may
+  /// change it between frames; the game's layout and points stay the same).
   void beginFrame(engine::Size screen) override;
   /// Joins the batch when texture and blend match the previous call's, else draws the batch first.
   /// An opaque picture (or flat colour) with opaque corners over the usual alpha blend is drawn
@@ -55,8 +57,8 @@ class WebGlGraphics : public engine::Graphics {
   void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
                      engine::BlendFunc blend) override;
   void endFrame() override;  ///< draws what is left in the batch
-  /// Writes the frame drawn last as PNG; call in the same task as the drawing (the browser
-  /// clears the canvas once it has shown it).
+  /// Writes the frame drawn last as PNG at the game's screen size; call in the same task as the
+  /// drawing (the browser clears the canvas once it has shown it).
   bool saveScreenshot(const std::string& path) override;
 
   /// Frames that are not shown (catching up after a stall, automation between screenshots) are
@@ -86,7 +88,8 @@ class WebGlGraphics : public engine::Graphics {
   GLuint program_ = 0, buffer_ = 0, white_ = 0;
   GLint scaleUniform_ = -1;
   bool drawing_ = true, inFrame_ = false;
-  int width_ = 0, height_ = 0;  // the frame being drawn, in pixels
+  int width_ = 0, height_ = 0;              // the game's screen of the frame being drawn
+  int bufferWidth_ = 0, bufferHeight_ = 0;  // the canvas's drawing buffer it is drawn into
   std::vector<GlVertex> batch_;
   GLuint batchTexture_ = 0;
   engine::BlendFunc batchBlend_;

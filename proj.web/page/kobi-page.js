@@ -1,5 +1,5 @@
 // The page around the game (prepended to kobi.js): loading progress, the letterboxed canvas inside the safe area, every pointer of touch or mouse, the animation-frame loop in
-// fixed 1/60 s frames, the tab's visibility, the screen wake lock, audio unlocking, the service
+// fixed 1/60 s frames, the drawing buffer's density (chosen by density.js), the tab's visibility, the screen wake lock, audio unlocking, the service
 // worker, and window.kobiAutomation for the test driver (index.html?automation=1). The storage
 // in IndexedDB is storage.js, prepended after this file.
 var KOBI_STEP_MS = 1000 / 60;
@@ -113,8 +113,45 @@ function kobiGameSize() {
   }
   var long = Math.max(a, b, 1), short = Math.max(1, Math.min(a, b));
   var density = Math.min(kobiDrawingDensity(long, short), 2048 / long);
+  kobiDrawing.cssFraction = Math.min(1, 1 / density);
   return [Math.round(long * density), Math.round(short * density)];
 }
+
+// ---- The drawing buffer's density (density.js decides) ---------------------------------------
+// The game lays out once for its size; the canvas's drawing buffer may hold fewer pixels (a
+// fraction `scale` of that size each way, never below one pixel per CSS pixel) when frames run
+// long. The picture is stretched over the same box on the page, so touches land where they did.
+var kobiDrawing = {game: null, cssFraction: 1, state: null, last: null};
+function kobiSetDensity(scale) {
+  if (!kobiDrawing.game) return;
+  var w = Math.max(1, Math.round(kobiDrawing.game[0] * scale)), h = Math.max(1, Math.round(kobiDrawing.game[1] * scale));
+  // Setting a canvas's size clears it even when it is the same: only a real change.
+  if (kobiCanvas.width !== w) kobiCanvas.width = w;
+  if (kobiCanvas.height !== h) kobiCanvas.height = h;
+}
+function kobiDrawingStart(answer) {
+  kobiDrawing.game = [answer.width, answer.height];
+  kobiDrawing.state = kobiDensityStart(kobiDrawing.cssFraction, 1);
+  kobiDrawing.last = null;
+}
+/// Before a drawn frame: the interval since the last one, and the density to draw this one at.
+function kobiDrawingFrame(now) {
+  if (!kobiDrawing.state) return;
+  var s = kobiDensityNext(kobiDrawing.state, kobiDrawing.last === null ? null : now - kobiDrawing.last);
+  kobiDrawing.last = now;
+  if (s.scale !== kobiDrawing.state.scale) kobiSetDensity(s.scale);
+  kobiDrawing.state = s;
+}
+kobiPage.density = function() {
+  var s = kobiDrawing.state;
+  return {scale: s ? s.scale : 1, floor: s ? s.floor : 1, changes: s ? s.changes : 0,
+          canvas: [kobiCanvas.width, kobiCanvas.height], game: kobiDrawing.game};
+};
+/// Draws at `scale` of the game's size from now on (tests; the page's own choice resumes after).
+kobiPage.setDensity = function(scale) {
+  kobiSetDensity(scale);
+  if (kobiDrawing.state) kobiDrawing.state = Object.assign({}, kobiDrawing.state, {scale: scale});
+};
 
 // ---- Away: hidden tab or upright phone -------------------------------------------------------
 var kobiAway = {hidden: false, upright: false, now: false};
@@ -125,6 +162,7 @@ function kobiUpdateAway() {
   ccall('kobi_visibility', null, ['number'], [away ? 1 : 0]);
   if (Module['kobiAudio']) Module['kobiAudio'].setHidden(away);
   kobiLoop.last = null;
+  kobiDrawing.last = null;
   kobiWakeLock(false);
   kobiSyncStorage();
 }
@@ -281,10 +319,14 @@ function kobiAskToKeep() {
 var kobiLoop = {last: null, owed: 0};
 function kobiFrame(now) {
   requestAnimationFrame(kobiFrame);
+  kobiTick(now);
+}
+/// One animation frame of a played game (the benchmark drives it too).
+function kobiTick(now) {
   kobiFollowViewport();
   kobiData.cover();
   // Away, or a picture the screen needs still on its way: the game's clock waits.
-  if (kobiAway.now || kobiData.holding()) { kobiLoop.last = null; return; }
+  if (kobiAway.now || kobiData.holding()) { kobiLoop.last = null; kobiDrawing.last = null; return; }
   if (kobiLoop.last === null) {
     kobiLoop.owed = KOBI_STEP_MS;       // the first frame after a start or a return: one frame
   } else {
@@ -296,6 +338,7 @@ function kobiFrame(now) {
   if (frames > KOBI_MAX_CATCH_UP) { frames = KOBI_MAX_CATCH_UP; kobiLoop.owed = 0; }
   else kobiLoop.owed -= frames * KOBI_STEP_MS;
   if (frames > 0) {
+    kobiDrawingFrame(now);
     kobiPollPads();
     kobiWakeLock(ccall('kobi_frames', 'number', ['number'], [frames]) === 1);
     if (kobiPage.mainPageAt === null && kobiPage.screen() === 'Main_page')
@@ -333,6 +376,7 @@ function kobiPlay() {
       return;
     }
     kobiStarted = true;
+    kobiDrawingStart(answer);
     kobiLayout();
     kobiInstallInput();
     kobiInstallKeys();
@@ -389,6 +433,7 @@ var kobiAutomation = {
                                   [JSON.stringify(args || []), 1, 0, 0]));
     if (answer.ok) {
       kobiStarted = true;
+      kobiDrawingStart(answer);
       kobiHideLoading();
       kobiLayout();
       kobiInstallInput();   // real touches and keys too, for browser tests of the page's input

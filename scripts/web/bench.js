@@ -12,13 +12,16 @@
 //     the time to the main page, to the run's package and to the last package;
 //  5. a phone's frame rate: a busy run played at 844x390 CSS pixels at 3 device pixels per CSS
 //     pixel on the page's own frame loop, against a bare WebGL clear of the same canvas in the
-//     same run (blocks of each in turn), median and 99th percentile of the frame intervals.
+//     same run (blocks of each in turn), median and 99th percentile of the frame intervals, and
+//     the drawing density the page settled at; after --warmup animation frames (300) played by
+//     the page, with --load busy processes (0) running beside it for at most 300 s.
 //   node scripts/web/bench.js --desktop-bench DIR [--web DIR] [--reps N] [--only throttled,phone]
+//                             [--load N] [--warmup FRAMES]
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 const { launchChromium } = require('./chromium');
 const { serveFolder } = require('./serve');
 
@@ -192,15 +195,16 @@ async function phoneFrames(server, settings) {
     await page.goto(`${server.url}index.html?automation=1`, { waitUntil: 'load' });
     await page.waitForFunction(() => Boolean(window.kobiAutomation), { timeout: 60000 });
     const data = fs.readFileSync(settings).toString('base64');
-    return await page.evaluate(async (data, reps, block) => {
+    return await page.evaluate(async (data, reps, block, warmup) => {
       await window.kobiAutomation.ready;
       window.kobiAutomation.writeFile('/kobi/bench.txt', data);
       const size = kobiGameSize();
       const args = ['--settings', '/kobi/bench.txt', '--seed', '7', '--start', 'GameScene'];
       const started = JSON.parse(ccall('kobi_start', 'string', ['string', 'number', 'number', 'number'], [JSON.stringify(args), 0, size[0], size[1]]));
       if (!started.ok) throw new Error(JSON.stringify(started));
-      // The canvas fitted and seen, as a player sees it.
+      // The canvas fitted and seen, as a player sees it, its density the page's to choose.
       kobiStarted = true;
+      kobiDrawingStart(started);
       kobiHideLoading();
       kobiLayout();
       const held = () => typeof kobiData !== 'undefined' && kobiData.holding();
@@ -218,38 +222,59 @@ async function phoneFrames(server, settings) {
       await settle();
       const gl = GLctx;
       // Frame intervals of `block` animation frames that each run `work`.
-      const timed = (work) => new Promise((resolve) => {
+      const timed = (work, count = block) => new Promise((resolve) => {
         const out = [];
         let last = null;
         const tick = (now) => {
           if (last !== null) out.push(now - last);
           last = now;
-          if (out.length >= block) { resolve(out); return; }
-          work();
+          if (out.length >= count) { resolve(out); return; }
+          work(now);
           requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
       });
-      const game = [], clear = [], work = [];  // work: the game's own frame call, the page's side
-      for (let r = 0; r < reps; ++r) {
-        await settle();
-        game.push(...await timed(() => {
+      // The page's own frame (game steps, drawing density, storage), after a pause.
+      const play = (into) => {
+        kobiLoop.last = null;
+        kobiDrawing.last = null;
+        return (now) => {
           if (held()) return;
           const t0 = performance.now();
-          ccall('kobi_frames', 'number', ['number'], [1]);
-          work.push(performance.now() - t0);
-        }));
+          kobiTick(now);
+          if (into) into.push(performance.now() - t0);
+        };
+      };
+      // A few seconds played as the page plays them, so that the density has settled.
+      await timed(play(null), warmup);
+      const settled = kobiPage.density();
+      const game = [], clear = [], work = [];  // work: the page's frame, the game's frame call in it
+      for (let r = 0; r < reps; ++r) {
+        await settle();
+        game.push(...await timed(play(work)));
         clear.push(...await timed(() => {
           gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
           gl.clearColor(0, 0, 0, 1);
           gl.clear(gl.COLOR_BUFFER_BIT);
         }));
       }
-      return { canvas: [kobiCanvas.width, kobiCanvas.height], game, clear, work, screen: kobiPage.screen(), time: kobiPage.time() };
-    }, data, REPS, PHONE_BLOCK);
+      const end = kobiPage.density();
+      return { canvas: end.canvas, game_size: end.game, settled, density: end, changes: end.changes - settled.changes,
+               game, clear, work, screen: kobiPage.screen(), time: kobiPage.time() };
+    }, data, REPS, PHONE_BLOCK, Number(arg('--warmup', 300)));
   } finally {
     await c.close();
   }
+}
+
+/// `count` busy processes for at most `seconds` (a machine shared with builds, bounded in time).
+function startLoad(count, seconds) {
+  const kids = [];
+  const code = `const end = Date.now() + ${seconds * 1000}; while (Date.now() < end) {}`;
+  for (let i = 0; i < count; ++i) kids.push(spawn(process.execPath, ['-e', code], { stdio: 'ignore' }));
+  const stop = () => kids.forEach((k) => { if (k.exitCode === null) k.kill(); });
+  process.on('exit', stop);
+  return { stop };
 }
 
 async function main() {
@@ -350,15 +375,26 @@ async function extraBenchmarks(server, report, which) {
     }
   }
   if (which.includes('phone')) {
-    const p = await phoneFrames(server, settingsFile());
+    const load = startLoad(Number(arg('--load', 0)), 300);
+    let p;
+    try {
+      p = await phoneFrames(server, settingsFile());
+    } finally {
+      load.stop();
+    }
     const row = (v) => ({ median_ms: median(v), p99_ms: percentile(v, 0.99) });
-    report.phone = { canvas: p.canvas, game: row(p.game), clear: row(p.clear), work: row(p.work), screen: p.screen, time: p.time };
+    report.phone = { load: Number(arg('--load', 0)), canvas: p.canvas, game_size: p.game_size, scale: p.density.scale,
+      settled_scale: p.settled.scale, changes_while_timed: p.changes, game: row(p.game), clear: row(p.clear), work: row(p.work),
+      screen: p.screen, time: p.time, intervals: { game: p.game, clear: p.clear, work: p.work } };
     report.phone.ratio_median = report.phone.game.median_ms / report.phone.clear.median_ms;
     report.phone.ratio_p99 = report.phone.game.p99_ms / report.phone.clear.p99_ms;
-    console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3, canvas ${p.canvas.join('x')}; animation-frame intervals, ms) ==`);
+    const loadNote = report.phone.load ? `, ${report.phone.load} busy processes beside it` : '';
+    console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3${loadNote}; animation-frame intervals, ms) ==`);
+    console.log(`game ${p.game_size.join('x')}, drawn at ${fmt(p.settled.scale)} of it when the timing began, ` +
+      `${fmt(p.density.scale)} (canvas ${p.canvas.join('x')}) at its end, ${p.changes} density change${p.changes === 1 ? '' : 's'} while timed`);
     console.log(`run:         median ${fmt(report.phone.game.median_ms)}  p99 ${fmt(report.phone.game.p99_ms)}  (${p.screen}, ${fmt(p.time, 1)} s into the game)`);
     console.log(`bare clear:  median ${fmt(report.phone.clear.median_ms)}  p99 ${fmt(report.phone.clear.p99_ms)}`);
-    console.log(`the game's frame call in the page (update and draw commands): median ${fmt(report.phone.work.median_ms)}  p99 ${fmt(report.phone.work.p99_ms)}`);
+    console.log(`the page's frame (the game's frame call, density, storage): median ${fmt(report.phone.work.median_ms)}  p99 ${fmt(report.phone.work.p99_ms)}`);
     console.log(`ratio run/clear: median ${fmt(report.phone.ratio_median)}  p99 ${fmt(report.phone.ratio_p99)}`);
   }
 }
