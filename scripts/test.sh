@@ -47,7 +47,7 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 build-tsan/tests/engine/engine_tests --gtest_filter='Bridge*'
 if [ -x build-tsan/tests/server/server_tests ]; then build-tsan/tests/server/server_tests; fi
 # Browser tests: the driver on its own against a stand-in page, then the web build itself.
-browser_tests=(tests/web/driver.test.js)
+browser_tests=(tests/web/driver.test.js tests/web/density.test.js)
 if [ -n "$web_dir" ]; then
   shopt -s nullglob
   browser_tests+=(tests/web/page/*.test.js)
