@@ -5,6 +5,8 @@
 //                   with the backend's plain reference path and with its fast paths, in turn
 //   --mode headless the busy run and the main page, not drawn: times faster than real time,
 //                   with the reference path (every frame built for nothing) and without
+//   --mode disk     the busy run, not drawn, with the player's files (settings, leaderboard,
+//                   recordings) in --settings-dir against in --memory-dir, pairs interleaved
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -212,6 +214,55 @@ int headless(World& w, uint32_t seed, int reps) {
   return 0;
 }
 
+// ---- The player's files on disk against in memory ----------------------------------------
+
+// Times faster than real time of the busy run, the game opened afresh with its files in `parent`.
+double busyRunIn(const std::string& resources, const std::string& parent, uint32_t seed) {
+  World w;
+  double speed = 0;
+  if (w.open(resources, parent)) {
+    // One run first, so that no timed stretch loads pictures; the timed one writes the files a
+    // run ends with (settings at game over, the leaderboard, the recording) as a player's does.
+    w.prepareRun(1, seed, 600);
+    {
+      bench::Bot bot(w.session->touches, bench::Bot::Plan());
+      speedOf(w, &bot, kMaxFrames);
+    }
+    w.prepareRun(1, seed, 600);
+    bench::Bot bot(w.session->touches, bench::Bot::Plan());
+    speedOf(w, &bot, 60);  // the shop
+    speed = speedOf(w, &bot, kMaxFrames);
+  }
+  w.close();
+  return speed;
+}
+
+int diskAgainstMemory(const std::string& resources, const std::string& disk, const std::string& memory,
+                      uint32_t seed, int reps) {
+  std::vector<double> onDisk, inMemory, ratio;
+  for (int r = 0; r < reps; ++r) {
+    double pair[2] = {0, 0};  // [0] memory, [1] disk, in alternating order
+    for (int which : {r % 2, 1 - r % 2}) pair[which] = busyRunIn(resources, which ? disk : memory, seed);
+    if (pair[0] <= 0 || pair[1] <= 0) return 1;
+    inMemory.push_back(pair[0]);
+    onDisk.push_back(pair[1]);
+    ratio.push_back(pair[0] / pair[1]);
+  }
+  std::printf("Busy run with the player's files on disk against in memory (seed %u, median of %d interleaved pairs)\n",
+              seed, reps);
+  // The best of each is the figure least disturbed by whatever else the machine is doing.
+  const double bestDisk = *std::max_element(onDisk.begin(), onDisk.end());
+  const double bestMemory = *std::max_element(inMemory.begin(), inMemory.end());
+  std::printf("  on disk (%s):   median %6.0f x real time, best %6.0f x\n", disk.c_str(), bench::median(onDisk),
+              bestDisk);
+  std::printf("  in memory (%s): median %6.0f x real time, best %6.0f x\n", memory.c_str(), bench::median(inMemory),
+              bestMemory);
+  std::printf("  memory/disk: median of pairs %.2f (%.2f..%.2f), of the best %.2f\n", bench::median(ratio),
+              *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+              bestMemory / bestDisk);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +276,7 @@ int main(int argc, char** argv) {
   // Where the settings file lives: its write-behind is part of the game's cost, and a disk
   // and a memory file system differ by an order of magnitude.
   const std::string folder = bench::option(argc, argv, "--settings-dir", "/tmp");
+  const std::string memory = bench::option(argc, argv, "--memory-dir", "/dev/shm");
 
   if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "bench_game: SDL_Init failed (%s)\n", SDL_GetError());
@@ -232,7 +284,9 @@ int main(int argc, char** argv) {
   }
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   int status = 1;
-  {
+  if (mode == "disk") {
+    status = diskAgainstMemory(resources, folder, memory, seed, reps);
+  } else {
     World w;
     if (w.open(resources, folder)) {
       if (mode == "runs")

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/base/files.h"
 #include "host_config.h"
 #include "leaderboard.h"
 #include "letterbox.h"
@@ -44,6 +45,7 @@ GameHost::~GameHost() {
   if (services_) services_->setScores(nullptr);
   scores_.reset();
   settings_->flush();
+  engine::files::waitForSyncs();  // the leaderboard's and the recordings' syncs are on the disk
   // Overlays and then the scene let go of their textures while the renderer still exists.
   bridge_.setHost(nullptr);
   services_.reset();

@@ -378,7 +378,7 @@ void HostServices::sell(const std::string& pack) {
 void HostServices::recordSale(const std::string& pack) {
   if (setup_.soldPath.empty() || pack.empty()) return;
   std::string err;
-  if (!engine::files::replace(setup_.soldPath, pack + "\n", true, err))
+  if (!engine::files::replace(setup_.soldPath, pack + "\n", engine::files::Sync::now, err))
     std::fprintf(stderr, "host: cannot record the sale of coin pack %s in %s (%s)\n", pack.c_str(),
                  setup_.soldPath.c_str(), err.c_str());
 }

@@ -126,7 +126,7 @@ bool Leaderboard::save() {
   for (long long m : best_) text += std::to_string(m) + "\n";
   text += kEnd + std::to_string(best_.size()) + "\n";
   std::string err;
-  if (!engine::files::replace(path_, text, true, err)) {
+  if (!engine::files::replace(path_, text, engine::files::Sync::soon, err)) {
     if (!failing_) tell("leaderboard: cannot save " + path_ + " (" + err + "); new results are kept in memory");
     failing_ = true;
     return false;

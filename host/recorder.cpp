@@ -200,7 +200,7 @@ bool Recorder::write(const Recording& run) {
                 int(::getpid() % 100000), written_++ % 1000);
   const std::string path = folder_ + "/" + name;
   std::string err;
-  if (!engine::files::replace(path, data, true, err)) {
+  if (!engine::files::replace(path, data, engine::files::Sync::soon, err)) {
     std::fprintf(stderr, "kobi: cannot keep the run's recording %s (%s)\n", path.c_str(), err.c_str());
     return false;
   }

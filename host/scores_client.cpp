@@ -136,7 +136,7 @@ bool ScoresClient::savePlayer() {
   std::string err;
   // The secret key is the player's identity: readable by the player alone.
   if (!engine::files::makeFolders(folder_) ||
-      !engine::files::replace(path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\n", true, err)) {
+      !engine::files::replace(path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\n", engine::files::Sync::now, err)) {
     std::fprintf(stderr, "host: cannot keep the player's key in %s (%s)\n", path.c_str(), err.c_str());
     return false;
   }
@@ -181,7 +181,7 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
                     .count());
   std::string err, file = folder_ + "/queue/" + stamp + "-" + hash + ".json";
   // Durable before anything is sent: a run is never lost to a crash or a lost connection.
-  if (!engine::files::replace(file, dumped(body.get()), true, err)) {
+  if (!engine::files::replace(file, dumped(body.get()), engine::files::Sync::now, err)) {
     std::fprintf(stderr, "host: cannot queue the run (%s); it is not sent\n", err.c_str());
     return;
   }

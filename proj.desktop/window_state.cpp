@@ -59,7 +59,7 @@ bool saveWindowState(const std::string& path, const WindowState& state) {
   if (state.x && state.y) text += "x = " + std::to_string(*state.x) + "\ny = " + std::to_string(*state.y) + "\n";
   text += std::string("fullscreen = ") + (state.fullscreen ? "1" : "0") + "\n";
   std::string err;
-  if (!engine::files::replace(path, text, false, err)) {
+  if (!engine::files::replace(path, text, engine::files::Sync::none, err)) {
     std::fprintf(stderr, "kobi: cannot write the window state %s (%s)\n", path.c_str(), err.c_str());
     return false;
   }

@@ -10,6 +10,7 @@
 #   KOBI_BENCH_RUNS                     bot runs per upgrade level (default 200; 1000 for the closing figures)
 #   KOBI_BENCH_WINDOW=1                 also one played run in an Xvfb window (needs Xvfb and xdotool)
 #   KOBI_BENCH_DRAWN=0                  skips the memory run that draws every frame (about a minute)
+#   KOBI_BENCH_DISK_REPS                pairs of busy runs, disk against memory (default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -34,9 +35,10 @@ echo "== The bot's seeded run, drawn every frame (reference path and shortcuts i
 "$build/bench/bench_game" --mode drawn
 echo
 echo "== Headless speed =="
-# The settings file's write-behind is part of a headless run's cost: in memory and on disk.
 "$build/bench/bench_game" --mode headless --settings-dir "$memory"
-"$build/bench/bench_game" --mode headless --settings-dir "$disk"
+# The player's files (settings written behind, the leaderboard and the recording a run ends
+# with) are part of a headless run's cost: on disk against in memory, in the same process.
+"$build/bench/bench_game" --mode disk --reps "${KOBI_BENCH_DISK_REPS:-9}" --settings-dir "$disk" --memory-dir "$memory"
 echo
 echo "== Replaying a recorded run =="
 # The bot's busy five-minute run, recorded as it plays, then replayed with the settings in memory.

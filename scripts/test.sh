@@ -36,15 +36,16 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # that hangs fails after its bound (15 minutes unless it sets its own) instead of holding the run.
 ./scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 900
 # The tests with threads once more under ThreadSanitizer, which sees a missing lock whether or not
-# the threads happen to collide: the bridge's replies posted from other threads, and the scores
-# server's workers and API. A small build of only those test programs.
+# the threads happen to collide: the bridge's replies posted from other threads, files synced on
+# the background thread while others are replaced, and the scores server's workers and API. A
+# small build of only those test programs.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TSAN=ON -DKOBI_BENCH=OFF >/dev/null
 tsan_targets=(engine_tests)
 targets=$(cmake --build build-tsan --target help)
 if [[ $targets == *" server_tests"* ]]; then tsan_targets+=(server_tests); fi
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-build-tsan/tests/engine/engine_tests --gtest_filter='Bridge*'
+build-tsan/tests/engine/engine_tests --gtest_filter='Bridge*:Files.SoonSynced*'
 if [ -x build-tsan/tests/server/server_tests ]; then build-tsan/tests/server/server_tests; fi
 # Browser tests: the driver on its own against a stand-in page, then the web build itself.
 browser_tests=(tests/web/driver.test.js tests/web/density.test.js)

@@ -3,13 +3,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace engine {
 namespace files {
@@ -29,13 +38,86 @@ bool writeAll(int fd, const std::string& data) {
   return true;
 }
 
-void syncFolder(const std::string& path) {
-  int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+// Syncs what is at `path` to the disk, if it is there; allocates nothing.
+void syncPath(const char* path, int flags) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | flags);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
   }
 }
+
+void syncFolder(const std::string& path) { syncPath(folderOf(path).c_str(), O_DIRECTORY); }
+
+#ifndef __EMSCRIPTEN__
+// The Sync::soon files, synced one after another on a thread of its own. The queue lives for
+// the whole process (never destroyed, so no thread is joined during static destruction); exit
+// waits for it.
+//
+// Forks: a child has no worker, so it gets a queue of its own when it first needs one. The fork
+// waits for the lock, and once started the worker allocates and frees only under that lock, so
+// a child never inherits an allocator the worker was in the middle of (glibc's malloc copes
+// anyway; a sanitizer's does not).
+class LaterSyncs {
+ public:
+  static LaterSyncs& get() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+      current_ = new LaterSyncs();
+      ::pthread_atfork([] { if (current_) current_->mutex_.lock(); },
+                       [] { if (current_) current_->mutex_.unlock(); },
+                       [] { current_ = nullptr; });  // the parent's, still locked: left alone
+      std::atexit([] { if (current_) current_->wait(); });
+    });
+    if (!current_) current_ = new LaterSyncs();  // a forked child, single-threaded so far
+    return *current_;
+  }
+  void add(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A file replaced again before its sync ran needs one sync, of its newest content.
+    if (std::find(paths_.begin(), paths_.end(), path) == paths_.end()) paths_.push_back(path);
+    if (!started_) {
+      started_ = true;
+      std::thread([this] { run(); }).detach();
+      // Running before the caller goes on, so a fork never catches the new thread half started.
+      idle_.wait(lock, [this] { return running_; });
+    }
+    wake_.notify_one();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return paths_.empty() && !busy_; });
+  }
+
+ private:
+  [[noreturn]] void run() {
+    std::string path, folder;
+    std::unique_lock<std::mutex> lock(mutex_);
+    running_ = true;
+    idle_.notify_all();
+    for (;;) {
+      wake_.wait(lock, [this] { return !paths_.empty(); });
+      path = paths_.front();
+      folder = folderOf(path);
+      paths_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      syncPath(path.c_str(), O_NOFOLLOW);  // gone already (a recording pruned, say): nothing to sync
+      syncPath(folder.c_str(), O_DIRECTORY);
+      lock.lock();
+      busy_ = false;
+      if (paths_.empty()) idle_.notify_all();
+    }
+  }
+
+  static LaterSyncs* current_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::string> paths_;
+  bool busy_ = false, started_ = false, running_ = false;
+};
+LaterSyncs* LaterSyncs::current_ = nullptr;
+#endif
 
 // Digits only, at least one.
 bool allDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
@@ -116,7 +198,11 @@ Read readRegular(const std::string& path, size_t maxBytes, std::string& out, int
   return Read::ok;
 }
 
-bool replace(const std::string& path, const std::string& data, bool durable, std::string& err) {
+bool replace(const std::string& path, const std::string& data, Sync how, std::string& err) {
+#ifdef __EMSCRIPTEN__
+  if (how == Sync::soon) how = Sync::now;  // one thread only; the page's own storage decides anyway
+#endif
+  const bool durable = how == Sync::now;
   // A fresh name each time, created exclusively: a symlink or file planted at a temporary name
   // is never written through.
   static unsigned counter = 0;
@@ -147,7 +233,16 @@ bool replace(const std::string& path, const std::string& data, bool durable, std
     return false;
   }
   if (durable) syncFolder(path);
+#ifndef __EMSCRIPTEN__
+  if (how == Sync::soon) LaterSyncs::get().add(path);
+#endif
   return true;
+}
+
+void waitForSyncs() {
+#ifndef __EMSCRIPTEN__
+  LaterSyncs::get().wait();
+#endif
 }
 
 bool writeWhole(const std::string& path, const std::string& data, std::string& err) {

@@ -23,10 +23,22 @@ enum class Read {
 /// device and without reading past the bound. Symlinks to regular files are followed.
 Read readRegular(const std::string& path, size_t maxBytes, std::string& out, int& err);
 
+/// How replace() gets a file onto the disk. A killed process keeps the new file in every case
+/// (it is renamed into place before replace() returns); a power cut is what a sync is for.
+enum class Sync {
+  none,  ///< left to the system
+  now,   ///< the file is synced before it is renamed into place, the folder after
+  soon,  ///< renamed into place at once; the file and its folder are synced on a background
+         ///< thread moments later, so the caller never waits for the disk (see waitForSyncs)
+};
+
 /// Replaces `path` with `data` atomically: written to a new, exclusively created temporary file
 /// in the same folder (an existing path is never followed or reused), then renamed over `path`.
-/// `durable` also syncs the file and its folder. On failure `err` says why and `path` is untouched.
-bool replace(const std::string& path, const std::string& data, bool durable, std::string& err);
+/// On failure `err` says why and `path` is untouched.
+bool replace(const std::string& path, const std::string& data, Sync how, std::string& err);
+
+/// Waits until every Sync::soon replacement made so far is on the disk. Also run at exit.
+void waitForSyncs();
 
 /// Writes `data` straight to `path` (created or truncated), with every write and the close
 /// checked: for files whose path the caller names and owns, such as screenshots. Not atomic.

@@ -179,7 +179,10 @@ SettingsStore::SettingsStore(std::map<std::string, int> values)
   for (const auto& kv : values_) bytes_ += entryBytes(kv.first);
 }
 
-SettingsStore::~SettingsStore() { flush(); }
+SettingsStore::~SettingsStore() {
+  flush();
+  files::waitForSyncs();
+}
 
 void SettingsStore::load() {
   const std::string bakPath = path_ + ".bak";
@@ -196,7 +199,7 @@ void SettingsStore::load() {
       int bakErr = 0;
       std::string ignored;
       if (files::readRegular(bakPath, files::kMaxProgressFile, bakText, bakErr) != Read::ok || bakText != text)
-        files::replace(bakPath, text, true, ignored);
+        files::replace(bakPath, text, files::Sync::now, ignored);
       return;
     }
   }
@@ -330,7 +333,7 @@ bool SettingsStore::save(bool durable) {
   std::string data = serialise(values_);
   bool ok = files::makeFolders(files::folderOf(path_));
   if (!ok) err = "cannot create its folder";
-  ok = ok && files::replace(path_, data, durable, err);
+  ok = ok && files::replace(path_, data, durable ? files::Sync::soon : files::Sync::none, err);
   if (!ok) {
     // Told once when saving starts failing, and again if it fails after working.
     if (!failing_)
@@ -344,10 +347,10 @@ bool SettingsStore::save(bool durable) {
   unsaved_ = false;
   unsynced_ = !durable;
   if (durable) {
-    // The file itself is on disk now; its copy needs no sync of its own (a power cut leaves it
-    // old or new, and the file is what is read first).
+    // The file is in place and its sync under way; its copy needs no sync of its own (a power
+    // cut leaves it old or new, and the file is what is read first).
     std::string ignored;
-    files::replace(path_ + ".bak", data, false, ignored);
+    files::replace(path_ + ".bak", data, files::Sync::none, ignored);
   }
   return true;
 }

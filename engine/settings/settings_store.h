@@ -12,8 +12,8 @@ namespace engine {
 /// Persisted integers by string key, one file, write-behind with atomic replace.
 ///
 /// Writes: a change reaches the file at the end of a frame, at most once per second of wall
-/// time (the first change at once); flush() writes and syncs at once. So a kill costs at most
-/// the last second of changes that nobody flushed.
+/// time (the first change at once); flush() writes at once and syncs on the background thread
+/// (files::Sync::soon). So a kill costs at most the last second of changes nobody flushed.
 ///
 /// File: a header line, one `key=value` line per entry (bytes of a key that would
 /// break the line form are %XX-escaped) and an `#end N` line giving the entry count,
@@ -33,7 +33,7 @@ class SettingsStore {
   explicit SettingsStore(std::string path, Clock clock = {});
   /// A store in memory only, starting from `values`: no file is read or written (replays, tools).
   explicit SettingsStore(std::map<std::string, int> values);
-  ~SettingsStore();                                   // writes pending changes (and syncs them to disk)
+  ~SettingsStore();                                   // writes pending changes and waits for them to be on disk
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -47,7 +47,7 @@ class SettingsStore {
   bool has(const std::string& key) const;             // presence test (first-launch seeding)
   void endFrame();                                    // write-behind: atomically replace the file if anything changed
                                                       // and the last save is kWriteInterval old
-  void flush();                                       // write now, with fsync of file and folder: the bytes are on disk
+  void flush();                                       // write now (in place before it returns), synced to disk in the background
   /// Writes now what changed, without a sync: it survives the game being killed, not a power cut.
   void writeNow();
   std::map<std::string, int> all() const;             // every key with its value
@@ -73,7 +73,7 @@ class SettingsStore {
   bool saved_ = false;         // a save was attempted in this session
   bool changed_ = false;       // set since the last save attempt
   bool unsaved_ = false;       // memory holds changes the file does not
-  bool unsynced_ = false;      // the file was replaced but not yet synced to disk
+  bool unsynced_ = false;      // the file was replaced without a sync (written behind)
   bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
   bool memoryOnly_ = false;    // nothing is ever read from or written to disk
   bool failing_ = false;       // the last save failed (reported once until saving works again)

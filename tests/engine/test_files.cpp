@@ -1,6 +1,9 @@
-// The careful file operations under the settings and the leaderboard: the read bound and the
-// names damaged files are kept under.
+// The careful file operations under the settings and the leaderboard: the read bound, the
+// names damaged files are kept under, and replacements synced on the background thread.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -8,6 +11,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../common/temp_folder.h"
 #include "engine/base/files.h"
@@ -70,6 +75,74 @@ TEST(Files, MoveAsideNeverReplacesAnEarlierDamagedCopy) {
   EXPECT_EQ(earlier.count(kept), 0u);
   EXPECT_NE(kept, moved);
   EXPECT_EQ(readAll(moved), "the damaged file");
+}
+
+std::vector<std::string> leftovers(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) out.push_back(e.path().string());
+  return out;
+}
+
+TEST(Files, SoonSyncedReplacementsAreInPlaceAtOnceFromAnyThread) {
+  TempFolder folder("kobi-files");
+  // Threads replacing files of their own and one they share, while the syncs of earlier
+  // replacements run: each file holds its newest content the moment replace() returns.
+  std::vector<std::thread> writers;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&, t] {
+      for (int n = 0; n < 40; ++n) {
+        const std::string own = folder.path() + "/own-" + std::to_string(t), text = std::to_string(n);
+        std::string err;
+        if (!files::replace(own, text, files::Sync::soon, err) || readAll(own) != text) ++wrong[t];
+        if (!files::replace(folder.path() + "/shared", "thread " + std::to_string(t), files::Sync::soon, err)) ++wrong[t];
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  files::waitForSyncs();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+  EXPECT_EQ(readAll(folder.path() + "/shared").rfind("thread ", 0), 0u);
+  EXPECT_TRUE(leftovers(folder.path()).empty());
+
+  // A folder that is not there: told at once, nothing left to sync.
+  std::string err;
+  EXPECT_FALSE(files::replace(folder.path() + "/no/such/file", "x", files::Sync::soon, err));
+  EXPECT_FALSE(err.empty());
+  files::waitForSyncs();
+}
+
+// Forked while the parent's worker is busy syncing: the child has a queue (and a worker) of its
+// own, and neither waits for the parent's.
+TEST(Files, AForkedChildSyncsItsOwnSoonReplacements) {
+  TempFolder folder("kobi-files");
+  for (int round = 0; round < 20; ++round) {
+    std::string err;
+    for (int n = 0; n < 5; ++n)
+      ASSERT_TRUE(files::replace(folder.path() + "/parent-" + std::to_string(n), "p", files::Sync::soon, err));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string childErr;
+      const bool ok = files::replace(folder.path() + "/child", std::to_string(round), files::Sync::soon, childErr);
+      files::waitForSyncs();
+      _exit(ok && readAll(folder.path() + "/child") == std::to_string(round) ? 0 : 1);
+    }
+    int status = -1;
+    pid_t done = 0;
+    for (int tick = 0; tick < 3000 && done == 0; ++tick) {  // 30 s at most
+      done = waitpid(child, &status, WNOHANG);
+      if (done == 0) usleep(10000);
+    }
+    if (done == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the child waited for syncs nobody runs (round " << round << ")";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
+  }
+  files::waitForSyncs();
 }
 
 }  // namespace
