@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -204,8 +205,8 @@ bool replace(const std::string& path, const std::string& data, Sync how, std::st
 #endif
   const bool durable = how == Sync::now;
   // A fresh name each time, created exclusively: a symlink or file planted at a temporary name
-  // is never written through.
-  static unsigned counter = 0;
+  // is never written through. The counter is shared by every thread that replaces files.
+  static std::atomic<unsigned> counter{0};
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
