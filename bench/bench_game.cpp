@@ -216,22 +216,36 @@ int headless(World& w, uint32_t seed, int reps) {
 
 // ---- The player's files on disk against in memory ----------------------------------------
 
-// Times faster than real time of the busy run, the game opened afresh with its files in `parent`.
-double busyRunIn(const std::string& resources, const std::string& parent, uint32_t seed) {
+// Times faster than real time of the busy run played kRunsTimed times in a row, the game opened
+// afresh with its files in `parent`.
+constexpr int kRunsTimed = 4;
+double busyRunsIn(const std::string& resources, const std::string& parent, uint32_t seed) {
   World w;
   double speed = 0;
   if (w.open(resources, parent)) {
-    // One run first, so that no timed stretch loads pictures; the timed one writes the files a
-    // run ends with (settings at game over, the leaderboard, the recording) as a player's does.
+    // One run first, so that no timed stretch loads pictures. The timed ones write the files a
+    // run ends with (settings at game over, the leaderboard, the recording) as a player's do,
+    // and run on while those are synced in the background.
     w.prepareRun(1, seed, 600);
     {
       bench::Bot bot(w.session->touches, bench::Bot::Plan());
       speedOf(w, &bot, kMaxFrames);
     }
-    w.prepareRun(1, seed, 600);
-    bench::Bot bot(w.session->touches, bench::Bot::Plan());
-    speedOf(w, &bot, 60);  // the shop
-    speed = speedOf(w, &bot, kMaxFrames);
+    double frames = 0, wall = 0;
+    for (int run = 0; run < kRunsTimed; ++run) {
+      w.prepareRun(1, seed, 600);
+      bench::Bot bot(w.session->touches, bench::Bot::Plan());
+      const double t0 = bench::now();
+      long f = 0;
+      for (; f < kMaxFrames; ++f) {
+        bot.beforeFrame();
+        if (bot.finished()) break;
+        w.frame();
+      }
+      wall += bench::now() - t0;
+      frames += double(f);
+    }
+    speed = (frames / 60.0) / wall;
   }
   w.close();
   return speed;
@@ -242,14 +256,16 @@ int diskAgainstMemory(const std::string& resources, const std::string& disk, con
   std::vector<double> onDisk, inMemory, ratio;
   for (int r = 0; r < reps; ++r) {
     double pair[2] = {0, 0};  // [0] memory, [1] disk, in alternating order
-    for (int which : {r % 2, 1 - r % 2}) pair[which] = busyRunIn(resources, which ? disk : memory, seed);
+    for (int which : {r % 2, 1 - r % 2}) pair[which] = busyRunsIn(resources, which ? disk : memory, seed);
     if (pair[0] <= 0 || pair[1] <= 0) return 1;
     inMemory.push_back(pair[0]);
     onDisk.push_back(pair[1]);
     ratio.push_back(pair[0] / pair[1]);
   }
-  std::printf("Busy run with the player's files on disk against in memory (seed %u, median of %d interleaved pairs)\n",
-              seed, reps);
+  std::printf(
+      "Busy run with the player's files on disk against in memory (seed %u, %d runs in a row; median of %d "
+      "interleaved pairs)\n",
+      seed, kRunsTimed, reps);
   // The best of each is the figure least disturbed by whatever else the machine is doing.
   const double bestDisk = *std::max_element(onDisk.begin(), onDisk.end());
   const double bestMemory = *std::max_element(inMemory.begin(), inMemory.end());

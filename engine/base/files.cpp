@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,7 +88,10 @@ class LaterSyncs {
   }
   void wait() {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;  // no gathering while somebody waits
+    wake_.notify_all();
     idle_.wait(lock, [this] { return paths_.empty() && !busy_; });
+    --waiting_;
   }
 
  private:
@@ -98,16 +102,21 @@ class LaterSyncs {
     idle_.notify_all();
     for (;;) {
       wake_.wait(lock, [this] { return !paths_.empty(); });
-      path = paths_.front();
-      folder = folderOf(path);
-      paths_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      syncPath(path.c_str(), O_NOFOLLOW);  // gone already (a recording pruned, say): nothing to sync
-      syncPath(folder.c_str(), O_DIRECTORY);
-      lock.lock();
-      busy_ = false;
-      if (paths_.empty()) idle_.notify_all();
+      // Files written together (a run's end writes several) are gathered into one commit of the
+      // file system's journal, which the game's own renames would otherwise queue behind.
+      wake_.wait_for(lock, kGather, [this] { return waiting_ > 0; });
+      while (!paths_.empty()) {
+        path = paths_.front();
+        folder = folderOf(path);
+        paths_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        syncPath(path.c_str(), O_NOFOLLOW);  // gone already (a recording pruned, say): nothing to sync
+        syncPath(folder.c_str(), O_DIRECTORY);
+        lock.lock();
+        busy_ = false;
+      }
+      idle_.notify_all();
     }
   }
 
@@ -116,6 +125,8 @@ class LaterSyncs {
   std::condition_variable wake_, idle_;
   std::deque<std::string> paths_;
   bool busy_ = false, started_ = false, running_ = false;
+  int waiting_ = 0;
+  static constexpr std::chrono::milliseconds kGather{250};
 };
 LaterSyncs* LaterSyncs::current_ = nullptr;
 #endif
