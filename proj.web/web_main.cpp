@@ -235,15 +235,19 @@ EMSCRIPTEN_KEEPALIVE void kobi_pad(int event, const char* name, float value) {
     input.padAxis(host::padAxisNamed(n), value);
 }
 
-/// The tab was hidden (1) or shown again (0): the game's background and foreground hooks.
+/// The tab was hidden or the phone turned upright (1), or the game shown again (0): the game's
+/// background and foreground hooks. As a minimised desktop window does, a run in play comes back
+/// paused, so the player has the phone back in both hands before it goes on.
 EMSCRIPTEN_KEEPALIVE void kobi_visibility(int hidden) {
   if (!game || game->automation || game->hidden == (hidden != 0)) return;
   game->hidden = hidden != 0;
   host::Session& session = game->host->session();
-  if (game->hidden)
+  if (game->hidden) {
+    session.lostFocus();
     session.background();
-  else
+  } else {
     session.foreground();
+  }
 }
 
 /// Tells the player, once, that this browser keeps no progress.

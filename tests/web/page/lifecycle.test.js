@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { openBrowser, openGame } = require('./harness');
+const { openBrowser, openGame, PHONE } = require('./harness');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const gameTime = (page) => page.evaluate(() => window.kobiPage.time());
@@ -103,6 +103,94 @@ test('a non-web address in kobi.conf opens nothing; a web one opens a tab withou
     // The host heard that the tab opened: it says so, rather than that nothing could be opened.
     assert.strictEqual(await g.page.evaluate(() => window.kobiPage.notice()), 'Opening the web browser...');
     assert.strictEqual(targets.filter((t) => t.type() === 'page').length, 1, 'one tab, for the web address');
+  } finally {
+    await b.close();
+  }
+});
+
+/// A tap where the game draws (x, y) of its own screen, with a finger (the game's size, not the
+/// canvas's drawing buffer, which follows the frame rate).
+async function tapGamePoint(page, x, y) {
+  const p = await page.evaluate(
+    (gx, gy) => {
+      const r = document.querySelector('canvas').getBoundingClientRect();
+      const [w, h] = window.kobiPage.density().game;
+      return { x: r.left + (gx * r.width) / w, y: r.top + (1 - gy / h) * r.height };
+    },
+    x,
+    y,
+  );
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+/// Where the buttons of `screen` are on the phone, from the automation page at its game size.
+async function phonePlaces(b, screen) {
+  const g = await openGame(b, { phone: true });
+  const [w, h] = await g.page.evaluate(() => kobiGameSize());
+  await g.start(['--settings', '/tmp/places.txt', '--start', screen, '--size', `${w}x${h}`]);
+  await g.step(2);
+  const places = {};
+  for (const n of await g.nodes()) if (n.kind === 'button' && n.visible && !(n.tag in places)) places[n.tag] = [n.x, n.y];
+  await g.page.close();
+  return places;
+}
+
+// The run's distance as the page last saved it (the settings are written behind within a second).
+const savedDistance = (page) =>
+  page.evaluate(() => Number((/(?:^|\n)distance=(\d+)/.exec(FS.readFile('/kobi/settings.txt', { encoding: 'utf8' })) || [])[1]));
+/// Whether the run's distance grows over two seconds.
+async function driving(page) {
+  const before = await savedDistance(page);
+  await sleep(2000);
+  return (await savedDistance(page)) > before;
+}
+
+test('a run sent away (tab hidden, phone turned upright) comes back paused', async () => {
+  const b = await openBrowser({ width: 844, height: 390 });
+  try {
+    const main = await phonePlaces(b, 'Main_page');
+    const run = await phonePlaces(b, 'GameScene');
+    const comic = await phonePlaces(b, 'comic');
+    const g = await openGame(b, { query: '', phone: true });
+    const screenIs = (name) => g.page.waitForFunction((n) => window.kobiPage.screen() === n, { timeout: 30000, polling: 50 }, name);
+    // Played to a run in progress: the play button, the story's skip (a first visit), the shop closed.
+    const toRun = async (first) => {
+      await g.page.waitForFunction(() => window.kobiPage.mainPageAt !== null, { timeout: 60000, polling: 50 });
+      await screenIs('Main_page');
+      await sleep(2000);  // the buttons slide in
+      await tapGamePoint(g.page, ...main[3]);
+      if (first) {
+        await screenIs('comic');
+        await sleep(1000);
+        await tapGamePoint(g.page, ...comic[1]);
+      }
+      await screenIs('GameScene');
+      await sleep(2000);  // the shop opens
+      await tapGamePoint(g.page, ...run[6]);
+      assert.strictEqual(await driving(g.page), true, 'the run plays');
+    };
+    const comesBackPaused = async (what) => {
+      await sleep(1000);  // the pause panel slides in
+      assert.strictEqual(await driving(g.page), false, `${what}: the run waits on its pause panel`);
+    };
+
+    await toRun(true);
+    const other = await b.browser.newPage();
+    await other.bringToFront();
+    await g.page.waitForFunction(() => document.visibilityState === 'hidden');
+    await sleep(300);
+    await g.page.bringToFront();
+    await g.page.waitForFunction(() => document.visibilityState === 'visible');
+    await comesBackPaused('a hidden tab');
+
+    await g.page.reload({ waitUntil: 'load' });
+    await toRun(false);
+    await g.page.setViewport({ ...PHONE.viewport, width: 390, height: 844, isLandscape: false });
+    await g.page.waitForFunction(() => window.kobiPage.area().seen === '390x844');
+    await sleep(300);
+    await g.page.setViewport(PHONE.viewport);
+    await g.page.waitForFunction(() => window.kobiPage.area().seen === '844x390');
+    await comesBackPaused('an upright phone');
   } finally {
     await b.close();
   }
