@@ -99,11 +99,12 @@ void GameScene::add_car() {
 
 void GameScene::run_path() {
   const float half_tile = road_a->getContentSize().width / 2 * scale_x;
-  for (engine::Sprite* road : {road_a.get(), road_b.get()}) {
-    road->setPositionX(road->getPositionX() - float(road_step));
-    // A tile whose right edge has passed the left edge jumps to just beyond the right edge.
-    if (road->getPositionX() + half_tile < 5) road->setPositionX(screen_size.width + half_tile);
-  }
+  road_a->setPositionX(road_a->getPositionX() - float(road_step));
+  road_b->setPositionX(road_b->getPositionX() - float(road_step));
+  // A tile whose right edge has passed the left edge goes on right behind the other one, so
+  // the road never opens a gap, however far a tick moves it (the booster moves it 25 pixels).
+  if (road_a->getPositionX() + half_tile < 5) road_a->setPositionX(road_b->getPositionX() + 2 * half_tile);
+  if (road_b->getPositionX() + half_tile < 5) road_b->setPositionX(road_a->getPositionX() + 2 * half_tile);
 }
 
 float GameScene::rotate_gun() {

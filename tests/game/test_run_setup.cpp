@@ -41,6 +41,26 @@ TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
   }
 }
 
+TEST_F(RunSetupTest, TheRoadNeverOpensAGapAtAnySpeed) {
+  struct Case { float width, height; int step; };
+  for (Case c : {Case{1024, 768, 2}, Case{1024, 768, 25}, Case{1471, 680, 25}, Case{2048, 947, 25}, Case{800, 480, 7}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << c.step);
+    director()->setWinSize({c.width, c.height});
+    startRun();
+    game->road_step = c.step;
+    const float half = game->road_a->getContentSize().width / 2 * game->scale_x;
+    for (int tick = 0; tick < 1000; ++tick) {
+      game->run_path();
+      const float left = std::min(game->road_a->getPositionX(), game->road_b->getPositionX());
+      const float right = std::max(game->road_a->getPositionX(), game->road_b->getPositionX());
+      // The two tiles meet edge to edge and together reach across the screen.
+      ASSERT_NEAR(right - left, 2 * half, 0.01f) << "tick " << tick;
+      ASSERT_LE(left - half, 5.0f) << "tick " << tick;
+      ASSERT_GE(right + half, c.width) << "tick " << tick;
+    }
+  }
+}
+
 TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
   director()->setWinSize({2048, 1536});
   startRun();
