@@ -12,11 +12,13 @@
 //     the time to the main page, to the run's package and to the last package;
 //  5. a phone's frame rate: a busy run played at 844x390 CSS pixels at 3 device pixels per CSS
 //     pixel on the page's own frame loop, against a bare WebGL clear of the same canvas in the
-//     same run (blocks of each in turn), median and 99th percentile of the frame intervals, and
-//     the drawing density the page settled at; after --warmup animation frames (300) played by
-//     the page, with --load busy processes (0) running beside it for at most 300 s.
+//     same run (blocks of each in turn), median and 99th percentile of the intervals between
+//     drawn frames (a frame held back for a picture counts as the player's wait), and
+//     the drawing density the page settled at; the last --warmup (300) of the 600 frames before
+//     the timing are played by the page, with --load busy processes (0) beside it for at most 300 s;
+//     --fixed-density keeps the canvas at the game's size, for a comparison.
 //   node scripts/web/bench.js --desktop-bench DIR [--web DIR] [--reps N] [--only throttled,phone]
-//                             [--load N] [--warmup FRAMES]
+//                             [--load N] [--warmup FRAMES] [--fixed-density]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -195,7 +197,7 @@ async function phoneFrames(server, settings) {
     await page.goto(`${server.url}index.html?automation=1`, { waitUntil: 'load' });
     await page.waitForFunction(() => Boolean(window.kobiAutomation), { timeout: 60000 });
     const data = fs.readFileSync(settings).toString('base64');
-    return await page.evaluate(async (data, reps, block, warmup) => {
+    return await page.evaluate(async (data, reps, block, warmup, fixed) => {
       await window.kobiAutomation.ready;
       window.kobiAutomation.writeFile('/kobi/bench.txt', data);
       const size = kobiGameSize();
@@ -218,18 +220,23 @@ async function phoneFrames(server, settings) {
       touch(2, size[0] - 65 * sy, size[1] - 65 * sy);
       await frames(6);
       touch(0, size[0] * 0.68, size[1] * 0.68);
-      await frames(600);
+      // 10 s of the run; the last `warmup` frames played as the page plays them, so that the
+      // density has settled when the timing begins.
+      warmup = Math.min(600, Math.max(0, warmup));
+      await frames(600 - warmup);
       await settle();
       const gl = GLctx;
-      // Frame intervals of `block` animation frames that each run `work`.
+      // Over `count` animation frames that each run `work`, the intervals between the frames it
+      // drew (a frame the page held back for a picture is a frame the player waits for).
       const timed = (work, count = block) => new Promise((resolve) => {
         const out = [];
-        let last = null;
+        let seen = 0, last = null;
         const tick = (now) => {
-          if (last !== null) out.push(now - last);
-          last = now;
-          if (out.length >= count) { resolve(out); return; }
-          work(now);
+          if (seen++ >= count) { resolve(out); return; }
+          if (work(now)) {
+            if (last !== null) out.push(now - last);
+            last = now;
+          }
           requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
@@ -239,13 +246,15 @@ async function phoneFrames(server, settings) {
         kobiLoop.last = null;
         kobiDrawing.last = null;
         return (now) => {
-          if (held()) return;
-          const t0 = performance.now();
+          if (held()) return false;
+          const t0 = performance.now(), played = kobiPage.time();
           kobiTick(now);
           if (into) into.push(performance.now() - t0);
+          return kobiPage.time() !== played;
         };
       };
-      // A few seconds played as the page plays them, so that the density has settled.
+      // Kept at the game's size, as the page drew before its density followed the frame rate.
+      if (fixed) kobiDrawing.state = kobiDensityStart(1, 1);
       await timed(play(null), warmup);
       const settled = kobiPage.density();
       const game = [], clear = [], work = [];  // work: the page's frame, the game's frame call in it
@@ -256,12 +265,13 @@ async function phoneFrames(server, settings) {
           gl.viewport(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight);
           gl.clearColor(0, 0, 0, 1);
           gl.clear(gl.COLOR_BUFFER_BIT);
+          return true;
         }));
       }
       const end = kobiPage.density();
       return { canvas: end.canvas, game_size: end.game, settled, density: end, changes: end.changes - settled.changes,
                game, clear, work, screen: kobiPage.screen(), time: kobiPage.time() };
-    }, data, REPS, PHONE_BLOCK, Number(arg('--warmup', 300)));
+    }, data, REPS, PHONE_BLOCK, Number(arg('--warmup', 300)), process.argv.includes('--fixed-density'));
   } finally {
     await c.close();
   }
@@ -388,8 +398,9 @@ async function extraBenchmarks(server, report, which) {
       screen: p.screen, time: p.time, intervals: { game: p.game, clear: p.clear, work: p.work } };
     report.phone.ratio_median = report.phone.game.median_ms / report.phone.clear.median_ms;
     report.phone.ratio_p99 = report.phone.game.p99_ms / report.phone.clear.p99_ms;
-    const loadNote = report.phone.load ? `, ${report.phone.load} busy processes beside it` : '';
-    console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3${loadNote}; animation-frame intervals, ms) ==`);
+    const loadNote = (report.phone.load ? `, ${report.phone.load} busy processes beside it` : '') +
+      (process.argv.includes('--fixed-density') ? ', density fixed' : '');
+    console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3${loadNote}; intervals between drawn frames, ms) ==`);
     console.log(`game ${p.game_size.join('x')}, drawn at ${fmt(p.settled.scale)} of it when the timing began, ` +
       `${fmt(p.density.scale)} (canvas ${p.canvas.join('x')}) at its end, ${p.changes} density change${p.changes === 1 ? '' : 's'} while timed`);
     console.log(`run:         median ${fmt(report.phone.game.median_ms)}  p99 ${fmt(report.phone.game.p99_ms)}  (${p.screen}, ${fmt(p.time, 1)} s into the game)`);
