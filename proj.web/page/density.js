@@ -8,6 +8,8 @@ var KOBI_DENSITY = {
   window: 30,          // frame intervals looked at for a step down (half a second at 60 Hz)
   longAt: 1.25,        // an interval past this many display intervals is a long frame
   downAfter: 2,        // long frames in the window that make a step down
+  slowWindow: 180,     // and over a longer stretch (3 s), fewer: a steady 1-2% of long frames
+  slowAfter: 3,
   judgeAfter: 10,      // intervals needed after a step down before the next one
   upAfter: 300,        // drawn frames (5 s at 60 Hz) with at most upLong long ones before a step up
   upLong: 1,
@@ -41,16 +43,18 @@ function kobiDensityNext(state, interval, config) {
   if (s.sinceUp >= 0) ++s.sinceUp;
   if (s.ignore > 0) { --s.ignore; return s; }
   s.recent.push(interval);
-  if (s.recent.length > c.window) s.recent.shift();
+  if (s.recent.length > Math.max(c.window, c.slowWindow)) s.recent.shift();
+  var last = s.recent.slice(-c.window);
   // The display's interval: the shortest typical one seen (a tenth of a full window beat it),
   // never below the game's own frame; a display slower than 60 Hz is not a slow frame.
-  if (s.recent.length === c.window) {
-    var sorted = s.recent.slice().sort(function(a, b) { return a - b; });
+  if (last.length === c.window) {
+    var sorted = last.slice().sort(function(a, b) { return a - b; });
     s.display = Math.min(s.display, sorted[Math.floor(c.window / 10)]);
   }
   var budget = c.longAt * Math.max(c.minDisplay, isFinite(s.display) ? s.display : c.minDisplay);
   var isLong = interval > budget;
-  var longs = s.recent.filter(function(v) { return v > budget; }).length;
+  var isOver = function(v) { return v > budget; };
+  var longs = last.filter(isOver).length, slowLongs = s.recent.slice(-c.slowWindow).filter(isOver).length;
   var change = function(scale) {
     s.scale = scale;
     s.recent = [];
@@ -62,7 +66,7 @@ function kobiDensityNext(state, interval, config) {
   // The first judgement waits for a whole window, so that the display's interval is known; a
   // step down waits for some frames at its new density; a step up is undone at once.
   var judged = s.recent.length >= (!isFinite(s.display) ? c.window : s.sinceUp >= 0 ? 0 : c.judgeAfter);
-  if (judged && longs >= c.downAfter && s.scale > s.floor) {
+  if (judged && (longs >= c.downAfter || slowLongs >= c.slowAfter) && s.scale > s.floor) {
     // A step up that is undone this soon was a try too many: the next waits twice as long.
     if (s.sinceUp >= 0 && s.sinceUp <= c.upHeld) s.upWait = Math.min(c.upMax, s.upWait * 2);
     s.sinceUp = -1;

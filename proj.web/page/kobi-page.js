@@ -119,8 +119,11 @@ function kobiGameSize() {
 
 // ---- The drawing buffer's density (density.js decides) ---------------------------------------
 // The game lays out once for its size; the canvas's drawing buffer may hold fewer pixels (a
-// fraction `scale` of that size each way, never below one pixel per CSS pixel) when frames run
-// long. The picture is stretched over the same box on the page, so touches land where they did.
+// fraction `scale` of that size each way) when frames run long: on a dense screen down to
+// KOBI_LOWEST_DENSITY device pixels per CSS pixel (a busy phone still misses frames at one), a
+// window drawn at one pixel per CSS pixel is left alone. The picture is stretched over the same
+// box on the page, so touches land where they did.
+var KOBI_LOWEST_DENSITY = 0.75;
 var kobiDrawing = {game: null, cssFraction: 1, state: null, last: null};
 function kobiSetDensity(scale) {
   if (!kobiDrawing.game) return;
@@ -131,7 +134,8 @@ function kobiSetDensity(scale) {
 }
 function kobiDrawingStart(answer) {
   kobiDrawing.game = [answer.width, answer.height];
-  kobiDrawing.state = kobiDensityStart(kobiDrawing.cssFraction, 1);
+  var css = kobiDrawing.cssFraction;
+  kobiDrawing.state = kobiDensityStart(css < 1 ? KOBI_LOWEST_DENSITY * css : 1, 1);
   kobiDrawing.last = null;
 }
 /// Before a drawn frame: the interval since the last one, and the density to draw this one at.

@@ -32,7 +32,8 @@ test('the density follows the frame intervals', () => {
   const cases = [
     { name: 'short frames keep the full density', frames: 2000, interval: () => FRAME, end: 1, changes: 0 },
     { name: 'a 60 Hz display with jitter is not slow', frames: 2000, interval: (s, i) => FRAME + ((i * 7) % 5) - 2, end: 1, changes: 0 },
-    { name: 'one hitch now and then is not a slow display', frames: 2000, interval: (s, i) => (i % 100 === 50 ? 2 * FRAME : FRAME), end: 1, changes: 0 },
+    { name: 'a steady one frame in 50 long steps it down to the floor', frames: 4000, interval: (s, i) => (i % 50 === 25 ? 2 * FRAME : FRAME), end: FLOOR, changes: 4 },
+    { name: 'one frame in 100 long is not', frames: 4000, interval: (s, i) => (i % 100 === 25 ? 2 * FRAME : FRAME), end: 1, changes: 0 },
     { name: 'long frames step it down to the floor and no further', frames: 2000, interval: () => 2 * FRAME, end: FLOOR, changes: 4 },
     { name: 'a stall is no slow frame', frames: 2000, interval: (s, i) => (i % 12 === 0 ? 2000 : FRAME), end: 1, changes: 0 },
     { name: 'a pause is no slow frame', frames: 2000, interval: (s, i) => (i % 12 === 0 ? null : FRAME), end: 1, changes: 0 },

@@ -47,7 +47,7 @@ test('a lower drawing density keeps the game\'s size, where touches land and the
     assert.deepStrictEqual(before.canvas, [w, h], 'the canvas starts at the game\'s size');
     assert.deepStrictEqual(before.density.game, [w, h]);
     const floor = before.density.floor;
-    assert.ok(floor > 0.5 && floor < 0.6, `one pixel per CSS pixel is the floor: ${floor}`);
+    assert.ok(Math.abs(floor * w - 0.75 * 844) < 1, `three quarters of a pixel per CSS pixel is the floor: ${floor}`);
     const spots = [
       { x: before.box[0] + before.box[2] * 0.8, y: before.box[1] + before.box[3] * 0.25 },
       { x: before.box[0] + before.box[2] * 0.45, y: before.box[1] + before.box[3] * 0.6 },
@@ -55,7 +55,7 @@ test('a lower drawing density keeps the game\'s size, where touches land and the
     const aims = [];
     for (const p of spots) aims.push(await aimFor(p));
     assert.notDeepStrictEqual(aims[0], aims[1], 'two spots, two aims');
-    for (const scale of [0.75, floor, 1]) {
+    for (const scale of [0.75, 844 / w, floor, 1]) {
       await page.evaluate(() => kobiPage.setDensity(1));
       const full = await shot('full');
       assert.deepStrictEqual([full.width, full.height], [w, h]);
@@ -74,6 +74,68 @@ test('a lower drawing density keeps the game\'s size, where touches land and the
         assert.deepStrictEqual(await aimFor(spots[i]), aims[i], `${label}: a finger at ${JSON.stringify(spots[i])} aims where it did`);
       }
     }
+  } finally {
+    await b.close();
+  }
+});
+
+test('a played page draws fewer pixels while frames run long and all of them once they are short again', async () => {
+  const b = await openBrowser({ width: 844, height: 390 });
+  try {
+    const page = await b.browser.newPage();
+    await page.emulate({ viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+                         userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/126.0.0.0 Mobile Safari/537.36' });
+    // Animation frames on a made-up clock: 1/60 s apart, then 40 ms (a phone that cannot keep
+    // up), then 1/60 s again.
+    await page.evaluateOnNewDocument(() => {
+      let t = 0;
+      window.kobiTestFrameMs = 1000 / 60;
+      let waiting = [];
+      // Every callback asked for before a frame gets that frame's time, as the browser does.
+      window.requestAnimationFrame = (cb) => {
+        if (!waiting.length) {
+          setTimeout(() => {
+            const now = waiting;
+            waiting = [];
+            t += window.kobiTestFrameMs;
+            now.forEach((f) => f(t));
+          }, 2);
+        }
+        waiting.push(cb);
+        return 0;
+      };
+    });
+    await page.goto(`${b.server.url}index.html`, { waitUntil: 'load' });
+    await page.waitForFunction(() => typeof kobiStarted !== 'undefined' && kobiStarted && kobiPage.screen() === 'Main_page', { timeout: 60000 });
+    const start = await page.evaluate(() => {
+      window.kobiTestSizes = [];
+      const set = kobiSetDensity;
+      kobiSetDensity = (s) => { set(s); window.kobiTestSizes.push([kobiCanvas.width, kobiCanvas.height]); };
+      const r = kobiCanvas.getBoundingClientRect();
+      return { density: kobiPage.density(), box: [r.left, r.top, r.width, r.height] };
+    });
+    await page.evaluate(() => { window.kobiTestFrameMs = 40; });
+    const [w, h] = start.density.game;
+    const atFloor = [Math.round(w * start.density.floor), Math.round(h * start.density.floor)];
+    await page.waitForFunction((f) => kobiCanvas.width === f[0], { timeout: 60000, polling: 50 }, atFloor);
+    await page.evaluate(() => { window.kobiTestFrameMs = 1000 / 60; });
+    await page.waitForFunction((full) => kobiCanvas.width === full, { timeout: 120000, polling: 50 }, w);
+    const end = await page.evaluate(() => {
+      const r = kobiCanvas.getBoundingClientRect();
+      return { sizes: window.kobiTestSizes, box: [r.left, r.top, r.width, r.height], density: kobiPage.density(), screen: kobiPage.screen() };
+    });
+    const widths = end.sizes.map((s) => s[0]);
+    const lowest = widths.indexOf(atFloor[0]);
+    assert.ok(lowest > 0, `stepped down to the floor ${atFloor}: ${JSON.stringify(end.sizes)}`);
+    for (let i = 1; i < widths.length; ++i) {
+      if (i <= lowest) assert.ok(widths[i] < widths[i - 1], `down in steps, then up in steps: ${widths}`);
+      else assert.ok(widths[i] > widths[i - 1], `down in steps, then up in steps: ${widths}`);
+    }
+    assert.strictEqual(widths[widths.length - 1], w);
+    end.sizes.forEach(([sw, sh]) => assert.ok(Math.abs(sw / sh - w / h) < 0.01, `${sw}x${sh} keeps the game's shape`));
+    assert.deepStrictEqual(end.box, start.box, 'the canvas keeps its box on the page');
+    assert.deepStrictEqual(end.density.game, [w, h], 'the game keeps its size');
+    assert.strictEqual(end.screen, 'Main_page');
   } finally {
     await b.close();
   }
