@@ -11,7 +11,7 @@ var KOBI_DENSITY = {
   slowWindow: 180,     // and over a longer stretch (3 s), fewer: a steady 1-2% of long frames
   slowAfter: 3,
   judgeAfter: 10,      // intervals needed after a step down before the next one
-  upAfter: 300,        // drawn frames (5 s at 60 Hz) with at most upLong long ones before a step up
+  upAfter: 600,        // drawn frames (10 s at 60 Hz) with at most upLong long ones before a step up
   upLong: 1,
   upMax: 1800,         // the wait for a step up doubles after each failed try, up to this (30 s)
   upHeld: 600,         // a step up undone within this many frames (10 s) failed
