@@ -30,7 +30,43 @@ void add_monster5_set(engine::Animation& a, const char* idle, const char* second
   }
 }
 
+/// Monster `c`'s moving frames (monster 5 in one of its two looks); its frame length into `delay`.
+void add_monster_frames(engine::Animation& moving, int c, bool second_look, float& delay) {
+  switch (c) {
+    case 1: add_range(moving, "mons1", 1, 3); break;
+    case 2: add_range(moving, "mons2", 1, 3); break;
+    case 3: add_range(moving, "mons3", 1, 3); break;
+    case 4: add_range(moving, "mons4", 1, 3); break;
+    case 5:
+      if (second_look)
+        add_monster5_set(moving, "mons511", "mons512", "mons513");
+      else
+        add_monster5_set(moving, "mons51", "mons52", "mons53");
+      delay = 0.5f;
+      break;
+    case 6: add_range(moving, "mons6", 1, 9); break;
+    case 7:
+      add_range(moving, "mons7", 1, 3);
+      for (const char* name : {"mons72", "mons73", "mons74"}) moving.addFrame(whole(name));
+      add_range(moving, "mons7", 3, 1);
+      delay = 0.2f;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+void CustomSprite::prefetch_monster(int c) {
+  // Both of monster 5's looks: which one comes is rolled only when it appears.
+  engine::Ptr<engine::Animation> frames = engine::Animation::create();
+  float delay = 0;
+  add_monster_frames(*frames, c, false, delay);
+  if (c == 5) add_monster_frames(*frames, c, true, delay);
+  engine::TextureCache& cache = engine::Director::get()->textures();
+  for (const std::string& name : frames->getFrames()) cache.prefetch(name);
+  cache.prefetch(numbered("fireball_mons", c));
+}
 
 engine::Ptr<CustomSprite> CustomSprite::create(const std::string& file) {
   engine::Ptr<CustomSprite> sprite = engine::make<CustomSprite>();
@@ -95,29 +131,9 @@ void CustomSprite::initialize_animations(int t, int c) {
     case kind::ground_vick: add_range(moving, "vick", 12, 1); delay = 0.12f; break;
     case kind::ground_monster: add_range(moving, "ground_monster", 3, 1); delay = 0.2f; break;
     case kind::monster:
-      switch (c) {
-        case 1: add_range(moving, "mons1", 1, 3); break;
-        case 2: add_range(moving, "mons2", 1, 3); break;
-        case 3: add_range(moving, "mons3", 1, 3); break;
-        case 4: add_range(moving, "mons4", 1, 3); break;
-        case 5:
-          // Two looks for the same monster, picked from the system's own random source.
-          variant_roll = int(engine::systemRandom().next() % 100);
-          if (variant_roll > 49)
-            add_monster5_set(moving, "mons511", "mons512", "mons513");
-          else
-            add_monster5_set(moving, "mons51", "mons52", "mons53");
-          delay = 0.5f;
-          break;
-        case 6: add_range(moving, "mons6", 1, 9); break;
-        case 7:
-          add_range(moving, "mons7", 1, 3);
-          for (const char* name : {"mons72", "mons73", "mons74"}) moving.addFrame(whole(name));
-          add_range(moving, "mons7", 3, 1);
-          delay = 0.2f;
-          break;
-        default: break;
-      }
+      // Two looks for monster 5, picked from the system's own random source.
+      if (c == 5) variant_roll = int(engine::systemRandom().next() % 100);
+      add_monster_frames(moving, c, c == 5 && variant_roll > 49, delay);
       break;
     default: break;  // the fireball keeps its picture
   }

@@ -43,6 +43,8 @@ class CustomSprite : public engine::Sprite {
   void set_values(int type, int category);
   /// Fills the moving, dying and blood animations from the kind's catalogue.
   void initialize_animations(int type, int category);
+  /// Asks for monster `category`'s pictures ahead of its coming (see TextureCache::prefetch).
+  static void prefetch_monster(int category);
   engine::Animation* get_mooving_animation() const { return mooving_animation.get(); }
   engine::Animation* get_dying_animation() const { return dying_animation.get(); }
   engine::Animation* get_blood_animation() const { return blood_animation.get(); }

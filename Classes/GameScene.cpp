@@ -89,6 +89,7 @@ bool GameScene::init() {
   stage = 1;
 
   set_menu_and_display();
+  prefetch_end_pictures();
 
   initialize_car_animation();
   add_car();

@@ -54,6 +54,8 @@ class GameScene : public Screen {
   void run_schedulers();
   void stop_schedulers();
   void update_distance();
+  /// Asks for the run's end pictures ahead (see TextureCache::prefetch).
+  void prefetch_end_pictures();
   void update_booster_distance_label();
   void enimies_appearing_logic();
   void reschedule_everything();

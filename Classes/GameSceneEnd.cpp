@@ -15,6 +15,8 @@ namespace {
 // Overlay tags and z-orders.
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
+constexpr const char* kSaveMeBackground = "save_bg.png";
+constexpr const char* kGameOverTitle = "game_over_text.png";
 
 void leave_for_after_game() { screen_common::change_scene(AfterGameScreen::scene()); }
 
@@ -25,6 +27,12 @@ int save_me_price() {
 }
 
 }  // namespace
+
+void GameScene::prefetch_end_pictures() {
+  // The big pictures of the run's end, which nearly every run shows: a browser decodes them
+  // while the run is played instead of holding the end up for them.
+  for (const char* name : {kSaveMeBackground, kGameOverTitle}) engine::Director::get()->textures().prefetch(name);
+}
 
 // ---- Overlay and weapon HUD ---------------------------------------------------------------
 
@@ -170,7 +178,7 @@ void GameScene::show_save_me() {
   is_paused = true;
   hide_weapon_hud();
 
-  auto background = engine::Sprite::create("save_bg.png");
+  auto background = engine::Sprite::create(kSaveMeBackground);
   background->setScale(scale_x, scale_y);
   background->setPosition(width / 2, height / 2);
   addChild(background, kSaveBackgroundZ, kSaveBackgroundTag);
@@ -333,7 +341,7 @@ void GameScene::middle_work_for_game_over() {
   const engine::Vec2 car = car_body ? car_body->getPosition() : engine::Vec2(width / 2, height / 2);
   create_particle_effect(kSkullsEffect, car);
 
-  auto title = engine::Sprite::create("game_over_text.png");
+  auto title = engine::Sprite::create(kGameOverTitle);
   title->setPosition(car);
   title->setScale(scale_y / 20);
   addChild(title, kEndTitleZ);

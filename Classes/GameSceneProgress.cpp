@@ -17,6 +17,8 @@ constexpr int kStageSwitches[7][10] = {
 };
 
 /// The monster number the fixed distances bring, or 0.
+constexpr int kMonsterPrefetchMetres = 40;
+
 int fixed_monster(int d) {
   switch (d) {
     case 300: return 1;
@@ -72,6 +74,10 @@ void GameScene::update_distance() {
   }
   if (booster_on) return;
 
+  // A monster's pictures are asked for ahead (10 s at the usual pace), so that a browser has
+  // decoded them when it comes instead of holding the run up for them.
+  if (int coming = fixed_monster(screen_common::saturated_add(d, kMonsterPrefetchMetres)))
+    CustomSprite::prefetch_monster(coming);
   // Each check on its own: 1200 m both drops a health pack and brings monster 4.
   if (d == 1275) witches_burst();
   if (d % 400 == 0) drop_health_packet();

@@ -30,6 +30,10 @@ EM_JS(int, kobi_packed_picture_size, (const char* name, int* size), {
 EM_JS(void, kobi_packed_picture_fill, (const char* name, unsigned texture), {
   Module['kobiData'].fill(UTF8ToString(name), GLctx, GL.textures[texture]);
 });
+EM_JS(void, kobi_packed_picture_prefetch, (const char* name), {
+  var data = Module['kobiData'];
+  if (data) data.prefetch(UTF8ToString(name));
+});
 
 namespace web {
 
@@ -238,6 +242,8 @@ engine::Ptr<engine::Texture> WebGlGraphics::loadTexture(const std::string& name)
   stbi_image_free(pixels);
   return engine::make<GlTexture>(name, id, w, h, channels == 3 || channels == 1);
 }
+
+void WebGlGraphics::prefetchTexture(const std::string& name) { kobi_packed_picture_prefetch(name.c_str()); }
 
 engine::Ptr<engine::Texture> WebGlGraphics::renderText(const std::string& fontName, float size,
                                                        const std::string& text) {

@@ -45,6 +45,7 @@ class WebGlGraphics : public engine::Graphics {
   /// A picture of the page's data packages, decoded by the browser (WebP or PNG) into the
   /// texture as soon as it is there; any other from the resource folder, decoded with stb_image.
   engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
+  void prefetchTexture(const std::string& name) override;
   /// White text with coverage in alpha, tinted by the vertex colour when drawn.
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,
                                           const std::string& text) override;

@@ -35,6 +35,9 @@ class Graphics {
   virtual ~Graphics() = default;
   /// Loads a picture by resource name ("car_body.png"); null when missing or undecodable.
   virtual Ptr<Texture> loadTexture(const std::string& name) = 0;
+  /// A hint that `name` will be loaded soon: a backend that decodes pictures in the background
+  /// (the browser's) starts on it now, so that the load finds it ready. Others load on the ask.
+  virtual void prefetchTexture(const std::string& name) { (void)name; }
   /// Renders one line of text in a TrueType font (resource name) at a pixel size; null when the font is missing.
   /// Empty text gives a texture of width 0 and the font's line height.
   virtual Ptr<Texture> renderText(const std::string& fontName, float size, const std::string& text) = 0;

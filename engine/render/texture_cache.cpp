@@ -22,6 +22,11 @@ Ptr<Texture> TextureCache::get(const std::string& name) {
 
 bool TextureCache::preload(const std::string& name) { return bool(get(name)); }
 
+void TextureCache::prefetch(const std::string& name) {
+  if (name.empty() || textures_.count(name) || missing_.count(name)) return;
+  graphics_.prefetchTexture(name);
+}
+
 void TextureCache::clear() { textures_.clear(); }
 
 }  // namespace engine

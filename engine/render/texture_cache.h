@@ -16,6 +16,9 @@ class TextureCache {
   Ptr<Texture> get(const std::string& name);
   /// Loads ahead of use; false when missing.
   bool preload(const std::string& name);
+  /// Lets the backend start on a picture that will be asked for soon, without waiting for it
+  /// (nothing when it is here already or known to be missing).
+  void prefetch(const std::string& name);
   /// Drops every cached picture (they stay alive while nodes show them).
   void clear();
 

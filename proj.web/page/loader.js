@@ -159,19 +159,31 @@ function kobiDecode(name) {
   return p;
 }
 
+// Decodes picture `name` (once its package is here) and keeps the bitmap for the ask to come;
+// once asked for, the ask has it.
+function kobiDecodeForLater(name) {
+  var p = kobiDecode(name);
+  p.then(function(bitmap) {
+    if (kobiData.decoding[name] === p) kobiData.decoded[name] = bitmap;
+  }, function() {});
+}
+
 function kobiDecodeAhead(i) {
   var files = kobiData.index.files;
   Object.keys(files).forEach(function(name) {
     var f = files[name];
     if (f[0] !== i || f.length !== 6 || kobiData.decoding[name]) return;
     if (i >= KOBI_PREDECODED_PACKS && f[3] * f[4] > KOBI_PREDECODED_PIXELS) return;
-    var p = kobiDecode(name);
-    p.then(function(bitmap) {
-      // Kept for the ask to come; once asked for, the ask has it.
-      if (kobiData.decoding[name] === p) kobiData.decoded[name] = bitmap;
-    }, function() {});
+    kobiDecodeForLater(name);
   });
 }
+
+/// The game's hint that it will ask for picture `name` soon (a big one that is otherwise
+/// decoded on the ask, holding a frame): decoded in the background from now on.
+kobiData.prefetch = function(name) {
+  var f = kobiData.index.files[name];
+  if (f && f.length === 6 && !kobiData.decoding[name]) kobiDecodeForLater(name);
+};
 
 function kobiUpload(gl, texture, bitmap) {
   if (gl.isTexture(texture) && !gl.isContextLost()) {

@@ -34,7 +34,9 @@ class RecordingGraphics : public NullGraphics {
     NullGraphics::drawTriangles(t, v, count, b);
     draws.push_back({t, std::vector<Vertex>(v, v + count), b});
   }
+  void prefetchTexture(const std::string& name) override { prefetched.push_back(name); }
   std::vector<Draw> draws;
+  std::vector<std::string> prefetched;
 };
 
 /// How many times tracked nodes were destroyed. Shared with the nodes, so a node the director

@@ -77,6 +77,18 @@ TEST_F(LabelSpriteTest, CacheLoadsEachPictureOnceAndReportsMissingOnesOnce) {
   EXPECT_EQ(s->getPictureName(), "");
 }
 
+// A hint reaches the backend only for a picture that is neither loaded nor known missing.
+TEST_F(LabelSpriteTest, PrefetchAsksTheBackendOnlyForPicturesNotYetLoaded) {
+  TextureCache& cache = director()->textures();
+  cache.get("a.png");
+  CaptureStderr();
+  cache.get("missing_prefetch_test.png");
+  GetCapturedStderr();
+  for (const char* name : {"a.png", "missing_prefetch_test.png", "", "b.png"}) cache.prefetch(name);
+  EXPECT_EQ(graphics.prefetched, std::vector<std::string>{"b.png"});
+  EXPECT_EQ(graphics.texturesLoaded(), 1);  // a hint loads nothing itself
+}
+
 TEST_F(LabelSpriteTest, ClearedCacheKeepsShownPicturesAlive) {
   Ptr<Sprite> s = Sprite::create("a.png");
   director()->textures().clear();

@@ -54,7 +54,9 @@ class ManifestGraphics : public NullGraphics {
     if (!t && !manifest_loaded) t = make<Texture>(name, kDefaultSize, kDefaultSize);
     return t;
   }
+  void prefetchTexture(const std::string& name) override { prefetched.push_back(name); }
   bool manifest_loaded = false;
+  std::vector<std::string> prefetched;  ///< the hints, in order
 };
 
 class GameTest : public ::testing::Test {

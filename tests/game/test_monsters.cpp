@@ -312,5 +312,32 @@ TEST_F(MonsterTest, ASingleHitStillShakesFlashesAndSoundsOnce) {
   EXPECT_NE(game->getPosition(), Vec2(0, 0));  // the jolts have begun
 }
 
+// A browser decodes a big picture in the background only when it is told ahead: each fixed
+// monster's pictures are asked for 40 m before it comes, and they are the ones it then shows.
+TEST_F(MonsterTest, EachFixedMonstersPicturesAreAskedForAheadAndAreTheOnesItShows) {
+  startRun(1);
+  // The run's end, shown in nearly every run, is asked for as the run is set up.
+  for (const char* end : {"save_bg.png", "game_over_text.png"})
+    EXPECT_NE(std::find(graphics.prefetched.begin(), graphics.prefetched.end(), end), graphics.prefetched.end()) << end;
+  for (int number = 1; number <= 7; ++number) {
+    SCOPED_TRACE(number);
+    graphics.prefetched.clear();
+    settings->setInt("distance", 300 * number - 41);
+    game->update_distance();  // 40 m before the monster
+    const std::vector<std::string> asked = graphics.prefetched;
+    EXPECT_FALSE(game->monster_on);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "fireball_mons" + std::to_string(number) + ".png"), asked.end());
+    if (number == 5) {  // which of its two looks comes is rolled only when it appears
+      for (const char* look : {"mons51.png", "mons511.png"})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), look), asked.end()) << look;
+    }
+    CustomSprite shown;
+    shown.initialize_animations(kind::monster, number);
+    ASSERT_FALSE(shown.get_mooving_animation()->getFrames().empty());
+    for (const std::string& frame : shown.get_mooving_animation()->getFrames())
+      EXPECT_NE(std::find(asked.begin(), asked.end(), frame), asked.end()) << frame;
+  }
+}
+
 }  // namespace
 }  // namespace gametest
