@@ -41,6 +41,27 @@ constexpr long kMaxFrames = 60L * 60 * 20;  // a run that lasts 20 simulated min
 // The q-th quantile (q from 0 to 1), interpolated, as --stats reports them.
 double percentile(const std::vector<double>& v, double q) { return desktop::FrameStats::percentile(v, 100 * q); }
 
+// Frames played and the wall seconds they took.
+struct Played {
+  long frames = 0;
+  double wall = 0;
+};
+
+// Plays up to `frames` frames, or until the bot's run ends.
+Played play(World& w, bench::Bot* bot, long frames) {
+  const double t0 = bench::now();
+  Played p;
+  for (; p.frames < frames; ++p.frames) {
+    if (bot) {
+      bot->beforeFrame();
+      if (bot->finished()) break;
+    }
+    w.frame();
+  }
+  p.wall = bench::now() - t0;
+  return p;
+}
+
 // ---- Many runs ------------------------------------------------------------------------------
 
 int manyRuns(World& w, int runs, int level, uint32_t firstSeed) {
@@ -51,15 +72,9 @@ int manyRuns(World& w, int runs, int level, uint32_t firstSeed) {
     const int startCoins = 100000;
     w.prepareRun(level, firstSeed + uint32_t(r), startCoins);
     bench::Bot bot(w.session->touches, bench::Bot::Plan());
-    const double t0 = bench::now();
-    long frames = 0;
-    while (frames < kMaxFrames) {
-      bot.beforeFrame();
-      if (bot.finished()) break;
-      w.frame();
-      ++frames;
-    }
-    wall += bench::now() - t0;
+    const Played p = play(w, &bot, kMaxFrames);
+    const long frames = p.frames;
+    wall += p.wall;
     simulated += double(frames) / 60.0;
     if (frames >= kMaxFrames) ++cut;
     distance.push_back(w.settings->getInt("distance"));
@@ -160,17 +175,8 @@ int drawn(World& w, uint32_t seed, const std::string& shots) {
 
 // Times faster than real time of `frames` frames (or until the bot's run ends).
 double speedOf(World& w, bench::Bot* bot, long frames) {
-  const double t0 = bench::now();
-  long f = 0;
-  for (; f < frames; ++f) {
-    if (bot) {
-      bot->beforeFrame();
-      if (bot->finished()) break;
-    }
-    w.frame();
-  }
-  const double wall = bench::now() - t0;
-  return (double(f) / 60.0) / wall;
+  const Played p = play(w, bot, frames);
+  return (double(p.frames) / 60.0) / p.wall;
 }
 
 int headless(World& w, uint32_t seed, int reps) {
@@ -235,15 +241,9 @@ double busyRunsIn(const std::string& resources, const std::string& parent, uint3
     for (int run = 0; run < kRunsTimed; ++run) {
       w.prepareRun(1, seed, 600);
       bench::Bot bot(w.session->touches, bench::Bot::Plan());
-      const double t0 = bench::now();
-      long f = 0;
-      for (; f < kMaxFrames; ++f) {
-        bot.beforeFrame();
-        if (bot.finished()) break;
-        w.frame();
-      }
-      wall += bench::now() - t0;
-      frames += double(f);
+      const Played p = play(w, &bot, kMaxFrames);
+      wall += p.wall;
+      frames += double(p.frames);
     }
     speed = (frames / 60.0) / wall;
   }

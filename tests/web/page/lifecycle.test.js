@@ -110,17 +110,9 @@ test('a non-web address in kobi.conf opens nothing; a web one opens a tab withou
 
 /// A tap where the game draws (x, y) of its own screen, with a finger (the game's size, not the
 /// canvas's drawing buffer, which follows the frame rate).
-async function tapGamePoint(page, x, y) {
-  const p = await page.evaluate(
-    (gx, gy) => {
-      const r = document.querySelector('canvas').getBoundingClientRect();
-      const [w, h] = window.kobiPage.density().game;
-      return { x: r.left + (gx * r.width) / w, y: r.top + (1 - gy / h) * r.height };
-    },
-    x,
-    y,
-  );
-  await page.touchscreen.tap(p.x, p.y);
+async function tapGamePoint(g, x, y) {
+  const p = await g.pagePoint(x, y, await g.page.evaluate(() => window.kobiPage.density().game));
+  await g.page.touchscreen.tap(p.x, p.y);
 }
 
 /// Where the buttons of `screen` are on the phone, from the automation page at its game size.
@@ -158,15 +150,15 @@ test('a run sent away (tab hidden, phone turned upright) comes back paused', asy
       await g.page.waitForFunction(() => window.kobiPage.mainPageAt !== null, { timeout: 60000, polling: 50 });
       await screenIs('Main_page');
       await sleep(2000);  // the buttons slide in
-      await tapGamePoint(g.page, ...main[3]);
+      await tapGamePoint(g, ...main[3]);
       if (first) {
         await screenIs('comic');
         await sleep(1000);
-        await tapGamePoint(g.page, ...comic[1]);
+        await tapGamePoint(g, ...comic[1]);
       }
       await screenIs('GameScene');
       await sleep(2000);  // the shop opens
-      await tapGamePoint(g.page, ...run[6]);
+      await tapGamePoint(g, ...run[6]);
       assert.strictEqual(await driving(g.page), true, 'the run plays');
     };
     const comesBackPaused = async (what) => {
