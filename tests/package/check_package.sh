@@ -70,6 +70,7 @@ grep -q "^License: OFL-1.1" "$root/usr/share/doc/kobi/copyright" || fail "the co
 first=$(zcat "$root/usr/share/doc/kobi/changelog.gz" | sed -n 1p)
 case "$first" in "kobi ($(dpkg-deb -f "$deb" Version)) "*) ;; *) fail "the changelog starts: $first" ;; esac
 zgrep -q '^.TH KOBI 6' "$root/usr/share/man/man6/kobi.6.gz" || fail "no manual page kobi.6"
+zgrep -q 'scores_url' "$root/usr/share/man/man6/kobi.6.gz" || fail "the manual page does not tell of scores_url"
 
 # The binary from the package, run from there: it finds its resources from its own prefix.
 "$bin" --version | grep -q '^kobi [0-9]' || fail "--version does not print the version"
