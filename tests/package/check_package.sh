@@ -86,20 +86,20 @@ if grep -qi "missing\|cannot" "$home/err.txt"; then cat "$home/err.txt"; fail "t
 # Installed by hand to a prefix of the player's own: the binary on PREFIX/bin, its resources
 # apart from the player's progress (PREFIX/share/kobi is the game's data folder for the prefix
 # ~/.local), it runs from there, and the uninstall target takes away every file and nothing else.
-local=$home/local
-mkdir -p "$local/share/kobi"
-echo "coins=915000" > "$local/share/kobi/settings.txt"  # the player's progress, never installed
-cmake --install "$work/build" --prefix "$local" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
-[ -x "$local/bin/kobi" ] || fail "cmake --install to a home prefix put no bin/kobi"
-"$local/bin/kobi" --version | grep -q '^kobi [0-9]' || fail "the binary installed to a home prefix does not run"
-[ "$(ls "$local/share/kobi")" = settings.txt ] || fail "installed beside the progress: $(ls "$local/share/kobi")"
+prefix=$home/local
+mkdir -p "$prefix/share/kobi"
+echo "coins=915000" > "$prefix/share/kobi/settings.txt"  # the player's progress, never installed
+cmake --install "$work/build" --prefix "$prefix" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+[ -x "$prefix/bin/kobi" ] || fail "cmake --install to a home prefix put no bin/kobi"
+"$prefix/bin/kobi" --version | grep -q '^kobi [0-9]' || fail "the binary installed to a home prefix does not run"
+[ "$(ls "$prefix/share/kobi")" = settings.txt ] || fail "installed beside the progress: $(ls "$prefix/share/kobi")"
 answers=$(printf '%s\n' '{"cmd":"step","seconds":2}' '{"cmd":"nodes"}' |
-  (cd / && env -i HOME="$home" PATH=/usr/bin:/bin "$local/bin/kobi" --headless --settings "$home/settings.txt" 2> "$home/err.txt")) ||
+  (cd / && env -i HOME="$home" PATH=/usr/bin:/bin "$prefix/bin/kobi" --headless --settings "$home/settings.txt" 2> "$home/err.txt")) ||
   { cat "$home/err.txt"; fail "the binary installed to a home prefix failed"; }
 grep -q '"picture":"m_3.png"' <<<"$answers" || { cat "$home/err.txt"; fail "the home install did not find its resources"; }
 if grep -qi "missing\|cannot" "$home/err.txt"; then cat "$home/err.txt"; fail "the home install could not load everything"; fi
 cmake --build "$work/build" --target uninstall > "$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "uninstall"; }
-left=$(cd "$local" && find . -type f -o -type l)
+left=$(cd "$prefix" && find . -type f -o -type l)
 [ "$left" = ./share/kobi/settings.txt ] || fail "the uninstall left: $left"
-[ ! -e "$local/share/games/kobi" ] || fail "the uninstall left the resources' folder"
+[ ! -e "$prefix/share/games/kobi" ] || fail "the uninstall left the resources' folder"
 echo "package checks passed"
