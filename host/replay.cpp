@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "AppDelegate.h"
+#include "CoinPurchases.h"
 #include "GameScene.h"
 #include "automation.h"
 #include "engine/base/files.h"
@@ -198,6 +199,8 @@ void Replayer::start() {
   d->setServices(s);
   d->setWinSize(engine::Size(r_.width, r_.height));
   app_ = std::make_unique<AppDelegate>("GameScene");
+  // As the launch does: a coin pack's credit that arrived during the run is paid on replay too.
+  CoinPurchases::install();
   if (r_.paused) d->pause();
   engine::setRunSeeds(engine::RunSeeds{r_.runSeed, r_.systemSeed});
   if (r_.fade > 0) {

@@ -126,16 +126,22 @@ int alreadyRunning(const host::Options& o, const std::string& settingsPath, cons
 
 }  // namespace
 
+std::string resourceDirFor(const std::string& binary) {
+  const std::string bin = host::folderOf(binary);
+  const std::string prefix = host::folderOf(bin);
+  // Beside the binary in a build folder; under the prefix of an installed PREFIX/bin/kobi (a home
+  // prefix's share/games/kobi) or PREFIX/games/kobi (the system's share/kobi).
+  for (const std::string& dir : {bin + "/Resources", prefix + "/share/games/kobi/Resources"})
+    if (::access(dir.c_str(), R_OK | X_OK) == 0) return dir;
+  return prefix + "/share/kobi/Resources";
+}
+
 std::string defaultResourceDir() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "Resources";
   buf[n] = '\0';
-  // Beside the binary in a build folder; PREFIX/share/kobi/Resources for PREFIX/bin/kobi.
-  const std::string bin = host::folderOf(buf);
-  const std::string beside = bin + "/Resources";
-  if (::access(beside.c_str(), R_OK | X_OK) == 0) return beside;
-  return host::folderOf(bin) + "/share/kobi/Resources";
+  return resourceDirFor(buf);
 }
 
 int runGame(const host::Options& o) {

@@ -7,8 +7,11 @@
 
 namespace desktop {
 
-/// Resources/ beside the running binary (found through /proc/self/exe), or, for an installed
-/// PREFIX/bin/kobi, PREFIX/share/kobi/Resources.
+/// Where the game's resources are for the binary at `binary`: Resources/ beside it (a build
+/// folder), else PREFIX/share/games/kobi/Resources (installed to a home prefix) when it is there,
+/// else PREFIX/share/kobi/Resources (a system install or the Debian package).
+std::string resourceDirFor(const std::string& binary);
+/// resourceDirFor() the running binary (found through /proc/self/exe).
 std::string defaultResourceDir();
 /// Runs the game as the options say; returns the process exit status.
 int runGame(const host::Options& options);

@@ -1,5 +1,6 @@
-# Installing the desktop game (cmake --install build --prefix PREFIX) and packaging it for Debian
-# (cpack -G DEB in the build folder). The binary finds its resources in PREFIX/share/kobi.
+# Installing the desktop game (cmake --install build --prefix PREFIX), taking it out again (the
+# uninstall target) and packaging it for Debian (cpack -G DEB in the build folder). The binary
+# finds its resources from its own prefix.
 include(GNUInstallDirs)
 
 # Who answers for the package: its Maintainer field, the copyright file and the changelog.
@@ -8,21 +9,32 @@ set(KOBI_MAINTAINER "Kobi developers <kobi-game@users.noreply.github.com>" CACHE
 
 # The binary goes where the system keeps games (PREFIX/games, on the PATH of Debian's users) for
 # the system prefixes /usr and /usr/local, and into PREFIX/bin anywhere else (~/.local/bin). The
-# prefix is only known at install time, so the choice is made then.
+# pictures, sounds and fonts go to PREFIX/share/kobi for the system prefixes, and elsewhere to
+# PREFIX/share/games/kobi: in ~/.local/share/kobi they would lie among the player's progress (the
+# game's own data folder there). The prefix is only known at install time, so the choice is made
+# then. Every generated file is installed but the contact sheet of all pictures, which is for
+# looking at the assets.
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" OR CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
     set(kobi_bindir \"\${CMAKE_INSTALL_PREFIX}/games\")
+    set(kobi_datadir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kobi\")
   else()
     set(kobi_bindir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(kobi_datadir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/games/kobi\")
   endif()
   file(INSTALL DESTINATION \"\${kobi_bindir}\" TYPE EXECUTABLE FILES \"$<TARGET_FILE:kobi>\")
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${kobi_bindir}/kobi\")
   endif()
+  file(INSTALL DESTINATION \"\${kobi_datadir}/Resources\" TYPE DIRECTORY FILES \"${KOBI_RESOURCE_DIR}/\"
+       PATTERN \".tmp-*\" EXCLUDE PATTERN \"contact_sheet.png\" EXCLUDE)
 ")
-# Every generated file but the contact sheet of all pictures, which is for looking at the assets.
-install(DIRECTORY ${KOBI_RESOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kobi/Resources
-        PATTERN ".tmp-*" EXCLUDE PATTERN "contact_sheet.png" EXCLUDE)
+# What an install put down (the build folder's install_manifest.txt), taken away again:
+# cmake --build build --target uninstall.
+add_custom_target(uninstall
+                  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+                          -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+                  VERBATIM)
 install(FILES ${CMAKE_SOURCE_DIR}/proj.desktop/kobi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/proj.desktop/kobi.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         RENAME io.github.kobi_game.kobi.metainfo.xml)

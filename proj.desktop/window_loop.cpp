@@ -41,15 +41,18 @@ void follow(SDL_Window* window, WindowState& state) {
   state.y = y;
 }
 
+bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
 // A new window's position is taken by many window managers as its frame's, while SDL reports
-// (and, once the window is framed, sets) the window's own. Where the window landed off by its
-// frame's top left, it is put back once it is framed, so that it opens where it was left
-// instead of creeping by the frame at every launch.
-void settle(SDL_Window* window, const WindowState& opened, int x, int y) {
+// (and, once the window is framed, sets) the window's own; the same happens to a window that
+// comes out of fullscreen. Where the window landed off by its frame's top left, it is put back
+// once it is framed, so that it opens where it was left instead of creeping by the frame at
+// every launch or every return from fullscreen.
+void settle(SDL_Window* window, const WindowState& place, int x, int y) {
   int top = 0, left = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) return;
-  const int dx = x - *opened.x, dy = y - *opened.y;
-  if ((dx || dy) && dx == left && dy == top) SDL_SetWindowPosition(window, *opened.x, *opened.y);
+  const int dx = x - *place.x, dy = y - *place.y;
+  if ((dx || dy) && dx == left && dy == top) SDL_SetWindowPosition(window, *place.x, *place.y);
 }
 
 }  // namespace
@@ -71,9 +74,12 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
     events.setGeometry(engine::Size(float(ww), float(wh)), engine::Size(float(ow), float(oh)), fitFrame(r, game));
   };
   fit();
-  // The window manager's first placement of a window opened where it was left.
+  // The window manager's first placement of a window opened where it was left, or of one that
+  // has just left fullscreen (back where it was before, or where it was remembered).
+  WindowState place = opened;
   bool settling = opened.x && opened.y && !opened.fullscreen;
-  const Uint64 settleUntil = SDL_GetTicks64() + 2000;
+  Uint64 settleUntil = SDL_GetTicks64() + 2000;
+  bool wasFullscreen = isFullscreen(window);
 
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 period = freq / 60;
@@ -84,14 +90,21 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
     SDL_Event e;
     while (running && SDL_PollEvent(&e)) {
       if (e.type == SDL_WINDOWEVENT) {
-        if (e.window.event == SDL_WINDOWEVENT_MOVED && settling) {
+        if (e.window.event == SDL_WINDOWEVENT_MOVED && settling && !isFullscreen(window)) {
           settling = false;
-          settle(window, opened, e.window.data1, e.window.data2);
+          settle(window, place, e.window.data1, e.window.data2);
         }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
           follow(window, state);
       }
       running = events.handle(e);
+      const bool fullscreen = isFullscreen(window);
+      if (wasFullscreen && !fullscreen && state.x && state.y) {
+        place = state;
+        settling = true;
+        settleUntil = SDL_GetTicks64() + 2000;
+      }
+      wasFullscreen = fullscreen;
     }
     if (!running) break;
     if (settling && SDL_GetTicks64() > settleUntil) settling = false;
@@ -122,7 +135,7 @@ int windowLoop(host::Session& session, SDL_Window* window, SdlGraphics& graphics
   }
   // Windowed now: the window as it is. Fullscreen: the window as it was before, and fullscreen.
   follow(window, state);
-  state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  state.fullscreen = isFullscreen(window);
   if (!statePath.empty()) saveWindowState(statePath, state);
   if (stats) std::fputs(stats->report().c_str(), stdout);
   return 0;

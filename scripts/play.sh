@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF
+./scripts/configure-build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF
 cmake --build build -j "$(nproc)" --target kobi
 exec ./build/kobi "$@"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build-web.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF
+./scripts/configure-build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBI_TESTS=OFF -DKOBI_BENCH=OFF
 # The game too: the server verifies only runs of its own game version, so build/kobi must match.
 cmake --build build -j "$(nproc)" --target kobi-scores kobi_assets kobi
 port=${PORT:-8090}

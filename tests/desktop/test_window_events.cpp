@@ -328,4 +328,49 @@ TEST_F(WindowEventsTest, SdlTextGoesToTheNameBoxWhileItIsOpenAndOnlyThen) {
   services_->setScores(nullptr);
 }
 
+// A save-me prompt as the host sees it: one button that pays to continue.
+struct PromptScreen : Screen {
+  bool init() override {
+    if (!Screen::init()) return false;
+    engine::Ptr<engine::Menu> menu = engine::Menu::create({});
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+    auto pay = engine::MenuItemImage::create("save.png", "save.png", [this](engine::MenuItem*) { ++paid; });
+    pay->setPosition(512, 384);
+    menu->addItem(pay);
+    set_role(pay.get(), ButtonRole::Continue);
+    return true;
+  }
+  int paid = 0;
+};
+
+TEST_F(WindowEventsTest, AfterAltTabAltIsNotHeldAndEnterPaysOnTheSaveMePrompt) {
+  graphics_.addPicture("save.png", 120, 60);
+  engine::Ptr<PromptScreen> prompt = engine::make<PromptScreen>();
+  ASSERT_TRUE(prompt->init());
+  engine::Ptr<engine::Scene> scene = engine::Scene::create();
+  scene->addChild(prompt);
+  engine::Director::get()->replaceScene(scene, 0, engine::Color3B::white());
+  for (int i = 0; i < 3; ++i) engine::Director::get()->mainLoop(1.0f / 60);
+  ASSERT_EQ(engine::Director::get()->getRunningScreen(), prompt.get());
+  auto keyUp = [&](SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    return events_->handle(e);
+  };
+  // Alt held in the window: Enter is Alt+Enter (full screen), not the prompt's button.
+  key(SDLK_LALT, KMOD_LALT);
+  key(SDLK_RETURN, KMOD_LALT);
+  keyUp(SDLK_RETURN);
+  EXPECT_EQ(prompt->paid, 0);
+  keyUp(SDLK_LALT);
+  // Alt-Tab: Alt goes down in this window and comes up in the one Tab switched to.
+  key(SDLK_LALT, KMOD_LALT);
+  window(SDL_WINDOWEVENT_FOCUS_LOST);
+  window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  key(SDLK_RETURN, KMOD_NONE);
+  EXPECT_EQ(prompt->paid, 1) << "Enter after Alt-Tab did not pay";
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 # it: lintian finds no error and no warning, the runtime dependencies with the versions the binary
 # needs, every file the desktop entry and the metainfo name, the copyright file, changelog and
 # manual page, and that the binary taken out of the package runs headless from there to the main
-# page. A plain `cmake --install` to a home prefix puts the binary on that prefix's bin.
+# page. A plain `cmake --install` to a home prefix puts the binary on that prefix's bin, its
+# resources away from the player's progress, and the uninstall target takes it all away again.
 # usage: check_package.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 src=$1
@@ -69,6 +70,7 @@ grep -q "^License: OFL-1.1" "$root/usr/share/doc/kobi/copyright" || fail "the co
 first=$(zcat "$root/usr/share/doc/kobi/changelog.gz" | sed -n 1p)
 case "$first" in "kobi ($(dpkg-deb -f "$deb" Version)) "*) ;; *) fail "the changelog starts: $first" ;; esac
 zgrep -q '^.TH KOBI 6' "$root/usr/share/man/man6/kobi.6.gz" || fail "no manual page kobi.6"
+zgrep -q 'scores_url' "$root/usr/share/man/man6/kobi.6.gz" || fail "the manual page does not tell of scores_url"
 
 # The binary from the package, run from there: it finds its resources from its own prefix.
 "$bin" --version | grep -q '^kobi [0-9]' || fail "--version does not print the version"
@@ -81,8 +83,23 @@ grep -q '"screen":"Main_page"' <<<"$answers" || { cat "$home/err.txt"; fail "the
 grep -q '"picture":"m_3.png"' <<<"$answers" || fail "the main page has no play button"
 if grep -qi "missing\|cannot" "$home/err.txt"; then cat "$home/err.txt"; fail "the packaged binary could not load everything"; fi
 
-# Installed by hand to a prefix of the player's own: the binary on PREFIX/bin, and it runs.
-cmake --install "$work/build" --prefix "$home/local" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
-[ -x "$home/local/bin/kobi" ] || fail "cmake --install to a home prefix put no bin/kobi"
-"$home/local/bin/kobi" --version | grep -q '^kobi [0-9]' || fail "the binary installed to a home prefix does not run"
+# Installed by hand to a prefix of the player's own: the binary on PREFIX/bin, its resources
+# apart from the player's progress (PREFIX/share/kobi is the game's data folder for the prefix
+# ~/.local), it runs from there, and the uninstall target takes away every file and nothing else.
+prefix=$home/local
+mkdir -p "$prefix/share/kobi"
+echo "coins=915000" > "$prefix/share/kobi/settings.txt"  # the player's progress, never installed
+cmake --install "$work/build" --prefix "$prefix" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+[ -x "$prefix/bin/kobi" ] || fail "cmake --install to a home prefix put no bin/kobi"
+"$prefix/bin/kobi" --version | grep -q '^kobi [0-9]' || fail "the binary installed to a home prefix does not run"
+[ "$(ls "$prefix/share/kobi")" = settings.txt ] || fail "installed beside the progress: $(ls "$prefix/share/kobi")"
+answers=$(printf '%s\n' '{"cmd":"step","seconds":2}' '{"cmd":"nodes"}' |
+  (cd / && env -i HOME="$home" PATH=/usr/bin:/bin "$prefix/bin/kobi" --headless --settings "$home/settings.txt" 2> "$home/err.txt")) ||
+  { cat "$home/err.txt"; fail "the binary installed to a home prefix failed"; }
+grep -q '"picture":"m_3.png"' <<<"$answers" || { cat "$home/err.txt"; fail "the home install did not find its resources"; }
+if grep -qi "missing\|cannot" "$home/err.txt"; then cat "$home/err.txt"; fail "the home install could not load everything"; fi
+cmake --build "$work/build" --target uninstall > "$work/uninstall.log" 2>&1 || { cat "$work/uninstall.log"; fail "uninstall"; }
+left=$(cd "$prefix" && find . -type f -o -type l)
+[ "$left" = ./share/kobi/settings.txt ] || fail "the uninstall left: $left"
+[ ! -e "$prefix/share/games/kobi" ] || fail "the uninstall left the resources' folder"
 echo "package checks passed"
