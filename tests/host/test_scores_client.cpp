@@ -147,3 +147,88 @@ TEST_F(ScoresClientTest, ANewNameIsKeptAndSignedIntoTheNextRuns) {
   ASSERT_EQ(platform.requests.size(), 1u);
   EXPECT_NE(platform.requests[0].body.find("\"name\":\"Kobi the driver of t\""), std::string::npos);
 }
+
+// ---- Faults of the queue and the player's file ----------------------------------------------------
+
+TEST_F(ScoresClientTest, AnEmptyOrUnreadableQueueFileIsSetAsideAndTheRunsBehindItAreSent) {
+  for (const char* bad : {"", "{not json", "[1,2]"}) {
+    SCOPED_TRACE(std::string("queue file holding \"") + bad + "\"");
+    std::filesystem::remove_all(folder_.path() + "/s.scores");
+    {
+      auto client = open();
+      client->submit("the run behind it", 70, 70);
+    }
+    std::ofstream(queue() + "/00000000000000001-broken.json") << bad;  // oldest: at the head
+    auto client = open();
+    client->tick(0.1);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_FALSE(platform.requests[0].body.empty());  // never a GET to the runs' address
+    EXPECT_NE(platform.requests[0].body.find("\"distance\":70"), std::string::npos);
+    platform.answer(202, R"({"id":3})");
+    EXPECT_EQ(filesIn(queue()), 0u);
+    EXPECT_EQ(filesIn(folder_.path() + "/s.scores/refused"), 1u);  // kept for the player to see
+    platform.requests.clear();
+  }
+}
+
+TEST_F(ScoresClientTest, APlayerFileWhoseKeyIsCutShortIsToldAndItsRunsWaitForTheKey) {
+  std::string whole;
+  {
+    auto client = open();
+    whole = std::string(std::istreambuf_iterator<char>(std::ifstream(folder_.path() + "/s.scores/player.txt").rdbuf()), {});
+  }
+  const std::string file = folder_.path() + "/s.scores/player.txt";
+  std::ofstream(file, std::ios::trunc) << whole.substr(0, 40);  // cut short inside the key
+  {
+    testing::internal::CaptureStderr();
+    auto client = open();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(client->enabled());
+    EXPECT_EQ(client->noticeCount(), 1u);
+    EXPECT_NE(client->notice().find("scores are not sent"), std::string::npos) << client->notice();
+    client->submit("played while the key was damaged", 90, 90);
+    client->tick(1);
+    EXPECT_TRUE(platform.requests.empty());
+  }
+  EXPECT_EQ(platform.keysMade, 1);  // the damaged key was never replaced
+  std::ofstream(file, std::ios::trunc) << whole;  // the player restores the file
+  auto client = open();
+  ASSERT_TRUE(client->enabled());
+  client->tick(0.1);
+  ASSERT_EQ(platform.requests.size(), 1u);
+  EXPECT_NE(platform.requests[0].body.find("\"distance\":90"), std::string::npos);
+  EXPECT_NE(platform.requests[0].body.find("\"signature\":\"signed:"), std::string::npos);
+}
+
+TEST_F(ScoresClientTest, ADanglingPlayerFileLinkIsNeverReplacedByANewKey) {
+  std::filesystem::create_directories(folder_.path() + "/s.scores");
+  const std::string file = folder_.path() + "/s.scores/player.txt";
+  std::filesystem::create_symlink(folder_.path() + "/usb-stick/player.txt", file);
+  testing::internal::CaptureStderr();
+  auto client = open();
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(client->enabled());
+  EXPECT_EQ(platform.keysMade, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_NE(client->notice().find("usb-stick/player.txt"), std::string::npos) << client->notice();
+  EXPECT_NE(client->notice().find("scores are not sent"), std::string::npos) << client->notice();
+}
+
+TEST_F(ScoresClientTest, LeftoverTemporaryFilesAreRemovedAndTheKeyIsNeverReadableByOthers) {
+  { auto client = open(); }
+  const std::string dir = folder_.path() + "/s.scores";
+  // What a kill mid-write leaves: temporary files of a process that is gone.
+  for (const std::string& f : {dir + "/player.txt.tmp-999999-1", queue() + "/00000000000000001-aa.json.tmp-999999-2"})
+    std::ofstream(f) << "secret 1234";
+  std::ofstream(queue() + "/notes.tmp-x") << "not ours";  // not of that form: left alone
+  auto client = open();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/player.txt.tmp-999999-1"));
+  EXPECT_FALSE(std::filesystem::exists(queue() + "/00000000000000001-aa.json.tmp-999999-2"));
+  EXPECT_TRUE(std::filesystem::exists(queue() + "/notes.tmp-x"));
+  struct stat st;
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);  // nothing inside is reachable by other users
+  ASSERT_TRUE(client->setName("Kobi"));
+  ASSERT_EQ(stat((dir + "/player.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
