@@ -26,6 +26,7 @@ using overlay::unit;
 using overlay::kFont;
 
 const double kNoticeSeconds = 2.0;
+const double kToldSeconds = 6.0;  // a problem with the player's files, long enough to read
 
 // Overlay colours.
 const engine::Color4B kButton(230, 160, 40, 255);
@@ -399,11 +400,28 @@ void HostServices::settleSales() {
   }
 }
 
+void HostServices::tell(const std::string& text) {
+  if (text.empty()) return;
+  if (noticeText_.empty())
+    showNotice(text, kToldSeconds);
+  else
+    toTell_.push_back(text);
+}
+
 void HostServices::tick(double seconds) {
   settleSales();
+  leaderboard_.tick(seconds);
+  if (scores_ && scores_->noticeCount() != scoresNotices_) {
+    scoresNotices_ = scores_->noticeCount();
+    tell(scores_->notice());
+  }
   if (noticeNode_) {
     noticeLeft_ -= seconds;
     if (noticeLeft_ <= 1e-9) showNotice("", 0);
+  }
+  if (noticeText_.empty() && !toTell_.empty()) {
+    showNotice(toTell_.front(), kToldSeconds);
+    toTell_.erase(toTell_.begin());
   }
   if (setup_.platform) setup_.platform->tick();
   if (scores_) scores_->tick(seconds);

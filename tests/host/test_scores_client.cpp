@@ -232,3 +232,68 @@ TEST_F(ScoresClientTest, LeftoverTemporaryFilesAreRemovedAndTheKeyIsNeverReadabl
   ASSERT_EQ(stat((dir + "/player.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+TEST_F(ScoresClientTest, ARunTheDiskRefusesIsToldSentFromMemoryAndWrittenWhenTheDiskTakesItAgain) {
+  auto client = open();
+  std::filesystem::remove_all(queue());
+  std::ofstream(queue()) << "a file where the queue's folder was";
+  testing::internal::CaptureStderr();
+  client->submit("played on a full disk", 80, 80);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(client->noticeCount(), 1u);
+  EXPECT_NE(client->notice().find("tries again"), std::string::npos) << client->notice();
+  EXPECT_EQ(client->queued(), 1u);
+  client->tick(0.1);
+  ASSERT_EQ(platform.requests.size(), 1u);  // not lost: sent from memory meanwhile
+  EXPECT_NE(platform.requests[0].body.find("\"distance\":80"), std::string::npos);
+  platform.answer(0);  // the server is down too
+  std::filesystem::remove(queue());
+  client->tick(6);  // the disk takes it again
+  EXPECT_EQ(filesIn(queue()), 1u);
+  client.reset();
+  platform.requests.clear();
+  auto again = open();  // and it is there after a restart
+  again->tick(0.1);
+  ASSERT_EQ(platform.requests.size(), 1u);
+  EXPECT_NE(platform.requests.back().body.find("\"distance\":80"), std::string::npos);
+}
+
+TEST_F(ScoresClientTest, AReportedRunWhoseRecordingWasKeptButNeverQueuedIsQueuedAtTheNextLaunch) {
+  const std::string runs = folder_.path() + "/s.runs";
+  struct Case {
+    const char* what;
+    const char* claim;
+    bool queuedBefore;
+    const char* sent;  // the recording queued now, or ""
+  } cases[] = {
+      {"killed between the recording and the queue", "score 42\ndistance 42\nafter run-0000000004-00001-000.txt\n",
+       false, "the run that ended after the claim"},
+      {"the first run kept", "score 42\ndistance 42\nafter -\n", false, "the run before"},
+      {"queued before the kill", "score 42\ndistance 42\nafter run-0000000004-00001-000.txt\n", true, ""},
+      {"killed before its recording was kept", "score 42\ndistance 42\nafter run-0000000005-00001-000.txt\n", false, ""},
+      {"a damaged claim", "score 4x2\ndistance\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_.path() + "/s.scores");
+    std::filesystem::remove_all(runs);
+    std::filesystem::create_directories(runs);
+    std::ofstream(runs + "/run-0000000004-00001-000.txt") << "the run before";
+    std::ofstream(runs + "/run-0000000005-00001-000.txt") << "the run that ended after the claim";
+    {
+      auto first = open();
+      if (c.queuedBefore) first->submit("the run that ended after the claim", 42, 42);
+    }
+    platform.requests.clear();
+    std::ofstream(folder_.path() + "/s.scores/claim.txt") << c.claim;
+    auto client = open();
+    client->recover(runs);
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/s.scores/claim.txt"));
+    EXPECT_EQ(filesIn(queue()), c.sent[0] || c.queuedBefore ? 1u : 0u);
+    client->tick(0.1);
+    if (!c.sent[0]) continue;
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_NE(platform.requests[0].body.find("\"claim\":{\"distance\":42,\"score\":42}"), std::string::npos);
+    EXPECT_NE(platform.requests[0].body.find(host::ScoresClient::base64(c.sent)), std::string::npos);
+  }
+}
