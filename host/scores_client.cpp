@@ -162,6 +162,8 @@ void ScoresClient::tick(double seconds) {
   if (!enabled_) return;
   if (!unsaved_.empty() && now_ >= nextSave_) saveUnsaved();
   if (!sending_ && now_ >= nextSend_) send();
+  // A new name goes once the runs queued under the old one are sent, which would bring it back.
+  if (boardName_ != name_ && !renaming_ && !sending_ && now_ >= nextRename_ && waiting().empty()) sendName();
   if (!checking_ && now_ >= nextCheck_) {
     nextCheck_ = now_ + kCheckEvery;
     for (auto& run : own_)
@@ -256,6 +258,37 @@ void ScoresClient::sent(const std::string& name, const Platform::HttpAnswer& a) 
       std::fprintf(stderr, "host: the scores server did not answer (%s); the run waits\n", a.error.c_str());
   }
   tell();
+}
+
+void ScoresClient::sendName() {
+  const long long at = (long long)std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string name = name_;
+  const std::string signature = platform_.sign(secret_, signedNameText(key_, name, at));
+  if (signature.empty()) return;
+  Json body(json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature", signature.c_str()),
+            json_decref);
+  renaming_ = true;
+  const bool started = platform_.httpRequest(
+      base_ + "v1/players/" + key_ + "/name", dumped(body.get()), [this, name](const Platform::HttpAnswer& a) {
+        renaming_ = false;
+        if (a.status == 0 || a.status == 429 || a.status >= 500) {
+          nextRename_ = now_ + kRetryMost / 10;  // offline or busy: tried again in a while
+          return;
+        }
+        // Taken, or refused for good (a player with no run yet gets the name with the first).
+        if (a.status != 200 && a.status != 404)
+          std::fprintf(stderr, "host: the scores server did not take the new name (%d); it goes with the next run\n",
+                       a.status);
+        boardName_ = name;
+        savePlayer();
+        tell();
+      });
+  if (!started) {
+    renaming_ = false;
+    nextRename_ = now_ + kRetryMost;
+  }
 }
 
 void ScoresClient::check(OwnRun& run) {

@@ -73,7 +73,9 @@ class ScoresClient {
   size_t queued() const;
   const std::string& name() const { return name_; }
   /// The player's new name for the runs sent from now on (at most kNameMax bytes, no control
-  /// characters); kept in the player's file. False when it could not be kept.
+  /// characters); kept in the player's file, and sent to the boards as a signed change once the
+  /// runs queued before it are sent (until the server has it, again at every launch). False
+  /// when it could not be kept.
   bool setName(const std::string& name);
   static constexpr size_t kNameMax = 20;
   const std::string& key() const { return key_; }
@@ -105,6 +107,7 @@ class ScoresClient {
   void sent(const std::string& name, const Platform::HttpAnswer& a);
   void check(OwnRun& run);
   void askBest(long long id);
+  void sendName();
   void tell() {
     if (changed) changed();
   }
@@ -119,6 +122,9 @@ class ScoresClient {
   bool holding_ = false;  // the player's file cannot be used: finished runs are held unsigned
   std::map<std::string, std::string> unsaved_;  // queue entries the disk refused, by file name
   std::string key_, secret_, name_;
+  std::string boardName_;  // the name the server last took
+  bool renaming_ = false;
+  double nextRename_ = 0;
   std::map<std::string, Board> boards_;
   std::vector<OwnRun> own_;
   double now_ = 0, nextSend_ = 0, nextCheck_ = 0, nextSave_ = 0;

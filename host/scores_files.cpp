@@ -84,6 +84,7 @@ void ScoresClient::loadPlayer() {
     if (k == "key") key_ = v;
     else if (k == "secret") secret_ = v;
     else if (k == "name") name_ = v;
+    else if (k == "board_name") boardName_ = v;
   }
   if (read == engine::files::Read::ok && (key_.size() != 64 || secret_.size() != 128)) {
     holding_ = platformCanHash(platform_);  // never replaced: it is who the player is on the board
@@ -99,9 +100,11 @@ void ScoresClient::loadPlayer() {
   if (read == engine::files::Read::missing) {
     if (!platform_.makeKeyPair(key_, secret_)) return;  // this platform cannot sign
     name_ = defaultName(key_);
+    boardName_ = name_;
     if (!savePlayer()) return;
   }
   if (name_.empty()) name_ = defaultName(key_);
+  if (boardName_.empty()) boardName_ = name_;  // written before names were sent on their own
   enabled_ = true;
   engine::files::makeFolders(folder_ + "/queue");
   signHeldRuns();
@@ -129,7 +132,8 @@ bool ScoresClient::savePlayer() {
   bool ok = engine::files::makeFolders(folder_);
   if (ok) {
     const mode_t before = ::umask(077);
-    ok = engine::files::replace(path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\n",
+    ok = engine::files::replace(path,
+                                "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\nboard_name " + boardName_ + "\n",
                                 engine::files::Sync::now, err);
     ::umask(before);
   }

@@ -297,3 +297,37 @@ TEST_F(ScoresClientTest, AReportedRunWhoseRecordingWasKeptButNeverQueuedIsQueued
     EXPECT_NE(platform.requests[0].body.find(host::ScoresClient::base64(c.sent)), std::string::npos);
   }
 }
+
+TEST_F(ScoresClientTest, ANewNameReachesTheBoardsAtOnceAfterTheRunsQueuedBeforeIt) {
+  const std::string renameUrl = [&] {
+    auto client = open();
+    return "http://127.0.0.1:9/v1/players/" + client->key() + "/name";
+  }();
+  {
+    auto client = open();
+    client->submit("a run under the old name", 30, 30);
+    ASSERT_TRUE(client->setName("Kobi"));
+    client->tick(0.1);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_EQ(platform.requests[0].url, "http://127.0.0.1:9/v1/runs");  // the old run first
+    platform.answer(202, R"({"id":1})");
+    client->tick(0.1);
+    ASSERT_FALSE(platform.requests.empty());
+    const FakeRequest& rename = platform.requests.front();
+    EXPECT_EQ(rename.url, renameUrl);
+    EXPECT_NE(rename.body.find("\"name\":\"Kobi\""), std::string::npos);
+    EXPECT_NE(rename.body.find("\"signature\":\"signed:"), std::string::npos);
+    platform.answer(0);  // offline: tried again at the next launch at the latest
+  }
+  platform.requests.clear();
+  {
+    auto client = open();
+    client->tick(0.1);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_EQ(platform.requests[0].url, renameUrl);
+    platform.answer(200, R"({"name":"Kobi"})");
+  }
+  auto client = open();
+  client->tick(60);
+  EXPECT_TRUE(platform.requests.empty());  // the server has it: never sent again
+}
