@@ -27,6 +27,7 @@ using overlay::kFont;
 
 const double kNoticeSeconds = 2.0;
 const double kToldSeconds = 6.0;  // a problem with the player's files, long enough to read
+const size_t kToldWaiting = 4;    // problems waiting their turn at most (stderr has them all)
 
 // Overlay colours.
 const engine::Color4B kButton(230, 160, 40, 255);
@@ -401,10 +402,10 @@ void HostServices::settleSales() {
 }
 
 void HostServices::tell(const std::string& text) {
-  if (text.empty()) return;
+  if (text.empty() || text == noticeText_ || std::find(toTell_.begin(), toTell_.end(), text) != toTell_.end()) return;
   if (noticeText_.empty())
     showNotice(text, kToldSeconds);
-  else
+  else if (toTell_.size() < kToldWaiting)
     toTell_.push_back(text);
 }
 

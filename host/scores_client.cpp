@@ -58,6 +58,13 @@ ScoresClient::ScoresClient(std::string baseUrl, std::string folder, Platform& pl
   loadPlayer();
 }
 
+ScoresClient::~ScoresClient() {
+  if (unsaved_.empty()) return;
+  saveUnsaved();
+  if (!unsaved_.empty())
+    std::fprintf(stderr, "host: %zu runs for the shared board could not be kept on disk and are lost\n", unsaved_.size());
+}
+
 size_t ScoresClient::queued() const { return waiting().size(); }
 
 // The queue's entries, oldest first: the files on disk and those the disk refused.

@@ -43,6 +43,10 @@ class ScoresClient {
   /// `baseUrl` is the server ("http://127.0.0.1:8090/"); `folder` holds the player's files
   /// ("<settings>.scores"). Makes the key pair and a default name on the first launch.
   ScoresClient(std::string baseUrl, std::string folder, Platform& platform);
+  /// Runs the disk refused are written a last time.
+  ~ScoresClient();
+  ScoresClient(const ScoresClient&) = delete;
+  ScoresClient& operator=(const ScoresClient&) = delete;
   /// False when the platform can neither sign nor reach a network, or the player's file cannot be
   /// used: nothing is sent.
   bool enabled() const { return enabled_; }

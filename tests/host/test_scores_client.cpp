@@ -258,6 +258,19 @@ TEST_F(ScoresClientTest, ARunTheDiskRefusesIsToldSentFromMemoryAndWrittenWhenThe
   EXPECT_NE(platform.requests.back().body.find("\"distance\":80"), std::string::npos);
 }
 
+TEST_F(ScoresClientTest, ARunTheDiskRefusedIsWrittenAsTheGameClosesWhenTheDiskTakesItThen) {
+  {
+    auto client = open();
+    std::filesystem::remove_all(queue());
+    std::ofstream(queue()) << "a file where the queue's folder was";
+    testing::internal::CaptureStderr();
+    client->submit("played on a full disk", 80, 80);
+    testing::internal::GetCapturedStderr();
+    std::filesystem::remove(queue());
+  }
+  EXPECT_EQ(filesIn(queue()), 1u);
+}
+
 TEST_F(ScoresClientTest, AReportedRunWhoseRecordingWasKeptButNeverQueuedIsQueuedAtTheNextLaunch) {
   const std::string runs = folder_.path() + "/s.runs";
   struct Case {
