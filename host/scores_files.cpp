@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/base/files.h"
+#include "host_config.h"
 #include "recorder.h"
 #include "scores_client.h"
 #include "scores_json.h"
@@ -125,11 +126,12 @@ void ScoresClient::removeLeftovers() {
 }
 
 bool ScoresClient::savePlayer() {
-  const std::string path = folder_ + "/player.txt";
+  // A player file that is a link is written where it points: the link and its file stay one.
+  const std::string path = linkedFile(folder_ + "/player.txt");
   std::string err;
   // The secret key is the player's identity: readable by the player alone from the moment its
   // file is made (the temporary file included), not only once it is in place.
-  bool ok = engine::files::makeFolders(folder_);
+  bool ok = engine::files::makeFolders(engine::files::folderOf(path));
   if (ok) {
     const mode_t before = ::umask(077);
     ok = engine::files::replace(path,

@@ -344,3 +344,25 @@ TEST_F(ScoresClientTest, ANewNameReachesTheBoardsAtOnceAfterTheRunsQueuedBeforeI
   client->tick(60);
   EXPECT_TRUE(platform.requests.empty());  // the server has it: never sent again
 }
+
+TEST_F(ScoresClientTest, APlayerFileThatIsALinkIsWrittenWhereItPointsAndStaysALink) {
+  std::string whole;
+  {
+    auto client = open();
+    whole = std::string(std::istreambuf_iterator<char>(std::ifstream(folder_.path() + "/s.scores/player.txt").rdbuf()), {});
+  }
+  const std::string file = folder_.path() + "/s.scores/player.txt", kept = folder_.path() + "/backup/player.txt";
+  std::filesystem::create_directories(folder_.path() + "/backup");
+  std::filesystem::rename(file, kept);
+  std::filesystem::create_symlink(kept, file);
+  auto client = open();
+  ASSERT_TRUE(client->enabled());
+  ASSERT_TRUE(client->setName("Linked"));
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  const std::string now(std::istreambuf_iterator<char>(std::ifstream(kept).rdbuf()), {});
+  EXPECT_NE(now.find("name Linked\n"), std::string::npos) << now;
+  EXPECT_EQ(now.substr(0, 200), whole.substr(0, 200));  // the same key
+  struct stat st;
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
