@@ -68,7 +68,8 @@ void ScoresClient::loadPlayer() {
     // A new key would be a new player on the boards: the one the link points to is waited for.
     holding_ = platformCanHash(platform_);
     tellPlayer("The player file " + path + " points to " + target +
-               ", which is not there; scores are not sent until it is back (a new key would make you a new player on the boards)");
+               ", which is not there; scores are not sent until it is back (a new key would make you a new "
+               "player on the boards)");
     return;
   }
   std::string text;
@@ -82,19 +83,26 @@ void ScoresClient::loadPlayer() {
     size_t space = line.find(' ');
     if (space == std::string::npos) continue;
     std::string k = line.substr(0, space), v = line.substr(space + 1);
-    if (k == "key") key_ = v;
-    else if (k == "secret") secret_ = v;
-    else if (k == "name") name_ = v;
-    else if (k == "board_name") boardName_ = v;
+    if (k == "key")
+      key_ = v;
+    else if (k == "secret")
+      secret_ = v;
+    else if (k == "name")
+      name_ = v;
+    else if (k == "board_name")
+      boardName_ = v;
   }
   if (read == engine::files::Read::ok && (key_.size() != 64 || secret_.size() != 128)) {
     holding_ = platformCanHash(platform_);  // never replaced: it is who the player is on the board
-    tellPlayer("The player file " + path + " is damaged (its key cannot be read); scores are not sent. Your runs are kept and sent once it is restored");
+    tellPlayer("The player file " + path +
+               " is damaged (its key cannot be read); scores are not sent. Your runs are kept and sent once "
+               "it is restored");
     return;
   }
   if (read != engine::files::Read::ok && read != engine::files::Read::missing) {
     holding_ = platformCanHash(platform_);
-    tellPlayer("The player file " + path + " cannot be read" + (errNo ? std::string(" (") + std::strerror(errNo) + ")" : "") +
+    tellPlayer("The player file " + path + " cannot be read" +
+               (errNo ? std::string(" (") + std::strerror(errNo) + ")" : "") +
                "; scores are not sent. Your runs are kept and sent once it can be read");
     return;
   }
@@ -115,7 +123,8 @@ void ScoresClient::loadPlayer() {
     engine::files::readRegular(folder_ + "/queue/" + f, kMaxEntry, body, errNo);
     Json j = parse(body);
     if (json_is_object(json_object_get(j.get(), "claim")))
-      own_.push_back(OwnRun{"queued", "", 0, integer(json_object_get(j.get(), "claim"), "distance"), 0, 0, f});
+      own_.push_back(
+          OwnRun{"queued", "", 0, integer(json_object_get(j.get(), "claim"), "distance"), 0, 0, f});
   }
 }
 
@@ -134,9 +143,9 @@ bool ScoresClient::savePlayer() {
   bool ok = engine::files::makeFolders(engine::files::folderOf(path));
   if (ok) {
     const mode_t before = ::umask(077);
-    ok = engine::files::replace(path,
-                                "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\nboard_name " + boardName_ + "\n",
-                                engine::files::Sync::now, err);
+    ok = engine::files::replace(
+        path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\nboard_name " + boardName_ + "\n",
+        engine::files::Sync::now, err);
     ::umask(before);
   }
   if (!ok) {
@@ -150,7 +159,8 @@ bool ScoresClient::savePlayer() {
 bool ScoresClient::setName(const std::string& name) {
   std::string clean;
   for (char c : name)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && clean.size() < kNameMax && !(clean.empty() && c == ' '))
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && clean.size() < kNameMax &&
+        !(clean.empty() && c == ' '))
       clean += c;
   while (!clean.empty() && clean.back() == ' ') clean.pop_back();
   if (!enabled_ || clean.empty()) return false;
@@ -165,8 +175,8 @@ bool ScoresClient::setName(const std::string& name) {
 
 void ScoresClient::hold(const std::string& name, const std::string& hash, long long distance, long long score,
                         const std::string& recording64) {
-  Json held(json_pack("{s:{s:I,s:I},s:s,s:s}", "claim", "distance", json_int_t(distance), "score", json_int_t(score),
-                      "hash", hash.c_str(), "recording", recording64.c_str()),
+  Json held(json_pack("{s:{s:I,s:I},s:s,s:s}", "claim", "distance", json_int_t(distance), "score",
+                      json_int_t(score), "hash", hash.c_str(), "recording", recording64.c_str()),
             json_decref);
   std::string err;
   if (!engine::files::makeFolders(folder_ + "/held") ||
@@ -187,9 +197,10 @@ void ScoresClient::signHeldRuns() {
     Json held = parse(text);
     json_t* claim = json_object_get(held.get(), "claim");
     const std::string hash = string(held.get(), "hash"), recording64 = string(held.get(), "recording");
-    const std::string body = hash.empty() || recording64.empty()
-                                 ? ""
-                                 : signedBody(hash, integer(claim, "distance"), integer(claim, "score"), recording64);
+    const std::string body =
+        hash.empty() || recording64.empty()
+            ? ""
+            : signedBody(hash, integer(claim, "distance"), integer(claim, "score"), recording64);
     if (body.empty()) {
       std::string movedAs;
       engine::files::moveAside(file, movedAs);  // damaged: kept, never signed
@@ -225,7 +236,8 @@ bool ScoresClient::knownRun(const std::string& hash) const {
   const std::string tail = "-" + hash + ".json";
   for (const char* sub : {"/queue", "/held", "/refused"})
     for (const auto& name : jsonFiles(folder_ + sub))
-      if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
+      if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+        return true;
   for (const auto& [name, body] : unsaved_)
     if (name.find(tail) != std::string::npos) return true;
   return false;
@@ -234,7 +246,8 @@ bool ScoresClient::knownRun(const std::string& hash) const {
 void ScoresClient::recover(const std::string& runsFolder) {
   std::string text;
   int errNo = 0;
-  if (engine::files::readRegular(folder_ + "/claim.txt", 4096, text, errNo) != engine::files::Read::ok) return;
+  if (engine::files::readRegular(folder_ + "/claim.txt", 4096, text, errNo) != engine::files::Read::ok)
+    return;
   long long score = -1, distance = -1;
   std::string after;
   for (size_t at = 0; at < text.size();) {
@@ -246,18 +259,22 @@ void ScoresClient::recover(const std::string& runsFolder) {
     if (space == std::string::npos) continue;
     const std::string k = line.substr(0, space), v = line.substr(space + 1);
     const bool number = !v.empty() && v.size() < 12 && v.find_first_not_of("0123456789") == std::string::npos;
-    if (k == "score" && number) score = std::stoll(v);
-    else if (k == "distance" && number) distance = std::stoll(v);
-    else if (k == "after") after = v;
+    if (k == "score" && number)
+      score = std::stoll(v);
+    else if (k == "distance" && number)
+      distance = std::stoll(v);
+    else if (k == "after")
+      after = v;
   }
   // The reported run is the first recording that ended after the claim was made.
   for (const auto& name : Recorder::runFiles(runsFolder)) {
     if (score < 0 || distance < 0 || after.empty() || (after != "-" && name <= after)) continue;
     std::string recording;
-    if (engine::files::readRegular(runsFolder + "/" + name, 16u << 20, recording, errNo) == engine::files::Read::ok &&
+    if (engine::files::readRegular(runsFolder + "/" + name, 16u << 20, recording, errNo) ==
+            engine::files::Read::ok &&
         !knownRun(platform_.sha256Hex(recording))) {
-      std::fprintf(stderr, "host: the run of %lld m kept in %s was never queued; it is queued now\n", distance,
-                   name.c_str());
+      std::fprintf(stderr, "host: the run of %lld m kept in %s was never queued; it is queued now\n",
+                   distance, name.c_str());
       submit(recording, distance, score);
     }
     break;

@@ -15,7 +15,9 @@ namespace scores_json {
 
 using Json = std::unique_ptr<json_t, decltype(&json_decref)>;
 
-inline Json parse(const std::string& text) { return Json(json_loadb(text.data(), text.size(), 0, nullptr), json_decref); }
+inline Json parse(const std::string& text) {
+  return Json(json_loadb(text.data(), text.size(), 0, nullptr), json_decref);
+}
 
 inline std::string dumped(json_t* j) {
   char* text = json_dumps(j, JSON_COMPACT);
@@ -24,7 +26,9 @@ inline std::string dumped(json_t* j) {
   return out;
 }
 
-inline long long integer(json_t* obj, const char* key) { return json_integer_value(json_object_get(obj, key)); }
+inline long long integer(json_t* obj, const char* key) {
+  return json_integer_value(json_object_get(obj, key));
+}
 inline std::string string(json_t* obj, const char* key) {
   const char* s = json_string_value(json_object_get(obj, key));
   return s ? s : "";

@@ -71,7 +71,8 @@ TEST_F(GameFilesTest, ADamagedConfigurationIsToldOnScreen) {
     const char* told;
   } cases[] = {
       {"scores_url http://127.0.0.1:8090/\n", "is damaged: 1 line is not \"key = value\""},
-      {"scores_url = ftp://example.org/\n", "scores_url in the configuration is not an http or https address"},
+      {"scores_url = ftp://example.org/\n",
+       "scores_url in the configuration is not an http or https address"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.conf);
