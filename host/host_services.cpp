@@ -102,6 +102,7 @@ void OverlayButton::unselected() {
 HostServices::HostServices(engine::Bridge& bridge, Setup setup)
     : bridge_(bridge), setup_(std::move(setup)), leaderboard_(setup_.leaderboardPath) {
   refreshOverlay();
+  if (!setup_.soldPath.empty()) engine::files::removeLeftovers(setup_.soldPath);  // a sale's record cut by a kill
   // A sale made before the game ended and not credited then is credited now.
   std::string text;
   int err = 0;

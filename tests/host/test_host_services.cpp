@@ -484,3 +484,16 @@ TEST_F(ServicesTest, ANewBestTheDiskRefusedIsSavedLaterAndAtTheLatestAsTheGameCl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, WhatAKilledSaleRecordLeftIsRemovedAtStart) {
+  const std::string leftover = sold() + ".tmp-999999-1";  // its process is gone
+  std::ofstream(leftover) << "3";
+  std::ofstream(sold() + ".tmp-notes") << "not of that form";
+  start(host::StoreMode::Sandbox);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(sold() + ".tmp-notes"));
+}
+
+}  // namespace
