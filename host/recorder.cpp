@@ -227,7 +227,7 @@ bool Recorder::write(const Recording& run) {
     return true;  // nothing to try again
   }
   if (!engine::files::makeFolders(folder_)) {
-    tell("cannot create " + folder_ + "; the run's recording is kept in memory and tried again");
+    tell("Cannot create " + folder_ + "; the run's recording is kept in memory and tried again");
     return false;
   }
   char name[64];
@@ -236,7 +236,7 @@ bool Recorder::write(const Recording& run) {
   const std::string path = folder_ + "/" + name;
   std::string err;
   if (!engine::files::replace(path, data, engine::files::Sync::soon, err)) {
-    tell("cannot keep the run's recording in " + folder_ + " (" + err + "); it is kept in memory and tried again");
+    tell("The run's recording cannot be kept in " + folder_ + " (" + err + "); it is kept in memory and tried again");
     return false;
   }
   lastFile_ = path;
