@@ -14,9 +14,13 @@ using engine::Director;
 
 GameHost::GameHost(const Options& options, Platform& platform) : options_(options), platform_(platform) {
   settingsPath_ = options.settings;
-  settings_ = std::make_unique<engine::SettingsStore>(settingsPath_);
+  // A settings file that is a link (to a synced folder, say) is saved where it points; the
+  // link stays, and the files beside the settings stay beside the link.
+  settings_ = std::make_unique<engine::SettingsStore>(linkedFile(settingsPath_));
+  std::string problem;
   loadConfig(options.config.empty() ? defaultConfigPath(settingsPath_) : options.config,
-             !options.config.empty(), config_);
+             !options.config.empty(), config_, &problem);
+  if (!problem.empty()) told_.push_back(problem);
   HostServices::Setup setup;
   setup.platform = options.headless ? nullptr : &platform_;
   setup.store = options.store;
@@ -34,6 +38,7 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
       services_->setScores(scores_.get());
     } else {
       std::fprintf(stderr, "kobi: scores_url is not an http or https address; the shared board is off\n");
+      told_.push_back("scores_url in the configuration is not an http or https address; the shared board is off");
     }
   }
 }
@@ -74,6 +79,8 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   session_->recorder = recorder_.get();
   if (scores_) scores_->watch(*recorder_, *settings_);
   session_->input.recorder = recorder_.get();
+  for (const auto& line : told_) services_->tell(line);
+  told_.clear();
   return true;
 }
 

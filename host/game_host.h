@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AppDelegate.h"
 #include "engine/engine.h"
@@ -55,6 +57,7 @@ class GameHost {
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<AppDelegate> app_;
   std::unique_ptr<Session> session_;
+  std::vector<std::string> told_;  // problems found opening the files, told once the game shows
 };
 
 }  // namespace host

@@ -1,6 +1,10 @@
 // Host configuration: "key = value" lines, '#' comments, defaults for the game's web addresses.
 #include "host_config.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <sstream>
 
@@ -33,8 +37,10 @@ void setConfigDefaults(engine::Config& config) {
   config.set("store_url", "https://play.google.com/store/apps");
 }
 
-engine::files::Read readKeyValues(const std::string& path, std::vector<std::pair<std::string, std::string>>& pairs) {
+engine::files::Read readKeyValues(const std::string& path, std::vector<std::pair<std::string, std::string>>& pairs,
+                                  int* badLines) {
   pairs.clear();
+  if (badLines) *badLines = 0;
   std::string text;
   int err = 0;
   const engine::files::Read r = engine::files::readRegular(path, engine::files::kMaxProgressFile, text, err);
@@ -50,6 +56,7 @@ engine::files::Read readKeyValues(const std::string& path, std::vector<std::pair
     std::string key = eq == std::string::npos ? "" : trim(t.substr(0, eq));
     if (key.empty()) {
       std::fprintf(stderr, "kobi: %s:%d: expected key = value; line ignored\n", path.c_str(), number);
+      if (badLines) ++*badLines;
       continue;
     }
     pairs.emplace_back(key, trim(t.substr(eq + 1)));
@@ -57,17 +64,38 @@ engine::files::Read readKeyValues(const std::string& path, std::vector<std::pair
   return r;
 }
 
-bool loadConfig(const std::string& path, bool required, engine::Config& config) {
+bool loadConfig(const std::string& path, bool required, engine::Config& config, std::string* problem) {
   setConfigDefaults(config);
+  if (problem) problem->clear();
   std::vector<std::pair<std::string, std::string>> pairs;
-  const engine::files::Read r = readKeyValues(path, pairs);
+  int bad = 0;
+  const engine::files::Read r = readKeyValues(path, pairs, &bad);
   if (r != engine::files::Read::ok) {
-    if (required || r != engine::files::Read::missing)
+    if (required || r != engine::files::Read::missing) {
       std::fprintf(stderr, "kobi: cannot read configuration %s; using the defaults\n", path.c_str());
+      if (problem) *problem = "The configuration " + path + " cannot be read; the game uses its defaults (no shared board)";
+    }
     return !required;
   }
   for (const auto& [key, value] : pairs) config.set(key, value);
+  if (bad > 0 && problem)
+    *problem = "The configuration " + path + " is damaged: " + std::to_string(bad) +
+               (bad == 1 ? " line is" : " lines are") + " not \"key = value\" and left out";
   return true;
+}
+
+std::string linkedFile(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 16; ++hops) {  // a loop of links ends somewhere
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), buf, sizeof buf - 1);
+    if (n <= 0) return at;
+    const std::string target(buf, size_t(n));
+    at = target[0] == '/' ? target : folderOf(at) + "/" + target;
+  }
+  return at;
 }
 
 }  // namespace host

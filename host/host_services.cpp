@@ -26,6 +26,8 @@ using overlay::unit;
 using overlay::kFont;
 
 const double kNoticeSeconds = 2.0;
+const double kToldSeconds = 6.0;  // a problem with the player's files, long enough to read
+const size_t kToldWaiting = 4;    // problems waiting their turn at most (stderr has them all)
 
 // Overlay colours.
 const engine::Color4B kButton(230, 160, 40, 255);
@@ -100,6 +102,7 @@ void OverlayButton::unselected() {
 HostServices::HostServices(engine::Bridge& bridge, Setup setup)
     : bridge_(bridge), setup_(std::move(setup)), leaderboard_(setup_.leaderboardPath) {
   refreshOverlay();
+  if (!setup_.soldPath.empty()) engine::files::removeLeftovers(setup_.soldPath);  // a sale's record cut by a kill
   // A sale made before the game ended and not credited then is credited now.
   std::string text;
   int err = 0;
@@ -399,11 +402,28 @@ void HostServices::settleSales() {
   }
 }
 
+void HostServices::tell(const std::string& text) {
+  if (text.empty() || text == noticeText_ || std::find(toTell_.begin(), toTell_.end(), text) != toTell_.end()) return;
+  if (noticeText_.empty())
+    showNotice(text, kToldSeconds);
+  else if (toTell_.size() < kToldWaiting)
+    toTell_.push_back(text);
+}
+
 void HostServices::tick(double seconds) {
   settleSales();
+  leaderboard_.tick(seconds);
+  if (scores_ && scores_->noticeCount() != scoresNotices_) {
+    scoresNotices_ = scores_->noticeCount();
+    tell(scores_->notice());
+  }
   if (noticeNode_) {
     noticeLeft_ -= seconds;
     if (noticeLeft_ <= 1e-9) showNotice("", 0);
+  }
+  if (noticeText_.empty() && !toTell_.empty()) {
+    showNotice(toTell_.front(), kToldSeconds);
+    toTell_.erase(toTell_.begin());
   }
   if (setup_.platform) setup_.platform->tick();
   if (scores_) scores_->tick(seconds);

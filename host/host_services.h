@@ -73,6 +73,9 @@ class HostServices : public engine::BridgeHost {
 
   /// Shows a short line above the game for `seconds` of host time, replacing any notice shown.
   void showNotice(const std::string& text, double seconds = 2.0);
+  /// Tells the player of a problem with their files: shown for 6 s after the notice shown now,
+  /// so that several found at once are all seen.
+  void tell(const std::string& text);
   /// The notice shown now ("" when none).
   const std::string& notice() const { return noticeText_; }
   Panel panel() const { return panel_; }
@@ -148,6 +151,8 @@ class HostServices : public engine::BridgeHost {
   std::string nameDraft_;                 // the name being typed in the name box
   std::string noticeText_;
   double noticeLeft_ = 0;
+  std::vector<std::string> toTell_;       // problems waiting for the notice shown now to go
+  unsigned scoresNotices_ = 0;            // how many of the scores client's problems were told
 };
 
 }  // namespace host

@@ -38,7 +38,12 @@ std::string ownRunLine(const ScoresClient::OwnRun& r) {
   std::string run = "Your run of " + std::to_string(r.distance) + " m: ";
   if (r.state == "queued") return run + "waiting to be sent";
   if (r.state == "checking") return run + "checking\xe2\x80\xa6";
-  if (r.state == "verified") return run + "verified, rank " + std::to_string(r.rank);
+  if (r.state == "verified") {
+    // The board holds the player's best run: this run's place only when it reached that distance.
+    if (r.bestRank <= 0) return run + "verified";
+    if (r.distance >= r.bestDistance) return run + "verified, rank " + std::to_string(r.bestRank);
+    return run + "verified; your best, " + std::to_string(r.bestDistance) + " m, is rank " + std::to_string(r.bestRank);
+  }
   return run + "not accepted (" + r.reason + ")";
 }
 

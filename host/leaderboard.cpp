@@ -15,9 +15,21 @@ namespace host {
 namespace {
 // The last line: how many results come before it, so that a file cut short is known.
 const char kEnd[] = "#end ";
+const double kRetrySeconds = 2.0;  // between saves of a table the disk refused
 }  // namespace
 
 Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) { load(); }
+
+Leaderboard::~Leaderboard() {
+  if (unsaved_ && !save()) std::fprintf(stderr, "leaderboard: the newest results could not be saved in %s\n", path_.c_str());
+}
+
+void Leaderboard::tick(double seconds) {
+  if (!unsaved_) return;
+  untilRetry_ -= seconds;
+  if (untilRetry_ > 1e-9) return;
+  if (save()) std::fprintf(stderr, "leaderboard: saved %s again\n", path_.c_str());
+}
 
 std::string Leaderboard::pathFor(const std::string& settingsPath) {
   return fileBesideSettings(settingsPath, ".leaderboard.txt");
@@ -127,11 +139,14 @@ bool Leaderboard::save() {
   text += kEnd + std::to_string(best_.size()) + "\n";
   std::string err;
   if (!engine::files::replace(path_, text, engine::files::Sync::soon, err)) {
-    if (!failing_) tell("leaderboard: cannot save " + path_ + " (" + err + "); new results are kept in memory");
+    if (!failing_) tell("leaderboard: cannot save " + path_ + " (" + err + "); new results are kept in memory and saved again");
     failing_ = true;
+    unsaved_ = true;
+    untilRetry_ = kRetrySeconds;
     return false;
   }
   failing_ = false;
+  unsaved_ = false;
   return true;
 }
 

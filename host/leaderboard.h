@@ -16,8 +16,16 @@ class Leaderboard {
  public:
   static constexpr size_t kSize = 10;
   explicit Leaderboard(std::string path);
+  /// A table the disk refused is saved a last time.
+  ~Leaderboard();
+  Leaderboard(const Leaderboard&) = delete;
+  Leaderboard& operator=(const Leaderboard&) = delete;
   /// Adds a run's distance; true when it made the table (whether or not the file could be written).
   bool report(long long metres);
+  /// Host time passes: a table the disk refused is saved again every few seconds until it is kept.
+  void tick(double seconds);
+  /// True while a change waits for the disk to take it.
+  bool unsaved() const { return unsaved_; }
   const std::vector<long long>& best() const { return best_; }
   const std::string& path() const { return path_; }
   /// The last problem to tell the player (a damaged file kept aside, a save that failed); "" when none.
@@ -37,6 +45,8 @@ class Leaderboard {
   std::vector<long long> best_;
   bool replaceable_ = true;  // false when the file on disk must not be replaced
   bool failing_ = false;     // the last save failed (told once until saving works again)
+  bool unsaved_ = false;     // the table in memory is newer than the file
+  double untilRetry_ = 0;
   std::string notice_;
   unsigned notices_ = 0;
 };

@@ -45,8 +45,11 @@ RunEvent pointEvent(RunEvent::Kind kind, int phase, engine::Vec2 p) {
   return e;
 }
 
-// The recorded runs in `folder`, oldest first (their names sort by time).
-std::vector<std::string> runFiles(const std::string& folder) {
+const unsigned kRetryFrames = 300;  // a refused recording is written again every 5 s of frames
+
+}  // namespace
+
+std::vector<std::string> Recorder::runFiles(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
@@ -60,10 +63,19 @@ std::vector<std::string> runFiles(const std::string& folder) {
   return names;
 }
 
-}  // namespace
-
 Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std::string folder)
     : settings_(settings), bridge_(bridge), folder_(std::move(folder)), seeded_(engine::runsSeeded()) {
+  // Temporary files of a recorder killed mid-write.
+  if (DIR* d = folder_.empty() ? nullptr : ::opendir(folder_.c_str())) {
+    std::vector<std::string> beside;
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      const size_t tmp = name.find(".txt.tmp-");
+      if (name.compare(0, 4, "run-") == 0 && tmp != std::string::npos) beside.push_back(name.substr(0, tmp + 4));
+    }
+    ::closedir(d);
+    for (const auto& name : beside) engine::files::removeLeftovers(folder_ + "/" + name);
+  }
   Director* d = Director::get();
   d->setSceneObserver([this](engine::Scene* s, float fade, engine::Color3B c) { sceneStarted(s, fade, c); });
   d->setTouchObserver([this](int phase, engine::Vec2 p, int finger) {
@@ -81,6 +93,7 @@ Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std:
 
 Recorder::~Recorder() {
   if (run_) end();
+  if (unsaved_) writeUnsaved();  // a last try; told on stderr when the disk still refuses
   Director* d = Director::get();
   d->setSceneObserver(nullptr);
   d->setTouchObserver(nullptr);
@@ -108,6 +121,7 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   r.fadeColor[2] = color.b;
   r.paused = d->isPaused();
   r.settings = settings_.all();
+  ++started_;
   clock_ = SecondClock();
   frameCounted_ = false;
   if (inFrame_) {
@@ -141,6 +155,7 @@ void Recorder::afterFrame() {
   inFrame_ = false;
   if (run_ && frameCounted_ && clock_.advance(step_)) run_->hashes.push_back(stateHash(settings_));
   frameCounted_ = false;
+  if (unsaved_ && ++framesToRetry_ >= kRetryFrames) writeUnsaved();
 }
 
 void Recorder::aim(int phase, engine::Vec2 location) { add(pointEvent(RunEvent::Kind::Aim, phase, location)); }
@@ -182,17 +197,37 @@ void Recorder::end() {
   last_ = std::move(run_);
   run_.reset();
   lastFile_.clear();
-  if (last_ && !folder_.empty()) write(*last_);
+  ++ended_;
+  unsaved_.reset();  // a newer run takes the place of one the disk refused
+  if (last_ && !folder_.empty() && !write(*last_)) {
+    unsaved_ = last_;
+    framesToRetry_ = 0;
+  }
+}
+
+void Recorder::writeUnsaved() {
+  framesToRetry_ = 0;
+  if (write(*unsaved_)) {
+    unsaved_.reset();
+    std::fprintf(stderr, "kobi: the run's recording is kept now\n");
+  }
+}
+
+void Recorder::tell(const std::string& line) {
+  if (line == notice_ && unsaved_) return;  // told once while the same failure goes on
+  std::fprintf(stderr, "kobi: %s\n", line.c_str());
+  notice_ = line;
+  ++notices_;
 }
 
 bool Recorder::write(const Recording& run) {
   const std::string data = writeRecording(run);
   if (data.size() > Recording::kMaxBytes) {
     std::fprintf(stderr, "kobi: the run's recording is too large to keep (%zu bytes)\n", data.size());
-    return false;
+    return true;  // nothing to try again
   }
   if (!engine::files::makeFolders(folder_)) {
-    std::fprintf(stderr, "kobi: cannot create %s; the run's recording is not kept\n", folder_.c_str());
+    tell("Cannot create " + folder_ + "; the run's recording is kept in memory and tried again");
     return false;
   }
   char name[64];
@@ -201,7 +236,7 @@ bool Recorder::write(const Recording& run) {
   const std::string path = folder_ + "/" + name;
   std::string err;
   if (!engine::files::replace(path, data, engine::files::Sync::soon, err)) {
-    std::fprintf(stderr, "kobi: cannot keep the run's recording %s (%s)\n", path.c_str(), err.c_str());
+    tell("The run's recording cannot be kept in " + folder_ + " (" + err + "); it is kept in memory and tried again");
     return false;
   }
   lastFile_ = path;

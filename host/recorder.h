@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "recording.h"
@@ -34,14 +35,26 @@ class Recorder {
   void away();
 
   bool recording() const { return run_.has_value(); }
-  /// The last run that ended, and the file it went to ("" when it could not be written).
+  /// The last run that ended, and the file it went to ("" while it could not be written).
   const std::optional<Recording>& last() const { return last_; }
   const std::string& lastFile() const { return lastFile_; }
+  /// How many runs were started and ended (written or not) since this recorder was made.
+  unsigned long started() const { return started_; }
+  unsigned long ended() const { return ended_; }
+  const std::string& folder() const { return folder_; }
+
+  /// The last problem to tell the player (a recording the disk refused); a host shows notice()
+  /// whenever noticeCount() grows. A refused recording is kept in memory and written again every
+  /// few seconds and as the recorder goes.
+  const std::string& notice() const { return notice_; }
+  unsigned noticeCount() const { return notices_; }
 
   /// How many finished runs the folder keeps; older ones are removed.
   static constexpr size_t kKept = 20;
   /// "<settings>.runs".
   static std::string folderFor(const std::string& settingsPath) { return settingsPath + ".runs"; }
+  /// The recorded runs in `folder`, oldest first (their names sort by time).
+  static std::vector<std::string> runFiles(const std::string& folder);
 
  private:
   void sceneStarted(engine::Scene* scene, float fade, engine::Color3B color);
@@ -49,6 +62,8 @@ class Recorder {
   void end();
   void abandon(const std::string& why);
   bool write(const Recording& run);
+  void writeUnsaved();
+  void tell(const std::string& line);
 
   engine::SettingsStore& settings_;
   engine::Bridge& bridge_;
@@ -60,6 +75,11 @@ class Recorder {
   unsigned long seeded_ = 0;   // runs seeded before the one being recorded
   SecondClock clock_;
   unsigned written_ = 0;
+  unsigned long started_ = 0, ended_ = 0;
+  std::optional<Recording> unsaved_;  // the last run, while the disk refuses it
+  unsigned framesToRetry_ = 0;
+  std::string notice_;
+  unsigned notices_ = 0;
 };
 
 }  // namespace host

@@ -8,4 +8,8 @@ std::string signedRunText(const std::string& keyHex, const std::string& name, lo
          "\n" + recordingSha256Hex + "\n";
 }
 
+std::string signedNameText(const std::string& keyHex, const std::string& name, long long at) {
+  return "kobi name 1\n" + keyHex + "\n" + name + "\n" + std::to_string(at) + "\n";
+}
+
 }  // namespace host

@@ -10,4 +10,9 @@ namespace host {
 std::string signedRunText(const std::string& keyHex, const std::string& name, long long distance, long long score,
                           const std::string& recordingSha256Hex);
 
+/// The exact text a player signs to change their name on the boards at once: a fixed first
+/// line, the public key, the new name as typed and the time it was chosen (seconds since 1970),
+/// each ended by a newline. The time keeps an old change from being sent again much later.
+std::string signedNameText(const std::string& keyHex, const std::string& name, long long at);
+
 }  // namespace host

@@ -1,10 +1,6 @@
 // The player's side of the shared board.
 #include "scores_client.h"
 
-#include <dirent.h>
-#include <jansson.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,30 +8,17 @@
 
 #include "engine/base/files.h"
 #include "recorder.h"
+#include "scores_json.h"
 
 namespace host {
 namespace {
 
-using Json = std::unique_ptr<json_t, decltype(&json_decref)>;
+using namespace scores_json;
 
 const double kCheckEvery = 2.0;     // seconds between asking after runs being verified
 const double kRetryFirst = 5.0;     // seconds before the first retry; doubled up to kRetryMost
 const double kRetryMost = 300.0;
-
-Json parse(const std::string& text) { return Json(json_loads(text.c_str(), 0, nullptr), json_decref); }
-
-std::string dumped(json_t* j) {
-  char* text = json_dumps(j, JSON_COMPACT);
-  std::string out = text ? text : "";
-  free(text);
-  return out;
-}
-
-long long integer(json_t* obj, const char* key) { return json_integer_value(json_object_get(obj, key)); }
-std::string string(json_t* obj, const char* key) {
-  const char* s = json_string_value(json_object_get(obj, key));
-  return s ? s : "";
-}
+const double kSaveAgain = 5.0;      // seconds between writing again queue entries the disk refused
 
 std::string levelsText(json_t* levels) {
   std::string out;
@@ -43,20 +26,6 @@ std::string levelsText(json_t* levels) {
     if (!out.empty()) out += "  ";
     out += std::string(k) + " " + std::to_string(std::max<long long>(1, integer(levels, k)));
   }
-  return out;
-}
-
-// The queue's files, oldest first (their names begin with the time they were made).
-std::vector<std::string> queueFiles(const std::string& folder) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) out.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -89,129 +58,119 @@ ScoresClient::ScoresClient(std::string baseUrl, std::string folder, Platform& pl
   loadPlayer();
 }
 
-void ScoresClient::loadPlayer() {
-  const std::string path = folder_ + "/player.txt";
-  std::string text;
-  int errNo = 0;
-  auto read = engine::files::readRegular(path, 4096, text, errNo);
-  for (size_t at = 0; read == engine::files::Read::ok && at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    size_t space = line.find(' ');
-    if (space == std::string::npos) continue;
-    std::string k = line.substr(0, space), v = line.substr(space + 1);
-    if (k == "key") key_ = v;
-    else if (k == "secret") secret_ = v;
-    else if (k == "name") name_ = v;
-  }
-  if (read == engine::files::Read::ok && (key_.size() != 64 || secret_.size() != 128)) {
-    std::fprintf(stderr, "host: the player's key in %s cannot be read; scores are not sent\n", path.c_str());
-    return;  // never replaced: it is who the player is on the board
-  }
-  if (read != engine::files::Read::ok && read != engine::files::Read::missing) {
-    std::fprintf(stderr, "host: cannot read %s; scores are not sent\n", path.c_str());
-    return;
-  }
-  if (read == engine::files::Read::missing) {
-    if (!platform_.makeKeyPair(key_, secret_)) return;  // this platform cannot sign
-    name_ = defaultName(key_);
-    if (!savePlayer()) return;
-  }
-  if (name_.empty()) name_ = defaultName(key_);
-  enabled_ = true;
-  engine::files::makeFolders(folder_ + "/queue");
-  // Runs left from an earlier launch are sent first.
-  for (const auto& f : queueFiles(folder_ + "/queue")) {
-    std::string body;
-    engine::files::readRegular(folder_ + "/queue/" + f, 16u << 20, body, errNo);
-    Json j = parse(body);
-    own_.push_back(OwnRun{"queued", "", 0, integer(json_object_get(j.get(), "claim"), "distance"), 0});
-  }
+ScoresClient::~ScoresClient() {
+  if (unsaved_.empty()) return;
+  saveUnsaved();
+  if (!unsaved_.empty())
+    std::fprintf(stderr, "host: %zu runs for the shared board could not be kept on disk and are lost\n", unsaved_.size());
 }
 
-bool ScoresClient::savePlayer() {
-  const std::string path = folder_ + "/player.txt";
-  std::string err;
-  // The secret key is the player's identity: readable by the player alone.
-  if (!engine::files::makeFolders(folder_) ||
-      !engine::files::replace(path, "key " + key_ + "\nsecret " + secret_ + "\nname " + name_ + "\n", engine::files::Sync::now, err)) {
-    std::fprintf(stderr, "host: cannot keep the player's key in %s (%s)\n", path.c_str(), err.c_str());
-    return false;
-  }
-  chmod(path.c_str(), 0600);
-  return true;
+size_t ScoresClient::queued() const { return waiting().size(); }
+
+// The queue's entries, oldest first: the files on disk and those the disk refused.
+std::vector<std::string> ScoresClient::waiting() const {
+  std::vector<std::string> names = jsonFiles(folder_ + "/queue");
+  for (const auto& [name, body] : unsaved_)
+    if (!std::binary_search(names.begin(), names.end(), name)) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-bool ScoresClient::setName(const std::string& name) {
-  std::string clean;
-  for (char c : name)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f && clean.size() < kNameMax && !(clean.empty() && c == ' '))
-      clean += c;
-  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
-  if (!enabled_ || clean.empty()) return false;
-  const std::string before = name_;
-  name_ = clean;
-  if (savePlayer()) return true;
-  name_ = before;
-  return false;
-}
-
-size_t ScoresClient::queued() const { return queueFiles(folder_ + "/queue").size(); }
-
-void ScoresClient::submit(const std::string& recording, long long distance, long long score) {
-  if (!enabled_) return;
-  const std::string hash = platform_.sha256Hex(recording);
-  const std::string text = signedRunText(key_, name_, distance, score, hash);
-  const std::string signature = platform_.sign(secret_, text);
-  if (hash.empty() || signature.empty()) {
-    std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
-    return;
-  }
-  Json body(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", key_.c_str(), "name", name_.c_str(),
-                      "claim", "distance", json_int_t(distance), "score", json_int_t(score), "recording",
-                      base64(recording).c_str(), "signature", signature.c_str()),
-            json_decref);
+std::string ScoresClient::entryName(const std::string& hash) {
   // Named by the time in microseconds, so the queue goes oldest first, and by the whole hash.
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%017lld",
                 (long long)std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::system_clock::now().time_since_epoch())
                     .count());
-  std::string err, file = folder_ + "/queue/" + stamp + "-" + hash + ".json";
-  // Durable before anything is sent: a run is never lost to a crash or a lost connection.
-  if (!engine::files::replace(file, dumped(body.get()), engine::files::Sync::now, err)) {
-    std::fprintf(stderr, "host: cannot queue the run (%s); it is not sent\n", err.c_str());
+  return std::string(stamp) + "-" + hash + ".json";
+}
+
+void ScoresClient::submit(const std::string& recording, long long distance, long long score) {
+  if (!enabled_ && !holding_) return;
+  const std::string hash = platform_.sha256Hex(recording);
+  if (hash.empty()) {
+    std::fprintf(stderr, "host: cannot hash the run; it is not sent\n");
     return;
   }
-  own_.push_back(OwnRun{"queued", "", 0, distance, 0});
+  const std::string name = entryName(hash);
+  if (!enabled_) return hold(name, hash, distance, score, base64(recording));
+  const std::string body = signedBody(hash, distance, score, base64(recording));
+  if (body.empty()) {
+    std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
+    return;
+  }
+  own_.push_back(OwnRun{"queued", "", 0, distance, 0, 0, name});
+  // Durable before anything is sent: a run is never lost to a crash or a lost connection.
+  if (!queueFile(name, body)) {
+    unsaved_[name] = body;
+    nextSave_ = now_ + kSaveAgain;
+  }
   nextSend_ = now_;
   tell();
+}
+
+std::string ScoresClient::signedBody(const std::string& hash, long long distance, long long score,
+                                     const std::string& recording64) {
+  const std::string signature = platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash));
+  if (signature.empty()) return "";
+  Json body(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", key_.c_str(), "name", name_.c_str(),
+                      "claim", "distance", json_int_t(distance), "score", json_int_t(score), "recording",
+                      recording64.c_str(), "signature", signature.c_str()),
+            json_decref);
+  return dumped(body.get());
+}
+
+bool ScoresClient::queueFile(const std::string& name, const std::string& body) {
+  std::string err;
+  if (engine::files::makeFolders(folder_ + "/queue") &&
+      engine::files::replace(folder_ + "/queue/" + name, body, engine::files::Sync::now, err))
+    return true;
+  if (err.empty()) err = "the folder cannot be made";
+  tellPlayer("Your run could not be kept for the shared board (" + err + "); the game tries again and sends it meanwhile");
+  return false;
+}
+
+// Queue entries the disk refused are written again now and then; until then they are sent from memory.
+void ScoresClient::saveUnsaved() {
+  nextSave_ = now_ + kSaveAgain;
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    std::string err;
+    if (!engine::files::makeFolders(folder_ + "/queue") ||
+        !engine::files::replace(folder_ + "/queue/" + it->first, it->second, engine::files::Sync::now, err))
+      return;
+    std::fprintf(stderr, "host: a run waiting for the shared board is kept on disk now\n");
+    it = unsaved_.erase(it);
+  }
 }
 
 void ScoresClient::watch(const Recorder& recorder, const engine::SettingsStore& settings) {
   recorder_ = &recorder;
   settings_ = &settings;
-}
-
-void ScoresClient::reportScore(long long score) {
-  if (!recorder_) return;
-  reported_ = score;
-  reportedDuring_ = recorder_->lastFile();
+  recover(recorder.folder());
 }
 
 void ScoresClient::tick(double seconds) {
   now_ += seconds;
   platform_.pollRequests();
-  if (!enabled_) return;
-  // The reported run's recording is finished when the recorder has a new last run.
-  if (reported_ >= 0 && recorder_ && !recorder_->recording() && recorder_->last() &&
-      recorder_->lastFile() != reportedDuring_) {
-    submit(writeRecording(*recorder_->last()), settings_->getInt("distance"), reported_);
-    reported_ = -1;
+  if (!enabled_ && !holding_) return;
+  // The reported run's recording is finished when the recorder ends its next run; a new run
+  // begun before that one ended (the run was not recorded to its end) takes the claim away.
+  if (reported_ >= 0 && recorder_) {
+    if (recorder_->ended() != reportedEnded_ && recorder_->last()) {
+      submit(writeRecording(*recorder_->last()), settings_->getInt("distance"), reported_);
+      reported_ = -1;
+      forgetClaim();
+    } else if (recorder_->started() != reportedStarted_ && recorder_->ended() == reportedEnded_) {
+      reported_ = -1;
+      forgetClaim();
+    }
   }
+  if (!enabled_) return;
+  if (!unsaved_.empty() && now_ >= nextSave_) saveUnsaved();
   if (!sending_ && now_ >= nextSend_) send();
+  // A new name goes once the runs queued under the old one are sent, which would bring it back.
+  if (boardName_ != name_ && !renaming_ && !sending_ && now_ >= nextRename_ && waiting().empty()) sendName();
   if (!checking_ && now_ >= nextCheck_) {
     nextCheck_ = now_ + kCheckEvery;
     for (auto& run : own_)
@@ -223,19 +182,34 @@ void ScoresClient::tick(double seconds) {
 }
 
 void ScoresClient::send() {
-  auto files = queueFiles(folder_ + "/queue");
-  if (files.empty()) return;
-  std::string file = folder_ + "/queue/" + files.front(), body;
-  int errNo = 0;
-  if (engine::files::readRegular(file, 16u << 20, body, errNo) != engine::files::Read::ok) {
-    std::string movedAs;
-    engine::files::moveAside(file, movedAs);  // kept, out of the queue's way
-    return;
+  std::string name, body;
+  for (const auto& next : waiting()) {
+    auto memory = unsaved_.find(next);
+    if (memory != unsaved_.end()) {
+      body = memory->second;
+    } else {
+      int errNo = 0;
+      const std::string file = folder_ + "/queue/" + next;
+      if (engine::files::readRegular(file, 16u << 20, body, errNo) != engine::files::Read::ok) {
+        std::string movedAs;
+        engine::files::moveAside(file, movedAs);  // kept, out of the queue's way
+        continue;
+      }
+    }
+    // Only a whole submission is sent: an empty or damaged entry (cut short by a power cut)
+    // would be refused for ever and hold every run behind it.
+    Json parsed = parse(body);
+    if (json_is_object(parsed.get()) && json_is_string(json_object_get(parsed.get(), "recording"))) {
+      name = next;
+      break;
+    }
+    setAside(next, "not a whole submission");
   }
+  if (name.empty()) return;
   sending_ = true;
-  bool started = platform_.httpRequest(base_ + "v1/runs", body, [this, file](const Platform::HttpAnswer& a) {
+  bool started = platform_.httpRequest(base_ + "v1/runs", body, [this, name](const Platform::HttpAnswer& a) {
     sending_ = false;
-    sent(file, a);
+    sent(name, a);
   });
   if (!started) {
     sending_ = false;
@@ -243,25 +217,43 @@ void ScoresClient::send() {
   }
 }
 
-void ScoresClient::sent(const std::string& file, const Platform::HttpAnswer& a) {
+// An entry the server will never take: kept in "refused/" for the player, out of the queue.
+void ScoresClient::setAside(const std::string& name, const std::string& why) {
+  std::fprintf(stderr, "host: a run waiting for the shared board is set aside (%s): %s/refused/%s\n", why.c_str(),
+               folder_.c_str(), name.c_str());
+  engine::files::makeFolders(folder_ + "/refused");
+  const std::string to = folder_ + "/refused/" + name;
+  auto memory = unsaved_.find(name);
+  if (memory != unsaved_.end()) {
+    std::string err;
+    engine::files::replace(to, memory->second, engine::files::Sync::soon, err);
+    unsaved_.erase(memory);
+  } else {
+    std::rename((folder_ + "/queue/" + name).c_str(), to.c_str());
+  }
+}
+
+void ScoresClient::sent(const std::string& name, const Platform::HttpAnswer& a) {
   Json reply = parse(a.body);
-  auto own = std::find_if(own_.begin(), own_.end(), [](const OwnRun& r) { return r.state == "queued"; });
+  auto own = std::find_if(own_.begin(), own_.end(), [&](const OwnRun& r) { return r.entry == name; });
   if (a.status == 202 || (a.status == 409 && integer(reply.get(), "id") > 0)) {
     // Taken (or taken before, when an answer was lost): out of the queue, never sent again.
-    std::remove(file.c_str());
+    std::remove((folder_ + "/queue/" + name).c_str());
+    unsaved_.erase(name);
     if (own != own_.end()) {
       own->state = "checking";
       own->id = integer(reply.get(), "id");
+      own->entry.clear();
     }
     failures_ = 0;
     nextSend_ = now_;
   } else if (a.status == 400 || a.status == 401 || a.status == 413) {
     // The server will never take it: kept aside for the player, not sent again.
-    engine::files::makeFolders(folder_ + "/refused");
-    std::rename(file.c_str(), (folder_ + "/refused/" + file.substr(file.rfind('/') + 1)).c_str());
+    setAside(name, string(reply.get(), "error"));
     if (own != own_.end()) {
       own->state = "rejected";
       own->reason = string(reply.get(), "error");
+      own->entry.clear();
     }
     nextSend_ = now_;
   } else {
@@ -275,6 +267,37 @@ void ScoresClient::sent(const std::string& file, const Platform::HttpAnswer& a) 
   tell();
 }
 
+void ScoresClient::sendName() {
+  const long long at = (long long)std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string name = name_;
+  const std::string signature = platform_.sign(secret_, signedNameText(key_, name, at));
+  if (signature.empty()) return;
+  Json body(json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature", signature.c_str()),
+            json_decref);
+  renaming_ = true;
+  const bool started = platform_.httpRequest(
+      base_ + "v1/players/" + key_ + "/name", dumped(body.get()), [this, name](const Platform::HttpAnswer& a) {
+        renaming_ = false;
+        if (a.status == 0 || a.status == 429 || a.status >= 500) {
+          nextRename_ = now_ + kRetryMost / 10;  // offline or busy: tried again in a while
+          return;
+        }
+        // Taken, or refused for good (a player with no run yet gets the name with the first).
+        if (a.status != 200 && a.status != 404)
+          std::fprintf(stderr, "host: the scores server did not take the new name (%d); it goes with the next run\n",
+                       a.status);
+        boardName_ = name;
+        savePlayer();
+        tell();
+      });
+  if (!started) {
+    renaming_ = false;
+    nextRename_ = now_ + kRetryMost;
+  }
+}
+
 void ScoresClient::check(OwnRun& run) {
   checking_ = true;
   long long id = run.id;
@@ -283,20 +306,39 @@ void ScoresClient::check(OwnRun& run) {
     if (a.status != 200) return;
     Json reply = parse(a.body);
     std::string status = string(reply.get(), "status");
+    if (status == "pending") return;
     for (auto& r : own_) {
-      if (r.id != id || status == "pending") continue;
+      if (r.id != id) continue;
       r.state = status;
       r.reason = string(reply.get(), "reason");
-      r.rank = integer(reply.get(), "rank");
       r.distance = integer(reply.get(), "distance");
       // A verified run changes the boards the player has looked at: they are asked again.
-      if (status == "verified")
+      if (status == "verified") {
+        askBest(id);
         for (auto& [which, board] : boards_)
           if (board.state != Board::State::Empty) load(which);
+      }
       tell();
     }
   });
   if (!started) checking_ = false;
+}
+
+// The board keeps one entry a player, their best run: a verified run's place is that entry's,
+// which is this run's own only when the run reached the best distance.
+void ScoresClient::askBest(long long id) {
+  platform_.httpRequest(base_ + "v1/players/" + key_, "", [this, id](const Platform::HttpAnswer& a) {
+    if (a.status != 200) return;
+    Json reply = parse(a.body);
+    json_t* all = json_object_get(json_object_get(reply.get(), "best"), "all");
+    if (!json_is_object(all)) return;
+    for (auto& r : own_)
+      if (r.id == id) {
+        r.bestRank = integer(all, "rank");
+        r.bestDistance = integer(all, "distance");
+      }
+    tell();
+  });
 }
 
 void ScoresClient::load(const std::string& which) {

@@ -31,24 +31,42 @@ class ScoresClient {
     long long total = 0;
   };
   /// One of the player's own runs since launch: queued (not sent yet), checking (sent, being
-  /// verified), verified or rejected (with the server's reason).
+  /// verified), verified or rejected (with the server's reason). A verified run's place: the
+  /// player's entry on the all-time board (`bestRank`, `bestDistance`; 0 until known), which is
+  /// this run's own place only when the run reached that distance.
   struct OwnRun {
     std::string state, reason;
-    long long id = 0, distance = 0, rank = 0;
+    long long id = 0, distance = 0, bestRank = 0, bestDistance = 0;
+    std::string entry;  ///< its file in the queue while it waits there
   };
 
   /// `baseUrl` is the server ("http://127.0.0.1:8090/"); `folder` holds the player's files
   /// ("<settings>.scores"). Makes the key pair and a default name on the first launch.
   ScoresClient(std::string baseUrl, std::string folder, Platform& platform);
-  /// False when the platform can neither sign nor reach a network: nothing is sent.
+  /// Runs the disk refused are written a last time.
+  ~ScoresClient();
+  ScoresClient(const ScoresClient&) = delete;
+  ScoresClient& operator=(const ScoresClient&) = delete;
+  /// False when the platform can neither sign nor reach a network, or the player's file cannot be
+  /// used: nothing is sent.
   bool enabled() const { return enabled_; }
+  /// The last problem to tell the player (a damaged player's file, a run that could not be kept);
+  /// a host shows notice() whenever noticeCount() grows.
+  const std::string& notice() const { return notice_; }
+  unsigned noticeCount() const { return notices_; }
 
-  /// Runs to submit come from `recorder`, their distance from `settings` (both outlive this).
+  /// Runs to submit come from `recorder`, their distance from `settings` (both outlive this). A
+  /// run finished at an earlier launch and never queued is queued now (see recover()).
   void watch(const Recorder& recorder, const engine::SettingsStore& settings);
   /// The game reported a run's score ("report_score"): that run is submitted once its recording
-  /// is finished (on the after-game screen).
+  /// is finished (on the after-game screen). The claim is kept on disk until then.
   void reportScore(long long score);
-  /// A finished run that reported `score`, ended at `distance`: signed and queued on disk.
+  /// A run whose score was reported and whose recording was kept in `runsFolder`, but which never
+  /// reached the queue (the game was killed in between), is queued now.
+  void recover(const std::string& runsFolder);
+  /// A finished run that reported `score`, ended at `distance`: signed and queued on disk. While
+  /// the player's file cannot be used it is kept unsigned ("held/") and queued at the first
+  /// launch that can sign it; when the disk refuses it, it is kept in memory and written again.
   void submit(const std::string& recording, long long distance, long long score);
   /// Host time passes: the queue is sent when due, own runs' checks are asked after.
   void tick(double seconds);
@@ -59,7 +77,9 @@ class ScoresClient {
   size_t queued() const;
   const std::string& name() const { return name_; }
   /// The player's new name for the runs sent from now on (at most kNameMax bytes, no control
-  /// characters); kept in the player's file. False when it could not be kept.
+  /// characters); kept in the player's file, and sent to the boards as a signed change once the
+  /// runs queued before it are sent (until the server has it, again at every launch). False
+  /// when it could not be kept.
   bool setName(const std::string& name);
   static constexpr size_t kNameMax = 20;
   const std::string& key() const { return key_; }
@@ -73,10 +93,25 @@ class ScoresClient {
 
  private:
   void loadPlayer();
+  void tellPlayer(const std::string& line);
   bool savePlayer();
+  void removeLeftovers();
+  void signHeldRuns();
+  void hold(const std::string& name, const std::string& hash, long long distance, long long score,
+            const std::string& recording64);
+  static std::string entryName(const std::string& hash);
+  std::string signedBody(const std::string& hash, long long distance, long long score, const std::string& recording64);
+  bool queueFile(const std::string& name, const std::string& body);
+  void forgetClaim();
+  void saveUnsaved();
+  bool knownRun(const std::string& hash) const;
+  std::vector<std::string> waiting() const;
+  void setAside(const std::string& name, const std::string& why);
   void send();
-  void sent(const std::string& file, const Platform::HttpAnswer& a);
+  void sent(const std::string& name, const Platform::HttpAnswer& a);
   void check(OwnRun& run);
+  void askBest(long long id);
+  void sendName();
   void tell() {
     if (changed) changed();
   }
@@ -84,15 +119,22 @@ class ScoresClient {
   const Recorder* recorder_ = nullptr;
   const engine::SettingsStore* settings_ = nullptr;
   long long reported_ = -1;   // the score reported by the run being finished, or -1
-  std::string reportedDuring_;  // the recorder's last file when it was reported
+  unsigned long reportedEnded_ = 0, reportedStarted_ = 0;  // the recorder's counts then
   std::string base_, folder_;
   Platform& platform_;
   bool enabled_ = false;
+  bool holding_ = false;  // the player's file cannot be used: finished runs are held unsigned
+  std::map<std::string, std::string> unsaved_;  // queue entries the disk refused, by file name
   std::string key_, secret_, name_;
+  std::string boardName_;  // the name the server last took
+  bool renaming_ = false;
+  double nextRename_ = 0;
   std::map<std::string, Board> boards_;
   std::vector<OwnRun> own_;
-  double now_ = 0, nextSend_ = 0, nextCheck_ = 0;
+  double now_ = 0, nextSend_ = 0, nextCheck_ = 0, nextSave_ = 0;
   int failures_ = 0;
+  std::string notice_;
+  unsigned notices_ = 0;
   bool sending_ = false, checking_ = false;
 };
 

@@ -88,6 +88,10 @@ void Session::showNewNotices() {
     noticesShown.leaderboard = board.noticeCount();
     services.showNotice(board.notice(), kSeconds);
   }
+  if (recorder && recorder->noticeCount() != noticesShown.recorder) {
+    noticesShown.recorder = recorder->noticeCount();
+    services.tell(recorder->notice());
+  }
   if (settings.noticeCount() != noticesShown.settings) {
     noticesShown.settings = settings.noticeCount();
     services.showNotice(settings.notice(), kSeconds);

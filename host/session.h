@@ -73,7 +73,7 @@ struct Session {
   Input input;                        ///< keys and gamepads
   long long frames = 0;
   struct {
-    unsigned settings = 0, leaderboard = 0;
+    unsigned settings = 0, leaderboard = 0, recorder = 0;
   } noticesShown;                     ///< how many of each showNewNotices() has shown
 };
 

@@ -89,6 +89,7 @@ struct Api::Impl {
   void runStatus(const httplib::Request& req, httplib::Response& res);
   void board(const httplib::Request& req, httplib::Response& res);
   void player(const httplib::Request& req, httplib::Response& res);
+  void rename(const httplib::Request& req, httplib::Response& res);
   bool readAllowed(const httplib::Request& req, httplib::Response& res) {
     if (reads.allow(req.remote_addr, seconds())) return true;
     res.set_header("Retry-After", "1");
@@ -158,6 +159,8 @@ void Api::Impl::routes() {
              [this](const httplib::Request& req, httplib::Response& res) { runStatus(req, res); });
   server.Get(R"(/v1/boards/([a-z]+))", [this](const httplib::Request& req, httplib::Response& res) { board(req, res); });
   server.Get(R"(/v1/players/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { player(req, res); });
+  server.Post(R"(/v1/players/([0-9a-f]{64})/name)",
+              [this](const httplib::Request& req, httplib::Response& res) { rename(req, res); });
 }
 
 void Api::Impl::submit(const httplib::Request& req, httplib::Response& res) {
@@ -222,6 +225,23 @@ void Api::Impl::player(const httplib::Request& req, httplib::Response& res) {
     json_object_set_new(boards, b, e ? entryJson(*e) : json_null());
   }
   reply(res, 200, json_pack("{s:s,s:s,s:o}", "key", key.c_str(), "name", name.c_str(), "best", boards));
+}
+
+// A new name shows on the boards at once, not only with the player's next run.
+void Api::Impl::rename(const httplib::Request& req, httplib::Response& res) {
+  const double t = seconds();
+  const std::string key = req.matches[1].str();
+  auto tooMany = [&res] {
+    res.set_header("Retry-After", "60");
+    error(res, 429, "too many changes, try again later");
+  };
+  if (!perAddress.allow(req.remote_addr, t)) return tooMany();
+  ParsedRename parsed = parseRename(key, req.body, store.now());
+  if (!parsed.rename) return error(res, parsed.refusal.status, parsed.refusal.reason);
+  // Only a signed change counts against its key, so nobody can use up another's allowance.
+  if (!perKey.allow(key, t)) return tooMany();
+  if (!store.rename(parsed.rename->key, parsed.rename->name)) return error(res, 404, "no such player");
+  reply(res, 200, json_pack("{s:s,s:s}", "key", key.c_str(), "name", parsed.rename->name.c_str()));
 }
 
 Api::Api(Store& store, ApiOptions options) : impl_(std::make_unique<Impl>(store, std::move(options))) {

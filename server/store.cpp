@@ -185,6 +185,13 @@ Store::Submitted Store::submit(const Submission& s) {
   });
 }
 
+bool Store::rename(const std::string& key, const std::string& name) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return !db->run("UPDATE players SET name = ? WHERE key = ? RETURNING key", {name, key}).empty();
+  });
+}
+
 std::optional<RunStatus> Store::status(long long id) {
   auto db = connection();
   return guarded(db, [&]() -> std::optional<RunStatus> {

@@ -72,6 +72,8 @@ class Store {
   /// Queues a checked submission as a pending run; the player's name becomes the one given.
   Submitted submit(const Submission& s);
   std::optional<RunStatus> status(long long id);
+  /// The player's name from now on, on every board; false when no such player was ever seen.
+  bool rename(const std::string& key, const std::string& name);
 
   /// Takes the oldest run waiting for a verifier (or one whose verifier's lease ran out: it died
   /// or hangs) and leases it to `worker` for `leaseSeconds`. Never the same run to two workers
@@ -90,6 +92,8 @@ class Store {
   std::optional<Entry> best(Board which, const std::string& key);
 
   Database::Kind kind();
+  /// The store's clock: seconds since 1970 (UTC).
+  long long now() const;
 
   /// Day and week numbers of a time on the boards (UTC; weeks begin on Monday).
   static long long periodOf(Board which, long long at);
@@ -98,7 +102,6 @@ class Store {
 
  private:
   Lease connection();
-  long long now() const;
   long long rankOf(Database& db, Board which, long long period, const Entry& e);
 
   std::string where_;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -155,6 +156,43 @@ std::string submissionBody(const KeyPair& keys, const std::string& name, const C
   char* text64 = json_dumps(root.get(), JSON_COMPACT);
   std::string out = text64 ? text64 : "";
   free(text64);
+  return out;
+}
+
+ParsedRename parseRename(const std::string& keyHex, const std::string& body, long long now) {
+  auto refuse = [](int status, std::string reason) { return ParsedRename{std::nullopt, Refusal{status, std::move(reason)}}; };
+  if (body.size() > 4096) return refuse(413, "the name change is too large");
+  Json root(json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES, nullptr), json_decref);
+  const char* name = root ? stringMember(root.get(), "name") : nullptr;
+  const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
+  json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
+  if (!name || !signatureHex || !json_is_integer(at)) return refuse(400, "the name change lacks a member or has one of the wrong kind");
+  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keyHex.c_str(), key, sizeof key)) return refuse(400, "the player's key is not 32 bytes of hex");
+  if (!unhex(signatureHex, signature, sizeof signature)) return refuse(400, "the signature is not 64 bytes of hex");
+  const long long when = json_integer_value(at);
+  const std::string text = host::signedNameText(hex(key, sizeof key), name, when);
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0)
+    return refuse(401, "the signature does not match the player's key");
+  if (when < now - kRenameSkew || when > now + kRenameSkew)
+    return refuse(400, "the name change is too old or from a clock far off");
+  Rename r{hex(key, sizeof key), cleanName(name)};
+  if (r.name.empty()) return refuse(400, "the name is empty");
+  return ParsedRename{std::move(r), Refusal{0, ""}};
+}
+
+std::string renameBody(const KeyPair& keys, const std::string& name, long long at) {
+  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
+  unhex(keys.secretHex.c_str(), sk, sizeof sk);
+  const std::string text = host::signedNameText(keys.publicHex, name, at);
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
+  sodium_memzero(sk, sizeof sk);
+  Json body(json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature",
+                      hex(signature, sizeof signature).c_str()),
+            json_decref);
+  char* dumped = json_dumps(body.get(), JSON_COMPACT);
+  std::string out = dumped ? dumped : "";
+  std::free(dumped);
   return out;
 }
 

@@ -62,4 +62,21 @@ std::optional<std::string> fromBase64(const std::string& text);
 /// Makes libsodium ready; false (told on stderr) when it cannot be.
 bool initCrypto();
 
+/// A player's new name for the boards, signed with their key.
+struct Rename {
+  std::string key;   ///< whose, 64 lower-case hex digits
+  std::string name;  ///< cleaned (cleanName)
+};
+struct ParsedRename {
+  std::optional<Rename> rename;
+  Refusal refusal{0, ""};
+};
+/// How far the time a name was chosen may lie from the server's clock, in seconds.
+constexpr long long kRenameSkew = 600;
+/// Parses a POST /v1/players/{key}/name body ({"name", "at", "signature"}) for `keyHex`, at
+/// the server's time `now`. Either the rename or why it is refused.
+ParsedRename parseRename(const std::string& keyHex, const std::string& body, long long now);
+/// The body a client posts to change its name, signed with `keys`.
+std::string renameBody(const KeyPair& keys, const std::string& name, long long at);
+
 }  // namespace scores

@@ -186,4 +186,70 @@ TEST_F(ScoresE2e, ANameTypedOnTheKeyboardIsSavedAndTheGamesKeysRestMeanwhile) {
   EXPECT_NE(file.find("name Mia R\xc3\xb8\n"), std::string::npos) << "kept for the next launch";
 }
 
+// The scores folder's own files and a killed game: desktop only (the page keeps its files in the
+// browser's storage).
+class ScoresFilesE2e : public ScoresE2e {
+ protected:
+  static size_t filesIn(const std::string& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.is_regular_file();
+    return n;
+  }
+  static std::string shownText(KobiProcess& kobi) {
+    std::string all;
+    for (const auto& t : overlay_texts(kobi)) all += t + " ";
+    return all;
+  }
+};
+
+TEST_F(ScoresFilesE2e, ARunKilledBetweenItsRecordingAndItsQueueEntryIsQueuedAtTheNextLaunch) {
+  const std::string settings = player("killed");
+  const std::string runs = settings + ".runs", board = settings.substr(0, settings.size() - 4) + ".leaderboard.txt";
+  long long distance = 0;
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, settings);
+    kobi.step(1.2);
+    NodeInfo close = visible_button(kobi, 6);
+    ASSERT_EQ(close.tag, 6);
+    kobi.tap(close.x, close.y);
+    // The game over reports the score (the leaderboard is written then); about ten seconds
+    // later the after-game screen ends the recording. Killed the frame its recording is kept.
+    for (int i = 0; i < 600 && !std::filesystem::exists(board); ++i) kobi.step(1);
+    ASSERT_TRUE(std::filesystem::exists(board)) << kobi.screen() << kobi.errors();
+    distance = kobi.setting("distance");
+    for (int i = 0; i < 60 * 30 && filesIn(runs) == 0; ++i) kobi.step(1.0 / 60);
+    ASSERT_EQ(filesIn(runs), 1u);
+    ASSERT_EQ(queued(settings), 0u) << "the kill must come before the run is queued";
+    kobi.kill(SIGKILL);
+    kobi.finish();
+  }
+  ASSERT_TRUE(server.start()) << server.log();
+  KobiProcess kobi({"--start", "Main_page"}, settings);
+  kobi.step(1.5);
+  ASSERT_TRUE(open_leaderboard(kobi));
+  ASSERT_TRUE(tap_overlay_button(kobi, "All time"));
+  // Queued at the launch with the claim kept from the game over, and borne out by the replay.
+  const std::string line = "Your run of " + std::to_string(distance) + " m: verified";
+  EXPECT_TRUE(contains(waitForOverlay(kobi, line), line)) << server.log();
+}
+
+TEST_F(ScoresFilesE2e, APlayerFileCutShortIsToldOnScreenAndKeptAsItIs) {
+  const std::string settings = player("damaged");
+  const std::string file = settings.substr(0, settings.size() - 4) + ".scores/player.txt";
+  std::string whole;
+  {
+    std::ifstream in(file);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(whole.size(), 40u);
+  std::ofstream(file, std::ios::trunc) << whole.substr(0, 40);
+  KobiProcess kobi({"--start", "Main_page"}, settings);
+  kobi.step(0.5);
+  EXPECT_NE(shownText(kobi).find("scores are not sent"), std::string::npos) << shownText(kobi);
+  kobi.finish();
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), whole.substr(0, 40));
+}
+
 #endif

@@ -8,9 +8,11 @@
 #include <iterator>
 #include <memory>
 
+#include "../common/fake_scores_platform.h"
 #include "../common/temp_folder.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
+#include "scores_client.h"
 
 namespace {
 
@@ -385,6 +387,113 @@ TEST_F(ServicesTest, ALongNoticeIsBrokenIntoLinesThatFitTheScreen) {
   }
   EXPECT_GT(lines, 1);
   EXPECT_EQ(joined, text);  // every word, in order, none lost at a break
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The shared board's panel and its notices --------------------------------------------------
+
+bool anyContains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const auto& t : texts)
+    if (t.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(ServicesTest, AVerifiedRunBelowThePlayersBestIsNotShownWithTheBestsRank) {
+  struct Case {
+    long long run, best, rank;
+    const char* shown;
+  } cases[] = {
+      {300, 800, 4, "Your run of 300 m: verified; your best, 800 m, is rank 4"},
+      {800, 800, 4, "Your run of 800 m: verified, rank 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    FakeScoresPlatform platform;
+    std::filesystem::remove_all(dir_ + "/s.scores");
+    host::ScoresClient scores("http://127.0.0.1:9/", dir_ + "/s.scores", platform);
+    host::HostServices& services = start(host::StoreMode::Sandbox);
+    services.setScores(&scores);
+    scores.submit("a run", c.run, c.run);
+    services.tick(0.1);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    platform.answer(202, R"({"id":5,"status":"pending"})");
+    services.tick(3);
+    ASSERT_EQ(platform.requests.size(), 1u);
+    EXPECT_EQ(platform.requests[0].url, "http://127.0.0.1:9/v1/runs/5");
+    // The server's rank is the player's entry's: their best run, not this one.
+    platform.answer(200, R"({"id":5,"status":"verified","distance":)" + std::to_string(c.run) + R"(,"rank":)" +
+                             std::to_string(c.rank) + "}");
+    if (!platform.requests.empty() && platform.requests.back().url.find("/v1/players/") != std::string::npos)
+      platform.answer(200, R"({"best":{"all":{"rank":)" + std::to_string(c.rank) + R"(,"distance":)" +
+                               std::to_string(c.best) + "}}}");
+    services.receive(R"({"calling_method_name":"leader_board","calling_method_params":{}})");
+    EXPECT_TRUE(anyContains(overlayTexts(), c.shown)) << testing::PrintToString(overlayTexts());
+    services.setScores(nullptr);
+  }
+}
+
+TEST_F(ServicesTest, AProblemWithThePlayersFileIsToldOnScreenAfterTheNoticeShownNow) {
+  FakeScoresPlatform platform;
+  std::filesystem::create_directories(dir_ + "/s.scores");
+  std::ofstream(dir_ + "/s.scores/player.txt") << "key 12ab\n";  // cut short
+  testing::internal::CaptureStderr();
+  host::ScoresClient scores("http://127.0.0.1:9/", dir_ + "/s.scores", platform);
+  testing::internal::GetCapturedStderr();
+  host::HostServices& services = start(host::StoreMode::Sandbox);
+  services.showNotice("Copied to the clipboard", 2.0);
+  services.setScores(&scores);
+  services.tick(0.1);
+  EXPECT_EQ(services.notice(), "Copied to the clipboard");
+  for (int i = 0; i < 20; ++i) services.tick(0.1);
+  EXPECT_NE(services.notice().find("scores are not sent"), std::string::npos) << services.notice();
+  services.setScores(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, ANewBestTheDiskRefusedIsSavedLaterAndAtTheLatestAsTheGameCloses) {
+  const std::string data = dir_ + "/data", path = data + "/board.txt";
+  for (bool closes : {false, true}) {
+    SCOPED_TRACE(closes ? "saved as the game closes" : "saved while the game goes on");
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directory(data);
+    services_.reset();
+    host::HostServices::Setup setup;
+    setup.leaderboardPath = path;
+    services_ = std::make_unique<host::HostServices>(bridge_, setup);
+    std::filesystem::remove_all(data);
+    std::ofstream(data) << "a file where the folder was";  // the disk refuses every write
+    testing::internal::CaptureStderr();
+    services_->receive(R"({"calling_method_name":"report_score","calling_method_params":{"score":"640"}})");
+    services_->tick(1);
+    testing::internal::GetCapturedStderr();
+    std::filesystem::remove(data);
+    std::filesystem::create_directory(data);  // space again
+    if (closes)
+      services_.reset();
+    else
+      for (int i = 0; i < 60; ++i) services_->tick(0.1);
+    EXPECT_EQ(host::Leaderboard(path).best(), std::vector<long long>{640});
+    services_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, WhatAKilledSaleRecordLeftIsRemovedAtStart) {
+  const std::string leftover = sold() + ".tmp-999999-1";  // its process is gone
+  std::ofstream(leftover) << "3";
+  std::ofstream(sold() + ".tmp-notes") << "not of that form";
+  start(host::StoreMode::Sandbox);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(sold() + ".tmp-notes"));
 }
 
 }  // namespace

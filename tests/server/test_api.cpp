@@ -170,6 +170,38 @@ TEST_P(ApiTest, RunsTheReplayDoesNotBearOutAreRejectedWithTheReason) {
   EXPECT_EQ(get("/v1/boards/all")->number("total"), 0);
 }
 
+TEST_P(ApiTest, ANewNameShowsOnTheBoardsAtOnceOnlyWhenThePlayerSignedIt) {
+  submitted(alice, "Alice", 300, "distance=300 score=300");
+  verifyAll();
+  auto rename = [&](const std::string& key, const std::string& body) {
+    return answer(client->Post(("/v1/players/" + key + "/name").c_str(), body, "application/json"));
+  };
+  struct Case {
+    const char* what;
+    std::string key, body;
+    int status;
+  } refused[] = {
+      {"signed by another player", alice.publicHex, renameBody(bob, "Mallory", now), 401},
+      {"chosen long ago (sent again)", alice.publicHex, renameBody(alice, "Old name", now - 2 * kRenameSkew), 400},
+      {"a member missing", alice.publicHex, R"({"name":"X","signature":"00"})", 400},
+      {"nothing left of the name", alice.publicHex, renameBody(alice, "\u200b", now), 400},
+      {"a player never seen", bob.publicHex, renameBody(bob, "Bob", now), 404},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rename(c.key, c.body)->status, c.status);
+  }
+  auto board = [&] {
+    auto page = get("/v1/boards/all");
+    return std::string(json_string_value(json_object_get(json_array_get(json_object_get(page->body, "entries"), 0), "name")));
+  };
+  EXPECT_EQ(board(), "Alice");
+  auto done = rename(alice.publicHex, renameBody(alice, "  Alice   the Quick ", now));
+  EXPECT_EQ(done->status, 200);
+  EXPECT_STREQ(done->text("name"), "Alice the Quick");
+  EXPECT_EQ(board(), "Alice the Quick");
+}
+
 TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
   stop();
   ApiOptions options;

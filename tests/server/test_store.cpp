@@ -136,6 +136,23 @@ TEST_P(StoreTest, BoardsRankEachPlayersBestAndPageAroundAPlayer) {
   EXPECT_FALSE(store->best(Board::All, makeKeyPair().publicHex));
 }
 
+TEST_P(StoreTest, APlayerWhoEqualsTheirOwnBestKeepsTheRankOfTheirFirstRun) {
+  const long long first = submitAndVerify(alice, "Alice", 300);
+  now += 10;
+  submitAndVerify(bob, "Bob", 300);  // ties Alice, later: ranked after her
+  now += 10;
+  submitAndVerify(alice, "Alice", 300);  // equals her best: her entry stays the first run's
+  for (Board b : {Board::Today, Board::Week, Board::All}) {
+    Page page = store->board(b, 0, 10);
+    ASSERT_EQ(page.entries.size(), 2u);
+    EXPECT_EQ(page.entries[0].name, "Alice");
+    EXPECT_EQ(page.entries[0].run, first);
+    EXPECT_EQ(page.entries[1].name, "Bob");
+    EXPECT_EQ(store->best(b, alice.publicHex)->rank, 1);
+    EXPECT_EQ(store->best(b, bob.publicHex)->rank, 2);
+  }
+}
+
 TEST_P(StoreTest, AroundAPlayerIsThePageWithThemInTheMiddle) {
   std::vector<KeyPair> players(9);
   for (int i = 0; i < 9; ++i) {

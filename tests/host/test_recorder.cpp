@@ -1,0 +1,102 @@
+// Where the recorder keeps the runs a player plays: the newest ones in the folder beside the
+// settings, what a killed write left removed at start, and a recording the disk refused kept,
+// told and written again instead of dropped.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "../common/temp_folder.h"
+#include "Main_page.h"
+#include "game_host.h"
+#include "replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoPlatform : public host::Platform {
+ public:
+  bool shareText(const std::string&) override { return true; }
+  bool openWebAddress(const std::string&) override { return true; }
+};
+
+std::set<std::string> runsIn(const std::string& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file()) out.insert(e.path().filename().string());
+  return out;
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  // A headless game started on the run's screen; the run ends when the main page follows.
+  void launch() {
+    host::Options o;
+    o.headless = true;
+    o.settings = settings_;
+    o.start = "GameScene";
+    o.seed = 5;
+    game_ = std::make_unique<host::GameHost>(o, platform_);
+    ASSERT_TRUE(game_->launch(graphics_, audio_, &audio_, engine::Size(1024, 768)));
+    for (int i = 0; i < 30; ++i) game_->session().frame();
+    ASSERT_TRUE(game_->recorder().recording());
+  }
+  void endRun() {
+    engine::Director::get()->replaceScene(Main_page::scene(), 0, engine::Color3B(255, 255, 255));
+    for (int i = 0; i < 5; ++i) game_->session().frame();
+    ASSERT_FALSE(game_->recorder().recording());
+  }
+  void TearDown() override { game_.reset(); }
+
+  TempFolder folder_{"kobi-recorder"};
+  const std::string settings_ = folder_.path() + "/settings.txt";
+  const std::string runs_ = settings_ + ".runs";
+  NoPlatform platform_;
+  host::MeasuringGraphics graphics_{KOBI_TEST_RESOURCES};
+  engine::RecordingAudio audio_;
+  std::unique_ptr<host::GameHost> game_;
+};
+
+}  // namespace
+
+TEST_F(RecorderTest, TheNewestTwentyRunsAreKeptAndAKilledWritesLeftoversGo) {
+  fs::create_directories(runs_);
+  char name[64];
+  for (int i = 0; i < 25; ++i) {
+    std::snprintf(name, sizeof name, "run-0000000001-00001-%03d.txt", i);
+    std::ofstream(runs_ + "/" + name) << "an older run";
+  }
+  const std::string leftover = "run-0000000002-99999-000.txt.tmp-999999-4";  // its process is gone
+  std::ofstream(runs_ + "/" + leftover) << "half a run";
+  launch();
+  EXPECT_FALSE(fs::exists(runs_ + "/" + leftover));
+  endRun();
+  const std::set<std::string> kept = runsIn(runs_);
+  EXPECT_EQ(kept.size(), 20u);
+  EXPECT_EQ(kept.count(game_->recorder().lastFile().substr(runs_.size() + 1)), 1u);
+  EXPECT_EQ(kept.count("run-0000000001-00001-005.txt"), 0u);  // the six oldest went
+  EXPECT_EQ(kept.count("run-0000000001-00001-006.txt"), 1u);
+}
+
+TEST_F(RecorderTest, ARecordingTheDiskRefusesIsToldAndWrittenOnceTheDiskTakesItAgain) {
+  launch();
+  fs::remove_all(runs_);
+  std::ofstream(runs_) << "a file where the folder was";
+  testing::internal::CaptureStderr();
+  endRun();
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(game_->services().notice().find("recording"), std::string::npos) << game_->services().notice();
+  fs::remove(runs_);
+  for (int i = 0; i < 400; ++i) game_->session().frame();
+  const std::set<std::string> kept = runsIn(runs_);
+  ASSERT_EQ(kept.size(), 1u);
+  std::ifstream in(runs_ + "/" + *kept.begin(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  host::Recording run;
+  std::string error;
+  EXPECT_TRUE(host::parseRecording(bytes, run, error)) << error;
+  EXPECT_GE(run.steps.size(), 30u);
+}
