@@ -84,11 +84,24 @@ engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::V
 }
 
 // The rows in `area` of the card, ten places high; `online` rows carry names, levels and marks.
+// A wide card sets each row on one line; where the levels would not fit beside the name they go
+// under it.
 void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<Row>& rows, bool online) {
   const float pitch = std::min(area.size.height / 10, 58 * u);
-  const float high = pitch * 0.88f, size = std::min(high * 0.5f, 26 * u);
+  const float high = pitch * 0.88f, size = std::min(high * 0.62f, 28 * u);
   const float x0 = area.minX(), w = area.size.width;
-  const bool twoLines = online && w < size * 34;  // narrow: the levels go under the name
+  const float left = x0 + high * 1.3f, distW = size * 5.5f;
+  // The tick alone where "verified" beside it would crowd the levels.
+  const bool word = w > size * 48;
+  const float markW = word ? std::min(w * 0.16f, 150 * u) : high * 0.9f;
+  const float free = x0 + w - markW - left - distW - size;
+  bool twoLines = false;
+  if (online) {
+    auto sample = label("cannon 4  gun 4  car 4  rocket 4", size * 0.75f, {0, 0});
+    twoLines = sample->getContentSize().width > free * 0.55f * 1.15f;
+  }
+  const float nameW = twoLines ? free + size : free * 0.45f;
+  const float distRight = left + nameW + distW;
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];
     const float y = area.maxY() - pitch * (float(i) + 0.5f);
@@ -97,45 +110,40 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
     stripe->setPosition(x0 + w / 2, y);
     panel->addChild(stripe, 1);
     const float rankX = x0 + high * 0.62f;
-    if (r.rank >= 1 && r.rank <= 3) {
+    const bool medalled = r.rank >= 1 && r.rank <= 3;
+    if (medalled) {
       auto medal = engine::Sprite::create("board_medal" + std::to_string(r.rank) + ".png");
       medal->setScale(high * 1.02f / 96);
       medal->setPosition(rankX, y);
       panel->addChild(medal, 2);
     }
-    const bool medalled = r.rank >= 1 && r.rank <= 3;
-    panel->addChild(fitted(std::to_string(r.rank) + ".", size * (medalled ? 0.8f : 1), {rankX, y + (medalled ? high * 0.08f : 0)},
-                           0.5f, high * 0.9f, overlay::kInk),
+    panel->addChild(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)}, 0.5f,
+                           high * 1.22f, overlay::kInk),
                     3);
-    const float left = x0 + high * 1.3f;
     if (!online) {
       panel->addChild(fitted(std::to_string(r.distance) + " m", size * 1.1f, {x0 + w * 0.62f, y}, 1.0f,
                              x0 + w * 0.62f - left, overlay::kInk),
                       3);
       continue;
     }
-    const float markW = std::min(w * 0.16f, 150 * u);
-    const float distRight = twoLines ? x0 + w - markW - high * 0.3f : x0 + w * 0.56f;
-    const float distW = size * 5.5f;
-    const float nameW = (twoLines ? distRight - distW : distRight - distW) - left;
-    const float nameY = twoLines ? y + high * 0.2f : y;
-    panel->addChild(fitted(r.name, size, {left, nameY}, 0.0f, nameW, overlay::kInk), 3);
+    const float nameSize = twoLines ? std::min(size, high * 0.5f) : size;
+    panel->addChild(fitted(r.name, nameSize, {left, twoLines ? y + high * 0.2f : y}, 0.0f, nameW, overlay::kInk), 3);
     panel->addChild(fitted(std::to_string(r.distance) + " m", size * 1.05f, {distRight, y}, 1.0f, distW, overlay::kInk),
                     3);
-    const float levelsX = twoLines ? left : distRight + size;
-    const float levelsW = twoLines ? nameW : x0 + w - markW - levelsX;
-    panel->addChild(fitted(r.levels, size * (twoLines ? 0.62f : 0.75f), {levelsX, twoLines ? y - high * 0.24f : y},
-                           0.0f, levelsW, overlay::kSoftInk),
-                    3);
+    if (twoLines)
+      panel->addChild(fitted(r.levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
+    else
+      panel->addChild(fitted(r.levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
     if (r.verified) {
       auto tick = engine::Sprite::create("board_verified.png");
       tick->setScale(high * 0.6f / 64);
-      const float tickX = x0 + w - markW + high * 0.35f;
+      const float tickX = x0 + w - markW + high * 0.4f;
       tick->setPosition(tickX, y);
       panel->addChild(tick, 2);
-      panel->addChild(fitted("verified", size * 0.7f, {tickX + high * 0.4f, y}, 0.0f,
-                             x0 + w - high * 0.3f - (tickX + high * 0.4f), kVerified),
-                      3);
+      if (word)
+        panel->addChild(fitted("verified", size * 0.75f, {tickX + high * 0.4f, y}, 0.0f,
+                               x0 + w - high * 0.3f - (tickX + high * 0.4f), kVerified),
+                        3);
     }
   }
 }
@@ -219,7 +227,7 @@ void HostServices::showScores(const std::string& tab) {
   const engine::Size tabSize(sideW, pitch - gap);
   for (int i = 0; i < 5; ++i) {
     const std::string id = kTabs[i + 1].id;
-    auto b = OverlayButton::create(kTabs[i + 1].button, tabSize, 24 * u,
+    auto b = OverlayButton::create(kTabs[i + 1].button, tabSize, 28 * u,
                                    [this, id](engine::MenuItem*) {
                                      if (id != "device") scores_->load(id);
                                      showScores(id);
@@ -244,7 +252,7 @@ void HostServices::showScores(const std::string& tab) {
                            width, overlay::kSoftInk),
                     3);
   const float renameW = std::min(width * 0.45f, std::max(230 * u, footH * 2.8f));
-  auto rename = OverlayButton::create("Change name", engine::Size(renameW, footH - gap), 22 * u,
+  auto rename = OverlayButton::create("Change name", engine::Size(renameW, footH - gap), 27 * u,
                                       [this](engine::MenuItem*) {
                                         nameFrom_ = tab_;
                                         nameDraft_ = scores_->name();
@@ -253,7 +261,7 @@ void HostServices::showScores(const std::string& tab) {
                                       });
   rename->setPosition(left + width - renameW / 2, m.pad + footH / 2 - gap / 2);
   panel->addChild(rename, 4);
-  panel->addChild(fitted("Playing as " + scores_->name(), 22 * u, {left, m.pad + footH / 2 - gap / 2}, 0.0f,
+  panel->addChild(fitted("Playing as " + scores_->name(), 27 * u, {left, m.pad + footH / 2 - gap / 2}, 0.0f,
                          width - renameW - m.pad, overlay::kInk),
                   3);
   buttons_.push_back(rename);
