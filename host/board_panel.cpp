@@ -162,7 +162,9 @@ void addMessage(engine::Node* panel, engine::Rect area, float u, const std::stri
     y = midY - side * 0.35f;
   }
   const float size = std::min(30 * u, area.size.height * 0.12f);
-  panel->addChild(fitted(text, size, {midX, y}, 0.5f, area.size.width, overlay::kInk), 3);
+  std::string said = text;  // a server's reason begins with a small letter
+  if (!said.empty()) said[0] = char(std::toupper(static_cast<unsigned char>(said[0])));
+  panel->addChild(fitted(said, size, {midX, y}, 0.5f, area.size.width, overlay::kInk), 3);
   if (!hint.empty())
     panel->addChild(fitted(hint, size * 0.72f, {midX, y - size * 1.3f}, 0.5f, area.size.width, overlay::kSoftInk),
                     3);
@@ -321,10 +323,11 @@ void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
   // Five rows of ten places: digits, three rows of letters (shift and delete beside the last),
   // and space, save and cancel.
   const float across = box.width - 2 * m.pad, place = across / 10;
-  const float rowsTop = fieldY - fieldH / 2 - 10 * u;
-  const float pitch = std::max(m.touch, std::min((rowsTop - m.pad) / 5, 84 * u));
+  const float below = fieldY - fieldH / 2 - 10 * u;
+  const float pitch = std::max(m.touch, std::min((below - m.pad) / 5, 100 * u));
+  const float rowsTop = below - std::max(0.0f, (below - m.pad - 5 * pitch) / 2);  // centred in the room left
   const float gap = std::min(place, pitch) * 0.1f;
-  const float size = std::min(pitch * 0.46f, 30 * u);
+  const float size = std::min({pitch * 0.5f, place * 0.5f, 38 * u});
   auto add = [&](const std::string& text, float x0, float places, int row, Look look, std::function<void()> run) {
     auto b = OverlayButton::create(text, engine::Size(place * places - gap, pitch - gap), size,
                                    [run](engine::MenuItem*) { run(); }, look);

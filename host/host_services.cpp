@@ -27,6 +27,8 @@ using overlay::kFont;
 
 const double kNoticeSeconds = 2.0;
 
+// A key's letters, darker than the card's text: the light cap needs the contrast.
+const engine::Color3B kKeyInk(45, 30, 20);
 // A held button's picture is tinted darker.
 const engine::Color3B kButtonHeld(190, 190, 190);
 // Picture corners: the notice's (assets/art_board.py draws it with this inset).
@@ -86,7 +88,7 @@ engine::Ptr<OverlayButton> OverlayButton::create(const std::string& text, engine
   const bool key = look == overlay::Look::Key || look == overlay::Look::KeyOn;
   // The picture's drop edge takes the bottom tenth, so the text sits a little above the middle.
   engine::Ptr<engine::Label> l =
-      key ? label(text, fontSize, {size.width / 2, size.height * 0.54f}, 0.5f, overlay::kInk)
+      key ? label(text, fontSize, {size.width / 2, size.height * 0.54f}, 0.5f, kKeyInk)
           : label(text, fontSize, {size.width / 2, size.height * 0.56f}, 0.5f, overlay::kWhite,
                   std::max(1.0f, fontSize * 0.07f));
   overlay::fit(l.get(), size.width - std::min(size.width, size.height) * (key ? 0.2f : 0.5f));
