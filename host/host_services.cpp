@@ -449,7 +449,7 @@ std::vector<std::string> HostServices::takeOpened() {
 
 // ---- Touches -----------------------------------------------------------------------------------
 
-OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
+std::vector<std::pair<OverlayButton*, engine::Rect>> HostServices::panelTouchAreas() const {
   // The panel's buttons take touches over the same finger-sized areas as the game's.
   std::vector<OverlayButton*> shown;
   std::vector<engine::Rect> boxes;
@@ -459,8 +459,14 @@ OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
       boxes.push_back(b->getWorldBoundingBox());
     }
   const std::vector<engine::Rect> areas = engine::touchAreas(boxes, Director::get()->getMinimumTouchSize());
-  for (size_t i = 0; i < shown.size(); ++i)
-    if (areas[i].contains(p)) return shown[i];
+  std::vector<std::pair<OverlayButton*, engine::Rect>> out;
+  for (size_t i = 0; i < shown.size(); ++i) out.emplace_back(shown[i], areas[i]);
+  return out;
+}
+
+OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
+  for (const auto& [button, area] : panelTouchAreas())
+    if (area.contains(p)) return button;
   return nullptr;
 }
 

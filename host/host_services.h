@@ -87,6 +87,9 @@ class HostServices : public engine::BridgeHost {
 
   /// The buttons of the shown panel (none when no panel shows), for keys and the pad's focus.
   std::vector<OverlayButton*> panelButtons() const;
+  /// Where each shown button of the panel takes touches (screen pixels): its box grown to the
+  /// director's minimum touch size, neighbours splitting the room between them.
+  std::vector<std::pair<OverlayButton*, engine::Rect>> panelTouchAreas() const;
   /// The node above the game where host marks go (the pad's cross and focus frame).
   engine::Node* overlayRoot();
 
