@@ -58,17 +58,6 @@ engine::Size cardBox(const Metrics& m, float widest) {
   return {std::min({win.width - 2 * m.margin, win.height * 1.9f, widest}), win.height - 2 * m.margin};
 }
 
-// A title on the orange ribbon, centred at `at`, no wider than `width`.
-void addTitle(engine::Node* panel, const std::string& text, engine::Vec2 at, float width, float height, float u) {
-  auto t = overlay::title(text, height * 0.62f, {at.x, at.y + height * 0.04f});
-  overlay::fit(t.get(), width - height * 0.9f);
-  const float wide = std::min(width, t->getContentSize().width * t->getScaleX() + height * 1.4f + 40 * u);
-  auto ribbon = overlay::Stretched::create("board_ribbon.png", {wide, height}, 50, height / 100.0f);
-  ribbon->setPosition(at);
-  panel->addChild(ribbon, 1);
-  panel->addChild(t, 2);
-}
-
 struct Row {
   long long rank = 0, distance = 0;
   std::string name, levels;
@@ -190,7 +179,7 @@ void HostServices::showLeaderboard() {
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   const float titleH = std::max(50 * u, 0.1f * box.height);
-  addTitle(panel, "Best distances", {box.width / 2, box.height - m.pad - titleH / 2}, box.width - 2 * m.pad, titleH, u);
+  overlay::ribbonTitle(panel, "Best distances", {box.width / 2, box.height - m.pad - titleH / 2}, box.width - 2 * m.pad, titleH, u);
   const float closeH = std::max(m.touch, 60 * u);
   const engine::Rect rows(m.pad, m.pad + closeH + m.pad / 2, box.width - 2 * m.pad,
                           box.height - titleH - closeH - 2.5f * m.pad - 6 * u);
@@ -246,7 +235,7 @@ void HostServices::showScores(const std::string& tab) {
   // The chosen board on the right: its title, its rows, the player's last run and name.
   const float left = 2 * m.pad + sideW, width = box.width - left - m.pad;
   const float titleH = std::max(46 * u, 0.085f * box.height);
-  addTitle(panel, shown.title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH, u);
+  overlay::ribbonTitle(panel, shown.title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH, u);
   const float footH = std::max(m.touch, 54 * u), lineH = 28 * u;
   const auto& own = scores_->ownRuns();
   if (!own.empty())
@@ -310,7 +299,7 @@ void HostServices::pressShift() {
 void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
   const Metrics m = metrics();
   const float titleH = std::max(46 * u, 0.085f * box.height), fieldH = std::max(56 * u, 0.09f * box.height);
-  addTitle(panel, kTabs[0].title, {box.width / 2, box.height - m.pad - titleH / 2}, box.width - 2 * m.pad, titleH, u);
+  overlay::ribbonTitle(panel, kTabs[0].title, {box.width / 2, box.height - m.pad - titleH / 2}, box.width - 2 * m.pad, titleH, u);
   const float fieldY = box.height - m.pad - titleH - 8 * u - fieldH / 2;
   const float fieldW = std::min(box.width - 2 * m.pad, 640 * u);
   auto field = overlay::Stretched::create("board_field.png", {fieldW, fieldH}, 30, fieldH / 80);

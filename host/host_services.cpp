@@ -275,18 +275,17 @@ void HostServices::showConfirm(const std::string& pack) {
   const float u = unit();
   const float touch = Director::get()->getMinimumTouchSize();
   const float buttonH = std::max(touch, 70 * u), buttonW = std::max(touch * 2.2f, 200 * u);
-  const float pad = std::max(12.0f, 26 * u);
+  const float pad = std::max(12.0f, 26 * u), titleH = std::max(50 * u, buttonH * 0.75f), noteH = 34 * u;
   const engine::Size box(std::min(win.width * 0.94f, std::max(600 * u, 2 * buttonW + 4 * pad)),
-                         std::min(win.height * 0.94f, buttonH + 210 * u + 2 * pad));
+                         std::min(win.height * 0.94f, titleH + noteH + buttonH + 4 * pad));
   const overlay::Framed framed = framedPanel(box);
   engine::Ptr<engine::Node> node = framed.node;
   engine::Ptr<engine::Node> panel = framed.panel;
   const std::string title = pack.empty() ? "Buy this coin pack?" : "Buy coin pack " + pack + "?";
-  auto heading = overlay::title(title, 44 * u, {box.width / 2, box.height - pad - 34 * u});
-  overlay::fit(heading.get(), box.width - 2 * pad);
-  panel->addChild(heading, 1);
-  auto note = label("Sandbox store: nothing is paid", 26 * u, {box.width / 2, box.height - pad - 100 * u}, 0.5f,
-                    overlay::kSoftInk);
+  overlay::ribbonTitle(panel.get(), title, {box.width / 2, box.height - pad - titleH / 2}, box.width - 2 * pad, titleH,
+                       u);
+  auto note = label("Sandbox store: nothing is paid", 26 * u,
+                    {box.width / 2, box.height - 2 * pad - titleH - noteH / 2}, 0.5f, overlay::kSoftInk);
   overlay::fit(note.get(), box.width - 2 * pad);
   panel->addChild(note, 1);
   buttons_.clear();

@@ -102,6 +102,16 @@ void fit(engine::Label* l, float width) {
   if (wide > width && wide > 0) l->setScale(std::max(0.0f, width) / wide);
 }
 
+void ribbonTitle(engine::Node* parent, const std::string& text, engine::Vec2 at, float width, float height, float u) {
+  auto t = title(text, height * 0.62f, {at.x, at.y + height * 0.04f});
+  fit(t.get(), width - height * 0.9f);
+  const float wide = std::min(width, t->getContentSize().width * t->getScaleX() + height * 1.4f + 40 * u);
+  auto ribbon = Stretched::create("board_ribbon.png", {wide, height}, 50, height / 100.0f);
+  ribbon->setPosition(at);
+  parent->addChild(ribbon, 1);
+  parent->addChild(t, 2);
+}
+
 // ---- The framed card -------------------------------------------------------------------------
 
 Framed framedPanel(engine::Size box) {

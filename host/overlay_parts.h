@@ -47,6 +47,9 @@ engine::Ptr<engine::Label> label(const std::string& text, float size, engine::Ve
 engine::Ptr<engine::Label> title(const std::string& text, float size, engine::Vec2 at);
 /// Scales `l` down (never up) so that it, with its outline, is no wider than `width`.
 void fit(engine::Label* l, float width);
+/// A title on the orange ribbon, centred at `at` (in `parent`'s space), as wide as its text
+/// needs and no wider than `width`.
+void ribbonTitle(engine::Node* parent, const std::string& text, engine::Vec2 at, float width, float height, float u);
 
 /// The backdrop over the whole screen and the framed card of `box` centred on it; children of
 /// the card are placed in its own space (origin at its bottom left).
