@@ -23,7 +23,6 @@ namespace {
 using overlay::framedPanel;
 using overlay::label;
 using overlay::unit;
-using overlay::kFont;
 
 const double kNoticeSeconds = 2.0;
 
@@ -341,7 +340,8 @@ void HostServices::showNotice(const std::string& text, double seconds) {
     tall += std::max(l->getContentSize().height, 30 * u);
   }
   tall += lineGap * float(lines.size() - 1);
-  const engine::Size box(std::min(win.width, widest + 2 * pad), tall + 28 * u);
+  // The pill's rounded ends take a little more room than the padding.
+  const engine::Size box(std::min(win.width, widest + 2 * pad + 24 * u), tall + 28 * u);
   engine::Ptr<overlay::Stretched> node =
       overlay::Stretched::create("board_notice.png", box, kNoticeInset, std::min(1.0f, box.height / 80.0f));
   node->setAnchorPoint({0, 0});
@@ -353,6 +353,8 @@ void HostServices::showNotice(const std::string& text, double seconds) {
     top -= h + lineGap;
     node->addChild(l, 1);
   }
+  node->setOpacity(0);  // it fades in, as quickly as a glance
+  node->runAction(engine::FadeTo::create(0.15f, 255));
   noticeNode_ = node;
   refreshOverlay();
   root_->addChild(node, 10);

@@ -254,8 +254,9 @@ TEST_F(BoardPanelsTest, TheChosenTabIsMarkedByItsLookAlone) {
     for (OverlayButton* b : services_->panelButtons()) {
       if (b->isOn()) on.push_back(b->text());
       EXPECT_EQ(b->text().find_first_of("[]"), std::string::npos) << b->text();
-      if (b->text() != "Close" && b->text() != "Change name")
+      if (b->text() != "Close" && b->text() != "Change name") {
         EXPECT_EQ(b->look(), b->isOn() ? host::overlay::Look::TabOn : host::overlay::Look::Tab) << b->text();
+      }
     }
     EXPECT_EQ(on, std::vector<std::string>{tab});
   }
