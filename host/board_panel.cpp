@@ -65,8 +65,8 @@ struct Row {
 };
 
 // Text at `at` no wider than `width`.
-engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::Vec2 at, float anchorX, float width,
-                                  engine::Color3B color) {
+engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::Vec2 at, float anchorX,
+                                  float width, engine::Color3B color) {
   auto l = label(text, size, at, anchorX, color);
   overlay::fit(l.get(), width);
   return l;
@@ -94,8 +94,8 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];
     const float y = area.maxY() - pitch * (float(i) + 0.5f);
-    auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high}, kRowInset,
-                                             high / kRowPicture);
+    auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high},
+                                             kRowInset, high / kRowPicture);
     stripe->setPosition(x0 + w / 2, y);
     panel->addChild(stripe, 1);
     const float rankX = x0 + high * 0.62f;
@@ -106,8 +106,8 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
       medal->setPosition(rankX, y);
       panel->addChild(medal, 2);
     }
-    panel->addChild(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)}, 0.5f,
-                           high * 1.22f, overlay::kInk),
+    panel->addChild(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)},
+                           0.5f, high * 1.22f, overlay::kInk),
                     3);
     if (!online) {
       panel->addChild(fitted(std::to_string(r.distance) + " m", size * 1.1f, {x0 + w * 0.62f, y}, 1.0f,
@@ -116,13 +116,17 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
       continue;
     }
     const float nameSize = twoLines ? std::min(size, high * 0.5f) : size;
-    panel->addChild(fitted(r.name, nameSize, {left, twoLines ? y + high * 0.2f : y}, 0.0f, nameW, overlay::kInk), 3);
-    panel->addChild(fitted(std::to_string(r.distance) + " m", size * 1.05f, {distRight, y}, 1.0f, distW, overlay::kInk),
-                    3);
+    panel->addChild(
+        fitted(r.name, nameSize, {left, twoLines ? y + high * 0.2f : y}, 0.0f, nameW, overlay::kInk), 3);
+    panel->addChild(
+        fitted(std::to_string(r.distance) + " m", size * 1.05f, {distRight, y}, 1.0f, distW, overlay::kInk),
+        3);
     if (twoLines)
-      panel->addChild(fitted(r.levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
+      panel->addChild(
+          fitted(r.levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
     else
-      panel->addChild(fitted(r.levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
+      panel->addChild(
+          fitted(r.levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
     if (r.verified) {
       auto tick = engine::Sprite::create("board_verified.png");
       tick->setScale(high * 0.6f / 64);
@@ -138,8 +142,8 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
 }
 
 // What an empty or waiting board says, in the middle of `area`.
-void addMessage(engine::Node* panel, engine::Rect area, float u, const std::string& text, const std::string& hint,
-                bool cup) {
+void addMessage(engine::Node* panel, engine::Rect area, float u, const std::string& text,
+                const std::string& hint, bool cup) {
   const float midX = area.minX() + area.size.width / 2, midY = area.minY() + area.size.height / 2;
   float y = midY;
   if (cup) {
@@ -155,8 +159,8 @@ void addMessage(engine::Node* panel, engine::Rect area, float u, const std::stri
   if (!said.empty()) said[0] = char(std::toupper(static_cast<unsigned char>(said[0])));
   panel->addChild(fitted(said, size, {midX, y}, 0.5f, area.size.width, overlay::kInk), 3);
   if (!hint.empty())
-    panel->addChild(fitted(hint, size * 0.72f, {midX, y - size * 1.3f}, 0.5f, area.size.width, overlay::kSoftInk),
-                    3);
+    panel->addChild(
+        fitted(hint, size * 0.72f, {midX, y - size * 1.3f}, 0.5f, area.size.width, overlay::kSoftInk), 3);
 }
 
 std::vector<Row> deviceRows(const Leaderboard& board) {
@@ -179,7 +183,8 @@ void HostServices::showLeaderboard() {
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   const float titleH = std::max(50 * u, 0.1f * box.height);
-  overlay::ribbonTitle(panel, "Best distances", {box.width / 2, box.height - m.pad - titleH / 2}, box.width - 2 * m.pad, titleH, u);
+  overlay::ribbonTitle(panel, "Best distances", {box.width / 2, box.height - m.pad - titleH / 2},
+                       box.width - 2 * m.pad, titleH, u);
   const float closeH = std::max(m.touch, 60 * u);
   const engine::Rect rows(m.pad, m.pad + closeH + m.pad / 2, box.width - 2 * m.pad,
                           box.height - titleH - closeH - 2.5f * m.pad - 6 * u);
@@ -188,8 +193,9 @@ void HostServices::showLeaderboard() {
   else
     addRows(panel, rows, u, deviceRows(leaderboard_), false);
   buttons_.clear();
-  engine::Ptr<OverlayButton> close = OverlayButton::create(
-      "Close", engine::Size(std::max(200 * u, closeH * 2.6f), closeH), 30 * u, [this](engine::MenuItem*) { closePanel(); });
+  engine::Ptr<OverlayButton> close =
+      OverlayButton::create("Close", engine::Size(std::max(200 * u, closeH * 2.6f), closeH), 30 * u,
+                            [this](engine::MenuItem*) { closePanel(); });
   close->setPosition(box.width / 2, m.pad + closeH / 2);
   panel->addChild(close, 4);
   buttons_.push_back(close);
@@ -204,7 +210,8 @@ void HostServices::showScores(const std::string& tab) {
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   buttons_.clear();
-  const Tab& shown = *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
+  const Tab& shown =
+      *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
   if (tab == "name") {
     showNameBox(panel, box, u);
     setPanel(Panel::Leaderboard, framed.node);
@@ -218,12 +225,13 @@ void HostServices::showScores(const std::string& tab) {
   const engine::Size tabSize(sideW, pitch - gap);
   for (int i = 0; i < 5; ++i) {
     const std::string id = kTabs[i + 1].id;
-    auto b = OverlayButton::create(kTabs[i + 1].button, tabSize, 28 * u,
-                                   [this, id](engine::MenuItem*) {
-                                     if (id != "device") scores_->load(id);
-                                     showScores(id);
-                                   },
-                                   id == tab ? Look::TabOn : Look::Tab);
+    auto b = OverlayButton::create(
+        kTabs[i + 1].button, tabSize, 28 * u,
+        [this, id](engine::MenuItem*) {
+          if (id != "device") scores_->load(id);
+          showScores(id);
+        },
+        id == tab ? Look::TabOn : Look::Tab);
     b->setPosition(m.pad + sideW / 2, box.height - m.pad - pitch * (float(i) + 0.5f));
     panel->addChild(b, 4);
     buttons_.push_back(b);
@@ -235,13 +243,15 @@ void HostServices::showScores(const std::string& tab) {
   // The chosen board on the right: its title, its rows, the player's last run and name.
   const float left = 2 * m.pad + sideW, width = box.width - left - m.pad;
   const float titleH = std::max(46 * u, 0.085f * box.height);
-  overlay::ribbonTitle(panel, shown.title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH, u);
+  overlay::ribbonTitle(panel, shown.title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH,
+                       u);
   const float footH = std::max(m.touch, 54 * u), lineH = 28 * u;
   const auto& own = scores_->ownRuns();
   if (!own.empty())
-    panel->addChild(fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, m.pad + footH + lineH / 2 + 2 * u}, 0.5f,
-                           width, overlay::kSoftInk),
-                    3);
+    panel->addChild(
+        fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, m.pad + footH + lineH / 2 + 2 * u}, 0.5f,
+               width, overlay::kSoftInk),
+        3);
   const float renameW = std::min(width * 0.45f, std::max(230 * u, footH * 2.8f));
   auto rename = OverlayButton::create("Change name", engine::Size(renameW, footH - gap), 27 * u,
                                       [this](engine::MenuItem*) {
@@ -272,7 +282,8 @@ void HostServices::showScores(const std::string& tab) {
     else if (b.state == ScoresClient::Board::State::Failed)
       addMessage(panel, area, u, b.error, "The board comes back when the server answers", false);
     else if (b.entries.empty())
-      addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board", true);
+      addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board",
+                 true);
     std::vector<Row> rows;
     for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
       const auto& e = b.entries[i];
@@ -299,14 +310,15 @@ void HostServices::pressShift() {
 void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
   const Metrics m = metrics();
   const float titleH = std::max(46 * u, 0.085f * box.height), fieldH = std::max(56 * u, 0.09f * box.height);
-  overlay::ribbonTitle(panel, kTabs[0].title, {box.width / 2, box.height - m.pad - titleH / 2}, box.width - 2 * m.pad, titleH, u);
+  overlay::ribbonTitle(panel, kTabs[0].title, {box.width / 2, box.height - m.pad - titleH / 2},
+                       box.width - 2 * m.pad, titleH, u);
   const float fieldY = box.height - m.pad - titleH - 8 * u - fieldH / 2;
   const float fieldW = std::min(box.width - 2 * m.pad, 640 * u);
   auto field = overlay::Stretched::create("board_field.png", {fieldW, fieldH}, 30, fieldH / 80);
   field->setPosition(box.width / 2, fieldY);
   panel->addChild(field, 1);
-  panel->addChild(fitted(nameDraft_ + "_", fieldH * 0.56f, {box.width / 2, fieldY}, 0.5f, fieldW - fieldH * 0.6f,
-                         overlay::kInk),
+  panel->addChild(fitted(nameDraft_ + "_", fieldH * 0.56f, {box.width / 2, fieldY}, 0.5f,
+                         fieldW - fieldH * 0.6f, overlay::kInk),
                   2);
 
   // Five rows of ten places: digits, three rows of letters (shift and delete beside the last),
@@ -317,9 +329,11 @@ void HostServices::showNameBox(engine::Node* panel, engine::Size box, float u) {
   const float rowsTop = below - std::max(0.0f, (below - m.pad - 5 * pitch) / 2);  // centred in the room left
   const float gap = std::min(place, pitch) * 0.1f;
   const float size = std::min({pitch * 0.5f, place * 0.5f, 38 * u});
-  auto add = [&](const std::string& text, float x0, float places, int row, Look look, std::function<void()> run) {
-    auto b = OverlayButton::create(text, engine::Size(place * places - gap, pitch - gap), size,
-                                   [run](engine::MenuItem*) { run(); }, look);
+  auto add = [&](const std::string& text, float x0, float places, int row, Look look,
+                 std::function<void()> run) {
+    auto b = OverlayButton::create(
+        text, engine::Size(place * places - gap, pitch - gap), size, [run](engine::MenuItem*) { run(); },
+        look);
     b->setPosition(m.pad + place * (x0 + places / 2), rowsTop - pitch * (float(row) + 0.5f));
     panel->addChild(b, 2);
     buttons_.push_back(b);

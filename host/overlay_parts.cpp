@@ -19,9 +19,9 @@ struct Picture {
 };
 // Sizes as the asset generator draws them (assets/art_board.py).
 const Picture kPanel{"board_panel.png", 64, 240};
-const Picture kLooks[] = {{"board_button.png", 50, 100}, {"board_button_green.png", 50, 100},
+const Picture kLooks[] = {{"board_button.png", 50, 100},     {"board_button_green.png", 50, 100},
                           {"board_button_red.png", 50, 100}, {"board_tab.png", 50, 100},
-                          {"board_tab_on.png", 50, 100},      {"board_key.png", 36, 120},
+                          {"board_tab_on.png", 50, 100},     {"board_key.png", 36, 120},
                           {"board_key_on.png", 36, 120}};
 
 }  // namespace
@@ -30,7 +30,8 @@ float unit() { return Director::get()->getWinSize().height / 768.0f; }
 
 // ---- Stretched -------------------------------------------------------------------------------
 
-engine::Ptr<Stretched> Stretched::create(const std::string& file, engine::Size box, float inset, float cornerScale) {
+engine::Ptr<Stretched> Stretched::create(const std::string& file, engine::Size box, float inset,
+                                         float cornerScale) {
   engine::Ptr<Stretched> s = engine::make<Stretched>();
   s->setTexture(file);
   s->setContentSize(box);
@@ -44,7 +45,8 @@ void Stretched::draw(engine::Graphics& g, const engine::Affine& m, float opacity
   if (!t || t->width() == 0 || t->height() == 0) return;
   const engine::Size box = getContentSize();
   const float iu = std::min(inset_, t->width() / 2.0f), iv = std::min(inset_, t->height() / 2.0f);
-  const float dx = std::min(iu * cornerScale_, box.width / 2), dy = std::min(iv * cornerScale_, box.height / 2);
+  const float dx = std::min(iu * cornerScale_, box.width / 2),
+              dy = std::min(iv * cornerScale_, box.height / 2);
   // Three columns and three rows; v runs from the picture's top, our y from the box's bottom.
   const float xs[4] = {0, dx, box.width - dx, box.width};
   const float ys[4] = {0, dy, box.height - dy, box.height};
@@ -64,7 +66,9 @@ void Stretched::draw(engine::Graphics& g, const engine::Affine& m, float opacity
       const engine::Vertex tl{m.apply({xs[col], ys[row + 1]}), {us[col], vs[row + 1]}, c};
       for (const engine::Vertex& corner : {bl, br, tr, bl, tr, tl}) v[n++] = corner;
     }
-  if (n > 0) g.drawTriangles(t, v, n, engine::BlendFunc{engine::BlendFactor::SrcAlpha, engine::BlendFactor::OneMinusSrcAlpha});
+  if (n > 0)
+    g.drawTriangles(t, v, n,
+                    engine::BlendFunc{engine::BlendFactor::SrcAlpha, engine::BlendFactor::OneMinusSrcAlpha});
 }
 
 // ---- Buttons and text ------------------------------------------------------------------------
@@ -102,7 +106,8 @@ void fit(engine::Label* l, float width) {
   if (wide > width && wide > 0) l->setScale(std::max(0.0f, width) / wide);
 }
 
-void ribbonTitle(engine::Node* parent, const std::string& text, engine::Vec2 at, float width, float height, float u) {
+void ribbonTitle(engine::Node* parent, const std::string& text, engine::Vec2 at, float width, float height,
+                 float u) {
   auto t = title(text, height * 0.62f, {at.x, at.y + height * 0.04f});
   fit(t.get(), width - height * 0.9f);
   const float wide = std::min(width, t->getContentSize().width * t->getScaleX() + height * 1.4f + 40 * u);
@@ -132,7 +137,8 @@ void slideIn(engine::Node* framed) {
   if (!card || !backdrop) return;
   const float height = Director::get()->getWinSize().height;
   card->setPosition(card->getPositionX(), card->getPositionY() - height);
-  card->runAction(engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height))));
+  card->runAction(
+      engine::EaseBackOut::create(engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height))));
   const uint8_t dim = backdrop->getOpacity();
   backdrop->setOpacity(0);
   backdrop->runAction(engine::FadeTo::create(kSlideSeconds * 0.6f, dim));

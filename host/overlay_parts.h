@@ -27,7 +27,8 @@ float unit();
 /// centre like any sprite; the content size is the box.
 class Stretched : public engine::Sprite {
  public:
-  static engine::Ptr<Stretched> create(const std::string& file, engine::Size box, float inset, float cornerScale);
+  static engine::Ptr<Stretched> create(const std::string& file, engine::Size box, float inset,
+                                       float cornerScale);
   void draw(engine::Graphics& g, const engine::Affine& transform, float opacity) override;
 
  private:
@@ -49,7 +50,8 @@ engine::Ptr<engine::Label> title(const std::string& text, float size, engine::Ve
 void fit(engine::Label* l, float width);
 /// A title on the orange ribbon, centred at `at` (in `parent`'s space), as wide as its text
 /// needs and no wider than `width`.
-void ribbonTitle(engine::Node* parent, const std::string& text, engine::Vec2 at, float width, float height, float u);
+void ribbonTitle(engine::Node* parent, const std::string& text, engine::Vec2 at, float width, float height,
+                 float u);
 
 /// The backdrop over the whole screen and the framed card of `box` centred on it; children of
 /// the card are placed in its own space (origin at its bottom left).

@@ -20,9 +20,11 @@ using host::OverlayButton;
 
 // Text wider than the null backend's rule (and than the game's font): what fits here fits there.
 struct WideText : engine::NullGraphics {
-  engine::Ptr<engine::Texture> renderText(const std::string& font, float size, const std::string& text) override {
+  engine::Ptr<engine::Texture> renderText(const std::string& font, float size,
+                                          const std::string& text) override {
     engine::Ptr<engine::Texture> t = NullGraphics::renderText(font, size, text);
-    return t ? engine::make<engine::Texture>("", int(0.62f * size * float(text.size()) + 0.5f), t->height()) : t;
+    return t ? engine::make<engine::Texture>("", int(0.62f * size * float(text.size()) + 0.5f), t->height())
+             : t;
   }
 };
 
@@ -41,7 +43,8 @@ const Shape kShapes[] = {
 
 bool overlap(const Rect& a, const Rect& b) {
   const float e = 0.01f;
-  return a.minX() < b.maxX() - e && b.minX() < a.maxX() - e && a.minY() < b.maxY() - e && b.minY() < a.maxY() - e;
+  return a.minX() < b.maxX() - e && b.minX() < a.maxX() - e && a.minY() < b.maxY() - e &&
+         b.minY() < a.maxY() - e;
 }
 bool inside(const Rect& in, const Rect& out) {
   const float e = 0.5f;
@@ -59,12 +62,13 @@ class BoardPanelsTest : public ::testing::Test {
     graphics_.addFont("SketchBlock.ttf");
     graphics_.addFont("TheThreeStoogesFont-1.ttf");
     // The panels' pictures at the sizes the asset generator draws them.
-    for (const char* p : {"board_button.png", "board_button_green.png", "board_button_red.png", "board_tab.png",
-                          "board_tab_on.png", "board_ribbon.png"})
+    for (const char* p : {"board_button.png", "board_button_green.png", "board_button_red.png",
+                          "board_tab.png", "board_tab_on.png", "board_ribbon.png"})
       graphics_.addPicture(p, 240, 100);
     for (const char* p : {"board_key.png", "board_key_on.png"}) graphics_.addPicture(p, 120, 120);
     for (const char* p : {"board_row.png", "board_row_mine.png"}) graphics_.addPicture(p, 200, 64);
-    for (const char* p : {"board_medal1.png", "board_medal2.png", "board_medal3.png"}) graphics_.addPicture(p, 96, 96);
+    for (const char* p : {"board_medal1.png", "board_medal2.png", "board_medal3.png"})
+      graphics_.addPicture(p, 96, 96);
     graphics_.addPicture("board_panel.png", 240, 240);
     graphics_.addPicture("board_field.png", 200, 80);
     graphics_.addPicture("board_notice.png", 160, 80);
@@ -95,7 +99,8 @@ class BoardPanelsTest : public ::testing::Test {
     bridge_.setHost(services_.get());
     if (online) {
       platform_.requests.clear();
-      scores_ = std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores", platform_);
+      scores_ = std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores",
+                                                     platform_);
       services_->setScores(scores_.get());
     }
   }
@@ -106,8 +111,9 @@ class BoardPanelsTest : public ::testing::Test {
   std::string page() const {
     std::string body = "{\"total\":10,\"entries\":[";
     for (int i = 0; i < 10; ++i)
-      body += std::string(i ? "," : "") + "{\"rank\":" + std::to_string(i + 1) + ",\"name\":\"WWWWWWWWWWWWWWWWWWW" +
-              std::to_string(i) + "\",\"key\":\"" + (i == 4 ? scores_->key() : "k" + std::to_string(i)) +
+      body += std::string(i ? "," : "") + "{\"rank\":" + std::to_string(i + 1) +
+              ",\"name\":\"WWWWWWWWWWWWWWWWWWW" + std::to_string(i) + "\",\"key\":\"" +
+              (i == 4 ? scores_->key() : "k" + std::to_string(i)) +
               "\",\"distance\":" + std::to_string(123456 - i) +
               ",\"verified\":true,\"levels\":{\"cannon\":4,\"gun\":4,\"car\":4,\"rocket\":4}}";
     return body + "]}";
@@ -159,14 +165,16 @@ class BoardPanelsTest : public ::testing::Test {
     for (size_t i = 0; i < texts.size(); ++i) {
       // Lesser lines (the levels, "verified", hints) may be smaller than the rest, never tiny.
       const engine::Color3B c = texts[i]->getColor();
-      const bool lesser = (c.r == host::overlay::kSoftInk.r && c.g == host::overlay::kSoftInk.g) || c.g > c.r + 60;
+      const bool lesser =
+          (c.r == host::overlay::kSoftInk.r && c.g == host::overlay::kSoftInk.g) || c.g > c.r + 60;
       const float smallest = texts[i]->getFontSize() * std::abs(texts[i]->getScaleY());
-      EXPECT_GE(smallest, lesser ? std::min(10.0f, shape.win.height * 0.026f) : std::min(12.0f, shape.win.height * 0.034f))
+      EXPECT_GE(smallest, lesser ? std::min(10.0f, shape.win.height * 0.026f)
+                                 : std::min(12.0f, shape.win.height * 0.034f))
           << "\"" << texts[i]->getString() << "\" too small";
       for (size_t j = i + 1; j < texts.size(); ++j)
         EXPECT_FALSE(overlap(box(texts[i]), box(texts[j])))
-            << "\"" << texts[i]->getString() << "\" " << str(box(texts[i])) << " over \"" << texts[j]->getString()
-            << "\" " << str(box(texts[j]));
+            << "\"" << texts[i]->getString() << "\" " << str(box(texts[i])) << " over \""
+            << texts[j]->getString() << "\" " << str(box(texts[j]));
     }
     std::vector<Rect> boxes;
     for (OverlayButton* b : buttons) {
@@ -174,7 +182,8 @@ class BoardPanelsTest : public ::testing::Test {
       for (engine::Label* l : texts) {
         const bool own = l->getParent() == b;
         if (own)
-          EXPECT_TRUE(inside(box(l), b->getWorldBoundingBox())) << "\"" << l->getString() << "\" out of its button";
+          EXPECT_TRUE(inside(box(l), b->getWorldBoundingBox()))
+              << "\"" << l->getString() << "\" out of its button";
         else
           EXPECT_FALSE(overlap(box(l), b->getWorldBoundingBox()))
               << "\"" << l->getString() << "\" under the button \"" << b->text() << "\"";
@@ -186,7 +195,8 @@ class BoardPanelsTest : public ::testing::Test {
     const std::vector<Rect> areas = engine::touchAreas(boxes, shape.touch);
     for (size_t i = 0; i < areas.size(); ++i) {
       EXPECT_GE(areas[i].size.width, shape.touch - 0.01f) << buttons[i]->text() << " takes " << str(areas[i]);
-      EXPECT_GE(areas[i].size.height, shape.touch - 0.01f) << buttons[i]->text() << " takes " << str(areas[i]);
+      EXPECT_GE(areas[i].size.height, shape.touch - 0.01f)
+          << buttons[i]->text() << " takes " << str(areas[i]);
     }
   }
 
@@ -313,8 +323,9 @@ TEST_F(BoardPanelsTest, TheBoardComesBackOnTheTabTheNameBoxWasOpenedFrom) {
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->isOn()) << c.tab;
     // An online board is asked again, so that it shows the name the player has now.
-    const bool asked = std::any_of(platform_.requests.begin(), platform_.requests.end(),
-                                   [&](const FakeRequest& r) { return r.url.find(c.id) != std::string::npos; });
+    const bool asked =
+        std::any_of(platform_.requests.begin(), platform_.requests.end(),
+                    [&](const FakeRequest& r) { return r.url.find(c.id) != std::string::npos; });
     EXPECT_EQ(asked, std::string(c.id) != "device") << c.tab;
   }
 }
