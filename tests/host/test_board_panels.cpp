@@ -361,4 +361,45 @@ TEST_F(BoardPanelsTest, APanelSlidesUpIntoPlaceAndAwayAgain) {
   EXPECT_EQ(all.size(), 1u) << "only the overlay's root is left";
 }
 
+// Drawn as three columns and three rows: the corners at their own shape (scaled), the rest
+// stretched; the picture's top is the box's top.
+TEST_F(BoardPanelsTest, AStretchedPictureKeepsItsCornersAndStretchesItsMiddle) {
+  struct Quads : engine::NullGraphics {
+    void drawTriangles(const engine::Texture* t, const engine::Vertex* v, int count, engine::BlendFunc b) override {
+      NullGraphics::drawTriangles(t, v, count, b);
+      vertices.insert(vertices.end(), v, v + count);
+    }
+    std::vector<engine::Vertex> vertices;
+  } g;
+  g.addPicture("board_button.png", 240, 100);
+  engine::Services s;
+  s.graphics = &g;
+  Director::get()->setServices(s);
+  auto pic = host::overlay::Stretched::create("board_button.png", {600, 80}, 50, 0.5f);
+  pic->setAnchorPoint({0, 0});
+  pic->setPosition(10, 20);
+  pic->visit(g, engine::Affine(), 1.0f);
+  ASSERT_EQ(g.vertices.size(), 54u);
+  // Every corner of every quad: where it is and what it shows.
+  std::vector<std::pair<float, float>> xu, yv;
+  for (const engine::Vertex& v : g.vertices) {
+    xu.emplace_back(v.pos.x, v.uv.x);
+    yv.emplace_back(v.pos.y, v.uv.y);
+  }
+  auto has = [](const std::vector<std::pair<float, float>>& all, float pos, float uv) {
+    return std::any_of(all.begin(), all.end(), [&](const std::pair<float, float>& p) {
+      return std::abs(p.first - pos) < 1e-3f && std::abs(p.second - uv) < 1e-4f;
+    });
+  };
+  for (auto [x, u] : {std::pair{10.f, 0.f}, {35.f, 50 / 240.f}, {585.f, 190 / 240.f}, {610.f, 1.f}})
+    EXPECT_TRUE(has(xu, x, u)) << x << " shows " << u;
+  // The picture's rows meet at its middle (its insets are half its height): stretched from there.
+  for (auto [y, v] : {std::pair{20.f, 1.f}, {45.f, 0.5f}, {75.f, 0.5f}, {100.f, 0.f}})
+    EXPECT_TRUE(has(yv, y, v)) << y << " shows " << v;
+  for (const engine::Vertex& v : g.vertices) {
+    EXPECT_GE(v.pos.x, 10 - 1e-3f);
+    EXPECT_LE(v.pos.x, 610 + 1e-3f);
+  }
+}
+
 }  // namespace
