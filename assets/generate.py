@@ -15,6 +15,7 @@ import art_enemies  # noqa: E402
 import art_ui       # noqa: E402
 import art_comic    # noqa: E402
 import art_icon     # noqa: E402
+import art_board    # noqa: E402
 import audio        # noqa: E402
 import fonts        # noqa: E402
 
@@ -23,7 +24,7 @@ MANIFEST = os.path.join(HERE, "manifest.txt")
 
 def picture_table():
     table = {}
-    for mod in (art_car, art_enemies, art_ui, art_comic, art_icon):
+    for mod in (art_car, art_enemies, art_ui, art_comic, art_icon, art_board):
         for name, entry in mod.assets().items():
             if name in table:
                 raise SystemExit("picture %s defined twice" % name)

@@ -96,10 +96,12 @@ std::string pictureOf(engine::Node* n) {
   return "";
 }
 
-json_t* describeNodes(engine::Node* root) {
+json_t* describeNodes(engine::Node* root, const HostServices* services) {
   json_t* list = json_array();
   TouchAreas areas;
   for (const auto& a : engine::Director::get()->touchAreas()) areas.emplace(a.item, a.area);
+  if (services)  // a host panel's buttons, where they take touches
+    for (const auto& [button, area] : services->panelTouchAreas()) areas.emplace(button, area);
   if (root) describe(root, list, areas);
   return list;
 }
@@ -267,7 +269,7 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
   }
   if (c == "nodes") {
     json_object_set_new(ok, "nodes", describeNodes(d->getRunningScene()));
-    json_object_set_new(ok, "overlay", describeNodes(d->getOverlay()));
+    json_object_set_new(ok, "overlay", describeNodes(d->getOverlay(), &s_.services));
     return ok;
   }
   if (c == "state") {

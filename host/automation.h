@@ -33,7 +33,8 @@ std::string pictureOf(engine::Node* n);
 /// The fields `screen` reports, as a new JSON object.
 json_t* screenState(const Screen& screen);
 
-/// Every node under `root` in drawing order as automation objects (kind, tag, z, picture, ...).
-json_t* describeNodes(engine::Node* root);
+/// Every node under `root` in drawing order as automation objects (kind, tag, z, picture, ...);
+/// buttons that take touches carry their `touch` area, a host panel's when `services` is given.
+json_t* describeNodes(engine::Node* root, const HostServices* services = nullptr);
 
 }  // namespace host

@@ -23,16 +23,17 @@ namespace {
 using overlay::framedPanel;
 using overlay::label;
 using overlay::unit;
-using overlay::kFont;
 
 const double kNoticeSeconds = 2.0;
 const double kToldSeconds = 6.0;  // a problem with the player's files, long enough to read
 const size_t kToldWaiting = 4;    // problems waiting their turn at most (stderr has them all)
 
-// Overlay colours.
-const engine::Color4B kButton(230, 160, 40, 255);
-const engine::Color4B kButtonHeld(255, 210, 110, 255);
-const engine::Color4B kNotice(20, 20, 20, 220);
+// A key's letters, darker than the card's text: the light cap needs the contrast.
+const engine::Color3B kKeyInk(45, 30, 20);
+// A held button's picture is tinted darker.
+const engine::Color3B kButtonHeld(190, 190, 190);
+// Picture corners: the notice's (assets/art_board.py draws it with this inset).
+constexpr float kNoticeInset = 40;
 
 // Digits only, or "" (values from the game end up on screen and on the clipboard).
 std::string digits(const std::string& s) {
@@ -75,26 +76,35 @@ bool isWebAddress(const std::string& url) {
 // ---- OverlayButton -------------------------------------------------------------------------
 
 engine::Ptr<OverlayButton> OverlayButton::create(const std::string& text, engine::Size size, float fontSize,
-                                                 engine::MenuCallback cb) {
+                                                 engine::MenuCallback cb, overlay::Look look) {
   engine::Ptr<OverlayButton> b = engine::make<OverlayButton>();
   b->text_ = text;
+  b->look_ = look;
   b->setContentSize(size);
   b->setAnchorPoint({0.5f, 0.5f});
   b->setCallback(std::move(cb));
-  b->box_ = engine::ColorLayerNode::create(kButton, size);
+  b->box_ = overlay::buttonPicture(look, size);
   b->addChild(b->box_, 0);
-  b->addChild(label(text, fontSize, {size.width / 2, size.height / 2}), 1);
+  // Keys are light and take dark letters; the other pictures white text with the dark outline.
+  const bool key = look == overlay::Look::Key || look == overlay::Look::KeyOn;
+  // The picture's drop edge takes the bottom tenth, so the text sits a little above the middle.
+  engine::Ptr<engine::Label> l =
+      key ? label(text, fontSize, {size.width / 2, size.height * 0.54f}, 0.5f, kKeyInk)
+          : label(text, fontSize, {size.width / 2, size.height * 0.56f}, 0.5f, overlay::kWhite,
+                  std::max(1.0f, fontSize * 0.07f));
+  overlay::fit(l.get(), size.width - std::min(size.width, size.height) * (key ? 0.2f : 0.5f));
+  b->addChild(l, 1);
   return b;
 }
 
 void OverlayButton::selected() {
   MenuItem::selected();
-  box_->setColor(engine::Color3B(kButtonHeld.r, kButtonHeld.g, kButtonHeld.b));
+  box_->setColor(kButtonHeld);
 }
 
 void OverlayButton::unselected() {
   MenuItem::unselected();
-  box_->setColor(engine::Color3B(kButton.r, kButton.g, kButton.b));
+  box_->setColor(overlay::kWhite);
 }
 
 // ---- HostServices ------------------------------------------------------------------------------
@@ -233,49 +243,53 @@ void HostServices::refreshOverlay() {
 }
 
 void HostServices::setPanel(Panel panel, engine::Ptr<engine::Node> node) {
-  if (panelNode_) panelNode_->removeFromParent();
+  constexpr int kLeavingTag = 7001;
+  const bool wasShown = panel_ != Panel::None;
+  engine::Ptr<engine::Node> old = panelNode_;
   panelNode_ = node;
   panel_ = node ? panel : Panel::None;
   held_ = nullptr;
   if (!node) buttons_.clear();
   refreshOverlay();
+  // A panel still sliding out goes at once when another comes.
+  if (node) root_->removeChildByTag(kLeavingTag);
   if (node) root_->addChild(node, 0);
-}
-
-void HostServices::showLeaderboard() {
-  const engine::Size win = Director::get()->getWinSize();
-  const float u = unit();
-  const engine::Size box(std::min(win.width * 0.9f, 520 * u), 600 * u);
-  const overlay::Framed framed = framedPanel(box);
-  engine::Ptr<engine::Node> node = framed.node;
-  engine::Ptr<engine::ColorLayerNode> panel = framed.panel;
-  panel->addChild(label("Best distances", 44 * u, {box.width / 2, box.height - 50 * u}), 1);
-  const auto& best = leaderboard_.best();
-  if (best.empty()) panel->addChild(label("No runs yet", 30 * u, {box.width / 2, box.height / 2}), 1);
-  for (size_t i = 0; i < best.size(); ++i) {
-    std::string row = std::to_string(i + 1) + ".   " + std::to_string(best[i]) + " m";
-    panel->addChild(label(row, 28 * u, {box.width / 2, box.height - (110 + 38 * float(i)) * u}), 1);
+  if (!old) {
+    if (node) overlay::slideIn(node.get());
+    return;
   }
-  buttons_.clear();
-  engine::Ptr<OverlayButton> close =
-      OverlayButton::create("Close", engine::Size(180 * u, 56 * u), 30 * u, [this](engine::MenuItem*) { closePanel(); });
-  close->setPosition(box.width / 2, 48 * u);
-  panel->addChild(close, 2);
-  buttons_.push_back(close);
-  setPanel(Panel::Leaderboard, node);
+  if (node && wasShown) {
+    overlay::carryOn(node.get(), old.get());  // the same panel built again: no new slide
+    old->removeFromParent();
+  } else if (node) {
+    old->removeFromParent();
+    overlay::slideIn(node.get());
+  } else {
+    // Closed: it takes no touch from now on, and slides away as the game's panels do.
+    old->setTag(kLeavingTag);
+    overlay::slideOut(old.get(), [](engine::Node* n) { n->removeFromParent(); });
+  }
 }
 
 void HostServices::showConfirm(const std::string& pack) {
   pendingPack_ = pack;
   const engine::Size win = Director::get()->getWinSize();
   const float u = unit();
-  const engine::Size box(std::min(win.width * 0.9f, 560 * u), 300 * u);
+  const float touch = Director::get()->getMinimumTouchSize();
+  const float buttonH = std::max(touch, 70 * u), buttonW = std::max(touch * 2.2f, 200 * u);
+  const float pad = std::max(12.0f, 26 * u), titleH = std::max(50 * u, buttonH * 0.75f), noteH = 34 * u;
+  const engine::Size box(std::min(win.width * 0.94f, std::max(600 * u, 2 * buttonW + 4 * pad)),
+                         std::min(win.height * 0.94f, titleH + noteH + buttonH + 4 * pad));
   const overlay::Framed framed = framedPanel(box);
   engine::Ptr<engine::Node> node = framed.node;
-  engine::Ptr<engine::ColorLayerNode> panel = framed.panel;
+  engine::Ptr<engine::Node> panel = framed.panel;
   const std::string title = pack.empty() ? "Buy this coin pack?" : "Buy coin pack " + pack + "?";
-  panel->addChild(label(title, 40 * u, {box.width / 2, box.height - 60 * u}), 1);
-  panel->addChild(label("Sandbox store: nothing is paid", 24 * u, {box.width / 2, box.height - 120 * u}), 1);
+  overlay::ribbonTitle(panel.get(), title, {box.width / 2, box.height - pad - titleH / 2}, box.width - 2 * pad, titleH,
+                       u);
+  auto note = label("Sandbox store: nothing is paid", 26 * u,
+                    {box.width / 2, box.height - 2 * pad - titleH - noteH / 2}, 0.5f, overlay::kSoftInk);
+  overlay::fit(note.get(), box.width - 2 * pad);
+  panel->addChild(note, 1);
   buttons_.clear();
   auto answer = [this](bool bought) {
     std::string p = pendingPack_;
@@ -286,12 +300,14 @@ void HostServices::showConfirm(const std::string& pack) {
     else
       replyPurchase(false, p);
   };
-  engine::Ptr<OverlayButton> buy =
-      OverlayButton::create("Buy", engine::Size(180 * u, 60 * u), 32 * u, [answer](engine::MenuItem*) { answer(true); });
-  buy->setPosition(box.width * 0.28f, 60 * u);
-  engine::Ptr<OverlayButton> cancel = OverlayButton::create("Cancel", engine::Size(180 * u, 60 * u), 32 * u,
-                                                            [answer](engine::MenuItem*) { answer(false); });
-  cancel->setPosition(box.width * 0.72f, 60 * u);
+  engine::Ptr<OverlayButton> buy = OverlayButton::create("Buy", engine::Size(buttonW, buttonH), 34 * u,
+                                                         [answer](engine::MenuItem*) { answer(true); },
+                                                         overlay::Look::Go);
+  buy->setPosition(box.width / 2 - buttonW / 2 - pad / 2, pad + buttonH / 2);
+  engine::Ptr<OverlayButton> cancel = OverlayButton::create("Cancel", engine::Size(buttonW, buttonH), 34 * u,
+                                                            [answer](engine::MenuItem*) { answer(false); },
+                                                            overlay::Look::Stop);
+  cancel->setPosition(box.width / 2 + buttonW / 2 + pad / 2, pad + buttonH / 2);
   panel->addChild(buy, 2);
   panel->addChild(cancel, 2);
   buttons_.push_back(buy);
@@ -327,8 +343,11 @@ void HostServices::showNotice(const std::string& text, double seconds) {
     tall += std::max(l->getContentSize().height, 30 * u);
   }
   tall += lineGap * float(lines.size() - 1);
-  const engine::Size box(std::min(win.width, widest + 2 * pad), tall + 28 * u);
-  engine::Ptr<engine::ColorLayerNode> node = engine::ColorLayerNode::create(kNotice, box);
+  // The pill's rounded ends take a little more room than the padding.
+  const engine::Size box(std::min(win.width, widest + 2 * pad + 24 * u), tall + 28 * u);
+  engine::Ptr<overlay::Stretched> node =
+      overlay::Stretched::create("board_notice.png", box, kNoticeInset, std::min(1.0f, box.height / 80.0f));
+  node->setAnchorPoint({0, 0});
   node->setPosition((win.width - box.width) / 2, win.height * 0.12f);
   float top = box.height - 14 * u;
   for (const auto& l : lines) {
@@ -337,6 +356,8 @@ void HostServices::showNotice(const std::string& text, double seconds) {
     top -= h + lineGap;
     node->addChild(l, 1);
   }
+  node->setOpacity(0);  // it fades in, as quickly as a glance
+  node->runAction(engine::FadeTo::create(0.15f, 255));
   noticeNode_ = node;
   refreshOverlay();
   root_->addChild(node, 10);
@@ -449,7 +470,7 @@ std::vector<std::string> HostServices::takeOpened() {
 
 // ---- Touches -----------------------------------------------------------------------------------
 
-OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
+std::vector<std::pair<OverlayButton*, engine::Rect>> HostServices::panelTouchAreas() const {
   // The panel's buttons take touches over the same finger-sized areas as the game's.
   std::vector<OverlayButton*> shown;
   std::vector<engine::Rect> boxes;
@@ -459,8 +480,14 @@ OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
       boxes.push_back(b->getWorldBoundingBox());
     }
   const std::vector<engine::Rect> areas = engine::touchAreas(boxes, Director::get()->getMinimumTouchSize());
-  for (size_t i = 0; i < shown.size(); ++i)
-    if (areas[i].contains(p)) return shown[i];
+  std::vector<std::pair<OverlayButton*, engine::Rect>> out;
+  for (size_t i = 0; i < shown.size(); ++i) out.emplace_back(shown[i], areas[i]);
+  return out;
+}
+
+OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
+  for (const auto& [button, area] : panelTouchAreas())
+    if (area.contains(p)) return button;
   return nullptr;
 }
 

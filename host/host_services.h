@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "leaderboard.h"
 #include "options.h"
+#include "overlay_parts.h"
 #include "platform.h"
 
 namespace host {
@@ -25,19 +26,24 @@ class ScoresClient;
 /// True for an http:// or https:// address with a host part and no spaces or control bytes.
 bool isWebAddress(const std::string& url);
 
-/// A host button: a coloured box with a label, centred on its position.
+/// A host button: one of the game's glossy pictures stretched to its box with its label on it,
+/// centred on its position; darker while held.
 class OverlayButton : public engine::MenuItem {
  public:
   static engine::Ptr<OverlayButton> create(const std::string& text, engine::Size size, float fontSize,
-                                           engine::MenuCallback cb);
+                                           engine::MenuCallback cb, overlay::Look look = overlay::Look::Plain);
   const char* kind() const override { return "button"; }
   void selected() override;
   void unselected() override;
   const std::string& text() const { return text_; }
+  overlay::Look look() const { return look_; }
+  /// A chosen tab or a held shift key.
+  bool isOn() const { return look_ == overlay::Look::TabOn || look_ == overlay::Look::KeyOn; }
 
  private:
-  engine::Ptr<engine::ColorLayerNode> box_;
+  engine::Ptr<engine::Sprite> box_;
   std::string text_;
+  overlay::Look look_ = overlay::Look::Plain;
 };
 
 class HostServices : public engine::BridgeHost {
@@ -84,6 +90,9 @@ class HostServices : public engine::BridgeHost {
 
   /// The buttons of the shown panel (none when no panel shows), for keys and the pad's focus.
   std::vector<OverlayButton*> panelButtons() const;
+  /// Where each shown button of the panel takes touches (screen pixels): its box grown to the
+  /// director's minimum touch size, neighbours splitting the room between them.
+  std::vector<std::pair<OverlayButton*, engine::Rect>> panelTouchAreas() const;
   /// The node above the game where host marks go (the pad's cross and focus frame).
   engine::Node* overlayRoot();
 
@@ -109,6 +118,11 @@ class HostServices : public engine::BridgeHost {
   void cancelTyped();
   /// The name as typed so far.
   const std::string& typed() const { return nameDraft_; }
+  /// The on-screen keyboard's shift: off, for the next letter, or locked (caps).
+  enum class Shift { Off, Once, Locked };
+  Shift shift() const { return shift_; }
+  /// The shift key: off -> next letter -> locked -> off.
+  void pressShift();
 
  private:
   void onMessage(const std::string& name, const engine::Dictionary& params);
@@ -121,9 +135,11 @@ class HostServices : public engine::BridgeHost {
   /// Answers a recorded sale the game has not credited yet (at start), forgets a credited one.
   void settleSales();
   void recordSale(const std::string& pack);
-  void showLeaderboard();
-  void showScores(const std::string& tab);  // the tabbed panel (host_services_scores.cpp)
+  void showLeaderboard();  // this device's list alone (board_panel.cpp)
+  void showScores(const std::string& tab);  // the tabbed panel (board_panel.cpp)
   void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
+  /// One of the on-screen keyboard's letters as the shift would type it.
+  char keyLetter(char c) const;
   void showConfirm(const std::string& pack);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
@@ -149,6 +165,8 @@ class HostServices : public engine::BridgeHost {
   ScoresClient* scores_ = nullptr;
   std::string tab_ = "device";
   std::string nameDraft_;                 // the name being typed in the name box
+  std::string nameFrom_ = "device";       // the tab the name box was opened from, shown after it
+  Shift shift_ = Shift::Off;
   std::string noticeText_;
   double noticeLeft_ = 0;
   std::vector<std::string> toTell_;       // problems waiting for the notice shown now to go

@@ -1,6 +1,7 @@
 // Labels: text rendered by the backend into a texture that is drawn like a picture.
 #include "engine/scene/label.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -40,10 +41,22 @@ void Label::render() {
   setContentSize(texture_ ? texture_->size() : Size());
 }
 
+void Label::setOutline(Color3B color, float width) {
+  outline_ = color;
+  outlineWidth_ = width > 0 ? width : 0;
+}
+
 void Label::draw(Graphics& g, const Affine& transform, float opacity) {
   if (!texture_ || texture_->width() == 0) return;
-  drawQuad(g, transform, texture_.get(), getContentSize(), getColor(), opacity, isFlippedX(), isFlippedY(),
-           BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha});
+  const BlendFunc blend{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+  // Twelve copies on a circle read as an even outline up to a few pixels wide.
+  for (int k = 0; outlineWidth_ > 0 && k < 12; ++k) {
+    const float a = float(k) * 0.5235988f;
+    const Affine shift{1, 0, 0, 1, outlineWidth_ * std::cos(a), outlineWidth_ * std::sin(a)};
+    drawQuad(g, transform * shift, texture_.get(), getContentSize(), outline_, opacity, isFlippedX(), isFlippedY(),
+             blend);
+  }
+  drawQuad(g, transform, texture_.get(), getContentSize(), getColor(), opacity, isFlippedX(), isFlippedY(), blend);
 }
 
 }  // namespace engine

@@ -16,6 +16,10 @@ class Label : public Node {
   const std::string& getString() const { return text_; }
   const std::string& getFontFile() const { return font_; }
   float getFontSize() const { return size_; }
+  /// Draws the text over copies of itself in `color`, `width` pixels (own space) around it;
+  /// width 0 draws none. The same on every backend: the copies are the label's own picture.
+  void setOutline(Color3B color, float width);
+  float getOutlineWidth() const { return outlineWidth_; }
 
   void draw(Graphics& g, const Affine& transform, float opacity) override;
 
@@ -23,6 +27,8 @@ class Label : public Node {
   void render();
   std::string text_, font_;
   float size_ = 0;
+  Color3B outline_;
+  float outlineWidth_ = 0;
   Ptr<Texture> texture_;
 };
 

@@ -156,6 +156,7 @@ TEST(E2eKeys, AHostPanelTakesTheKeysAndEscapeClosesIt) {
   EXPECT_EQ(key(kobi, "M"), "");  // the sound toggle lies under the panel
   EXPECT_EQ(kobi.setting("sound_on"), 1);
   EXPECT_EQ(key(kobi, "Escape"), "close");
+  kobi.step(0.5);  // it slides away
   EXPECT_FALSE(leaderboard_shown(kobi));
   EXPECT_EQ(kobi.screen(), "Main_page");
 }

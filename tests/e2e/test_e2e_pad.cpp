@@ -161,6 +161,7 @@ TEST(E2ePad, AHostPanelTakesTheFocusAndACloses) {
   Json r = press(kobi, "dpup");
   EXPECT_EQ(focus(r), "Close") << "only the panel's buttons can take the focus";
   EXPECT_EQ(did(press(kobi, "a")), "Close");
+  kobi.step(0.5);  // it slides away
   EXPECT_FALSE(leaderboard_shown(kobi));
   EXPECT_EQ(kobi.screen(), "Main_page");
 }

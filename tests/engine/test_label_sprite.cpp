@@ -1,4 +1,7 @@
 // Labels, sprites, buttons' pictures and the texture cache.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/texture_cache.h"
 #include "engine/scene/label.h"
 #include "test_engine_fixture.h"
@@ -55,6 +58,36 @@ TEST_F(LabelSpriteTest, LabelDrawsItsTextureTinted) {
   EXPECT_EQ(graphics.draws[0].vertices[0].color.r, 255);
   EXPECT_EQ(graphics.draws[0].vertices[0].color.g, 0);
   EXPECT_NEAR(graphics.draws[0].vertices[0].pos.x, 90, 1e-3);  // 20 wide, centred on 100
+}
+
+TEST_F(LabelSpriteTest, AnOutlinedLabelDrawsCopiesInTheOutlineColourAroundItsText) {
+  Ptr<Layer> screen = runScreen();
+  Ptr<Label> l = Label::create("ab", "font.ttf", 20);
+  l->setPosition(100, 100);
+  l->setOutline(Color3B(10, 20, 30), 3);
+  screen->addChild(l);
+  director()->drawScene();
+  ASSERT_GT(graphics.draws.size(), 2u);
+  // The copies first, in the outline's colour, each shifted by the width; the text last, on top.
+  float left = 1e9f, right = -1e9f, low = 1e9f, high = -1e9f;
+  for (size_t i = 0; i + 1 < graphics.draws.size(); ++i) {
+    const auto& v = graphics.draws[i].vertices;
+    EXPECT_EQ(v[0].color.r, 10);
+    EXPECT_EQ(v[0].color.b, 30);
+    EXPECT_NEAR(std::hypot(v[0].pos.x - 90, v[0].pos.y - 90), 3, 1e-3);
+    left = std::min(left, v[0].pos.x), right = std::max(right, v[0].pos.x);
+    low = std::min(low, v[0].pos.y), high = std::max(high, v[0].pos.y);
+  }
+  EXPECT_NEAR(left, 87, 1e-3);  // all the way round
+  EXPECT_NEAR(right, 93, 1e-3);
+  EXPECT_NEAR(low, 87, 1e-3);
+  EXPECT_NEAR(high, 93, 1e-3);
+  const auto& text = graphics.draws.back().vertices;
+  EXPECT_EQ(text[0].color.r, 255);
+  EXPECT_EQ(text[0].pos, Vec2(90, 90));
+  l->setOutline(Color3B(10, 20, 30), 0);  // none: the text alone
+  director()->drawScene();
+  EXPECT_EQ(graphics.draws.size(), 1u);
 }
 
 TEST_F(LabelSpriteTest, CacheLoadsEachPictureOnceAndReportsMissingOnesOnce) {

@@ -242,6 +242,24 @@ TEST_F(AutomationTest, NodesGiveEachButtonItsTouchArea) {
   EXPECT_DOUBLE_EQ(json_number_value(json_object_get(area, "h")), 48.0);
 }
 
+TEST_F(AutomationTest, NodesGiveAHostPanelsButtonsTheirTouchAreas) {
+  bridge_.setHost(services_.get());
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  Director::get()->setMinimumTouchSize(400);  // far more than the board's Close is high
+  Json r = ask(R"({"cmd":"nodes"})");
+  json_t* close = nullptr;
+  size_t i;
+  json_t* n;
+  json_array_foreach(json_object_get(r.get(), "overlay"), i, n) {
+    if (std::string(json_string_value(json_object_get(n, "kind"))) == "button") close = n;
+  }
+  ASSERT_TRUE(close) << "the leaderboard's Close";
+  json_t* area = json_object_get(close, "touch");
+  ASSERT_TRUE(json_is_object(area));
+  EXPECT_GE(json_number_value(json_object_get(area, "h")), 400.0);
+  EXPECT_GT(json_number_value(json_object_get(area, "h")), json_number_value(json_object_get(close, "h")));
+}
+
 TEST_F(AutomationTest, SettingsBackgroundAndAudioCommands) {
   EXPECT_TRUE(json_is_true(json_object_get(ask(R"({"cmd":"set","key":"coins","value":-7})").get(), "ok")));
   EXPECT_EQ(settings_->getInt("coins"), -7);

@@ -342,13 +342,20 @@ TEST_F(ServicesTest, LeaderboardOverlayListsBestRunsAndAnyTapClosesIt) {
     bridge_.send("report_score", {{"to_be_called", "report_score"}, {"score", score}});
   EXPECT_FALSE(s.touchBegan({500, 400}));  // nothing shown: touches go to the game
   bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  // Each row: its rank, then its distance, best first.
   std::vector<std::string> texts = overlayTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "1.   700 m"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "2.   50 m"), texts.end());
+  auto at = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) - texts.begin(); };
+  ASSERT_LT(at("700 m"), long(texts.size()));
+  ASSERT_LT(at("50 m"), long(texts.size()));
+  EXPECT_EQ(at("1."), at("700 m") - 1);
+  EXPECT_EQ(at("2."), at("50 m") - 1);
+  EXPECT_LT(at("700 m"), at("50 m"));
   EXPECT_EQ(s.leaderboard().best().size(), 2u);
   EXPECT_TRUE(s.touchBegan({3, 3}));  // the panel takes every touch while shown
   EXPECT_TRUE(s.touchEnded({3, 3}));
   EXPECT_EQ(s.panel(), host::HostServices::Panel::None);
+  EXPECT_FALSE(s.touchBegan({3, 3})) << "closed: touches go to the game at once";
+  for (int i = 0; i < 30; ++i) Director::get()->mainLoop(1.0f / 60);  // while it slides away
   EXPECT_TRUE(overlayTexts().empty());
 }
 

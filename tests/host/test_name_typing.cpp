@@ -124,7 +124,7 @@ TEST_F(NameTypingTest, BackspaceDeletesAWholeCharacterAndEnterSaves) {
   EXPECT_EQ(scores_->name(), "Zoe K");
   EXPECT_FALSE(services_->typing());
   EXPECT_EQ(services_->panel(), host::HostServices::Panel::Leaderboard) << "back on the board";
-  EXPECT_EQ(services_->tab(), "all");
+  EXPECT_EQ(services_->tab(), "device") << "on the tab it was opened from";
   // Kept across a restart.
   scores_.reset();
   scores_ = std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores", platform_);

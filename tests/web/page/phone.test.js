@@ -141,6 +141,54 @@ for (const { name, phone } of PHONES) {
   });
 }
 
+// The leaderboard's panels by touch: the board's tabs, Close and Change name, then the name box's
+// keys, each taking at least 48 CSS px, none over another, and a real tap on a key types it.
+for (const { name, phone } of PHONES) {
+  test(`the leaderboard's panels take touches over at least 48 CSS px on a ${name} phone`, async () => {
+    const b = await openBrowser({ width: phone.viewport.width, height: phone.viewport.height });
+    try {
+      const g = await openGame(b, { phone });
+      await g.ready();
+      const config = '/tmp/kobi-web-phone-kobi.conf';
+      await g.page.evaluate((p, data) => window.kobiAutomation.writeFile(p, data), config,
+        Buffer.from('scores_url = http://127.0.0.1:9/\n').toString('base64'));
+      const [w, h] = await g.page.evaluate(() => kobiGameSize());
+      const size = [w, h];
+      await g.start(['--settings', '/kobi/settings.txt', '--config', config, '--start', 'Main_page', '--seed', '7', '--size', `${w}x${h}`]);
+      await g.step(3);
+      const board = await g.button(6, 'm_6.png');
+      const at = await g.pagePoint(board.x, board.y, size);
+      await g.page.touchscreen.tap(at.x, at.y);
+      await g.step(1);
+      const box = await canvasBox(g.page);
+      const k = box.width / size[0];
+      const panelAreas = async () => {
+        const list = (await g.cmd({ cmd: 'nodes' })).overlay || [];
+        return list.flatMap((n, i) => (n.kind === 'button' && n.touch
+          ? [{ tag: n.tag, picture: (list.slice(i + 1, i + 3).find((m) => m.text) || {}).text, w: n.touch.w * k, h: n.touch.h * k, x: n.touch.x * k, y: n.touch.y * k, picW: n.w * k, picH: n.h * k }]
+          : []));
+      };
+      const tabs = await panelAreas();
+      assert.ok(tabs.some((a) => a.picture === 'Around me') && tabs.some((a) => a.picture === 'Change name'), JSON.stringify(tabs));
+      expectFingerSized('the board', tabs);
+      const rename = tabs.find((a) => a.picture === 'Change name');
+      await g.page.touchscreen.tap(box.left + rename.x + rename.w / 2, box.top + box.height - (rename.y + rename.h / 2));
+      await g.step(0.5);
+      const keys = await panelAreas();
+      assert.ok(keys.length >= 40, `the name box's keys: ${keys.length}`);
+      expectFingerSized('the name box', keys);
+      const before = (await g.cmd({ cmd: 'nodes' })).overlay.map((n) => n.text).filter(Boolean);
+      const q = keys.find((a) => a.picture === 'q');
+      await g.page.touchscreen.tap(box.left + q.x + q.w / 2, box.top + box.height - (q.y + q.h / 2));
+      await g.step(0.2);
+      const typed = (await g.cmd({ cmd: 'nodes' })).overlay.map((n) => n.text).filter((t) => t && t.endsWith('_'));
+      assert.ok(typed.length === 1 && typed[0].endsWith('q_'), `${typed} (before: ${before.filter((t) => t.endsWith('_'))})`);
+    } finally {
+      await b.close();
+    }
+  });
+}
+
 test('the picture fits with the smaller scale, refuses presses on its bars and follows the viewport', async () => {
   const b = await openBrowser({ width: 1200, height: 600 });
   try {

@@ -1,6 +1,7 @@
 // The web build draws what the desktop draws: for the same seed, screen size, settings and
 // frame, the web screenshot (scripts/kobi-web) and the desktop's headless one ($KOBI_DESKTOP_BINARY)
-// differ by a small mean per-pixel difference, on the main page, the run's shop and a busy run.
+// differ by a small mean per-pixel difference, on the main page, the run's shop, a busy run and
+// the host's panels (the leaderboard, the confirm box).
 // The pictures and the measured values are left in $KOBI_PIXELS_DIR (a temp folder by default).
 'use strict';
 const test = require('node:test');
@@ -30,6 +31,7 @@ async function shoot(binary, which, scene) {
   fs.mkdirSync(dir, { recursive: true });
   const settings = path.join(dir, `${scene.name}-settings.txt`);
   for (const f of fs.readdirSync(dir)) if (f.startsWith(`${scene.name}-settings`)) fs.rmSync(path.join(dir, f), { recursive: true, force: true });
+  for (const [name, text] of Object.entries(scene.files || {})) fs.writeFileSync(path.join(dir, `${scene.name}-settings${name}`), text);
   if (scene.before) {
     const setup = converse(binary, ['--headless', '--settings', settings, '--size', SIZE], { KOBI_WEB_DIR: WEB_DIR });
     for (const [key, value] of scene.before) await setup.ask({ cmd: 'set', key, value });
@@ -55,9 +57,32 @@ async function tapButton(k, tag) {
   await k.ask({ cmd: 'tap', x: b.x, y: b.y });
 }
 
+// The host's panels over the main page and the coin store: the board with its rows and medals,
+// and the sandbox store's confirm box.
+const BOARD = '3120\n2875\n1402\n980\n455\n#end 5\n';
+
 const SCENES = [
   { name: 'main-page', args: [], play: (k) => k.ask({ cmd: 'step', seconds: 5 }) },
   { name: 'shop', args: ['--start', 'GameScene'], play: (k) => k.ask({ cmd: 'step', seconds: 1.5 }) },
+  {
+    name: 'leaderboard',
+    args: ['--start', 'Main_page'],
+    files: { '.leaderboard.txt': BOARD },
+    async play(k) {
+      await k.ask({ cmd: 'step', seconds: 4 });
+      await tapButton(k, 6);
+      await k.ask({ cmd: 'step', seconds: 1 });
+    },
+  },
+  {
+    name: 'confirm-box',
+    args: ['--start', 'StoreCoins', '--store', 'sandbox'],
+    async play(k) {
+      await k.ask({ cmd: 'step', seconds: 2 });
+      await tapButton(k, 1);  // the first coin pack
+      await k.ask({ cmd: 'step', seconds: 1 });
+    },
+  },
   {
     name: 'busy-run',
     args: ['--start', 'GameScene'],

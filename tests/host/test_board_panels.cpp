@@ -1,0 +1,405 @@
+// The host's panels at every shape a player meets, from 4:3 to 21:9 and a phone drawn at its
+// lowest density: everything on screen, no two buttons or texts over one another, each text
+// inside its button, every button a finger apart on a touch screen; the chosen tab marked by
+// its look; the keyboard's shift; the tab kept after the name box; the slide in and out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../common/fake_scores_platform.h"
+#include "../common/temp_folder.h"
+#include "engine/render/null_graphics.h"
+#include "host_services.h"
+#include "scores_client.h"
+
+namespace {
+
+using engine::Director;
+using engine::Rect;
+using host::OverlayButton;
+
+// Text wider than the null backend's rule (and than the game's font): what fits here fits there.
+struct WideText : engine::NullGraphics {
+  engine::Ptr<engine::Texture> renderText(const std::string& font, float size,
+                                          const std::string& text) override {
+    engine::Ptr<engine::Texture> t = NullGraphics::renderText(font, size, text);
+    return t ? engine::make<engine::Texture>("", int(0.62f * size * float(text.size()) + 0.5f), t->height())
+             : t;
+  }
+};
+
+struct Shape {
+  const char* name;
+  engine::Size win;
+  float touch;  // 48 CSS px in game pixels; 0 without a touch screen
+};
+const Shape kShapes[] = {
+    {"4:3 tablet", {1024, 768}, 48},
+    {"desktop 1688x780", {1688, 780}, 0},
+    {"19.5:9 phone 844x390 at 3x", {1471, 680}, 48 * 1471 / 844.0f},
+    {"21:9 phone 960x411 at 2x", {1920, 822}, 48 * 2.0f},
+    {"phone at its density floor", {633, 293}, 48 * 633 / 844.0f},
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+  const float e = 0.01f;
+  return a.minX() < b.maxX() - e && b.minX() < a.maxX() - e && a.minY() < b.maxY() - e &&
+         b.minY() < a.maxY() - e;
+}
+bool inside(const Rect& in, const Rect& out) {
+  const float e = 0.5f;
+  return in.minX() >= out.minX() - e && in.maxX() <= out.maxX() + e && in.minY() >= out.minY() - e &&
+         in.maxY() <= out.maxY() + e;
+}
+std::string str(const Rect& r) {
+  return "(" + std::to_string(int(r.minX())) + "," + std::to_string(int(r.minY())) + " " +
+         std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height)) + ")";
+}
+
+class BoardPanelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graphics_.addFont("SketchBlock.ttf");
+    graphics_.addFont("TheThreeStoogesFont-1.ttf");
+    // The panels' pictures at the sizes the asset generator draws them.
+    for (const char* p : {"board_button.png", "board_button_green.png", "board_button_red.png",
+                          "board_tab.png", "board_tab_on.png", "board_ribbon.png"})
+      graphics_.addPicture(p, 240, 100);
+    for (const char* p : {"board_key.png", "board_key_on.png"}) graphics_.addPicture(p, 120, 120);
+    for (const char* p : {"board_row.png", "board_row_mine.png"}) graphics_.addPicture(p, 200, 64);
+    for (const char* p : {"board_medal1.png", "board_medal2.png", "board_medal3.png"})
+      graphics_.addPicture(p, 96, 96);
+    graphics_.addPicture("board_panel.png", 240, 240);
+    graphics_.addPicture("board_field.png", 200, 80);
+    graphics_.addPicture("board_notice.png", 160, 80);
+    graphics_.addPicture("board_verified.png", 64, 64);
+    graphics_.addPicture("board_trophy.png", 200, 200);
+    engine::Services s;
+    s.graphics = &graphics_;
+    s.audio = &audio_;
+    s.bridge = &bridge_;
+    Director::get()->setServices(s);
+  }
+  void TearDown() override {
+    if (services_) services_->setScores(nullptr);
+    scores_.reset();
+    services_.reset();
+    Director::reset();
+  }
+  void start(const Shape& shape, bool online) {
+    if (services_) services_->setScores(nullptr);
+    scores_.reset();
+    services_.reset();
+    Director::get()->setWinSize(shape.win);
+    Director::get()->setMinimumTouchSize(shape.touch);
+    host::HostServices::Setup setup;
+    setup.store = host::StoreMode::Sandbox;
+    setup.leaderboardPath = folder_.path() + "/board-" + std::to_string(++boards_) + ".txt";
+    services_ = std::make_unique<host::HostServices>(bridge_, setup);
+    bridge_.setHost(services_.get());
+    if (online) {
+      platform_.requests.clear();
+      scores_ = std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores",
+                                                     platform_);
+      services_->setScores(scores_.get());
+    }
+  }
+  void frames(float seconds) {
+    for (float t = 0; t < seconds; t += 1.0f / 60) Director::get()->mainLoop(1.0f / 60);
+  }
+  // A board's page of ten long-named, verified runs, one of them the player's.
+  std::string page() const {
+    std::string body = "{\"total\":10,\"entries\":[";
+    for (int i = 0; i < 10; ++i)
+      body += std::string(i ? "," : "") + "{\"rank\":" + std::to_string(i + 1) +
+              ",\"name\":\"WWWWWWWWWWWWWWWWWWW" + std::to_string(i) + "\",\"key\":\"" +
+              (i == 4 ? scores_->key() : "k" + std::to_string(i)) +
+              "\",\"distance\":" + std::to_string(123456 - i) +
+              ",\"verified\":true,\"levels\":{\"cannon\":4,\"gun\":4,\"car\":4,\"rocket\":4}}";
+    return body + "]}";
+  }
+  void answerAll(const std::string& body) {
+    while (!platform_.requests.empty()) platform_.answer(200, body);
+  }
+  OverlayButton* button(const std::string& text) {
+    for (OverlayButton* b : services_->panelButtons())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+  }
+  void press(const std::string& text) {
+    if (OverlayButton* b = button(text)) {
+      engine::Ptr<engine::MenuItem> keep(b);
+      b->activate();
+    }
+  }
+  static void walk(engine::Node* n, std::vector<engine::Node*>& out) {
+    if (!n || !n->isVisible()) return;
+    out.push_back(n);
+    for (const auto& c : n->getChildren()) walk(c.get(), out);
+  }
+  static Rect box(engine::Node* n) {
+    Rect r = n->getWorldBoundingBox();
+    if (auto* l = dynamic_cast<engine::Label*>(n)) {  // with its outline
+      const float w = l->getOutlineWidth() * std::abs(l->getScaleX());
+      r = Rect(r.minX() - w, r.minY() - w, r.size.width + 2 * w, r.size.height + 2 * w);
+    }
+    return r;
+  }
+
+  // Everything the shown panel holds, checked as a player would see it.
+  void expectWellLaidOut(const Shape& shape, const std::string& what) {
+    SCOPED_TRACE(std::string(shape.name) + ", " + what);
+    std::vector<engine::Node*> all;
+    walk(Director::get()->getOverlay(), all);
+    const Rect screen(0, 0, shape.win.width, shape.win.height);
+    std::vector<engine::Label*> texts;
+    std::vector<OverlayButton*> buttons;
+    for (engine::Node* n : all) {
+      if (n->getContentSize().width <= 0) continue;
+      EXPECT_TRUE(inside(box(n), screen)) << n->kind() << " " << str(box(n)) << " off the screen";
+      if (auto* l = dynamic_cast<engine::Label*>(n)) texts.push_back(l);
+      if (auto* b = dynamic_cast<OverlayButton*>(n)) buttons.push_back(b);
+    }
+    ASSERT_FALSE(texts.empty());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      // Lesser lines (the levels, "verified", hints) may be smaller than the rest, never tiny.
+      const engine::Color3B c = texts[i]->getColor();
+      const bool lesser =
+          (c.r == host::overlay::kSoftInk.r && c.g == host::overlay::kSoftInk.g) || c.g > c.r + 60;
+      const float smallest = texts[i]->getFontSize() * std::abs(texts[i]->getScaleY());
+      EXPECT_GE(smallest, lesser ? std::min(10.0f, shape.win.height * 0.026f)
+                                 : std::min(12.0f, shape.win.height * 0.034f))
+          << "\"" << texts[i]->getString() << "\" too small";
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(overlap(box(texts[i]), box(texts[j])))
+            << "\"" << texts[i]->getString() << "\" " << str(box(texts[i])) << " over \""
+            << texts[j]->getString() << "\" " << str(box(texts[j]));
+    }
+    std::vector<Rect> boxes;
+    for (OverlayButton* b : buttons) {
+      boxes.push_back(b->getWorldBoundingBox());
+      for (engine::Label* l : texts) {
+        const bool own = l->getParent() == b;
+        if (own)
+          EXPECT_TRUE(inside(box(l), b->getWorldBoundingBox()))
+              << "\"" << l->getString() << "\" out of its button";
+        else
+          EXPECT_FALSE(overlap(box(l), b->getWorldBoundingBox()))
+              << "\"" << l->getString() << "\" under the button \"" << b->text() << "\"";
+      }
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(overlap(boxes[i], boxes[j])) << buttons[i]->text() << " over " << buttons[j]->text();
+    const std::vector<Rect> areas = engine::touchAreas(boxes, shape.touch);
+    for (size_t i = 0; i < areas.size(); ++i) {
+      EXPECT_GE(areas[i].size.width, shape.touch - 0.01f) << buttons[i]->text() << " takes " << str(areas[i]);
+      EXPECT_GE(areas[i].size.height, shape.touch - 0.01f)
+          << buttons[i]->text() << " takes " << str(areas[i]);
+    }
+  }
+
+  TempFolder folder_{"kobi-board-panels"};
+  WideText graphics_;
+  engine::RecordingAudio audio_;
+  engine::Bridge bridge_;
+  FakeScoresPlatform platform_;
+  std::unique_ptr<host::ScoresClient> scores_;
+  std::unique_ptr<host::HostServices> services_;
+  int boards_ = 0;
+};
+
+TEST_F(BoardPanelsTest, EveryPanelFitsEveryShape) {
+  for (const Shape& shape : kShapes) {
+    // This device's list alone, full and empty.
+    start(shape, false);
+    for (int d : {9999999, 8888888, 77777, 6666, 555, 44, 33, 22, 11, 10})
+      bridge_.send("report_score", {{"to_be_called", "report_score"}, {"score", std::to_string(d)}});
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    frames(0.6f);
+    expectWellLaidOut(shape, "this device's ten best");
+    start(shape, false);
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    frames(0.6f);
+    expectWellLaidOut(shape, "an empty list");
+
+    // The shared board's tabs: loading, a full page, an empty one, a failure; the name box.
+    start(shape, true);
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    frames(0.6f);
+    expectWellLaidOut(shape, "the device tab");
+    press("All time");
+    expectWellLaidOut(shape, "a board loading");
+    answerAll(page());
+    expectWellLaidOut(shape, "a full page");
+    press("Around me");
+    answerAll("{\"total\":0,\"entries\":[]}");
+    expectWellLaidOut(shape, "an empty board");
+    press("This week");
+    while (!platform_.requests.empty()) platform_.answer(0);
+    expectWellLaidOut(shape, "a board that cannot be reached");
+    press("Change name");
+    for (int i = 0; i < 20; ++i) services_->typeText("W");
+    expectWellLaidOut(shape, "the name box with a long name");
+
+    // The sandbox store's confirm box and a notice.
+    start(shape, false);
+    bridge_.send("purchase_coins", {{"to_be_called", "purchase_coins"}, {"coin_tag", "4"}});
+    frames(0.6f);
+    expectWellLaidOut(shape, "the confirm box");
+    services_->closePanel();
+    frames(0.6f);
+    services_->showNotice("Copied to the clipboard: I drove 123456 m in Kobi!");
+    expectWellLaidOut(shape, "a notice");
+  }
+}
+
+TEST_F(BoardPanelsTest, TheChosenTabIsMarkedByItsLookAlone) {
+  start(kShapes[0], true);
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  for (const std::string tab : {"This device", "Today", "This week", "All time", "Around me"}) {
+    press(tab);
+    std::vector<std::string> on;
+    for (OverlayButton* b : services_->panelButtons()) {
+      if (b->isOn()) on.push_back(b->text());
+      EXPECT_EQ(b->text().find_first_of("[]"), std::string::npos) << b->text();
+      if (b->text() != "Close" && b->text() != "Change name") {
+        EXPECT_EQ(b->look(), b->isOn() ? host::overlay::Look::TabOn : host::overlay::Look::Tab) << b->text();
+      }
+    }
+    EXPECT_EQ(on, std::vector<std::string>{tab});
+  }
+}
+
+TEST_F(BoardPanelsTest, TheKeyboardsShiftTypesCapitalsOnceOrLocked) {
+  start(kShapes[2], true);
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  press("Change name");
+  while (!services_->typed().empty()) services_->eraseTyped();
+  // An empty name starts with a capital, and then goes on in small letters.
+  EXPECT_EQ(services_->shift(), host::HostServices::Shift::Once);
+  for (const char* k : {"M", "i", "a"}) press(k);
+  EXPECT_EQ(services_->typed(), "Mia");
+  // Shift once: the next letter alone; twice: caps until pressed again.
+  press("Shift");
+  for (const char* k : {"Space", "P", "x"}) press(k);
+  EXPECT_EQ(services_->typed(), "Mia Px");
+  press("Shift");
+  press("Shift");
+  EXPECT_EQ(services_->shift(), host::HostServices::Shift::Locked);
+  for (const char* k : {"T", "W", "O", "2"}) press(k);
+  EXPECT_EQ(services_->typed(), "Mia PxTWO2");
+  press("Caps");
+  press("z");
+  EXPECT_EQ(services_->typed(), "Mia PxTWO2z");
+  // THUMBS 2 is kept as typed: an empty name's capital, then the lock.
+  while (!services_->typed().empty()) services_->eraseTyped();
+  press("Shift");
+  EXPECT_EQ(services_->shift(), host::HostServices::Shift::Locked);
+  for (const char* k : {"T", "H", "U", "M", "B", "S", "Space", "2"}) press(k);
+  press("Save");
+  EXPECT_EQ(scores_->name(), "THUMBS 2");
+}
+
+TEST_F(BoardPanelsTest, TheBoardComesBackOnTheTabTheNameBoxWasOpenedFrom) {
+  struct Case {
+    const char* tab;
+    const char* id;
+    const char* close;
+  };
+  for (const Case& c : {Case{"This week", "week", "Save"}, Case{"Around me", "around", "Cancel"},
+                        Case{"This device", "device", "Save"}}) {
+    start(kShapes[1], true);
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    press(c.tab);
+    answerAll(page());
+    press("Change name");
+    press("Delete");
+    press(c.close);
+    EXPECT_EQ(services_->tab(), c.id) << c.close;
+    EXPECT_EQ(services_->panel(), host::HostServices::Panel::Leaderboard);
+    OverlayButton* chosen = button(c.tab);
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->isOn()) << c.tab;
+    // An online board is asked again, so that it shows the name the player has now.
+    const bool asked =
+        std::any_of(platform_.requests.begin(), platform_.requests.end(),
+                    [&](const FakeRequest& r) { return r.url.find(c.id) != std::string::npos; });
+    EXPECT_EQ(asked, std::string(c.id) != "device") << c.tab;
+  }
+}
+
+TEST_F(BoardPanelsTest, APanelSlidesUpIntoPlaceAndAwayAgain) {
+  const Shape& shape = kShapes[1];
+  start(shape, false);
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  OverlayButton* close = button("Close");
+  ASSERT_TRUE(close);
+  const float first = close->getWorldPosition().y;
+  frames(0.6f);
+  const float rest = close->getWorldPosition().y;
+  EXPECT_LT(first, 0) << "it starts below the screen";
+  EXPECT_GT(rest, 0);
+  frames(0.5f);
+  EXPECT_EQ(close->getWorldPosition().y, rest) << "and stays in its place";
+  // Built again while it shows (a board that loads, a letter typed): no second slide.
+  start(shape, true);
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  frames(0.6f);
+  press("Today");
+  EXPECT_GT(button("Close")->getWorldPosition().y, 0);
+  // Closed: no touch is taken from then on; the panel leaves the screen, then the overlay.
+  services_->closePanel();
+  EXPECT_FALSE(services_->touchBegan({10, 10}));
+  std::vector<engine::Node*> all;
+  walk(Director::get()->getOverlay(), all);
+  EXPECT_GT(all.size(), 1u) << "still sliding away";
+  frames(0.6f);
+  all.clear();
+  walk(Director::get()->getOverlay(), all);
+  EXPECT_EQ(all.size(), 1u) << "only the overlay's root is left";
+}
+
+// Drawn as three columns and three rows: the corners at their own shape (scaled), the rest
+// stretched; the picture's top is the box's top.
+TEST_F(BoardPanelsTest, AStretchedPictureKeepsItsCornersAndStretchesItsMiddle) {
+  struct Quads : engine::NullGraphics {
+    void drawTriangles(const engine::Texture* t, const engine::Vertex* v, int count, engine::BlendFunc b) override {
+      NullGraphics::drawTriangles(t, v, count, b);
+      vertices.insert(vertices.end(), v, v + count);
+    }
+    std::vector<engine::Vertex> vertices;
+  } g;
+  g.addPicture("board_button.png", 240, 100);
+  engine::Services s;
+  s.graphics = &g;
+  Director::get()->setServices(s);
+  auto pic = host::overlay::Stretched::create("board_button.png", {600, 80}, 50, 0.5f);
+  pic->setAnchorPoint({0, 0});
+  pic->setPosition(10, 20);
+  pic->visit(g, engine::Affine(), 1.0f);
+  ASSERT_EQ(g.vertices.size(), 54u);
+  // Every corner of every quad: where it is and what it shows.
+  std::vector<std::pair<float, float>> xu, yv;
+  for (const engine::Vertex& v : g.vertices) {
+    xu.emplace_back(v.pos.x, v.uv.x);
+    yv.emplace_back(v.pos.y, v.uv.y);
+  }
+  auto has = [](const std::vector<std::pair<float, float>>& all, float pos, float uv) {
+    return std::any_of(all.begin(), all.end(), [&](const std::pair<float, float>& p) {
+      return std::abs(p.first - pos) < 1e-3f && std::abs(p.second - uv) < 1e-4f;
+    });
+  };
+  for (auto [x, u] : {std::pair{10.f, 0.f}, {35.f, 50 / 240.f}, {585.f, 190 / 240.f}, {610.f, 1.f}})
+    EXPECT_TRUE(has(xu, x, u)) << x << " shows " << u;
+  // The picture's rows meet at its middle (its insets are half its height): stretched from there.
+  for (auto [y, v] : {std::pair{20.f, 1.f}, {45.f, 0.5f}, {75.f, 0.5f}, {100.f, 0.f}})
+    EXPECT_TRUE(has(yv, y, v)) << y << " shows " << v;
+  for (const engine::Vertex& v : g.vertices) {
+    EXPECT_GE(v.pos.x, 10 - 1e-3f);
+    EXPECT_LE(v.pos.x, 610 + 1e-3f);
+  }
+}
+
+}  // namespace
