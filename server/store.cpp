@@ -274,11 +274,6 @@ long long Store::prune(int budget) {
   return guarded(db, [&] { return inTransaction(*db, [&] { return sweep(*db, budget); }); });
 }
 
-long long Store::recordingsKept() {
-  auto db = connection();
-  return guarded(db, [&] { return number(db->run("SELECT COUNT(*) FROM recordings").at(0, 0)); });
-}
-
 long long Store::waiting() {
   auto db = connection();
   return guarded(db, [&] {

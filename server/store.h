@@ -92,8 +92,6 @@ class Store {
   static constexpr int kSweepPerRun = 16;
   /// Looks at the next `budget` recordings in turn and prunes those no longer kept; how many.
   long long prune(int budget);
-  /// Recordings stored.
-  long long recordingsKept();
 
   /// A page of a board as it stands now: `limit` entries from `offset`, or, when `around` names
   /// a player on the board, the page that has that player in its middle.
