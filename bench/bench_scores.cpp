@@ -6,6 +6,9 @@
 //                   --requests requests, on a board of --entries players: p50, p99, worst
 //   --mode big      the same on a board of --entries (10^6) players, a page at a random offset
 //                   and the page around a random player, in turn
+//   --recording F   (reads, big) every entry carries the recording F as the store keeps it; the
+//                   board is read first with empty recordings, then with F's: the ratio of the p99s
+//   --mode stored   what the store keeps of the recording --recording: bytes, and bytes a run
 //   --mode submit   --runs recordings from --dir posted at once, verified by --verifiers
 //                   kobi-scores verifier processes (--scores BINARY): submissions a second
 // The database is --database (an SQLite file or a postgresql:// address).
@@ -23,6 +26,7 @@
 #include <thread>
 
 #include "api.h"
+#include "compress.h"
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "bench_world.h"
@@ -118,23 +122,40 @@ void reset(const std::string& where) {
     return;
   }
   auto db = scores::openDatabase(where);
-  for (const char* t : {"spans", "buckets", "entries", "runs", "players"}) db->run(std::string("DROP TABLE IF EXISTS ") + t);
+  for (const char* t : {"schema_version", "recordings", "spans", "buckets", "entries", "runs", "players"})
+    db->run(std::string("DROP TABLE IF EXISTS ") + t);
+}
+
+std::string seriesOf(bool pg, long long entries) {
+  const std::string n = std::to_string(entries);
+  return pg ? "FROM generate_series(1::bigint, " + n + ") AS s(i)"
+            : "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
+                  ") SELECT i FROM s)";
+}
+
+// Gives every run of the board `recording` as the store keeps it (compressed, in its own table).
+void carry(const std::string& where, long long entries, const std::string& recording) {
+  auto db = scores::openDatabase(where);
+  const bool pg = db->kind() == scores::Database::Kind::Postgres;
+  db->begin();
+  db->run("DELETE FROM recordings");
+  db->run("INSERT INTO recordings (run, size, data) SELECT i, ?, ? " + seriesOf(pg, entries),
+          {scores::Value((long long)recording.size()), scores::Value::blob(scores::compress(recording))});
+  db->commit();
+  if (pg) db->run("VACUUM ANALYZE");
 }
 
 // Fills the all-time board with `entries` players in one statement per table.
 void fill(scores::Store& store, const std::string& where, long long entries) {
   auto db = scores::openDatabase(where);
   const bool pg = db->kind() == scores::Database::Kind::Postgres;
-  const std::string n = std::to_string(entries);
-  const std::string series = pg ? "FROM generate_series(1::bigint, " + n + ") AS s(i)"
-                                : "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
-                                      ") SELECT i FROM s)";
+  const std::string series = seriesOf(pg, entries);
   const std::string key = pg ? "lpad(i::text, 64, '0')" : "printf('%064d', i)";
   const std::string now = std::to_string((long long)time(nullptr));
   db->begin();
   db->run("INSERT INTO players (key, name, created_at) SELECT " + key + ", 'Driver ' || i, 0 " + series);
-  db->run("INSERT INTO runs (id, hash, player, distance, score, recording, status, levels, submitted_at) SELECT i, " +
-          key + ", " + key + ", (i * 7919) % 100000, (i * 7919) % 100000, '', 'verified', " +
+  db->run("INSERT INTO runs (id, hash, player, distance, score, status, levels, submitted_at) SELECT i, " +
+          key + ", " + key + ", (i * 7919) % 100000, (i * 7919) % 100000, 'verified', " +
           "'{\"cannon\":4,\"gun\":3,\"car\":2,\"rocket\":1}', " + now + " " + series);
   db->run("INSERT INTO entries (board, period, player, run, distance, at) SELECT 'all', 0, " + key +
           ", i, (i * 7919) % 100000, " + now + " - i " + series);
@@ -147,16 +168,14 @@ void fill(scores::Store& store, const std::string& where, long long entries) {
   (void)store;
 }
 
-int reads(int argc, char** argv, bool big) {
-  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
-  const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
-  const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
-  reset(where);
-  scores::Store store(where, 8);
-  const double f0 = bench::now();
-  fill(store, where, entries);
-  const double filled = bench::now() - f0;
-  // The store alone, one thread: what a request costs before HTTP.
+struct Figures {
+  double storeP50 = 0, storeP99 = 0, p50 = 0, p99 = 0, worst = 0, achieved = 0;
+  int failed = 0;
+};
+
+// The store alone on one thread, then `requests` pages through the API at `rate` a second.
+Figures measure(scores::Store& store, int port, bool big, long long entries, int requests, int rate) {
+  Figures f;
   std::vector<double> direct;
   for (int i = 0; i < 200; ++i) {
     const double t0 = bench::now();
@@ -169,12 +188,8 @@ int reads(int argc, char** argv, bool big) {
     }
     direct.push_back((bench::now() - t0) * 1e3);
   }
-  std::printf("  the store alone: p50 %.2f ms, p99 %.2f ms a page\n", quantile(direct, 0.5), quantile(direct, 0.99));
-  scores::ApiOptions options;
-  options.readsPerMinute = 0;  // the benchmark is one address
-  scores::Api api(store, options);
-  int port = api.bind("127.0.0.1", 0);
-  std::thread serving([&] { api.serve(); });
+  f.storeP50 = quantile(direct, 0.5);
+  f.storeP99 = quantile(direct, 0.99);
 
   // Clients on 8 threads, each keeping to its share of the rate: latency from each request's
   // planned start, so a slow answer also counts against the ones queued behind it. A warm-up
@@ -218,15 +233,84 @@ int reads(int argc, char** argv, bool big) {
     });
   for (auto& c : clients) c.join();
   const double took = bench::now() - start;
-  api.stop();
-  serving.join();
   std::vector<double> all;
   for (auto& v : ms) all.insert(all.end(), v.begin(), v.end());
-  std::printf("%s on %s, %lld players (filled in %.1f s): %d requests at %d/s (%.0f/s achieved), "
-              "p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
-              big ? "Big board, a page at a random offset and around a random player" : "Board reads",
-              scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite", entries, filled, requests, rate,
-              double(requests) / took, quantile(all, 0.5), quantile(all, 0.99), quantile(all, 1), failed.load());
+  f.p50 = quantile(all, 0.5);
+  f.p99 = quantile(all, 0.99);
+  f.worst = quantile(all, 1);
+  f.achieved = double(requests) / took;
+  f.failed = failed.load();
+  return f;
+}
+
+int reads(int argc, char** argv, bool big) {
+  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
+  const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
+  const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
+  const std::string recordingFile = bench::option(argc, argv, "--recording", "");
+  const std::string recording = recordingFile.empty() ? "" : readFile(recordingFile);
+  reset(where);
+  scores::Store store(where, 8);
+  const double f0 = bench::now();
+  fill(store, where, entries);
+  carry(where, entries, "");
+  const double filled = bench::now() - f0;
+  scores::ApiOptions options;
+  options.readsPerMinute = 0;  // the benchmark is one address
+  scores::Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+  const char* db = scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite";
+  auto report = [&](const char* what, const Figures& f) {
+    std::printf("%s on %s, %lld players, %s: the store alone p50 %.2f ms, p99 %.2f ms; %d requests at %d/s "
+                "(%.0f/s achieved), p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
+                big ? "Big board, a page at a random offset and around a random player" : "Board reads", db, entries,
+                what, f.storeP50, f.storeP99, requests, rate, f.achieved, f.p50, f.p99, f.worst, f.failed);
+  };
+  std::printf("(filled in %.1f s)\n", filled);
+  measure(store, port, big, entries, requests / 4, rate);  // a first pass warms the caches for both
+  const Figures empty = measure(store, port, big, entries, requests, rate);
+  report("empty recordings", empty);
+  if (!recording.empty()) {
+    const double c0 = bench::now();
+    carry(where, entries, recording);
+    std::printf("(every run given a recording of %zu bytes, %zu stored, in %.1f s)\n", recording.size(),
+                scores::compress(recording).size(), bench::now() - c0);
+    const Figures real = measure(store, port, big, entries, requests, rate);
+    report("real recordings", real);
+    std::printf("Real recordings against empty ones, %s: the store alone p99 %.2fx, through the API p99 %.2fx\n", db,
+                real.storeP99 / empty.storeP99, real.p99 / empty.p99);
+  }
+  api.stop();
+  serving.join();
+  return 0;
+}
+
+// ---- What a run costs to keep ---------------------------------------------------------------
+
+int stored(int argc, char** argv) {
+  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-stored.sqlite");
+  const std::string recording = readFile(bench::option(argc, argv, "--recording", ""));
+  reset(where);
+  scores::Store store(where, 1);
+  scores::KeyPair keys = scores::makeKeyPair();
+  auto parsed = scores::parseSubmission(scores::submissionBody(keys, "Bench", {1, 1}, recording));
+  if (!parsed.submission) {
+    std::fprintf(stderr, "bench_scores: the recording is refused: %s\n", parsed.refusal.reason.c_str());
+    return 1;
+  }
+  const double t0 = bench::now();
+  auto done = store.submit(*parsed.submission);
+  const double took = bench::now() - t0;
+  auto status = store.status(done.id);
+  auto db = scores::openDatabase(where);
+  auto row = db->run("SELECT length(data) FROM recordings WHERE run = ?", {scores::Value(done.id)});
+  if (row.empty()) {
+    std::fprintf(stderr, "bench_scores: nothing stored (%s: %s)\n", status->status.c_str(), status->reason.c_str());
+    return 1;
+  }
+  std::printf("Stored: a recording of %zu bytes (%zu in base64 as posted) kept in %s bytes, submitted in %.1f ms\n",
+              recording.size(), scores::toBase64(recording).size(), row.at(0, 0).c_str(), took * 1e3);
   return 0;
 }
 
@@ -297,6 +381,7 @@ int main(int argc, char** argv) {
   if (mode == "reads") return reads(argc, argv, false);
   if (mode == "big") return reads(argc, argv, true);
   if (mode == "submit") return submit(argc, argv);
-  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|submit [options]\n");
+  if (mode == "stored") return stored(argc, argv);
+  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|stored|submit [options]\n");
   return 2;
 }

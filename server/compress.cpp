@@ -6,9 +6,9 @@
 namespace scores {
 
 namespace {
-// Level 12 stores a busy five-minute run in about a tenth of its text in a few milliseconds;
-// the highest levels gain a few per cent for ten times the time.
-constexpr int kLevel = 12;
+// Level 9 keeps a busy five-minute run (240 KB of text) in about 15 KB in a few milliseconds;
+// the levels above it gain a few per cent for several times the time.
+constexpr int kLevel = 9;
 }  // namespace
 
 std::string compress(const std::string& bytes) {
