@@ -137,11 +137,14 @@ std::string seriesOf(bool pg, long long entries) {
 void carry(const std::string& where, long long entries, const std::string& recording) {
   auto db = scores::openDatabase(where);
   const bool pg = db->kind() == scores::Database::Kind::Postgres;
-  db->begin();
   db->run("DELETE FROM recordings");
-  db->run("INSERT INTO recordings (run, size, data) SELECT i, ?, ? " + seriesOf(pg, entries),
-          {scores::Value((long long)recording.size()), scores::Value::blob(scores::compress(recording))});
-  db->commit();
+  // In steps, so that SQLite's write-ahead log stays small (a step's worth, checkpointed).
+  constexpr long long kStep = 20000;
+  const std::string packed = scores::compress(recording);
+  for (long long from = 0; from < entries; from += kStep) {
+    db->run("INSERT INTO recordings (run, size, data) SELECT i + ?, ?, ? " + seriesOf(pg, std::min(kStep, entries - from)),
+            {scores::Value(from), scores::Value((long long)recording.size()), scores::Value::blob(packed)});
+  }
   if (pg) db->run("VACUUM ANALYZE");
 }
 
@@ -169,52 +172,69 @@ void fill(scores::Store& store, const std::string& where, long long entries) {
 }
 
 struct Figures {
-  double storeP50 = 0, storeP99 = 0, p50 = 0, p99 = 0, worst = 0, achieved = 0;
+  double storeP50 = 0, storeP99 = 0, p50 = 0, p99 = 0, worst = 0;
   int failed = 0;
 };
 
-// The store alone on one thread, then `requests` pages through the API at `rate` a second.
-Figures measure(scores::Store& store, int port, bool big, long long entries, int requests, int rate) {
-  Figures f;
-  std::vector<double> direct;
-  for (int i = 0; i < 200; ++i) {
-    const double t0 = bench::now();
-    if (big && i % 2) {
-      char key[65];
-      std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(i * 4999) % entries);
-      store.board(scores::Board::All, 0, 20, key);
-    } else {
-      store.board(scores::Board::All, big ? (i * 4999) % entries : (i % 100) * 10, 20);
+struct Served {
+  scores::Store* store;
+  int port;
+};
+
+// The store alone on one thread, then `requests` pages through the API at `rate` a second, at
+// offsets and players drawn from `seed`. Boards are read in turn, request by request, so that
+// whatever else the machine does falls on each alike.
+std::vector<Figures> measure(const std::vector<Served>& boards, bool big, long long entries, int requests, int rate,
+                             unsigned seed) {
+  const size_t nb = boards.size();
+  std::vector<Figures> f(nb);
+  std::vector<std::vector<double>> direct(nb);
+  for (int i = 0; i < 200; ++i)
+    for (size_t b = 0; b < nb; ++b) {
+      const double t0 = bench::now();
+      if (big && i % 2) {
+        char key[65];
+        std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(i * 4999 + seed * 7919) % entries);
+        boards[b].store->board(scores::Board::All, 0, 20, key);
+      } else {
+        boards[b].store->board(scores::Board::All, big ? (i * 4999 + seed * 7919) % entries : (i % 100) * 10, 20);
+      }
+      direct[b].push_back((bench::now() - t0) * 1e3);
     }
-    direct.push_back((bench::now() - t0) * 1e3);
+  for (size_t b = 0; b < nb; ++b) {
+    f[b].storeP50 = quantile(direct[b], 0.5);
+    f[b].storeP99 = quantile(direct[b], 0.99);
   }
-  f.storeP50 = quantile(direct, 0.5);
-  f.storeP99 = quantile(direct, 0.99);
 
   // Clients on 8 threads, each keeping to its share of the rate: latency from each request's
   // planned start, so a slow answer also counts against the ones queued behind it. A warm-up
-  // first opens the server's connections and fills the caches.
+  // first opens the server's connections.
   const int threads = 8;
   {
     std::vector<std::thread> warm;
     for (int t = 0; t < threads; ++t)
-      warm.emplace_back([&] {
-        httplib::Client client("127.0.0.1", port);
-        for (int i = 0; i < 50; ++i) client.Get("/v1/boards/all?limit=20");
-      });
+      for (const auto& board : boards)
+        warm.emplace_back([&] {
+          httplib::Client client("127.0.0.1", board.port);
+          for (int i = 0; i < 50; ++i) client.Get("/v1/boards/all?limit=20");
+        });
     for (auto& w : warm) w.join();
   }
-  std::vector<std::vector<double>> ms(threads);
-  std::atomic<int> failed{0};
+  std::vector<std::vector<std::vector<double>>> ms(nb, std::vector<std::vector<double>>(threads));
+  std::vector<std::atomic<int>> failed(nb);
   const double start = bench::now() + 0.2;
   std::vector<std::thread> clients;
   for (int t = 0; t < threads; ++t)
     clients.emplace_back([&, t] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      std::mt19937 random{unsigned(t)};
+      std::vector<std::unique_ptr<httplib::Client>> client;
+      for (const auto& board : boards) {
+        client.push_back(std::make_unique<httplib::Client>("127.0.0.1", board.port));
+        client.back()->set_keep_alive(true);
+        client.back()->set_tcp_nodelay(true);
+      }
+      std::mt19937 random{seed * 1000 + unsigned(t)};
       for (int i = t; i < requests; i += threads) {
+        const size_t b = size_t(i / threads) % nb;
         const double planned = start + double(i) / rate;
         while (bench::now() < planned) std::this_thread::sleep_for(std::chrono::microseconds(100));
         std::string path;
@@ -226,63 +246,82 @@ Figures measure(scores::Store& store, int port, bool big, long long entries, int
           std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(random() % uint32_t(entries)));
           path = std::string("/v1/boards/all?limit=20&around=") + key;
         }
-        auto res = client.Get(path.c_str());
-        if (!res || res->status != 200) ++failed;
-        ms[size_t(t)].push_back((bench::now() - planned) * 1e3);
+        auto res = client[b]->Get(path.c_str());
+        if (!res || res->status != 200) ++failed[b];
+        ms[b][size_t(t)].push_back((bench::now() - planned) * 1e3);
       }
     });
   for (auto& c : clients) c.join();
-  const double took = bench::now() - start;
-  std::vector<double> all;
-  for (auto& v : ms) all.insert(all.end(), v.begin(), v.end());
-  f.p50 = quantile(all, 0.5);
-  f.p99 = quantile(all, 0.99);
-  f.worst = quantile(all, 1);
-  f.achieved = double(requests) / took;
-  f.failed = failed.load();
+  for (size_t b = 0; b < nb; ++b) {
+    std::vector<double> all;
+    for (auto& v : ms[b]) all.insert(all.end(), v.begin(), v.end());
+    f[b].p50 = quantile(all, 0.5);
+    f[b].p99 = quantile(all, 0.99);
+    f[b].worst = quantile(all, 1);
+    f[b].failed = failed[b].load();
+  }
   return f;
 }
 
+// A second database beside `where` for a second board: a file beside it, or a schema of the same
+// PostgreSQL database.
+std::string besides(const std::string& where, const std::string& name) {
+  if (!scores::isPostgresAddress(where)) return where + "." + name;
+  scores::openDatabase(where)->run("CREATE SCHEMA IF NOT EXISTS " + name);
+  return where + (where.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name;
+}
+
+// Board pages on a board whose entries carry empty recordings and, with --recording, on the same
+// board whose entries each carry that recording, read in turn.
 int reads(int argc, char** argv, bool big) {
   const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
   const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
   const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
   const std::string recordingFile = bench::option(argc, argv, "--recording", "");
   const std::string recording = recordingFile.empty() ? "" : readFile(recordingFile);
-  reset(where);
-  scores::Store store(where, 8);
-  const double f0 = bench::now();
-  fill(store, where, entries);
-  carry(where, entries, "");
-  const double filled = bench::now() - f0;
+  std::vector<std::string> places = {where};
+  if (!recording.empty()) places.push_back(besides(where, "kobi_bench_real"));
+  std::vector<std::unique_ptr<scores::Store>> stores;
+  std::vector<std::unique_ptr<scores::Api>> apis;
+  std::vector<std::thread> serving;
+  std::vector<Served> boards;
   scores::ApiOptions options;
   options.readsPerMinute = 0;  // the benchmark is one address
-  scores::Api api(store, options);
-  int port = api.bind("127.0.0.1", 0);
-  std::thread serving([&] { api.serve(); });
-  const char* db = scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite";
-  auto report = [&](const char* what, const Figures& f) {
-    std::printf("%s on %s, %lld players, %s: the store alone p50 %.2f ms, p99 %.2f ms; %d requests at %d/s "
-                "(%.0f/s achieved), p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
-                big ? "Big board, a page at a random offset and around a random player" : "Board reads", db, entries,
-                what, f.storeP50, f.storeP99, requests, rate, f.achieved, f.p50, f.p99, f.worst, f.failed);
-  };
-  std::printf("(filled in %.1f s)\n", filled);
-  measure(store, port, big, entries, requests / 4, rate);  // a first pass warms the caches for both
-  const Figures empty = measure(store, port, big, entries, requests, rate);
-  report("empty recordings", empty);
-  if (!recording.empty()) {
-    const double c0 = bench::now();
-    carry(where, entries, recording);
-    std::printf("(every run given a recording of %zu bytes, %zu stored, in %.1f s)\n", recording.size(),
-                scores::compress(recording).size(), bench::now() - c0);
-    const Figures real = measure(store, port, big, entries, requests, rate);
-    report("real recordings", real);
-    std::printf("Real recordings against empty ones, %s: the store alone p99 %.2fx, through the API p99 %.2fx\n", db,
-                real.storeP99 / empty.storeP99, real.p99 / empty.p99);
+  const double f0 = bench::now();
+  for (size_t b = 0; b < places.size(); ++b) {
+    reset(places[b]);
+    stores.push_back(std::make_unique<scores::Store>(places[b], 8));
+    fill(*stores.back(), places[b], entries);
+    carry(places[b], entries, b == 0 ? "" : recording);
+    apis.push_back(std::make_unique<scores::Api>(*stores.back(), options));
+    boards.push_back({stores.back().get(), apis.back()->bind("127.0.0.1", 0)});
   }
-  api.stop();
-  serving.join();
+  const double filled = bench::now() - f0;
+  for (auto& api : apis) serving.emplace_back([&api] { api->serve(); });
+  const char* db = scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite";
+  std::printf("(filled in %.1f s%s)\n", filled,
+              recording.empty() ? ""
+                                : (", the second board's runs each with a recording of " + std::to_string(recording.size()) +
+                                   " bytes, " + std::to_string(scores::compress(recording).size()) + " stored")
+                                      .c_str());
+  // The boards are read once at other places first, as a busy server's would have been: what was
+  // written last (the recordings) is not what the boards read.
+  measure(boards, big, entries, requests, rate * 5, 1);
+  const auto f = measure(boards, big, entries, requests, rate, 0);
+  for (size_t b = 0; b < boards.size(); ++b)
+    std::printf("%s on %s, %lld players, %s: the store alone p50 %.2f ms, p99 %.2f ms; %d requests at %d/s in all, "
+                "p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
+                big ? "Big board, a page at a random offset and around a random player" : "Board reads", db, entries,
+                b == 0 ? "empty recordings" : "real recordings", f[b].storeP50, f[b].storeP99, requests, rate, f[b].p50,
+                f[b].p99, f[b].worst, f[b].failed);
+  if (boards.size() == 2)
+    std::printf("Real recordings against empty ones, %s: the store alone p99 %.2fx, through the API p99 %.2fx\n", db,
+                f[1].storeP99 / f[0].storeP99, f[1].p99 / f[0].p99);
+  for (auto& api : apis) api->stop();
+  for (auto& t : serving) t.join();
+  apis.clear();
+  stores.clear();
+  for (const auto& place : places) reset(place);  // a big board's recordings take gigabytes
   return 0;
 }
 

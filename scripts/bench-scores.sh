@@ -33,7 +33,7 @@ echo "== Verification =="
 figures() {  # DATABASE
   "$bench" --mode reads --database "$1" --requests 5000 --rate 1000 --recording "$work/busy/run-0.txt"
   if [ "${KOBI_BENCH_BIG:-1}" != 0 ]; then
-    "$bench" --mode big --database "$1" --entries 1000000 --requests 2000 --rate 200 --recording "$work/busy/run-0.txt"
+    "$bench" --mode big --database "$1" --entries 1000000 --requests 4000 --rate 400 --recording "$work/busy/run-0.txt"
   fi
   for v in 1 2 4; do
     "$bench" --mode submit --database "$1" --dir "$work/runs" --verifiers "$v" --scores "$build/server/kobi-scores"
