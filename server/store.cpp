@@ -1,4 +1,4 @@
-// The schema and every statement of the scores store, written once for SQLite and PostgreSQL.
+// Every statement of the scores store, written once for SQLite and PostgreSQL (the tables: schema.cpp).
 #include "store.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
-// The scores kept in the database: players, submitted runs (also the verifiers' queue) and the
-// boards' entries, the best verified run of each player per day, per week and of all time.
+// The scores kept in the database: players, submitted runs (also the verifiers' queue), their
+// recordings, and the boards' entries, the best verified run of each player per day, per week
+// and of all time.
 // Every operation is one short transaction, so many API servers and verifiers can share it.
 #pragma once
 
@@ -62,7 +63,8 @@ class Store {
  public:
   using Clock = std::function<long long()>;  ///< seconds since 1970 (UTC)
   /// Opens the database at `where` (see openDatabase) with up to `connections` connections used
-  /// at once, and makes the tables when they are missing.
+  /// at once, and brings its schema up to date (schema.h): made when missing, upgraded when older,
+  /// refused (DatabaseError) when newer.
   explicit Store(std::string where, int connections = 4, Clock clock = {});
   ~Store();
 
