@@ -101,11 +101,12 @@ struct Upgrade {
   int version;
   const char* what;
   void (*apply)(Database&);
+  bool shrinks = false;  ///< frees much of an existing SQLite file, given back by a VACUUM afterwards
 };
 
 const Upgrade kUpgrades[] = {
     {1, "players, runs and boards", createBoards},
-    {2, "recordings compressed in a table of their own", separateRecordings},
+    {2, "recordings compressed in a table of their own", separateRecordings, true},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept
@@ -133,7 +134,8 @@ void runScript(Database& db, const std::string& script) {
 }
 
 std::vector<std::string> upgradeSchema(Database& db, const std::string& where) {
-  return inTransaction(db, [&] {
+  bool shrunk = false;
+  auto applied = inTransaction(db, [&] {
     // Processes starting together upgrade one at a time (SQLite's write lock is already taken).
     if (db.kind() == Database::Kind::Postgres) db.run("SELECT pg_advisory_xact_lock(4207310665)");
     db.run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
@@ -149,9 +151,13 @@ std::vector<std::string> upgradeSchema(Database& db, const std::string& where) {
       db.run("INSERT INTO schema_version (version, applied_at) VALUES (?, ?)",
              {Value((long long)u.version), Value((long long)time(nullptr))});
       applied.push_back(u.what);
+      shrunk = shrunk || (u.shrinks && from > 0);
     }
     return applied;
   });
+  // Outside the transaction, as SQLite requires; PostgreSQL's autovacuum does its own.
+  if (shrunk && db.kind() == Database::Kind::Sqlite) db.run("VACUUM");
+  return applied;
 }
 
 }  // namespace scores
