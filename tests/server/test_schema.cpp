@@ -1,6 +1,7 @@
 // The schema's upgrades on both databases: a database made by the first release (its tables as
 // that release made them, with a few rows) keeps every run, entry and recording through the
-// upgrade; a database from a newer server is refused; servers starting together upgrade once.
+// upgrade, and through a failed one; a database from a newer server is refused; servers
+// starting together upgrade once.
 #include <thread>
 
 #include "backends.h"
@@ -91,6 +92,23 @@ TEST_P(SchemaTest, ADatabaseOfTheFirstReleaseKeepsEveryRowThroughTheUpgrade) {
   store = open();
   EXPECT_EQ(store->board(Board::All, 0, 10).total, 1);
   EXPECT_EQ(store->waiting(), 2);
+}
+
+TEST_P(SchemaTest, AnUpgradeThatFailsLeavesTheDatabaseAsItWas) {
+  {
+    auto db = openDatabase(where());
+    const bool pg = db->kind() == Database::Kind::Postgres;
+    runScript(*db, replaced(kFirstRelease, "{SERIAL}", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"));
+    runScript(*db, replaced(replaced(kFirstReleaseRows, "{ALICE}", alice), "{BOB}", bob));
+    db->run("CREATE TABLE recordings (note TEXT)");  // in the way of the upgrade's own
+  }
+  EXPECT_THROW(open(), DatabaseError);
+  auto db = openDatabase(where());
+  EXPECT_EQ(db->run("SELECT recording FROM runs WHERE hash = 'h2'").at(0, 0), "a29iaS1ydW4gMQpib2IK");
+  EXPECT_EQ(db->run("SELECT COUNT(*) FROM entries").at(0, 0), "1");
+  const bool pg = db->kind() == Database::Kind::Postgres;
+  EXPECT_TRUE(pg ? db->run("SELECT to_regclass('schema_version')").at(0, 0).empty()
+                 : db->run("SELECT name FROM sqlite_master WHERE name = 'schema_version'").empty());
 }
 
 TEST_P(SchemaTest, ADatabaseOfANewerServerIsRefusedAndLeftAlone) {
