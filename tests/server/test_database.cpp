@@ -92,7 +92,9 @@ class SqliteOpening : public ::testing::Test {
     return dir;
   }
   void giveAway(const std::string& path) {
-    if (root_) EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+    if (root_) {
+      EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+    }
   }
   // What opening a store on `where` says, as the server's user.
   std::string openedAsServer(const std::string& where) {
@@ -124,7 +126,9 @@ TEST_F(SqliteOpening, EachFailureNamesThePathAndTheCause) {
   const std::string readOnlyFile = folderWithDatabase("file") + "/scores.sqlite";
   chmod(readOnlyFile.c_str(), 0444);
   const std::string readOnlyFolder = folderWithDatabase("folder");
-  if (root_) ASSERT_EQ(chown(readOnlyFolder.c_str(), 0, 0), 0);
+  if (root_) {
+    ASSERT_EQ(chown(readOnlyFolder.c_str(), 0, 0), 0);
+  }
   chmod(readOnlyFolder.c_str(), 0555);
   const std::string aFolder = folderWithDatabase("is-a-folder");
   struct Case {
