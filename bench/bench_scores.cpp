@@ -6,6 +6,9 @@
 //                   --requests requests, on a board of --entries players: p50, p99, worst
 //   --mode big      the same on a board of --entries (10^6) players, a page at a random offset
 //                   and the page around a random player, in turn
+//   --recording F   (reads, big) every entry carries the recording F as the store keeps it; the
+//                   board is read first with empty recordings, then with F's: the ratio of the p99s
+//   --mode stored   what the store keeps of the recording --recording: bytes, and bytes a run
 //   --mode submit   --runs recordings from --dir posted at once, verified by --verifiers
 //                   kobi-scores verifier processes (--scores BINARY): submissions a second
 // The database is --database (an SQLite file or a postgresql:// address).
@@ -23,6 +26,7 @@
 #include <thread>
 
 #include "api.h"
+#include "compress.h"
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "bench_world.h"
@@ -118,23 +122,43 @@ void reset(const std::string& where) {
     return;
   }
   auto db = scores::openDatabase(where);
-  for (const char* t : {"spans", "buckets", "entries", "runs", "players"}) db->run(std::string("DROP TABLE IF EXISTS ") + t);
+  for (const char* t : {"schema_version", "recordings", "spans", "buckets", "entries", "runs", "players"})
+    db->run(std::string("DROP TABLE IF EXISTS ") + t);
+}
+
+std::string seriesOf(bool pg, long long entries) {
+  const std::string n = std::to_string(entries);
+  return pg ? "FROM generate_series(1::bigint, " + n + ") AS s(i)"
+            : "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
+                  ") SELECT i FROM s)";
+}
+
+// Gives every run of the board `recording` as the store keeps it (compressed, in its own table).
+void carry(const std::string& where, long long entries, const std::string& recording) {
+  auto db = scores::openDatabase(where);
+  const bool pg = db->kind() == scores::Database::Kind::Postgres;
+  db->run("DELETE FROM recordings");
+  // In steps, so that SQLite's write-ahead log stays small (a step's worth, checkpointed).
+  constexpr long long kStep = 20000;
+  const std::string packed = scores::compress(recording);
+  for (long long from = 0; from < entries; from += kStep) {
+    db->run("INSERT INTO recordings (run, size, data) SELECT i + ?, ?, ? " + seriesOf(pg, std::min(kStep, entries - from)),
+            {scores::Value(from), scores::Value((long long)recording.size()), scores::Value::blob(packed)});
+  }
+  if (pg) db->run("VACUUM ANALYZE");
 }
 
 // Fills the all-time board with `entries` players in one statement per table.
 void fill(scores::Store& store, const std::string& where, long long entries) {
   auto db = scores::openDatabase(where);
   const bool pg = db->kind() == scores::Database::Kind::Postgres;
-  const std::string n = std::to_string(entries);
-  const std::string series = pg ? "FROM generate_series(1::bigint, " + n + ") AS s(i)"
-                                : "FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " + n +
-                                      ") SELECT i FROM s)";
+  const std::string series = seriesOf(pg, entries);
   const std::string key = pg ? "lpad(i::text, 64, '0')" : "printf('%064d', i)";
   const std::string now = std::to_string((long long)time(nullptr));
   db->begin();
   db->run("INSERT INTO players (key, name, created_at) SELECT " + key + ", 'Driver ' || i, 0 " + series);
-  db->run("INSERT INTO runs (id, hash, player, distance, score, recording, status, levels, submitted_at) SELECT i, " +
-          key + ", " + key + ", (i * 7919) % 100000, (i * 7919) % 100000, '', 'verified', " +
+  db->run("INSERT INTO runs (id, hash, player, distance, score, status, levels, submitted_at) SELECT i, " +
+          key + ", " + key + ", (i * 7919) % 100000, (i * 7919) % 100000, 'verified', " +
           "'{\"cannon\":4,\"gun\":3,\"car\":2,\"rocket\":1}', " + now + " " + series);
   db->run("INSERT INTO entries (board, period, player, run, distance, at) SELECT 'all', 0, " + key +
           ", i, (i * 7919) % 100000, " + now + " - i " + series);
@@ -147,59 +171,70 @@ void fill(scores::Store& store, const std::string& where, long long entries) {
   (void)store;
 }
 
-int reads(int argc, char** argv, bool big) {
-  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
-  const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
-  const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
-  reset(where);
-  scores::Store store(where, 8);
-  const double f0 = bench::now();
-  fill(store, where, entries);
-  const double filled = bench::now() - f0;
-  // The store alone, one thread: what a request costs before HTTP.
-  std::vector<double> direct;
-  for (int i = 0; i < 200; ++i) {
-    const double t0 = bench::now();
-    if (big && i % 2) {
-      char key[65];
-      std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(i * 4999) % entries);
-      store.board(scores::Board::All, 0, 20, key);
-    } else {
-      store.board(scores::Board::All, big ? (i * 4999) % entries : (i % 100) * 10, 20);
+struct Figures {
+  double storeP50 = 0, storeP99 = 0, p50 = 0, p99 = 0, worst = 0;
+  int failed = 0;
+};
+
+struct Served {
+  scores::Store* store;
+  int port;
+};
+
+// The store alone on one thread, then `requests` pages through the API at `rate` a second, at
+// offsets and players drawn from `seed`. Boards are read in turn, request by request, so that
+// whatever else the machine does falls on each alike.
+std::vector<Figures> measure(const std::vector<Served>& boards, bool big, long long entries, int requests, int rate,
+                             unsigned seed) {
+  const size_t nb = boards.size();
+  std::vector<Figures> f(nb);
+  std::vector<std::vector<double>> direct(nb);
+  for (int i = 0; i < 200; ++i)
+    for (size_t b = 0; b < nb; ++b) {
+      const double t0 = bench::now();
+      if (big && i % 2) {
+        char key[65];
+        std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(i * 4999 + seed * 7919) % entries);
+        boards[b].store->board(scores::Board::All, 0, 20, key);
+      } else {
+        boards[b].store->board(scores::Board::All, big ? (i * 4999 + seed * 7919) % entries : (i % 100) * 10, 20);
+      }
+      direct[b].push_back((bench::now() - t0) * 1e3);
     }
-    direct.push_back((bench::now() - t0) * 1e3);
+  for (size_t b = 0; b < nb; ++b) {
+    f[b].storeP50 = quantile(direct[b], 0.5);
+    f[b].storeP99 = quantile(direct[b], 0.99);
   }
-  std::printf("  the store alone: p50 %.2f ms, p99 %.2f ms a page\n", quantile(direct, 0.5), quantile(direct, 0.99));
-  scores::ApiOptions options;
-  options.readsPerMinute = 0;  // the benchmark is one address
-  scores::Api api(store, options);
-  int port = api.bind("127.0.0.1", 0);
-  std::thread serving([&] { api.serve(); });
 
   // Clients on 8 threads, each keeping to its share of the rate: latency from each request's
   // planned start, so a slow answer also counts against the ones queued behind it. A warm-up
-  // first opens the server's connections and fills the caches.
+  // first opens the server's connections.
   const int threads = 8;
   {
     std::vector<std::thread> warm;
     for (int t = 0; t < threads; ++t)
-      warm.emplace_back([&] {
-        httplib::Client client("127.0.0.1", port);
-        for (int i = 0; i < 50; ++i) client.Get("/v1/boards/all?limit=20");
-      });
+      for (const auto& board : boards)
+        warm.emplace_back([&] {
+          httplib::Client client("127.0.0.1", board.port);
+          for (int i = 0; i < 50; ++i) client.Get("/v1/boards/all?limit=20");
+        });
     for (auto& w : warm) w.join();
   }
-  std::vector<std::vector<double>> ms(threads);
-  std::atomic<int> failed{0};
+  std::vector<std::vector<std::vector<double>>> ms(nb, std::vector<std::vector<double>>(threads));
+  std::vector<std::atomic<int>> failed(nb);
   const double start = bench::now() + 0.2;
   std::vector<std::thread> clients;
   for (int t = 0; t < threads; ++t)
     clients.emplace_back([&, t] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      std::mt19937 random{unsigned(t)};
+      std::vector<std::unique_ptr<httplib::Client>> client;
+      for (const auto& board : boards) {
+        client.push_back(std::make_unique<httplib::Client>("127.0.0.1", board.port));
+        client.back()->set_keep_alive(true);
+        client.back()->set_tcp_nodelay(true);
+      }
+      std::mt19937 random{seed * 1000 + unsigned(t)};
       for (int i = t; i < requests; i += threads) {
+        const size_t b = size_t(i / threads) % nb;
         const double planned = start + double(i) / rate;
         while (bench::now() < planned) std::this_thread::sleep_for(std::chrono::microseconds(100));
         std::string path;
@@ -211,22 +246,110 @@ int reads(int argc, char** argv, bool big) {
           std::snprintf(key, sizeof key, "%064lld", 1 + (long long)(random() % uint32_t(entries)));
           path = std::string("/v1/boards/all?limit=20&around=") + key;
         }
-        auto res = client.Get(path.c_str());
-        if (!res || res->status != 200) ++failed;
-        ms[size_t(t)].push_back((bench::now() - planned) * 1e3);
+        auto res = client[b]->Get(path.c_str());
+        if (!res || res->status != 200) ++failed[b];
+        ms[b][size_t(t)].push_back((bench::now() - planned) * 1e3);
       }
     });
   for (auto& c : clients) c.join();
-  const double took = bench::now() - start;
-  api.stop();
-  serving.join();
-  std::vector<double> all;
-  for (auto& v : ms) all.insert(all.end(), v.begin(), v.end());
-  std::printf("%s on %s, %lld players (filled in %.1f s): %d requests at %d/s (%.0f/s achieved), "
-              "p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
-              big ? "Big board, a page at a random offset and around a random player" : "Board reads",
-              scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite", entries, filled, requests, rate,
-              double(requests) / took, quantile(all, 0.5), quantile(all, 0.99), quantile(all, 1), failed.load());
+  for (size_t b = 0; b < nb; ++b) {
+    std::vector<double> all;
+    for (auto& v : ms[b]) all.insert(all.end(), v.begin(), v.end());
+    f[b].p50 = quantile(all, 0.5);
+    f[b].p99 = quantile(all, 0.99);
+    f[b].worst = quantile(all, 1);
+    f[b].failed = failed[b].load();
+  }
+  return f;
+}
+
+// A second database beside `where` for a second board: a file beside it, or a schema of the same
+// PostgreSQL database.
+std::string besides(const std::string& where, const std::string& name) {
+  if (!scores::isPostgresAddress(where)) return where + "." + name;
+  scores::openDatabase(where)->run("CREATE SCHEMA IF NOT EXISTS " + name);
+  return where + (where.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + name;
+}
+
+// Board pages on a board whose entries carry empty recordings and, with --recording, on the same
+// board whose entries each carry that recording, read in turn.
+int reads(int argc, char** argv, bool big) {
+  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-scores.sqlite");
+  const long long entries = bench::intOption(argc, argv, "--entries", big ? 1000000 : 10000);
+  const int requests = bench::intOption(argc, argv, "--requests", 5000), rate = bench::intOption(argc, argv, "--rate", 1000);
+  const std::string recordingFile = bench::option(argc, argv, "--recording", "");
+  const std::string recording = recordingFile.empty() ? "" : readFile(recordingFile);
+  std::vector<std::string> places = {where};
+  if (!recording.empty()) places.push_back(besides(where, "kobi_bench_real"));
+  std::vector<std::unique_ptr<scores::Store>> stores;
+  std::vector<std::unique_ptr<scores::Api>> apis;
+  std::vector<std::thread> serving;
+  std::vector<Served> boards;
+  scores::ApiOptions options;
+  options.readsPerMinute = 0;  // the benchmark is one address
+  const double f0 = bench::now();
+  for (size_t b = 0; b < places.size(); ++b) {
+    reset(places[b]);
+    stores.push_back(std::make_unique<scores::Store>(places[b], 8));
+    fill(*stores.back(), places[b], entries);
+    carry(places[b], entries, b == 0 ? "" : recording);
+    apis.push_back(std::make_unique<scores::Api>(*stores.back(), options));
+    boards.push_back({stores.back().get(), apis.back()->bind("127.0.0.1", 0)});
+  }
+  const double filled = bench::now() - f0;
+  for (auto& api : apis) serving.emplace_back([&api] { api->serve(); });
+  const char* db = scores::isPostgresAddress(where) ? "PostgreSQL" : "SQLite";
+  std::printf("(filled in %.1f s%s)\n", filled,
+              recording.empty() ? ""
+                                : (", the second board's runs each with a recording of " + std::to_string(recording.size()) +
+                                   " bytes, " + std::to_string(scores::compress(recording).size()) + " stored")
+                                      .c_str());
+  // The boards are read once at other places first, as a busy server's would have been: what was
+  // written last (the recordings) is not what the boards read.
+  measure(boards, big, entries, requests, rate * 5, 1);
+  const auto f = measure(boards, big, entries, requests, rate, 0);
+  for (size_t b = 0; b < boards.size(); ++b)
+    std::printf("%s on %s, %lld players, %s: the store alone p50 %.2f ms, p99 %.2f ms; %d requests at %d/s in all, "
+                "p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
+                big ? "Big board, a page at a random offset and around a random player" : "Board reads", db, entries,
+                b == 0 ? "empty recordings" : "real recordings", f[b].storeP50, f[b].storeP99, requests, rate, f[b].p50,
+                f[b].p99, f[b].worst, f[b].failed);
+  if (boards.size() == 2)
+    std::printf("Real recordings against empty ones, %s: the store alone p99 %.2fx, through the API p99 %.2fx\n", db,
+                f[1].storeP99 / f[0].storeP99, f[1].p99 / f[0].p99);
+  for (auto& api : apis) api->stop();
+  for (auto& t : serving) t.join();
+  apis.clear();
+  stores.clear();
+  for (const auto& place : places) reset(place);  // a big board's recordings take gigabytes
+  return 0;
+}
+
+// ---- What a run costs to keep ---------------------------------------------------------------
+
+int stored(int argc, char** argv) {
+  const std::string where = bench::option(argc, argv, "--database", "/tmp/kobi-bench-stored.sqlite");
+  const std::string recording = readFile(bench::option(argc, argv, "--recording", ""));
+  reset(where);
+  scores::Store store(where, 1);
+  scores::KeyPair keys = scores::makeKeyPair();
+  auto parsed = scores::parseSubmission(scores::submissionBody(keys, "Bench", {1, 1}, recording));
+  if (!parsed.submission) {
+    std::fprintf(stderr, "bench_scores: the recording is refused: %s\n", parsed.refusal.reason.c_str());
+    return 1;
+  }
+  const double t0 = bench::now();
+  auto done = store.submit(*parsed.submission);
+  const double took = bench::now() - t0;
+  auto status = store.status(done.id);
+  auto db = scores::openDatabase(where);
+  auto row = db->run("SELECT length(data) FROM recordings WHERE run = ?", {scores::Value(done.id)});
+  if (row.empty()) {
+    std::fprintf(stderr, "bench_scores: nothing stored (%s: %s)\n", status->status.c_str(), status->reason.c_str());
+    return 1;
+  }
+  std::printf("Stored: a recording of %zu bytes (%zu in base64 as posted) kept in %s bytes, submitted in %.1f ms\n",
+              recording.size(), scores::toBase64(recording).size(), row.at(0, 0).c_str(), took * 1e3);
   return 0;
 }
 
@@ -297,6 +420,7 @@ int main(int argc, char** argv) {
   if (mode == "reads") return reads(argc, argv, false);
   if (mode == "big") return reads(argc, argv, true);
   if (mode == "submit") return submit(argc, argv);
-  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|submit [options]\n");
+  if (mode == "stored") return stored(argc, argv);
+  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|stored|submit [options]\n");
   return 2;
 }

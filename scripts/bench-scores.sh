@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The scores server's figures, on loopback only and bounded in count and time: verification
-# speed of a busy five-minute run on one core, board reads at 1,000 requests a second, a board
-# of 10^6 players (a page at a random offset and the page around a random player), and
+# speed of a busy five-minute run on one core and what the store keeps of it, board reads at
+# 1,000 requests a second, a board of 10^6 players (a page at a random offset and the page around
+# a random player) with empty recordings and then with the busy run's on every entry, and
 # submissions a second with 1, 2 and 4 verifier processes; on SQLite and on a throwaway
 # PostgreSQL (scripts/with-postgres.sh).
 # Usage: scripts/bench-scores.sh [BUILD_DIR]   (default: build-bench)
-#   KOBI_BENCH_BIG=0   skips the 10^6 board (filling it takes a minute or two a database)
+#   KOBI_BENCH_BIG=0   skips the 10^6 board (filling it takes a few minutes and about 16 GB a
+#                      database, for the recordings)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -24,13 +26,14 @@ trap 'rm -rf "$work"' EXIT
 echo "== Verification =="
 "$bench" --mode record --out "$work/busy" --runs 1 --seconds 300 --level 4 >/dev/null
 "$bench" --mode verify --recording "$work/busy/run-0.txt" --reps 7
+"$bench" --mode stored --recording "$work/busy/run-0.txt" --database "$work/stored.sqlite"
 # Whole runs to submit (each to its game over), short ones: the figure is runs a second.
 "$bench" --mode record --out "$work/runs" --runs 24 --seconds 600 --level 1 >/dev/null
 
 figures() {  # DATABASE
-  "$bench" --mode reads --database "$1" --requests 5000 --rate 1000
+  "$bench" --mode reads --database "$1" --requests 5000 --rate 1000 --recording "$work/busy/run-0.txt"
   if [ "${KOBI_BENCH_BIG:-1}" != 0 ]; then
-    "$bench" --mode big --database "$1" --entries 1000000 --requests 2000 --rate 200
+    "$bench" --mode big --database "$1" --entries 1000000 --requests 4000 --rate 400 --recording "$work/busy/run-0.txt"
   fi
   for v in 1 2 4; do
     "$bench" --mode submit --database "$1" --dir "$work/runs" --verifiers "$v" --scores "$build/server/kobi-scores"

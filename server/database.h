@@ -14,7 +14,7 @@ struct DatabaseError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The rows a statement returned, every column as text (NULL reads "").
+/// The rows a statement returned, every column as text (NULL reads "", a blob its bytes).
 struct Rows {
   std::vector<std::vector<std::string>> rows;
   long long changed = 0;  ///< rows inserted, updated or deleted
@@ -28,8 +28,15 @@ struct Value {
   Value(std::string t) : text(std::move(t)) {}
   Value(const char* t) : text(t) {}
   Value(long long n) : text(std::to_string(n)), integer(true), number(n) {}
+  /// Bytes for a BLOB (SQLite) or BYTEA (PostgreSQL) column.
+  static Value blob(std::string bytes) {
+    Value v(std::move(bytes));
+    v.binary = true;
+    return v;
+  }
   std::string text;
   bool integer = false;
+  bool binary = false;
   long long number = 0;
 };
 
@@ -52,6 +59,18 @@ std::unique_ptr<Database> openDatabase(const std::string& where);
 
 /// True when `where` names a PostgreSQL database rather than an SQLite file.
 bool isPostgresAddress(const std::string& where);
+
+/// `where` fit for a log: a PostgreSQL address with its password (in the user part or in a
+/// `password=` option) shown as "***"; an SQLite path as it is.
+std::string maskedAddress(const std::string& where);
+
+/// A PostgreSQL address taken apart for libpq: the address without its password, and the password
+/// percent-decoded. `error` says what is malformed, never quoting the password.
+struct PostgresAddress {
+  std::string address, password, error;
+  bool hasPassword = false;
+};
+PostgresAddress splitPostgresAddress(const std::string& where);
 
 /// Runs a function inside a transaction: committed when it returns, rolled back when it throws.
 template <typename F>

@@ -20,10 +20,28 @@ std::string numbered(const std::string& sql) {
   return out;
 }
 
+constexpr Oid kByteaType = 17;
+
+// A BYTEA column in text form: \x, then two hex digits a byte.
+std::string fromHex(const char* text, size_t length) {
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string out;
+  if (length < 2 || text[0] != '\\' || text[1] != 'x') return out;
+  out.reserve((length - 2) / 2);
+  for (size_t i = 2; i + 1 < length; i += 2) out += char(digit(text[i]) * 16 + digit(text[i + 1]));
+  return out;
+}
+
 class PostgresDatabase : public Database {
  public:
-  explicit PostgresDatabase(const std::string& address) {
-    conn_ = PQconnectdb(address.c_str());
+  explicit PostgresDatabase(const std::string& where) {
+    // The password goes to libpq on its own, so that no message about a malformed address can
+    // quote it.
+    PostgresAddress address = splitPostgresAddress(where);
+    if (!address.error.empty()) throw DatabaseError("cannot reach the PostgreSQL database: " + address.error);
+    const char* keys[] = {"dbname", address.hasPassword ? "password" : nullptr, nullptr};
+    const char* values[] = {address.address.c_str(), address.password.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       // libpq's message names the host and the user, never the password.
       std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -39,7 +57,12 @@ class PostgresDatabase : public Database {
 
   Rows run(const std::string& sql, const std::vector<Value>& params) override {
     std::vector<const char*> values;
-    for (auto& p : params) values.push_back(p.text.c_str());
+    std::vector<int> lengths, formats;
+    for (auto& p : params) {
+      values.push_back(p.text.c_str());
+      lengths.push_back(int(p.text.size()));
+      formats.push_back(p.binary ? 1 : 0);  // a blob's bytes as they are
+    }
     PGresult* res = nullptr;
     if (params.empty()) {
       res = PQexec(conn_, sql.c_str());  // transaction control and the schema: run as they stand
@@ -59,7 +82,7 @@ class PostgresDatabase : public Database {
         }
         name = candidate;
       }
-      res = PQexecPrepared(conn_, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+      res = PQexecPrepared(conn_, name.c_str(), int(values.size()), values.data(), lengths.data(), formats.data(), 0);
     }
     auto status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -73,7 +96,14 @@ class PostgresDatabase : public Database {
     out.rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
       std::vector<std::string> row(static_cast<size_t>(cols));
-      for (int c = 0; c < cols; ++c) row[size_t(c)].assign(PQgetvalue(res, r, c), size_t(PQgetlength(res, r, c)));
+      for (int c = 0; c < cols; ++c) {
+        const char* text = PQgetvalue(res, r, c);
+        const size_t length = size_t(PQgetlength(res, r, c));
+        if (PQftype(res, c) == kByteaType)
+          row[size_t(c)] = fromHex(text, length);
+        else
+          row[size_t(c)].assign(text, length);
+      }
       out.rows.push_back(std::move(row));
     }
     const char* changed = PQcmdTuples(res);

@@ -1,7 +1,12 @@
-// The schema and every statement of the scores store, written once for SQLite and PostgreSQL.
+// Every statement of the scores store, written once for SQLite and PostgreSQL (the tables: schema.cpp).
 #include "store.h"
 
+#include <cstdio>
 #include <ctime>
+
+#include "compress.h"
+#include "padding.h"
+#include "schema.h"
 
 namespace scores {
 namespace {
@@ -13,67 +18,6 @@ const char* const kBoardNames[] = {"today", "week", "all"};
 // and a count within one bucket, not a walk over every entry above it: a board of a million
 // players answers in milliseconds.
 constexpr long long kBucket = 16, kSpan = 1024;
-
-std::string schema(Database::Kind kind) {
-  const char* serial = kind == Database::Kind::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-  return std::string(R"(
-CREATE TABLE IF NOT EXISTS players (
-  key TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  created_at BIGINT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS runs (
-  id )") + serial + R"(,
-  hash TEXT NOT NULL UNIQUE,
-  player TEXT NOT NULL REFERENCES players(key),
-  distance BIGINT NOT NULL,
-  score BIGINT NOT NULL,
-  recording TEXT NOT NULL,
-  status TEXT NOT NULL,
-  reason TEXT NOT NULL DEFAULT '',
-  levels TEXT NOT NULL DEFAULT '{}',
-  submitted_at BIGINT NOT NULL,
-  worker TEXT NOT NULL DEFAULT '',
-  lease_until BIGINT NOT NULL DEFAULT 0,
-  attempts INTEGER NOT NULL DEFAULT 0,
-  finished_at BIGINT NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS runs_queue ON runs (status, id);
-CREATE TABLE IF NOT EXISTS entries (
-  board TEXT NOT NULL,
-  period BIGINT NOT NULL,
-  player TEXT NOT NULL REFERENCES players(key),
-  run BIGINT NOT NULL REFERENCES runs(id),
-  distance BIGINT NOT NULL,
-  at BIGINT NOT NULL,
-  PRIMARY KEY (board, period, player)
-);
-CREATE INDEX IF NOT EXISTS entries_rank ON entries (board, period, distance DESC, at, run, player);
-CREATE TABLE IF NOT EXISTS buckets (
-  board TEXT NOT NULL,
-  period BIGINT NOT NULL,
-  bucket BIGINT NOT NULL,
-  n BIGINT NOT NULL,
-  PRIMARY KEY (board, period, bucket)
-);
-CREATE TABLE IF NOT EXISTS spans (
-  board TEXT NOT NULL,
-  period BIGINT NOT NULL,
-  span BIGINT NOT NULL,
-  n BIGINT NOT NULL,
-  PRIMARY KEY (board, period, span)
-);
-)";
-}
-
-// Statements one at a time: libpq's parameterless multi-statement form would do, SQLite's would not.
-void runScript(Database& db, const std::string& script) {
-  size_t start = 0;
-  for (size_t end; (end = script.find(';', start)) != std::string::npos; start = end + 1) {
-    std::string sql = script.substr(start, end - start);
-    if (sql.find_first_not_of(" \n") != std::string::npos) db.run(sql);
-  }
-}
 
 long long number(const std::string& text) { return text.empty() ? 0 : std::stoll(text); }
 Value str(long long n) { return Value(n); }
@@ -122,10 +66,24 @@ class Store::Lease {
   std::unique_ptr<Database> db_;
 };
 
+template <typename F>
+static auto guarded(Store::Lease& db, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (...) {
+    db.discard();
+    throw;
+  }
+}
+
 Store::Store(std::string where, int connections, Clock clock)
     : where_(std::move(where)), clock_(std::move(clock)), free_(connections < 1 ? 1 : connections) {
   auto db = connection();
-  inTransaction(*db, [&] { runScript(*db, schema(db->kind())); });
+  auto applied = guarded(db, [&] { return upgradeSchema(*db, where_); });
+  // A new database gets every step; one that held scores before is told about, step by step.
+  if (applied.size() < size_t(latestSchemaVersion()))
+    for (const auto& what : applied)
+      std::fprintf(stderr, "kobi-scores: upgraded the database %s: %s\n", maskedAddress(where_).c_str(), what.c_str());
 }
 
 Store::~Store() = default;
@@ -155,17 +113,11 @@ long long Store::now() const { return clock_ ? clock_() : (long long)time(nullpt
 
 Database::Kind Store::kind() { return connection()->kind(); }
 
-template <typename F>
-static auto guarded(Store::Lease& db, F&& f) -> decltype(f()) {
-  try {
-    return f();
-  } catch (...) {
-    db.discard();
-    throw;
-  }
-}
-
 Store::Submitted Store::submit(const Submission& s) {
+  // Padding is refused here, before anything big is stored or a verifier spends a replay on it:
+  // the run is kept as rejected (with its hash, so sending it again is a duplicate).
+  const std::string padding = paddingIn(s.recording);
+  const std::string packed = padding.empty() ? compress(s.recording) : std::string();
   auto db = connection();
   return guarded(db, [&] {
     return inTransaction(*db, [&]() -> Submitted {
@@ -176,10 +128,14 @@ Store::Submitted Store::submit(const Submission& s) {
               "ON CONFLICT (key) DO UPDATE SET name = excluded.name",
               {s.key, s.name, str(t)});
       // Two servers taking the same recording at once: the second finds it here.
-      auto id = db->run("INSERT INTO runs (hash, player, distance, score, recording, status, submitted_at) "
-                        "VALUES (?, ?, ?, ?, ?, 'pending', ?) ON CONFLICT (hash) DO NOTHING RETURNING id",
-                        {s.hash, s.key, str(s.claim.distance), str(s.claim.score), toBase64(s.recording), str(t)});
+      auto id = db->run("INSERT INTO runs (hash, player, distance, score, status, reason, submitted_at, finished_at) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (hash) DO NOTHING RETURNING id",
+                        {s.hash, s.key, str(s.claim.distance), str(s.claim.score),
+                         padding.empty() ? "pending" : "rejected", padding, str(t), str(padding.empty() ? 0 : t)});
       if (id.empty()) return {number(db->run("SELECT id FROM runs WHERE hash = ?", {s.hash}).at(0, 0)), true};
+      if (padding.empty())
+        db->run("INSERT INTO recordings (run, size, data) VALUES (?, ?, ?)",
+                {Value(number(id.at(0, 0))), Value((long long)s.recording.size()), Value::blob(packed)});
       return {number(id.at(0, 0)), false};
     });
   });
@@ -218,12 +174,15 @@ std::optional<Job> Store::take(const std::string& worker, int leaseSeconds) {
         "ORDER BY id LIMIT 1";
     if (db->kind() == Database::Kind::Postgres) pick += " FOR UPDATE SKIP LOCKED";
     auto rows = db->run("UPDATE runs SET status = 'working', worker = ?, lease_until = ?, attempts = attempts + 1 "
-                        "WHERE id = (" + pick + ") RETURNING id, recording, distance, score, attempts",
+                        "WHERE id = (" + pick + ") RETURNING id, distance, score, attempts",
                         {worker, str(t + leaseSeconds), str(t)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
-    auto recording = fromBase64(row[1]);
-    return Job{number(row[0]), recording.value_or(""), Claim{number(row[2]), number(row[3])}, int(number(row[4]))};
+    Job job{number(row[0]), "", Claim{number(row[1]), number(row[2])}, int(number(row[3]))};
+    // A run taken is never pruned, so its recording is there (a damaged one reads as missing).
+    auto packed = db->run("SELECT data FROM recordings WHERE run = ?", {str(job.id)});
+    if (!packed.empty()) job.recording = decompress(packed.at(0, 0), kMaxRecordingBytes).value_or("");
+    return job;
   });
 }
 
@@ -232,15 +191,16 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
   return guarded(db, [&] {
     return inTransaction(*db, [&] {
       long long t = now();
-      // A rejected run keeps its reason, not its recording.
       auto done = db->run(
-          "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0, "
-          "recording = CASE WHEN ? = 'rejected' THEN '' ELSE recording END "
+          "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0 "
           "WHERE id = ? AND worker = ? AND status = 'working'",
           {verdict.verified ? "verified" : "rejected", verdict.reason, verdict.levels.empty() ? "{}" : verdict.levels,
-           str(t), verdict.verified ? "verified" : "rejected", str(id), worker});
+           str(t), str(id), worker});
       if (done.changed != 1) return false;
-      if (!verdict.verified) return true;
+      if (!verdict.verified) {  // a rejected run keeps its reason, not its recording
+        db->run("DELETE FROM recordings WHERE run = ?", {str(id)});
+        return true;
+      }
       auto run = db->run("SELECT player, distance, submitted_at FROM runs WHERE id = ?", {str(id)});
       const auto& player = run.at(0, 0);
       long long at = number(run.at(0, 2));
@@ -272,9 +232,53 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
           count(board, period, distance, 1);
         }
       }
+      pruneStep(*db, player);
       return true;
     });
   });
+}
+
+bool Store::keeps(Database& db, long long id, const std::string& player, const std::string& status) {
+  if (status == "pending" || status == "working") return true;
+  if (status != "verified") return false;
+  const long long t = now();
+  auto place = db.run("SELECT 1 FROM entries WHERE run = ? AND (board = 'all' OR (board = 'today' AND period = ?) "
+                      "OR (board = 'week' AND period = ?)) LIMIT 1",
+                      {str(id), str(periodOf(Board::Today, t)), str(periodOf(Board::Week, t))});
+  if (!place.empty()) return true;
+  auto later = db.run("SELECT COUNT(*) FROM (SELECT 1 FROM runs WHERE player = ? AND id > ? AND status = 'verified' "
+                      "LIMIT ?) later",
+                      {player, str(id), str(kKeptPerPlayer)});
+  return number(later.at(0, 0)) < kKeptPerPlayer;
+}
+
+long long Store::sweep(Database& db, int budget) {
+  long long from = sweptTo_.load(), pruned = 0;
+  auto rows = db.run("SELECT c.run, r.player, r.status FROM recordings c JOIN runs r ON r.id = c.run "
+                     "WHERE c.run > ? ORDER BY c.run LIMIT ?",
+                     {str(from), str(budget)});
+  for (const auto& row : rows.rows) {
+    from = number(row[0]);
+    if (!keeps(db, from, row[1], row[2])) pruned += db.run("DELETE FROM recordings WHERE run = ?", {str(from)}).changed;
+  }
+  sweptTo_ = int(rows.rows.size()) < budget ? 0 : from;  // at the end: from the start again
+  return pruned;
+}
+
+void Store::pruneStep(Database& db, const std::string& player) {
+  // The player's newest recordings first: a run just beaten on every board goes at once.
+  auto mine = db.run("SELECT r.id, r.status FROM runs r JOIN recordings c ON c.run = r.id WHERE r.player = ? "
+                     "ORDER BY r.id DESC LIMIT ?",
+                     {player, str(kKeptPerPlayer + kSweepPerRun / 2)});
+  for (const auto& row : mine.rows)
+    if (!keeps(db, number(row[0]), player, row[1])) db.run("DELETE FROM recordings WHERE run = ?", {Value(number(row[0]))});
+  // Then a few of everyone's, in turn: runs that left a board when its day or week ended.
+  sweep(db, kSweepPerRun);
+}
+
+long long Store::prune(int budget) {
+  auto db = connection();
+  return guarded(db, [&] { return inTransaction(*db, [&] { return sweep(*db, budget); }); });
 }
 
 long long Store::waiting() {

@@ -1,8 +1,10 @@
-// The scores kept in the database: players, submitted runs (also the verifiers' queue) and the
-// boards' entries, the best verified run of each player per day, per week and of all time.
+// The scores kept in the database: players, submitted runs (also the verifiers' queue), their
+// recordings, and the boards' entries, the best verified run of each player per day, per week
+// and of all time.
 // Every operation is one short transaction, so many API servers and verifiers can share it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -61,7 +63,8 @@ class Store {
  public:
   using Clock = std::function<long long()>;  ///< seconds since 1970 (UTC)
   /// Opens the database at `where` (see openDatabase) with up to `connections` connections used
-  /// at once, and makes the tables when they are missing.
+  /// at once, and brings its schema up to date (schema.h): made when missing, upgraded when older,
+  /// refused (DatabaseError) when newer.
   explicit Store(std::string where, int connections = 4, Clock clock = {});
   ~Store();
 
@@ -85,6 +88,15 @@ class Store {
   /// Runs not yet verified or rejected.
   long long waiting();
 
+  /// A recording is kept while its run waits for a verifier, holds a place on a board now shown
+  /// (all time, this day's, this week's) or is among its player's last kKeptPerPlayer verified
+  /// runs; the rest are pruned as runs are verified: the player's own at once, and kSweepPerRun of
+  /// everyone's in turn, so the work of one verdict stays bounded.
+  static constexpr int kKeptPerPlayer = 3;
+  static constexpr int kSweepPerRun = 16;
+  /// Looks at the next `budget` recordings in turn and prunes those no longer kept; how many.
+  long long prune(int budget);
+
   /// A page of a board as it stands now: `limit` entries from `offset`, or, when `around` names
   /// a player on the board, the page that has that player in its middle.
   Page board(Board which, long long offset, long long limit, const std::string& around = "");
@@ -103,6 +115,9 @@ class Store {
  private:
   Lease connection();
   long long rankOf(Database& db, Board which, long long period, const Entry& e);
+  bool keeps(Database& db, long long id, const std::string& player, const std::string& status);
+  long long sweep(Database& db, int budget);
+  void pruneStep(Database& db, const std::string& player);
 
   std::string where_;
   Clock clock_;
@@ -110,6 +125,7 @@ class Store {
   std::vector<std::unique_ptr<Database>> idle_;
   int free_ = 0;  // connections that may still be opened
   std::condition_variable freed_;
+  std::atomic<long long> sweptTo_{0};  // the last recording the sweep looked at
 };
 
 }  // namespace scores

@@ -29,6 +29,12 @@ class StoreTest : public Backend {
     verify(done.id);
     return done.id;
   }
+  // The runs whose recordings the store holds.
+  std::set<long long> kept() {
+    std::set<long long> out;
+    for (auto& row : openDatabase(where())->run("SELECT run FROM recordings").rows) out.insert(std::stoll(row[0]));
+    return out;
+  }
   std::unique_ptr<Store> store;
   KeyPair alice = makeKeyPair(), bob = makeKeyPair(), carol = makeKeyPair();
 };
@@ -255,6 +261,80 @@ TEST_P(StoreTest, TwoVerifiersNeverTakeTheSameRun) {
   EXPECT_EQ(taken.size(), size_t(kRuns));
   EXPECT_EQ(std::set<long long>(taken.begin(), taken.end()).size(), size_t(kRuns));
   EXPECT_EQ(store->waiting(), 0);
+}
+
+TEST_P(StoreTest, ARecordingIsKeptCompressedAndComesBackWhole) {
+  // A run's worth of aiming: a touch moved a little every frame, a hash every second.
+  std::string recording = "kobi-run 1\n";
+  for (int frame = 0; frame < 18000; ++frame) {
+    recording += "t d " + std::to_string(frame % 7 - 3) + " " + std::to_string(frame % 5 - 2) + "\nf 1\n";
+    if (frame % 60 == 59) recording += "h " + sha256Hex(std::to_string(frame)).substr(0, 16) + "\n";
+  }
+  auto id = store->submit(submission(alice, "Alice", 300, recording)).id;
+  auto stored = openDatabase(where())->run("SELECT size, data FROM recordings WHERE run = ?", {Value(id)});
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.at(0, 0), std::to_string(recording.size()));
+  EXPECT_LT(stored.at(0, 1).size(), recording.size() / 5);
+  auto job = store->take("w", 30);
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->recording, recording);
+}
+
+TEST_P(StoreTest, RecordingsAreKeptWhileOnABoardOrAmongThePlayersLastFew) {
+  // Alice's runs, each verified before the next: her best holds the boards, her last three are kept.
+  std::vector<long long> runs;
+  for (long long d : {100, 200, 300, 400, 50}) runs.push_back(submitAndVerify(alice, "Alice", d));
+  EXPECT_EQ(kept(), (std::set<long long>{runs[2], runs[3], runs[4]}));
+  for (long long d : {10, 20, 30}) runs.push_back(submitAndVerify(alice, "Alice", d));
+  EXPECT_EQ(kept(), (std::set<long long>{runs[3], runs[5], runs[6], runs[7]}));  // 400 m holds the boards
+
+  // A rejected run's recording goes at once; a waiting run's stays however long it waits.
+  auto waiting = store->submit(submission(bob, "Bob", 10, "waiting")).id;
+  auto bad = store->submit(submission(bob, "Bob", 10, "rejected")).id;
+  ASSERT_EQ(store->take("w", 30)->id, waiting);
+  ASSERT_EQ(store->take("w2", 30)->id, bad);
+  ASSERT_TRUE(store->finish(bad, "w2", Verdict{false, "the replay ends at 3 m", ""}));
+  EXPECT_EQ(kept().count(bad), 0u);
+  EXPECT_EQ(store->prune(1000), 0);
+  EXPECT_EQ(kept().count(waiting), 1u);
+}
+
+TEST_P(StoreTest, ARunThatHeldOnlyThisWeeksBoardIsPrunedWhenTheWeekEnds) {
+  const long long best = submitAndVerify(carol, "Carol", 900);  // all time
+  now += 7 * 86400;                                               // the next Friday: a new day and week
+  const long long weekly = submitAndVerify(carol, "Carol", 100);
+  for (long long d : {10, 20, 30}) submitAndVerify(carol, "Carol", d);
+  EXPECT_EQ(kept().count(weekly), 1u) << "today's and this week's best";
+  now += 86400;  // Saturday: still this week's best
+  EXPECT_EQ(store->prune(1000), 0);
+  EXPECT_EQ(kept().count(weekly), 1u);
+  now += 2 * 86400;  // Monday: on no board now shown, and not among her last three
+  EXPECT_EQ(store->prune(1000), 1);
+  EXPECT_EQ(kept().count(weekly), 0u);
+  EXPECT_EQ(kept().count(best), 1u);
+  EXPECT_EQ(store->best(Board::All, carol.publicHex)->run, best);
+}
+
+TEST_P(StoreTest, TheSweepLooksAtABoundedNumberAndComesRoundAgain) {
+  std::vector<long long> weekly;
+  const std::pair<KeyPair*, std::string> players[] = {{&alice, "Alice"}, {&bob, "Bob"}, {&carol, "Carol"}};
+  for (auto& [keys, name] : players) submitAndVerify(*keys, name, 900);
+  now += 7 * 86400;
+  for (auto& [keys, name] : players) {
+    weekly.push_back(submitAndVerify(*keys, name, 100));
+    for (long long d : {10, 20, 30}) submitAndVerify(*keys, name, d);
+  }
+  now += 7 * 86400;  // the weekly runs hold nothing now
+  const size_t before = kept().size();
+  long long pruned = 0;
+  for (int step = 0; step < 20 && pruned < 3; ++step) {
+    const long long n = store->prune(2);
+    EXPECT_LE(n, 2);
+    pruned += n;
+  }
+  EXPECT_EQ(pruned, 3);
+  EXPECT_EQ(kept().size(), before - 3);
+  for (long long id : weekly) EXPECT_EQ(kept().count(id), 0u);
 }
 
 TEST(Periods, DaysAndMondayWeeksInUtc) {

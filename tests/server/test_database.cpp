@@ -1,0 +1,149 @@
+// Opening the database: a PostgreSQL address's password never reaches a message, and an SQLite
+// file that cannot be opened for writing is named with the reason, read-only said as such.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "../common/temp_folder.h"
+#include "database.h"
+#include "store.h"
+
+using namespace scores;
+
+namespace {
+
+std::string openingError(const std::string& where) {
+  try {
+    Store store(where, 1);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(PostgresAddress, APasswordNeverReachesAMessage) {
+  const char* secret = "Tr0ub4dor";
+  const std::string addresses[] = {
+      std::string("postgresql://kobi:") + secret + "%zz@127.0.0.1:1/scores",     // a malformed escape
+      std::string("postgresql://kobi:") + secret + "%4@127.0.0.1:1/scores",      // cut short
+      std::string("postgres://kobi:") + secret + "@127.0.0.1:1/scores?sslmode=nonsense",
+      std::string("postgresql://kobi@127.0.0.1:1/scores?password=") + secret + "%zz",
+      std::string("postgresql://kobi@127.0.0.1:1/scores?connect_timeout=1&password=") + secret + "&x=%zz",
+      std::string("postgresql://kobi:") + secret + "@127.0.0.1:1/scores?connect_timeout=1",  // nobody listens
+  };
+  for (const auto& a : addresses) {
+    const std::string why = openingError(a);
+    EXPECT_FALSE(why.empty()) << a;
+    EXPECT_EQ(why.find("Tr0ub"), std::string::npos) << why;
+    EXPECT_EQ(why.find("4dor"), std::string::npos) << why;
+  }
+}
+
+TEST(PostgresAddress, ThePasswordIsTakenOutAndMasked) {
+  struct Case {
+    std::string where, address, password, masked;
+    bool malformed;
+  } cases[] = {
+      {"postgresql://u:p%40ss@h/db", "postgresql://u@h/db", "p@ss", "postgresql://u:***@h/db", false},
+      {"postgresql://u@h/db?sslmode=require&password=x%20y", "postgresql://u@h/db?sslmode=require", "x y",
+       "postgresql://u@h/db?sslmode=require&password=***", false},
+      {"postgresql://u@h/db?password=x&sslmode=require", "postgresql://u@h/db?sslmode=require", "x",
+       "postgresql://u@h/db?password=***&sslmode=require", false},
+      {"postgresql://u@h:5432/db", "postgresql://u@h:5432/db", "", "postgresql://u@h:5432/db", false},
+      {"postgresql://h:5432/db", "postgresql://h:5432/db", "", "postgresql://h:5432/db", false},  // a port, no user
+      {"postgresql://u:s%zz@h/db", "", "", "postgresql://u:***@h/db", true},
+      {"postgresql://u:s%0@h/db", "", "", "postgresql://u:***@h/db", true},
+  };
+  for (const auto& c : cases) {
+    auto split = splitPostgresAddress(c.where);
+    EXPECT_EQ(maskedAddress(c.where), c.masked) << c.where;
+    EXPECT_EQ(!split.error.empty(), c.malformed) << c.where << ": " << split.error;
+    if (c.malformed) {
+      EXPECT_EQ(split.error.find("s%"), std::string::npos) << split.error;
+      continue;
+    }
+    EXPECT_EQ(split.address, c.address) << c.where;
+    EXPECT_EQ(split.password, c.password) << c.where;
+    EXPECT_EQ(split.hasPassword, !c.password.empty()) << c.where;
+  }
+  EXPECT_EQ(maskedAddress("/var/lib/kobi/scores.sqlite"), "/var/lib/kobi/scores.sqlite");
+}
+
+// An SQLite file the server may not write. Root writes anything, so the opening is tried in a
+// child process that runs as nobody when the tests run as root.
+class SqliteOpening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = geteuid() == 0;
+    chmod(folder_.path().c_str(), 0755);
+  }
+  // A folder for the server's user, with a database made in it.
+  std::string folderWithDatabase(const std::string& name) {
+    const std::string dir = folder_.path() + "/" + name;
+    mkdir(dir.c_str(), 0755);
+    Store(dir + "/scores.sqlite", 1);
+    giveAway(dir);
+    giveAway(dir + "/scores.sqlite");
+    return dir;
+  }
+  void giveAway(const std::string& path) {
+    if (root_) {
+      EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+    }
+  }
+  // What opening a store on `where` says, as the server's user.
+  std::string openedAsServer(const std::string& where) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(out[0]);
+      if (root_ && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      const std::string why = openingError(where);
+      const ssize_t n = write(out[1], why.data(), why.size());
+      _exit(n == ssize_t(why.size()) ? 0 : 4);
+    }
+    close(out[1]);
+    std::string why;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) why.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the opening process failed";
+    return why;
+  }
+  TempFolder folder_{"kobi-scores-open"};
+  bool root_ = false;
+};
+
+TEST_F(SqliteOpening, EachFailureNamesThePathAndTheCause) {
+  const std::string readOnlyFile = folderWithDatabase("file") + "/scores.sqlite";
+  chmod(readOnlyFile.c_str(), 0444);
+  const std::string readOnlyFolder = folderWithDatabase("folder");
+  if (root_) {
+    ASSERT_EQ(chown(readOnlyFolder.c_str(), 0, 0), 0);
+  }
+  chmod(readOnlyFolder.c_str(), 0555);
+  const std::string aFolder = folderWithDatabase("is-a-folder");
+  struct Case {
+    std::string where;
+    std::vector<std::string> said;
+  } cases[] = {
+      {readOnlyFile, {readOnlyFile, "read-only"}},
+      {readOnlyFolder + "/scores.sqlite", {readOnlyFolder + "/scores.sqlite", "the folder " + readOnlyFolder + " is read-only"}},
+      {folder_.path() + "/missing/scores.sqlite", {folder_.path() + "/missing/scores.sqlite", "No such file or directory"}},
+      {aFolder, {aFolder, "cannot open the database"}},
+  };
+  for (const auto& c : cases) {
+    const std::string why = openedAsServer(c.where);
+    for (const auto& part : c.said) EXPECT_NE(why.find(part), std::string::npos) << "\"" << why << "\" lacks " << part;
+  }
+  chmod(readOnlyFolder.c_str(), 0755);
+  EXPECT_EQ(openedAsServer(aFolder + "/scores.sqlite"), "") << "a writable one opens";
+}
