@@ -72,7 +72,10 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   }
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
   session_->recorder = recorder_.get();
-  if (scores_) scores_->watch(*recorder_, *settings_);
+  if (scores_) {
+    scores_->watch(*recorder_, *settings_);
+    recorder_->setPlayer(scores_->key());  // runs for the shared board carry the player's key
+  }
   session_->input.recorder = recorder_.get();
   return true;
 }
