@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "bench_world.h"
+#include "bot_runs.h"
 #include "recorder.h"
 #include "store.h"
 #include "submission.h"
@@ -107,6 +109,53 @@ int verify(int argc, char** argv) {
               *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), reps,
               double(o.frames) / 60 / (bench::median(ms) / 1e3));
   return 0;
+}
+
+// ---- The honest corpus ---------------------------------------------------------------------
+
+// Bot runs over random seeds, starting progress and inputs, each verified as the server does:
+// every one must be. Prints the count and each one that is not.
+int corpus(int argc, char** argv) {
+  const int runs = bench::intOption(argc, argv, "--runs", 1000), first = bench::intOption(argc, argv, "--from", 1);
+  const std::string resources = bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES);
+  char tmpl[] = "/tmp/kobi-bench-corpus-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  auto replayer = scores::gameReplayer(resources);
+  int verified = 0, unfinished = 0;
+  std::map<std::string, int> reasons;
+  double played = 0;
+  const double t0 = bench::now();
+  for (int i = 0; i < runs; ++i) {
+    const scores::KeyPair keys = scores::makeKeyPair();
+    const bench::BotRun run = bench::playBotRun(resources, tmpl, uint32_t(first + i), 900, keys.publicHex);
+    if (!run.finished) {
+      ++unfinished;
+      std::printf("  not finished in 15 minutes: %s\n", run.plan.c_str());
+      continue;
+    }
+    played += double(run.frames) / 60;
+    // As the server takes it: the submission's checks, then the verifier's.
+    const scores::Claim claim{run.distance, run.score};
+    const scores::Parsed parsed = scores::parseSubmission(scores::submissionBody(keys, "Bot", claim, run.recording));
+    scores::Verdict v;
+    if (!parsed.submission)
+      v.reason = "the submission is refused: " + parsed.refusal.reason;
+    else
+      v = scores::judge(replayer->replay(parsed.submission->recording), claim);
+    if (v.verified) {
+      ++verified;
+    } else {
+      ++reasons[v.reason];
+      std::printf("  REJECTED (%ld frames, %s): %s\n", run.frames, run.plan.c_str(), v.reason.c_str());
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+  std::printf("Honest corpus: %d bot runs (seeds %d to %d, %.0f s of play in all), %d verified, %d rejected, "
+              "%d not finished (%.1f s)\n",
+              runs, first, first + runs - 1, played, verified, runs - verified - unfinished, unfinished,
+              bench::now() - t0);
+  return verified + unfinished == runs ? 0 : 1;
 }
 
 // ---- Board reads ----------------------------------------------------------------------------
@@ -294,6 +343,7 @@ int main(int argc, char** argv) {
   const std::string mode = bench::option(argc, argv, "--mode", "");
   if (mode == "record") return record(argc, argv);
   if (mode == "verify") return verify(argc, argv);
+  if (mode == "corpus") return corpus(argc, argv);
   if (mode == "reads") return reads(argc, argv, false);
   if (mode == "big") return reads(argc, argv, true);
   if (mode == "submit") return submit(argc, argv);

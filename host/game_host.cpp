@@ -65,6 +65,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   d->setWinSize(Letterbox::layoutSize(screen));  // an odd window shape lays out as the nearest good one
   // Before the first screen: a game started on the run's screen records that run too.
   recorder_ = std::make_unique<Recorder>(*settings_, bridge_, Recorder::folderFor(settingsPath_));
+  if (scores_) recorder_->setPlayer(scores_->key());  // runs for the shared board carry the player's key
   app_ = std::make_unique<AppDelegate>(options_.start);
   if (!app_->applicationDidFinishLaunching()) {
     std::fprintf(stderr, "kobi: the game could not start\n");
@@ -72,10 +73,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   }
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
   session_->recorder = recorder_.get();
-  if (scores_) {
-    scores_->watch(*recorder_, *settings_);
-    recorder_->setPlayer(scores_->key());  // runs for the shared board carry the player's key
-  }
+  if (scores_) scores_->watch(*recorder_, *settings_);
   session_->input.recorder = recorder_.get();
   return true;
 }

@@ -36,9 +36,13 @@ CREATE TABLE IF NOT EXISTS runs (
   worker TEXT NOT NULL DEFAULT '',
   lease_until BIGINT NOT NULL DEFAULT 0,
   attempts INTEGER NOT NULL DEFAULT 0,
-  finished_at BIGINT NOT NULL DEFAULT 0
+  finished_at BIGINT NOT NULL DEFAULT 0,
+  fingerprint TEXT NOT NULL DEFAULT '',
+  start_coins BIGINT NOT NULL DEFAULT 0,
+  continues BIGINT NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS runs_queue ON runs (status, id);
+CREATE UNIQUE INDEX IF NOT EXISTS runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> '';
 CREATE TABLE IF NOT EXISTS entries (
   board TEXT NOT NULL,
   period BIGINT NOT NULL,
@@ -169,17 +173,20 @@ Store::Submitted Store::submit(const Submission& s) {
   auto db = connection();
   return guarded(db, [&] {
     return inTransaction(*db, [&]() -> Submitted {
-      auto seen = db->run("SELECT id FROM runs WHERE hash = ?", {s.hash});
+      // The same bytes, or the same run (its fingerprint) in other bytes or under another key.
+      const char* const same = "SELECT id FROM runs WHERE hash = ? OR (fingerprint <> '' AND fingerprint = ?)";
+      auto seen = db->run(same, {s.hash, s.fingerprint});
       if (!seen.empty()) return {number(seen.at(0, 0)), true};
       long long t = now();
       db->run("INSERT INTO players (key, name, created_at) VALUES (?, ?, ?) "
               "ON CONFLICT (key) DO UPDATE SET name = excluded.name",
               {s.key, s.name, str(t)});
       // Two servers taking the same recording at once: the second finds it here.
-      auto id = db->run("INSERT INTO runs (hash, player, distance, score, recording, status, submitted_at) "
-                        "VALUES (?, ?, ?, ?, ?, 'pending', ?) ON CONFLICT (hash) DO NOTHING RETURNING id",
-                        {s.hash, s.key, str(s.claim.distance), str(s.claim.score), toBase64(s.recording), str(t)});
-      if (id.empty()) return {number(db->run("SELECT id FROM runs WHERE hash = ?", {s.hash}).at(0, 0)), true};
+      auto id = db->run("INSERT INTO runs (hash, player, distance, score, recording, status, submitted_at, fingerprint) "
+                        "VALUES (?, ?, ?, ?, ?, 'pending', ?, ?) ON CONFLICT DO NOTHING RETURNING id",
+                        {s.hash, s.key, str(s.claim.distance), str(s.claim.score), toBase64(s.recording), str(t),
+                         s.fingerprint});
+      if (id.empty()) return {number(db->run(same, {s.hash, s.fingerprint}).at(0, 0)), true};
       return {number(id.at(0, 0)), false};
     });
   });
@@ -189,12 +196,13 @@ std::optional<RunStatus> Store::status(long long id) {
   auto db = connection();
   return guarded(db, [&]() -> std::optional<RunStatus> {
     auto rows = db->run(
-        "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels "
-        "FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
+        "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels, "
+        "r.start_coins, r.continues FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
         {str(id)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
-    RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8]};
+    RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8],
+                number(row[9]), number(row[10])};
     if (s.status == "working") s.status = "pending";
     return s;
   });
@@ -228,10 +236,11 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       // A rejected run keeps its reason, not its recording.
       auto done = db->run(
           "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0, "
-          "recording = CASE WHEN ? = 'rejected' THEN '' ELSE recording END "
+          "recording = CASE WHEN ? = 'rejected' THEN '' ELSE recording END, start_coins = ?, continues = ? "
           "WHERE id = ? AND worker = ? AND status = 'working'",
           {verdict.verified ? "verified" : "rejected", verdict.reason, verdict.levels.empty() ? "{}" : verdict.levels,
-           str(t), verdict.verified ? "verified" : "rejected", str(id), worker});
+           str(t), verdict.verified ? "verified" : "rejected", str(verdict.startCoins), str(verdict.continues),
+           str(id), worker});
       if (done.changed != 1) return false;
       if (!verdict.verified) return true;
       auto run = db->run("SELECT player, distance, submitted_at FROM runs WHERE id = ?", {str(id)});
@@ -270,6 +279,15 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
   });
 }
 
+bool Store::renew(long long id, const std::string& worker, int leaseSeconds) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return db->run("UPDATE runs SET lease_until = ? WHERE id = ? AND worker = ? AND status = 'working'",
+                   {str(now() + leaseSeconds), str(id), worker})
+               .changed == 1;
+  });
+}
+
 long long Store::waiting() {
   auto db = connection();
   return guarded(db, [&] {
@@ -299,7 +317,7 @@ long long Store::rankOf(Database& db, Board which, long long period, const Entry
 }
 
 static const char* const kEntryColumns =
-    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM entries e "
+    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues FROM entries e "
     "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ";
 
 static Entry entryOf(const std::vector<std::string>& row) {
@@ -310,6 +328,8 @@ static Entry entryOf(const std::vector<std::string>& row) {
   e.at = number(row[3]);
   e.run = number(row[4]);
   e.levels = row[5];
+  e.startCoins = number(row[6]);
+  e.continues = number(row[7]);
   return e;
 }
 
@@ -355,7 +375,7 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
     }
     if (below < 0) return page;  // past the end of the board
     auto rows = db->run(
-        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM "
+        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues FROM "
         "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? AND distance < ? "
         "ORDER BY distance DESC, at, run LIMIT ? OFFSET ?) e "
         "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ORDER BY e.distance DESC, e.at, e.run",
