@@ -111,6 +111,127 @@ int verify(int argc, char** argv) {
   return 0;
 }
 
+// ---- The worst recordings the bounds allow ---------------------------------------------------
+
+double threadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Recordings built to cost the most within the parser's limits, the size bound and an hour of
+// frames, from the header of a real run at the top levels; each replayed on one core. The
+// figure is the processor time of the worst, against the verifier's budget.
+int worst(int argc, char** argv) {
+  const std::string resources = bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES);
+  const std::string header = [&] {
+    std::string r = readFile(bench::option(argc, argv, "--recording", ""));
+    return r.substr(0, r.find("\nplay\n") + 6);
+  }();
+  if (header.size() < 10) {
+    std::fprintf(stderr, "bench_scores: --recording names no recording\n");
+    return 1;
+  }
+  const long kHour = long(scores::kMaxFrames);
+  struct Built {
+    const char* what;
+    std::string body;
+    long frames = 0;
+    size_t inputs = 0;
+  };
+  auto frames = [](Built& b, long n) {
+    b.body += "f " + std::to_string(n) + "\n";
+    b.frames += n;
+  };
+  auto line = [](Built& b, const std::string& l, size_t n = 1) {
+    for (size_t i = 0; i < n; ++i) b.body += l;
+    b.inputs += n;
+  };
+  auto closeShop = [&](Built& b) {
+    b.body += "s 0.0166666675\n";
+    frames(b, 72);
+    line(b, "t b 991.5 735.5\n");
+    line(b, "t e 991.5 735.5\n");
+    frames(b, 30);
+  };
+  std::vector<Built> built;
+  {  // As many shots as fingers may fire: the burst, then one tap a frame until the size bound.
+    Built b{"a tap every frame (60 a second) while the size allows, then idle to an hour"};
+    closeShop(b);
+    for (int i = 0; i < 60; ++i) {
+      line(b, "t b 600 300\n");
+      line(b, "t e 600 300\n");
+      line(b, "t b 601 300\n");
+      line(b, "t e 601 300\n");
+      frames(b, 1);
+    }
+    while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 64 && b.frames < kHour - 1) {
+      line(b, "t b 600 300\n");
+      line(b, "t e 600 300\n");
+      frames(b, 1);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  {  // 32 taps in a frame every half second: the most shots alive at once.
+    Built b{"32 taps in one frame every half second, an hour"};
+    closeShop(b);
+    while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 600 && b.frames + 30 < kHour) {
+      for (int i = 0; i < 32; ++i) line(b, (i % 2 ? "t e 600 300\n" : "t b 600 300\n"));
+      frames(b, 30);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  {  // Moves of a finger held on a button: each one looks over every button on the screen.
+    Built b{"1,024 moves a frame of a finger held on a button, to the size bound, then idle to an hour"};
+    b.body += "s 0.0166666675\n";
+    frames(b, 60);
+    line(b, "t b 991.5 735.5\n");
+    while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 9000) {
+      line(b, "t d 0 0\n", 1023);
+      frames(b, 1);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  {  // Replies the game did not ask for, as large as one may be.
+    Built b{"bridge replies of 64 KB at the rate allowed, to the size bound, then idle to an hour"};
+    closeShop(b);
+    const std::string reply = "r {\"calling_method_name\":\"x\",\"p\":\"" + std::string(60000, 'a') + "\"}\n";
+    while (b.body.size() + header.size() + reply.size() < scores::kMaxRecordingBytes - 64) {
+      line(b, reply);
+      frames(b, 30);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  double worstCpu = 0;
+  std::string worstWhat;
+  for (const Built& b : built) {
+    const std::string file =
+        header + b.body + "end " + std::to_string(b.frames) + " " + std::to_string(b.inputs) + " 0\n";
+    host::Recording r;
+    std::string error;
+    if (!host::parseRecording(file, r, error)) {
+      std::printf("  %s: refused by the parser (%s)\n", b.what, error.c_str());
+      continue;
+    }
+    const double t0 = threadCpu();
+    const host::ReplayOutcome out = host::replay(r, {resources});
+    const double cpu = threadCpu() - t0;
+    std::printf("  %s: %zu bytes, %zu inputs, %ld frames: %.2f s of one core (%s)\n", b.what, file.size(),
+                r.events.size(), b.frames, cpu, out.ok ? "replayed" : out.error.c_str());
+    if (cpu > worstCpu) {
+      worstCpu = cpu;
+      worstWhat = b.what;
+    }
+  }
+  std::printf("Worst recording within the bounds: %.2f s of one core (%s); the verifier's budget is %.1f s\n",
+              worstCpu, worstWhat.c_str(), scores::kReplayCpuSeconds);
+  return 0;
+}
+
 // ---- The honest corpus ---------------------------------------------------------------------
 
 // Bot runs over random seeds, starting progress and inputs, each verified as the server does:
@@ -344,6 +465,7 @@ int main(int argc, char** argv) {
   if (mode == "record") return record(argc, argv);
   if (mode == "verify") return verify(argc, argv);
   if (mode == "corpus") return corpus(argc, argv);
+  if (mode == "worst") return worst(argc, argv);
   if (mode == "reads") return reads(argc, argv, false);
   if (mode == "big") return reads(argc, argv, true);
   if (mode == "submit") return submit(argc, argv);
