@@ -331,11 +331,44 @@ TEST(ReplayLibrary, ARunPlayedInProcessReplaysToItsHashesTwiceInOneProcess) {
   EXPECT_EQ(first.hashes.size(), 11u);
   EXPECT_GT(first.distance, 0);
 
+  // A replay past its processor-time budget stops there.
+  host::ReplayOptions tight{KOBI_TEST_RESOURCES};
+  tight.cpuSeconds = 1e-9;
+  const host::ReplayOutcome stopped = host::replay(run, tight);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_TRUE(stopped.overBudget);
+  EXPECT_NE(stopped.error.find("s of processor time"), std::string::npos) << stopped.error;
+  EXPECT_LT(stopped.frames, run.steps.size());
+
   run.version = "0.0.1+000000000000";
   const host::ReplayOutcome old = host::replay(run, {KOBI_TEST_RESOURCES});
   EXPECT_FALSE(old.ok);
   EXPECT_NE(old.error.find("recorded by game version 0.0.1+000000000000"), std::string::npos) << old.error;
   EXPECT_EQ(host::outcomeJson(old).find("\"ok\":false,\"error\":"), 1u);
+}
+
+TEST(ReplayLibrary, TheRecorderStopsRecordingARunPastWhatHandsMake) {
+  TempFolder folder("kobi-replay-limits");
+  NoPlatform platform;
+  host::MeasuringGraphics graphics(KOBI_TEST_RESOURCES);
+  engine::RecordingAudio audio;
+  host::Options o;
+  o.headless = true;
+  o.settings = folder.path() + "/settings.txt";
+  o.start = "GameScene";
+  o.seed = 21;
+  host::GameHost game(o, platform);
+  ASSERT_TRUE(game.launch(graphics, audio, &audio, engine::Size(1024, 768)));
+  host::Session& s = game.session();
+  for (int i = 0; i < 72; ++i) s.frame();
+  for (int i = 0; i < host::InputLimits::kContactsPerFrame; ++i) {
+    s.touches.began({600, 300});
+    s.touches.ended({600, 300});
+  }
+  EXPECT_TRUE(game.recorder().recording());  // as many as fingers make
+  s.frame();
+  for (int i = 0; i <= host::InputLimits::kContactsPerFrame; ++i) s.touches.began({600, 300}, i);
+  EXPECT_FALSE(game.recorder().recording());  // one more before a frame: no longer recorded
 }
 
 }  // namespace
