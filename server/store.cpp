@@ -36,13 +36,9 @@ CREATE TABLE IF NOT EXISTS runs (
   worker TEXT NOT NULL DEFAULT '',
   lease_until BIGINT NOT NULL DEFAULT 0,
   attempts INTEGER NOT NULL DEFAULT 0,
-  finished_at BIGINT NOT NULL DEFAULT 0,
-  fingerprint TEXT NOT NULL DEFAULT '',
-  start_coins BIGINT NOT NULL DEFAULT 0,
-  continues BIGINT NOT NULL DEFAULT 0
+  finished_at BIGINT NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS runs_queue ON runs (status, id);
-CREATE UNIQUE INDEX IF NOT EXISTS runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> '';
 CREATE TABLE IF NOT EXISTS entries (
   board TEXT NOT NULL,
   period BIGINT NOT NULL,
@@ -126,10 +122,30 @@ class Store::Lease {
   std::unique_ptr<Database> db_;
 };
 
+// ---- Verification's columns of runs (a database made before them gains them here) ----------
+// fingerprint: which run a recording is (its version and seeds), unique among runs that have
+// one; start_coins and continues: the balance a verified run began with and the continues it paid.
+static void addRunColumns(Database& db) {
+  const char* const added[][2] = {{"fingerprint", "TEXT NOT NULL DEFAULT ''"},
+                                  {"start_coins", "BIGINT NOT NULL DEFAULT 0"},
+                                  {"continues", "BIGINT NOT NULL DEFAULT 0"}};
+  for (const auto& column : added) {
+    if (db.kind() == Database::Kind::Postgres) {
+      db.run(std::string("ALTER TABLE runs ADD COLUMN IF NOT EXISTS ") + column[0] + " " + column[1]);
+    } else if (number(db.run("SELECT COUNT(*) FROM pragma_table_info('runs') WHERE name = ?", {column[0]}).at(0, 0)) == 0) {
+      db.run(std::string("ALTER TABLE runs ADD COLUMN ") + column[0] + " " + column[1]);
+    }
+  }
+  db.run("CREATE UNIQUE INDEX IF NOT EXISTS runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> ''");
+}
+
 Store::Store(std::string where, int connections, Clock clock)
     : where_(std::move(where)), clock_(std::move(clock)), free_(connections < 1 ? 1 : connections) {
   auto db = connection();
-  inTransaction(*db, [&] { runScript(*db, schema(db->kind())); });
+  inTransaction(*db, [&] {
+    runScript(*db, schema(db->kind()));
+    addRunColumns(*db);
+  });
 }
 
 Store::~Store() = default;

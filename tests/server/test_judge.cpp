@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backends.h"
+#include "database.h"
 #include "verifier.h"
 
 using namespace scores;
@@ -110,6 +111,38 @@ TEST_P(VerifierLease, ALongReplayKeepsItsRunAndItsVerdictCounts) {
   ASSERT_EQ(board.total, 1);
   EXPECT_EQ(board.entries[0].startCoins, 500);
   EXPECT_EQ(board.entries[0].continues, 0);
+}
+
+// A database made before the verification's columns (fingerprint, start_coins, continues).
+TEST_P(VerifierLease, ADatabaseMadeBeforeTheColumnsGainsThem) {
+  {
+    auto db = openDatabase(where());
+    const std::string serial = db->kind() == Database::Kind::Postgres ? "BIGSERIAL PRIMARY KEY"
+                                                                      : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    db->run("CREATE TABLE players (key TEXT PRIMARY KEY, name TEXT NOT NULL, created_at BIGINT NOT NULL)");
+    db->run("CREATE TABLE runs (id " + serial +
+            ", hash TEXT NOT NULL UNIQUE, player TEXT NOT NULL REFERENCES players(key), distance BIGINT NOT NULL, "
+            "score BIGINT NOT NULL, recording TEXT NOT NULL, status TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '', "
+            "levels TEXT NOT NULL DEFAULT '{}', submitted_at BIGINT NOT NULL, worker TEXT NOT NULL DEFAULT '', "
+            "lease_until BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0, "
+            "finished_at BIGINT NOT NULL DEFAULT 0)");
+  }
+  auto store = open();
+  const KeyPair keys = makeKeyPair();
+  Submission s = submission(keys, "Alice", 300, "run");
+  s.fingerprint = "f1";
+  ASSERT_FALSE(store->submit(s).duplicate);
+  s.hash = sha256Hex("other bytes");
+  EXPECT_TRUE(store->submit(s).duplicate);  // the same run in other bytes
+  ASSERT_TRUE(store->take("verifier", 30));
+  Verdict v{true, "", "{}"};
+  v.startCoins = 1200;
+  v.continues = 2;
+  ASSERT_TRUE(store->finish(1, "verifier", v));
+  EXPECT_EQ(store->board(Board::All, 0, 10).entries.at(0).startCoins, 1200);
+  EXPECT_EQ(store->board(Board::All, 0, 10).entries.at(0).continues, 2);
+  store.reset();
+  EXPECT_EQ(open()->status(1)->continues, 2);  // opened again: nothing added twice
 }
 
 BACKENDS(VerifierLease);

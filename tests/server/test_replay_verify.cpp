@@ -209,6 +209,8 @@ TEST(HostileRecordings, EachIsRefusedWithItsReason) {
     const KeyPair* by;
     std::string reason;  // "" for verified
   };
+  std::string padding = "s 0.0166666675\nf 1\n";
+  for (int i = 0; i < 200000; ++i) padding += i % 2 ? "fg\n" : "bg\n";
   std::string moves = "s 0.0166666675\nt b 5 4\n";
   for (int i = 0; i < 1024; ++i) moves += "t d 1 0\n";
   const Case cases[] = {
@@ -220,6 +222,8 @@ TEST(HostileRecordings, EachIsRefusedWithItsReason) {
        "too large"},
       {"1,025 moves before one frame", body(moves + "f 1\n", 1, 1025), &b.victim,
        "line " + std::to_string(headerLines + 1 + 1025) + ": more than 1024 inputs before one frame"},
+      {"padding: background and back 100,000 times", body(padding + "f 1\n", 2, 200000), &b.victim,
+       "line " + std::to_string(headerLines + 2 + 9) + ": the game sent to the background or out of focus"},
       {"a second run after the after-game screen",
        changed([](host::Recording& r) {
          const uint32_t end = uint32_t(r.steps.size());
