@@ -60,7 +60,12 @@ int record(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     World w;
     if (!w.open(bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES), "/tmp")) return 1;
-    w.prepareRun(level, 1000 + uint32_t(r), 1000000);
+    // Each run under a player's key (kept beside it for the submissions), from the richest start
+    // the verifiers believe.
+    const scores::KeyPair keys = scores::makeKeyPair();
+    w.game->recorder().setPlayer(keys.publicHex);
+    w.prepareRun(level, 1000 + uint32_t(r), int(scores::kMaxStartCoins));
+    std::ofstream(out + "/run-" + std::to_string(r) + ".key") << keys.publicHex << " " << keys.secretHex << "\n";
     bench::Bot::Plan plan;
     plan.paySaves = 50;
     bench::Bot bot(w.session->touches, plan);
@@ -408,7 +413,15 @@ int submit(int argc, char** argv) {
   const std::string binary = bench::option(argc, argv, "--scores", "");
   const int verifiers = bench::intOption(argc, argv, "--verifiers", 1);
   std::vector<std::string> recordings;
-  for (auto& e : std::filesystem::directory_iterator(dir)) recordings.push_back(readFile(e.path()));
+  std::vector<scores::KeyPair> players;  // whose key each was recorded under
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".txt") continue;
+    recordings.push_back(readFile(e.path()));
+    std::istringstream key(readFile(std::filesystem::path(e.path()).replace_extension(".key").string()));
+    scores::KeyPair k;
+    key >> k.publicHex >> k.secretHex;
+    players.push_back(k);
+  }
   reset(where);
   scores::Store store(where, 4);
   scores::ApiOptions options;
@@ -420,8 +433,9 @@ int submit(int argc, char** argv) {
   const double t0 = bench::now();
   {
     httplib::Client client("127.0.0.1", port);
-    for (const auto& r : recordings) {
-      scores::KeyPair keys = scores::makeKeyPair();
+    for (size_t i = 0; i < recordings.size(); ++i) {
+      const std::string& r = recordings[i];
+      const scores::KeyPair& keys = players[i];
       // The claim is what the replay finds: this measures the work, not the verdicts.
       auto o = scores::gameReplayer(KOBI_BENCH_RESOURCES)->replay(r);
       (void)o;
