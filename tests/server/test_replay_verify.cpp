@@ -142,17 +142,22 @@ TEST(HonestCorpus, EveryBotRunVerifies) {
   TempFolder folder("kobi-corpus");
   auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
   ASSERT_TRUE(replayer);
-  int verified = 0, runs = 0;
+  int verified = 0, runs = 0, endingOnASecond = 0;
   for (uint32_t seed : {78u, 104u, 110u, 1u, 2u, 3u, 4u, 5u, 6u}) {
     const KeyPair keys = makeKeyPair();
     const bench::BotRun run = bench::playBotRun(KOBI_SCORES_RESOURCES, folder.path(), seed, 900, keys.publicHex);
     ++runs;
     ASSERT_TRUE(run.finished) << run.plan;
+    host::Recording parsed;
+    std::string error;
+    ASSERT_TRUE(host::parseRecording(run.recording, parsed, error)) << error;
+    if (parsed.steps.size() % 60 == 0) ++endingOnASecond;
     const Verdict v = asTheServerJudges(*replayer, keys, run.recording, {run.distance, run.score});
     EXPECT_TRUE(v.verified) << run.plan << ": " << v.reason;
     verified += v.verified ? 1 : 0;
   }
   std::printf("honest corpus: %d of %d bot runs verified\n", verified, runs);
+  EXPECT_GT(endingOnASecond, 0) << "no run here ends in a frame that crosses a whole second: choose seeds that do";
 }
 
 // ---- Hostile recordings -----------------------------------------------------------------------
