@@ -123,7 +123,7 @@ Parsed parseSubmission(const std::string& body) {
   // Bytes that are no recording at all are left to the replay to refuse.
   std::string recordedBy;
   if (recordingHeader(s.recording, recordedBy, s.fingerprint) && recordedBy != s.key)
-    return refuse(403, "the recording is another player's run");
+    return refuse(400, "the recording is another player's run");  // a 400 the client sets aside
   std::string text = signedText(s.key, name, s.claim, s.hash);
   if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                   key) != 0)
