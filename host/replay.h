@@ -123,6 +123,12 @@ class Replayer {
   Replayer(const Replayer&) = delete;
   Replayer& operator=(const Replayer&) = delete;
 
+  /// Bounds the replay's processor time and asks `progress` now and then (see ReplayOptions);
+  /// before start().
+  void limit(double cpuSeconds, std::function<void()> progress) {
+    cpuSeconds_ = cpuSeconds;
+    progress_ = std::move(progress);
+  }
   /// Sets the run's screen up as it was when the recording began.
   void start();
   /// The next frame with the inputs before it; false when there is none (or it failed).
@@ -155,13 +161,6 @@ class Replayer {
   double cpuStart_ = 0;
   double cpuSeconds_ = 0;
   std::function<void()> progress_;
-
- public:
-  /// Bounds the replay's processor time and asks `progress` now and then (see ReplayOptions).
-  void limit(double cpuSeconds, std::function<void()> progress) {
-    cpuSeconds_ = cpuSeconds;
-    progress_ = std::move(progress);
-  }
 };
 
 }  // namespace host
