@@ -161,7 +161,7 @@ int worst(int argc, char** argv) {
   };
   std::vector<Built> built;
   {  // As many shots as fingers may fire: the burst, then one tap a frame until the size bound.
-    Built b{"a tap every frame (60 a second) while the size allows, then idle to an hour"};
+    Built b{"a tap every frame (60 a second) while the size allows, then idle to an hour", "", 0, 0};
     closeShop(b);
     for (int i = 0; i < 60; ++i) {
       line(b, "t b 600 300\n");
@@ -179,7 +179,7 @@ int worst(int argc, char** argv) {
     built.push_back(b);
   }
   {  // 32 taps in a frame every half second: the most shots alive at once.
-    Built b{"32 taps in one frame every half second, an hour"};
+    Built b{"32 taps in one frame every half second, an hour", "", 0, 0};
     closeShop(b);
     while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 600 && b.frames + 30 < kHour) {
       for (int i = 0; i < 32; ++i) line(b, (i % 2 ? "t e 600 300\n" : "t b 600 300\n"));
@@ -189,7 +189,7 @@ int worst(int argc, char** argv) {
     built.push_back(b);
   }
   {  // Moves of a finger held on a button: each one looks over every button on the screen.
-    Built b{"1,024 moves a frame of a finger held on a button, to the size bound, then idle to an hour"};
+    Built b{"1,024 moves a frame of a finger held on a button, to the size bound, then idle to an hour", "", 0, 0};
     b.body += "s 0.0166666675\n";
     frames(b, 60);
     line(b, "t b 991.5 735.5\n");
@@ -201,7 +201,7 @@ int worst(int argc, char** argv) {
     built.push_back(b);
   }
   {  // Replies the game did not ask for, as large as one may be.
-    Built b{"bridge replies of 64 KB at the rate allowed, to the size bound, then idle to an hour"};
+    Built b{"bridge replies of 64 KB at the rate allowed, to the size bound, then idle to an hour", "", 0, 0};
     closeShop(b);
     const std::string reply = "r {\"calling_method_name\":\"x\",\"p\":\"" + std::string(60000, 'a') + "\"}\n";
     while (b.body.size() + header.size() + reply.size() < scores::kMaxRecordingBytes - 64) {

@@ -36,7 +36,10 @@ CREATE TABLE IF NOT EXISTS runs (
   worker TEXT NOT NULL DEFAULT '',
   lease_until BIGINT NOT NULL DEFAULT 0,
   attempts INTEGER NOT NULL DEFAULT 0,
-  finished_at BIGINT NOT NULL DEFAULT 0
+  finished_at BIGINT NOT NULL DEFAULT 0,
+  fingerprint TEXT NOT NULL DEFAULT '',
+  start_coins BIGINT NOT NULL DEFAULT 0,
+  continues BIGINT NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS runs_queue ON runs (status, id);
 CREATE TABLE IF NOT EXISTS entries (
@@ -129,13 +132,14 @@ static void addRunColumns(Database& db) {
   const char* const added[][2] = {{"fingerprint", "TEXT NOT NULL DEFAULT ''"},
                                   {"start_coins", "BIGINT NOT NULL DEFAULT 0"},
                                   {"continues", "BIGINT NOT NULL DEFAULT 0"}};
-  for (const auto& column : added) {
-    if (db.kind() == Database::Kind::Postgres) {
-      db.run(std::string("ALTER TABLE runs ADD COLUMN IF NOT EXISTS ") + column[0] + " " + column[1]);
-    } else if (number(db.run("SELECT COUNT(*) FROM pragma_table_info('runs') WHERE name = ?", {column[0]}).at(0, 0)) == 0) {
+  // Looked up first: altering a table locks it against every other server starting at once.
+  const char* const has = db.kind() == Database::Kind::Postgres
+                              ? "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                                "AND table_name = 'runs' AND column_name = ?"
+                              : "SELECT COUNT(*) FROM pragma_table_info('runs') WHERE name = ?";
+  for (const auto& column : added)
+    if (number(db.run(has, {column[0]}).at(0, 0)) == 0)
       db.run(std::string("ALTER TABLE runs ADD COLUMN ") + column[0] + " " + column[1]);
-    }
-  }
   db.run("CREATE UNIQUE INDEX IF NOT EXISTS runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> ''");
 }
 
