@@ -3,6 +3,7 @@
 #include "bot_runs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "GameScene.h"
@@ -107,7 +108,7 @@ BotRun playBotRun(const std::string& resources, const std::string& folder, uint3
         session.input.padButton(host::PadButton::A, false);
         session.input.padRemoved();
       }
-      if (bot.finished() || (padding && !game.recorder().recording() && f > 0)) break;
+      if (bot.finished()) break;
       session.frame();
       audio.takeCalls();
       for (const std::string& sent : session.bridge.takeSent()) {
