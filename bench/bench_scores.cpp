@@ -247,7 +247,7 @@ int corpus(int argc, char** argv) {
   char tmpl[] = "/tmp/kobi-bench-corpus-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   auto replayer = scores::gameReplayer(resources);
-  int verified = 0, unfinished = 0;
+  int verified = 0, unfinished = 0, withContinues = 0, spentInShop = 0;
   std::map<std::string, int> reasons;
   double played = 0;
   const double t0 = bench::now();
@@ -264,10 +264,14 @@ int corpus(int argc, char** argv) {
     const scores::Claim claim{run.distance, run.score};
     const scores::Parsed parsed = scores::parseSubmission(scores::submissionBody(keys, "Bot", claim, run.recording));
     scores::Verdict v;
-    if (!parsed.submission)
+    if (!parsed.submission) {
       v.reason = "the submission is refused: " + parsed.refusal.reason;
-    else
-      v = scores::judge(replayer->replay(parsed.submission->recording), claim);
+    } else {
+      const scores::Outcome o = replayer->replay(parsed.submission->recording);
+      v = scores::judge(o, claim);
+      withContinues += o.continues > 0;
+      spentInShop += o.coinsSpent > 500 * ((1LL << o.continues) - 1);  // more than the continues cost
+    }
     if (v.verified) {
       ++verified;
     } else {
@@ -278,9 +282,9 @@ int corpus(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   std::printf("Honest corpus: %d bot runs (seeds %d to %d, %.0f s of play in all), %d verified, %d rejected, "
-              "%d not finished (%.1f s)\n",
+              "%d not finished (%.1f s); %d paid for continues, %d bought in the shop\n",
               runs, first, first + runs - 1, played, verified, runs - verified - unfinished, unfinished,
-              bench::now() - t0);
+              bench::now() - t0, withContinues, spentInShop);
   return verified + unfinished == runs ? 0 : 1;
 }
 
