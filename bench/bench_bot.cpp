@@ -3,6 +3,8 @@
 #include "bench_bot.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <limits>
 
 #include "GameScene.h"
@@ -25,6 +27,19 @@ engine::MenuItem* findButton(const Screen& screen, engine::Node* root, ButtonRol
   for (const auto& c : root->getChildren())
     if (engine::MenuItem* b = findButton(screen, c.get(), role, skip)) return b;
   return nullptr;
+}
+
+// The `n`th visible, enabled button under `root` that is not for `skip` (wrapping round), or null.
+engine::MenuItem* nthButton(const Screen& screen, engine::Node* root, ButtonRole skip, int n) {
+  std::vector<engine::MenuItem*> found;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+    if (!node || !node->isVisible()) return;
+    if (auto* b = dynamic_cast<engine::MenuItem*>(node); b && b->isEnabled() && screen.role_of(b) != skip)
+      found.push_back(b);
+    for (const auto& c : node->getChildren()) walk(c.get());
+  };
+  walk(root);
+  return found.empty() ? nullptr : found[size_t(n) % found.size()];
 }
 
 bool onScreen(engine::Vec2 p, engine::Size s) {
@@ -116,6 +131,11 @@ Phase Bot::beforeFrame() {
 
   if (!shopClosed_) {
     ++shopFrames_;
+    // Purchases spread over the time the shop is open, then the close.
+    if (shopTapped_ < plan_.shopTaps && shopFrames_ > (shopTapped_ + 1) * plan_.shopSeconds * 60 / (plan_.shopTaps + 1)) {
+      tap(nthButton(*game, game->store_layer.get(), ButtonRole::Back, shopTapped_ * 7 + plan_.shopTaps));
+      ++shopTapped_;
+    }
     engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
     if (close && shopFrames_ > plan_.shopSeconds * 60) {
       tap(close);

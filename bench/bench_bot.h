@@ -26,6 +26,7 @@ class Bot {
     double pauseFor = 2;       ///< seconds the pause panel stays up
     int paySaves = 0;          ///< continues bought (when the coins allow) before letting one time out
     double shopSeconds = 0.5;  ///< the shop stays open this long before it is closed
+    int shopTaps = 0;          ///< buttons of the shop tapped (purchases) before it is closed
   };
 
   Bot(host::TouchRouter& touches, Plan plan) : touches_(touches), plan_(plan) {}
@@ -48,7 +49,7 @@ class Bot {
   GameScene* game_ = nullptr;
   bool finished_ = false, shopClosed_ = false, paused_ = false, aiming_ = false;
   long frames_ = 0, playFrames_ = 0, shopFrames_ = 0, pauseFrames_ = 0, saveFrames_ = 0;
-  int saves_ = 0;
+  int saves_ = 0, shopTapped_ = 0;
 };
 
 }  // namespace bench

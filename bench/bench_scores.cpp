@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "bench_world.h"
+#include "bot_runs.h"
 #include "recorder.h"
 #include "store.h"
 #include "submission.h"
@@ -62,7 +64,12 @@ int record(int argc, char** argv) {
   for (int r = 0; r < runs; ++r) {
     World w;
     if (!w.open(bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES), "/tmp")) return 1;
-    w.prepareRun(level, 1000 + uint32_t(r), 1000000);
+    // Each run under a player's key (kept beside it for the submissions), from the richest start
+    // the verifiers believe.
+    const scores::KeyPair keys = scores::makeKeyPair();
+    w.game->recorder().setPlayer(keys.publicHex);
+    w.prepareRun(level, 1000 + uint32_t(r), int(scores::kMaxStartCoins));
+    std::ofstream(out + "/run-" + std::to_string(r) + ".key") << keys.publicHex << " " << keys.secretHex << "\n";
     bench::Bot::Plan plan;
     plan.paySaves = 50;
     bench::Bot bot(w.session->touches, plan);
@@ -111,6 +118,178 @@ int verify(int argc, char** argv) {
               *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()), reps,
               double(o.frames) / 60 / (bench::median(ms) / 1e3));
   return 0;
+}
+
+// ---- The worst recordings the bounds allow ---------------------------------------------------
+
+double threadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Recordings built to cost the most within the parser's limits, the size bound and an hour of
+// frames, from the header of a real run at the top levels; each replayed on one core. The
+// figure is the processor time of the worst, against the verifier's budget.
+int worst(int argc, char** argv) {
+  const std::string resources = bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES);
+  const std::string header = [&] {
+    std::string r = readFile(bench::option(argc, argv, "--recording", ""));
+    return r.substr(0, r.find("\nplay\n") + 6);
+  }();
+  if (header.size() < 10) {
+    std::fprintf(stderr, "bench_scores: --recording names no recording\n");
+    return 1;
+  }
+  const long kHour = long(scores::kMaxFrames);
+  struct Built {
+    const char* what;
+    std::string body;
+    long frames = 0;
+    size_t inputs = 0;
+  };
+  auto frames = [](Built& b, long n) {
+    b.body += "f " + std::to_string(n) + "\n";
+    b.frames += n;
+  };
+  auto line = [](Built& b, const std::string& l, size_t n = 1) {
+    for (size_t i = 0; i < n; ++i) b.body += l;
+    b.inputs += n;
+  };
+  auto closeShop = [&](Built& b) {
+    b.body += "s 0.0166666675\n";
+    frames(b, 72);
+    line(b, "t b 991.5 735.5\n");
+    line(b, "t e 991.5 735.5\n");
+    frames(b, 30);
+  };
+  std::vector<Built> built;
+  {  // As many shots as fingers may fire: the burst, then one tap a frame until the size bound.
+    Built b{"a tap every frame (60 a second) while the size allows, then idle to an hour", "", 0, 0};
+    closeShop(b);
+    for (int i = 0; i < 60; ++i) {
+      line(b, "t b 600 300\n");
+      line(b, "t e 600 300\n");
+      line(b, "t b 601 300\n");
+      line(b, "t e 601 300\n");
+      frames(b, 1);
+    }
+    while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 64 && b.frames < kHour - 1) {
+      line(b, "t b 600 300\n");
+      line(b, "t e 600 300\n");
+      frames(b, 1);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  {  // 32 taps in a frame every half second: the most shots alive at once.
+    Built b{"32 taps in one frame every half second, an hour", "", 0, 0};
+    closeShop(b);
+    while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 600 && b.frames + 30 < kHour) {
+      for (int i = 0; i < 32; ++i) line(b, (i % 2 ? "t e 600 300\n" : "t b 600 300\n"));
+      frames(b, 30);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  {  // Moves of a finger held on a button: each one looks over every button on the screen.
+    Built b{"1,024 moves a frame of a finger held on a button, to the size bound, then idle to an hour", "", 0, 0};
+    b.body += "s 0.0166666675\n";
+    frames(b, 60);
+    line(b, "t b 991.5 735.5\n");
+    while (b.body.size() + header.size() < scores::kMaxRecordingBytes - 9000) {
+      line(b, "t d 0 0\n", 1023);
+      frames(b, 1);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  {  // Replies the game did not ask for, as large as one may be.
+    Built b{"bridge replies of 64 KB at the rate allowed, to the size bound, then idle to an hour", "", 0, 0};
+    closeShop(b);
+    const std::string reply = "r {\"calling_method_name\":\"x\",\"p\":\"" + std::string(60000, 'a') + "\"}\n";
+    while (b.body.size() + header.size() + reply.size() < scores::kMaxRecordingBytes - 64) {
+      line(b, reply);
+      frames(b, 30);
+    }
+    frames(b, kHour - b.frames);
+    built.push_back(b);
+  }
+  double worstCpu = 0;
+  std::string worstWhat;
+  for (const Built& b : built) {
+    const std::string file =
+        header + b.body + "end " + std::to_string(b.frames) + " " + std::to_string(b.inputs) + " 0\n";
+    host::Recording r;
+    std::string error;
+    if (!host::parseRecording(file, r, error)) {
+      std::printf("  %s: refused by the parser (%s)\n", b.what, error.c_str());
+      continue;
+    }
+    const double t0 = threadCpu();
+    const host::ReplayOutcome out = host::replay(r, {resources});
+    const double cpu = threadCpu() - t0;
+    std::printf("  %s: %zu bytes, %zu inputs, %ld frames: %.2f s of one core (%s)\n", b.what, file.size(),
+                r.events.size(), b.frames, cpu, out.ok ? "replayed" : out.error.c_str());
+    if (cpu > worstCpu) {
+      worstCpu = cpu;
+      worstWhat = b.what;
+    }
+  }
+  std::printf("Worst recording within the bounds: %.2f s of one core (%s); the verifier's budget is %.1f s\n",
+              worstCpu, worstWhat.c_str(), scores::kReplayCpuSeconds);
+  return 0;
+}
+
+// ---- The honest corpus ---------------------------------------------------------------------
+
+// Bot runs over random seeds, starting progress and inputs, each verified as the server does:
+// every one must be. Prints the count and each one that is not.
+int corpus(int argc, char** argv) {
+  const int runs = bench::intOption(argc, argv, "--runs", 1000), first = bench::intOption(argc, argv, "--from", 1);
+  const std::string resources = bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES);
+  char tmpl[] = "/tmp/kobi-bench-corpus-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  auto replayer = scores::gameReplayer(resources);
+  int verified = 0, unfinished = 0, withContinues = 0, spentInShop = 0;
+  std::map<std::string, int> reasons;
+  double played = 0;
+  const double t0 = bench::now();
+  for (int i = 0; i < runs; ++i) {
+    const scores::KeyPair keys = scores::makeKeyPair();
+    const bench::BotRun run = bench::playBotRun(resources, tmpl, uint32_t(first + i), 900, keys.publicHex);
+    if (!run.finished) {
+      ++unfinished;
+      std::printf("  not finished in 15 minutes: %s\n", run.plan.c_str());
+      continue;
+    }
+    played += double(run.frames) / 60;
+    // As the server takes it: the submission's checks, then the verifier's.
+    const scores::Claim claim{run.distance, run.score};
+    const scores::Parsed parsed = scores::parseSubmission(scores::submissionBody(keys, "Bot", claim, run.recording));
+    scores::Verdict v;
+    if (!parsed.submission) {
+      v.reason = "the submission is refused: " + parsed.refusal.reason;
+    } else {
+      const scores::Outcome o = replayer->replay(parsed.submission->recording);
+      v = scores::judge(o, claim);
+      withContinues += o.continues > 0;
+      spentInShop += o.coinsSpent > 500 * ((1LL << o.continues) - 1);  // more than the continues cost
+    }
+    if (v.verified) {
+      ++verified;
+    } else {
+      ++reasons[v.reason];
+      std::printf("  REJECTED (%ld frames, %s): %s\n", run.frames, run.plan.c_str(), v.reason.c_str());
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+  std::printf("Honest corpus: %d bot runs (seeds %d to %d, %.0f s of play in all), %d verified, %d rejected, "
+              "%d not finished (%.1f s); %d paid for continues, %d bought in the shop\n",
+              runs, first, first + runs - 1, played, verified, runs - verified - unfinished, unfinished,
+              bench::now() - t0, withContinues, spentInShop);
+  return verified + unfinished == runs ? 0 : 1;
 }
 
 // ---- Board reads ----------------------------------------------------------------------------
@@ -361,7 +540,15 @@ int submit(int argc, char** argv) {
   const std::string binary = bench::option(argc, argv, "--scores", "");
   const int verifiers = bench::intOption(argc, argv, "--verifiers", 1);
   std::vector<std::string> recordings;
-  for (auto& e : std::filesystem::directory_iterator(dir)) recordings.push_back(readFile(e.path()));
+  std::vector<scores::KeyPair> players;  // whose key each was recorded under
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".txt") continue;
+    recordings.push_back(readFile(e.path()));
+    std::istringstream key(readFile(std::filesystem::path(e.path()).replace_extension(".key").string()));
+    scores::KeyPair k;
+    key >> k.publicHex >> k.secretHex;
+    players.push_back(k);
+  }
   reset(where);
   scores::Store store(where, 4);
   scores::ApiOptions options;
@@ -373,8 +560,9 @@ int submit(int argc, char** argv) {
   const double t0 = bench::now();
   {
     httplib::Client client("127.0.0.1", port);
-    for (const auto& r : recordings) {
-      scores::KeyPair keys = scores::makeKeyPair();
+    for (size_t i = 0; i < recordings.size(); ++i) {
+      const std::string& r = recordings[i];
+      const scores::KeyPair& keys = players[i];
       // The claim is what the replay finds: this measures the work, not the verdicts.
       auto o = scores::gameReplayer(KOBI_BENCH_RESOURCES)->replay(r);
       (void)o;
@@ -417,6 +605,8 @@ int main(int argc, char** argv) {
   const std::string mode = bench::option(argc, argv, "--mode", "");
   if (mode == "record") return record(argc, argv);
   if (mode == "verify") return verify(argc, argv);
+  if (mode == "corpus") return corpus(argc, argv);
+  if (mode == "worst") return worst(argc, argv);
   if (mode == "reads") return reads(argc, argv, false);
   if (mode == "big") return reads(argc, argv, true);
   if (mode == "submit") return submit(argc, argv);

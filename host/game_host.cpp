@@ -70,6 +70,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   d->setWinSize(Letterbox::layoutSize(screen));  // an odd window shape lays out as the nearest good one
   // Before the first screen: a game started on the run's screen records that run too.
   recorder_ = std::make_unique<Recorder>(*settings_, bridge_, Recorder::folderFor(settingsPath_));
+  if (scores_) recorder_->setPlayer(scores_->key());  // runs for the shared board carry the player's key
   app_ = std::make_unique<AppDelegate>(options_.start);
   if (!app_->applicationDidFinishLaunching()) {
     std::fprintf(stderr, "kobi: the game could not start\n");

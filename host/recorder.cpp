@@ -110,6 +110,7 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   Director* d = Director::get();
   Recording r;
   r.version = gameVersion();
+  r.player = player_;
   const engine::RunSeeds seeds = engine::lastRunSeeds();
   r.runSeed = seeds.run;
   r.systemSeed = seeds.system;
@@ -123,10 +124,13 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   r.settings = settings_.all();
   ++started_;
   clock_ = SecondClock();
+  limits_ = InputLimits();
+  started_ = elapsed_ = 0;
   frameCounted_ = false;
   if (inFrame_) {
     // Set up by the game during a frame: the rest of that frame is the run's first.
     r.steps.push_back(step_);
+    elapsed_ += double(step_);
     frameCounted_ = true;
   }
   run_ = std::move(r);
@@ -137,7 +141,11 @@ void Recorder::add(RunEvent e) {
   if (run_->events.size() >= Recording::kMaxEvents) return abandon("too many inputs");
   if (e.text.size() > Recording::kMaxText) return abandon("an input too large to record");
   const size_t frames = run_->steps.size();
-  e.frame = uint32_t(inFrame_ && frames > 0 ? frames - 1 : frames);
+  const bool duringFrame = inFrame_ && frames > 0;
+  e.frame = uint32_t(duringFrame ? frames - 1 : frames);
+  // The same limits the server reads recordings with: a run past them would not be believed.
+  std::string why;
+  if (!limits_.admit(e, duringFrame ? started_ : elapsed_, why)) return abandon(why);
   run_->events.push_back(std::move(e));
 }
 
@@ -148,12 +156,15 @@ void Recorder::beforeFrame(float step) {
   if (!run_) return;
   if (run_->steps.size() >= Recording::kMaxFrames) return abandon("longer than a recording may be");
   run_->steps.push_back(step);
+  started_ = elapsed_;
+  elapsed_ += double(step);
   frameCounted_ = true;
 }
 
 void Recorder::afterFrame() {
   inFrame_ = false;
-  if (run_ && frameCounted_ && clock_.advance(step_)) run_->hashes.push_back(stateHash(settings_));
+  if (run_ && frameCounted_ && clock_.advance(step_))
+    run_->hashes.push_back(keyedHash(stateHash(settings_), run_->player));
   frameCounted_ = false;
   if (unsaved_ && ++framesToRetry_ >= kRetryFrames) writeUnsaved();
 }

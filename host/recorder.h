@@ -34,6 +34,10 @@ class Recorder {
   void foreground();
   void away();
 
+  /// The player's public key (hex), written into each run from the next one on and bound into
+  /// its hashes ("" for none: such a run is not for the shared board).
+  void setPlayer(std::string key) { player_ = std::move(key); }
+
   bool recording() const { return run_.has_value(); }
   /// The last run that ended, and the file it went to ("" while it could not be written).
   const std::optional<Recording>& last() const { return last_; }
@@ -74,6 +78,9 @@ class Recorder {
   float step_ = 0;
   unsigned long seeded_ = 0;   // runs seeded before the one being recorded
   SecondClock clock_;
+  InputLimits limits_;
+  double started_ = 0, elapsed_ = 0;  // game time of the run at the last frame's start, and now
+  std::string player_;
   unsigned written_ = 0;
   unsigned long started_ = 0, ended_ = 0;
   std::optional<Recording> unsaved_;  // the last run, while the disk refuses it

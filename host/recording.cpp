@@ -2,8 +2,9 @@
 // settings), then one line per input or run of frames, then a closing count line so that a
 // cut-off file is told from a whole one.
 //
-//   kobi-run 1
+//   kobi-run 2
 //   version 1.0.0+3f2a...
+//   player 3b6a27bc...    the player's public key (64 hex digits), or "none"
 //   seeds 1703462400 2871532914
 //   screen 1024 768
 //   fade 0.300000012 255 255 255
@@ -28,6 +29,7 @@
 // Texts (keys, names, replies) are %XX-escaped for bytes up to space, '%' and 0x7f.
 #include "recording.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -43,7 +45,7 @@ namespace host {
 namespace {
 
 const char kMagic[] = "kobi-run";
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;  // 2: the player's key in the header and in the hashes
 
 bool escaped(unsigned char c) { return c <= 0x20 || c == '%' || c == 0x7f; }
 
@@ -237,6 +239,16 @@ class Parser {
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '+' && c != '-' && c != '_')
         return bad("a version is letters, digits and . + - _");
     r_.version = f_[1];
+    if (!expect("player", 1)) return false;
+    if (f_[1] == "none") {
+      r_.player.clear();
+    } else {
+      uint64_t part = 0;
+      for (size_t i = 0; i < 64; i += 16)
+        if (f_[1].size() != 64 || !hex64(f_[1].substr(i, 16), part))
+          return bad("the player is a key of 64 lower-case hex digits, or none");
+      r_.player = f_[1];
+    }
     uint64_t a = 0, b = 0;
     if (!expect("seeds", 2) || !unsignedNumber(f_[1], 0xFFFFFFFFu, a) || !unsignedNumber(f_[2], 0xFFFFFFFFu, b))
       return bad(problem_.empty() ? "seeds must be two 32-bit numbers" : problem_);
@@ -305,6 +317,8 @@ class Parser {
           return bad("longer than " + std::to_string(Recording::kMaxFrames) + " frames");
         frames += n;
         r_.steps.insert(r_.steps.end(), size_t(n), step);
+        for (uint64_t i = 0; i < n; ++i) seconds_ += double(step);  // as the recorder adds them
+
         continue;
       }
       if (k == "h") {
@@ -319,6 +333,8 @@ class Parser {
       if (!event(e)) return false;
       if (r_.events.size() >= Recording::kMaxEvents)
         return bad("more than " + std::to_string(Recording::kMaxEvents) + " inputs");
+      std::string why;
+      if (!limits_.admit(e, seconds_, why)) return bad(why);
       r_.events.push_back(std::move(e));
     }
     return bad("cut off (no \"end\" line)");
@@ -389,6 +405,8 @@ class Parser {
   std::vector<std::string> f_;
   std::string problem_;
   Points points_;
+  InputLimits limits_;
+  double seconds_ = 0;  // game time before the frame being read
 };
 
 }  // namespace
@@ -401,11 +419,47 @@ double Recording::seconds() const {
 
 std::string gameVersion() { return KOBI_GAME_VERSION; }
 
+bool InputLimits::Bucket::take(double burst, double rate, double seconds) {
+  tokens = tokens < 0 ? burst : std::min(burst, tokens + rate * (seconds - at));
+  at = seconds;
+  if (tokens < 1) return false;
+  tokens -= 1;
+  return true;
+}
+
+bool InputLimits::admit(const RunEvent& e, double seconds, std::string& why) {
+  if (e.frame != frame_) {
+    frame_ = e.frame;
+    inFrame_ = contactsInFrame_ = repliesInFrame_ = appInFrame_ = 0;
+  }
+  auto refuse = [&](const std::string& text) {
+    why = text + " (frame " + std::to_string(e.frame) + ")";
+    return false;
+  };
+  if (++inFrame_ > kPerFrame) return refuse("more than " + std::to_string(kPerFrame) + " inputs before one frame");
+  using K = RunEvent::Kind;
+  const bool contact = e.kind == K::Press || ((e.kind == K::Touch || e.kind == K::Aim) && e.phase == RunEvent::Phase::Began);
+  if (contact) {
+    if (++contactsInFrame_ > kContactsPerFrame)
+      return refuse("more than " + std::to_string(kContactsPerFrame) + " touches and presses before one frame");
+    if (!contacts_.take(kContactBurst, kContactsPerSecond, seconds))
+      return refuse("touches and presses faster than a player's fingers make them");
+  } else if (e.kind == K::Reply) {
+    if (++repliesInFrame_ > kRepliesPerFrame || !replies_.take(kReplyBurst, kRepliesPerSecond, seconds))
+      return refuse("more bridge replies than the game asks for");
+  } else if (e.kind == K::Background || e.kind == K::Foreground || e.kind == K::Away) {
+    if (++appInFrame_ > kAppPerFrame || !app_.take(kAppBurst, kAppPerSecond, seconds))
+      return refuse("the game sent to the background or out of focus faster than a player does it");
+  }
+  return true;
+}
+
 std::string writeRecording(const Recording& r) {
   std::string out;
   out.reserve(4096 + r.events.size() * 16 + r.hashes.size() * 20);
   out += std::string(kMagic) + ' ' + std::to_string(kFormat) + '\n';
   out += "version " + r.version + '\n';
+  out += "player " + (r.player.empty() ? std::string("none") : r.player) + '\n';
   out += "seeds " + std::to_string(r.runSeed) + ' ' + std::to_string(r.systemSeed) + '\n';
   out += "screen " + real(r.width) + ' ' + real(r.height) + '\n';
   out += "fade " + real(r.fade) + ' ' + std::to_string(r.fadeColor[0]) + ' ' + std::to_string(r.fadeColor[1]) +

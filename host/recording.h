@@ -42,6 +42,7 @@ struct RunEvent {
 /// What a run consumed. Sizes are in game pixels, times in seconds.
 struct Recording {
   std::string version;                   ///< gameVersion() of the build that played it
+  std::string player;                    ///< the player's public key (64 hex digits), "" for none
   uint32_t runSeed = 0, systemSeed = 0;  ///< engine::RunSeeds at the run's set-up
   float width = 0, height = 0;           ///< the screen size the run was laid out for
   float fade = 0;                        ///< the fade the run's screen came in with (0: at once)
@@ -62,6 +63,41 @@ struct Recording {
 
   /// Game time the recording covers.
   double seconds() const;
+};
+
+/// What a player's hands can give the game, checked as a recording is made (a run past them is
+/// no longer recorded) and as one is read (refused at the line that crosses them), so that the
+/// cost of replaying any recording stays bounded. Inputs that put something down (a touch or the
+/// aim beginning, a button pressed) each cost the game a look over the whole screen and may fire
+/// a shot, so they are held to what fingers and keys make; moves are cheap and only bounded per
+/// frame.
+class InputLimits {
+ public:
+  /// Before one frame, of any kind: a 1000 Hz mouse through a frame held up a quarter second,
+  /// with ten fingers' moves beside it.
+  static constexpr int kPerFrame = 1024;
+  /// Before one frame: ten fingers down, up and down again, and a few keys.
+  static constexpr int kContactsPerFrame = 32;
+  static constexpr int kRepliesPerFrame = 16;    ///< bridge replies (a handful of calls a run)
+  static constexpr int kAppPerFrame = 8;         ///< background, foreground, focus lost
+  /// Over the run, a burst and then a steady rate per second of game time: a player drumming
+  /// four fingers as fast as fingers go (about 8 taps a second each), twice over.
+  static constexpr double kContactBurst = 120, kContactsPerSecond = 60;
+  static constexpr double kReplyBurst = 32, kRepliesPerSecond = 2;
+  static constexpr double kAppBurst = 16, kAppPerSecond = 2;
+
+  /// Whether input `e`, before frame `e.frame` and at `seconds` of game time since the run's
+  /// start (never less than before), is within the limits; false with the reason if not.
+  bool admit(const RunEvent& e, double seconds, std::string& why);
+
+ private:
+  struct Bucket {
+    double tokens = -1, at = 0;  // -1: full, not yet used
+    bool take(double burst, double rate, double seconds);
+  };
+  uint32_t frame_ = 0;
+  int inFrame_ = 0, contactsInFrame_ = 0, repliesInFrame_ = 0, appInFrame_ = 0;
+  Bucket contacts_, replies_, app_;
 };
 
 /// "1.0.0+<fingerprint>": the release and a fingerprint of the game's, engine's and host's

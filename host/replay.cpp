@@ -5,6 +5,7 @@
 #include <jansson.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +102,12 @@ std::string hex(uint64_t v) {
   return buf;
 }
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The first visible, enabled button of the running scene with this tag and name.
 engine::MenuItem* findButton(engine::Node* n, int tag, const std::string& name) {
   if (!n || !n->isVisible()) return nullptr;
@@ -175,6 +182,13 @@ uint64_t stateHash(const engine::SettingsStore& settings) {
   return f.h;
 }
 
+uint64_t keyedHash(uint64_t state, const std::string& player) {
+  Fnv f;
+  f.text(player);
+  f.number(state);
+  return f.h;
+}
+
 // ---- Replayer -----------------------------------------------------------------------------------------
 
 Replayer::Replayer(const Recording& recording, engine::Graphics& graphics, engine::Audio& audio)
@@ -211,12 +225,36 @@ void Replayer::start() {
     d->runWithScene(GameScene::scene());
   }
   engine::setRunSeeds(std::nullopt);
+  // The recorder's run ends when the director is handed another screen; so does the replay's.
+  d->setSceneObserver([this](engine::Scene*, float, engine::Color3B) { ended_ = true; });
+  cpuStart_ = threadCpuSeconds();
   coins_ = settings_.getInt("coins");
   saveCoins_ = settings_.getInt("save_coins");
   watch();
 }
 
 bool Replayer::finished() const { return failed_ || frame_ >= r_.steps.size(); }
+
+void Replayer::fail(std::string why) {
+  if (failed_) return;
+  failed_ = true;
+  outcome_.error = std::move(why);
+}
+
+bool Replayer::goesOnAfterTheEnd() {
+  if (!ended_ || (event_ >= r_.events.size() && frame_ >= r_.steps.size())) return false;
+  fail("frame " + std::to_string(frame_) + ": the run ended here, and the recording goes on after it");
+  return true;
+}
+
+bool Replayer::overBudget() {
+  if (cpuSeconds_ <= 0 || threadCpuSeconds() - cpuStart_ <= cpuSeconds_) return false;
+  outcome_.overBudget = true;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", cpuSeconds_);
+  fail("frame " + std::to_string(frame_) + ": the replay took more than " + text + " s of processor time");
+  return true;
+}
 
 void Replayer::apply(const RunEvent& e) {
   Director* d = Director::get();
@@ -246,16 +284,14 @@ void Replayer::apply(const RunEvent& e) {
     case RunEvent::Kind::Press: {
       engine::MenuItem* item = findButton(d->getRunningScene(), e.tag, e.text);
       if (!item) {
-        failed_ = true;
-        outcome_.error = "frame " + std::to_string(e.frame) + ": no button \"" + e.text + "\" (tag " +
-                         std::to_string(e.tag) + ") to press; the recording does not fit this game";
+        fail("frame " + std::to_string(e.frame) + ": no button \"" + e.text + "\" (tag " + std::to_string(e.tag) +
+             ") to press; the recording does not fit this game");
         return;
       }
       const std::optional<ButtonRole> role = Input::roleOf(item);
       if (!e.role.empty() && (!role || e.role != role_name(*role))) {
-        failed_ = true;
-        outcome_.error = "frame " + std::to_string(e.frame) + ": the button \"" + e.text + "\" is not for " + e.role +
-                         " here; the recording does not fit this game";
+        fail("frame " + std::to_string(e.frame) + ": the button \"" + e.text + "\" is not for " + e.role +
+             " here; the recording does not fit this game");
         return;
       }
       engine::Ptr<engine::MenuItem> keep = item;
@@ -292,19 +328,31 @@ void Replayer::watch() {
 
 bool Replayer::step() {
   if (finished()) return false;
-  while (event_ < r_.events.size() && r_.events[event_].frame <= frame_ && !failed_) apply(r_.events[event_++]);
+  while (event_ < r_.events.size() && r_.events[event_].frame <= frame_ && !failed_) {
+    apply(r_.events[event_++]);
+    if (goesOnAfterTheEnd()) return false;
+  }
   if (failed_) return false;
+  if (frame_ % 16 == 0 && overBudget()) return false;
+  if (progress_ && frame_ % 1024 == 0) progress_();
   const float dt = r_.steps[frame_++];
+  const bool endedBefore = ended_;
   Director::get()->mainLoop(dt);
   settings_.endFrame();
   if (auto* rec = dynamic_cast<engine::RecordingAudio*>(&audio_)) rec->takeCalls();
   watch();
-  if (clock_.advance(dt)) outcome_.hashes.push_back(stateHash(settings_));
+  // The recorder stops in the frame that hands over the screen: that frame's hash is not taken.
+  const bool second = clock_.advance(dt);
+  if (second && !(ended_ && !endedBefore)) outcome_.hashes.push_back(keyedHash(stateHash(settings_), r_.player));
+  if (goesOnAfterTheEnd()) return false;
   return true;
 }
 
 ReplayOutcome Replayer::finish() {
-  while (!failed_ && event_ < r_.events.size()) apply(r_.events[event_++]);
+  while (!failed_ && event_ < r_.events.size()) {
+    apply(r_.events[event_++]);
+    goesOnAfterTheEnd();
+  }
   ReplayOutcome out = outcome_;
   out.frames = frame_;
   if (failed_) {
@@ -312,6 +360,7 @@ ReplayOutcome Replayer::finish() {
     return out;
   }
   out.ok = true;
+  out.ended = ended_;
   out.distance = settings_.getInt("distance");
   out.hash = stateHash(settings_);
   if (!r_.hashes.empty()) out.matchesRecording = r_.hashes == out.hashes;
@@ -354,6 +403,7 @@ ReplayOutcome replay(const Recording& recording, const ReplayOptions& options) {
   MeasuringGraphics graphics(options.resources, options.sizes);
   engine::RecordingAudio audio;
   Replayer replayer(recording, graphics, audio);
+  replayer.limit(options.cpuSeconds, options.progress);
   replayer.start();
   while (replayer.step()) {
   }

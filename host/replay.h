@@ -38,7 +38,10 @@ struct ReplayOutcome {
   long long coinsEarned = 0, coinsSpent = 0;
   int continues = 0;                 ///< continues paid for
   size_t frames = 0;
-  std::vector<uint64_t> hashes;      ///< state after each second of game time
+  std::vector<uint64_t> hashes;      ///< state after each second of game time (keyed to the player)
+  /// The run's screen gave way to another (the after-game screen) at the recording's very end.
+  bool ended = false;
+  bool overBudget = false;           ///< stopped: it took more processor time than allowed
   uint64_t hash = 0;                 ///< state at the end
   /// Whether `hashes` equal the ones recorded while the run was played (empty: none recorded).
   std::optional<bool> matchesRecording;
@@ -53,6 +56,11 @@ struct ReplayOptions {
   /// Asked before the files are read, for a host whose pictures are not in `resources` as PNG
   /// or JPEG (the browser's packed WebP pictures).
   PictureSizes sizes = nullptr;
+  /// Processor time of the replaying thread allowed for the replay (0: no bound); past it the
+  /// replay stops with overBudget.
+  double cpuSeconds = 0;
+  /// Called now and then while the replay runs (about every 1,000 frames), e.g. to keep a lease.
+  std::function<void()> progress = nullptr;
 };
 
 /// Reads a recording's file (regular files within the size bound only), parses it and checks that
@@ -67,6 +75,9 @@ std::string outcomeJson(const ReplayOutcome& outcome);
 /// (its fields, enemies and their places, when each of its timers fires next), the director's
 /// pause, the settings and the system random source. Drawing-only state (labels' sizes, particles, animation frames) is left out.
 uint64_t stateHash(const engine::SettingsStore& settings);
+/// A state hash as a recording keeps it: bound to the player's key, so that the hashes of one
+/// player's run are not another's.
+uint64_t keyedHash(uint64_t state, const std::string& player);
 
 /// Game time counted frame by frame, telling when a whole second has passed (a frame that
 /// spans two seconds counts once): when the state hashes are taken, while playing and replaying.
@@ -112,6 +123,12 @@ class Replayer {
   Replayer(const Replayer&) = delete;
   Replayer& operator=(const Replayer&) = delete;
 
+  /// Bounds the replay's processor time and asks `progress` now and then (see ReplayOptions);
+  /// before start().
+  void limit(double cpuSeconds, std::function<void()> progress) {
+    cpuSeconds_ = cpuSeconds;
+    progress_ = std::move(progress);
+  }
   /// Sets the run's screen up as it was when the recording began.
   void start();
   /// The next frame with the inputs before it; false when there is none (or it failed).
@@ -124,6 +141,10 @@ class Replayer {
  private:
   void apply(const RunEvent& e);
   void watch();  // coins, continues and the score after each input and frame
+  void fail(std::string why);
+  bool overBudget();
+  // Anything after the moment the run's screen gave way to another is refused.
+  bool goesOnAfterTheEnd();
 
   const Recording& r_;
   engine::Graphics& graphics_;
@@ -136,7 +157,10 @@ class Replayer {
   size_t frame_ = 0, event_ = 0;
   SecondClock clock_;
   int coins_ = 0, saveCoins_ = 0;
-  bool failed_ = false;
+  bool failed_ = false, ended_ = false;
+  double cpuStart_ = 0;
+  double cpuSeconds_ = 0;
+  std::function<void()> progress_;
 };
 
 }  // namespace host

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The scores server's figures, on loopback only and bounded in count and time: verification
-# speed of a busy five-minute run on one core and what the store keeps of it, board reads at
-# 1,000 requests a second, a board of 10^6 players (a page at a random offset and the page around
-# a random player) with empty recordings and then with the busy run's on every entry, and
-# submissions a second with 1, 2 and 4 verifier processes; on SQLite and on a throwaway
-# PostgreSQL (scripts/with-postgres.sh).
+# speed of a busy five-minute run on one core and what the store keeps of it, the worst
+# recordings the bounds allow (processor time against the verifier's budget), the honest corpus
+# (1,000 bot runs that must all verify), board reads at 1,000 requests a second, a board of 10^6
+# players (a page at a random offset and the page around a random player) with empty recordings
+# and then with the busy run's on every entry, and submissions a second with 1, 2 and 4 verifier
+# processes; on SQLite and on a throwaway PostgreSQL (scripts/with-postgres.sh).
 # Usage: scripts/bench-scores.sh [BUILD_DIR]   (default: build-bench)
 #   KOBI_BENCH_BIG=0   skips the 10^6 board (filling it takes a few minutes and about 16 GB a
 #                      database, for the recordings)
+#   KOBI_BENCH_CORPUS=N   bot runs in the honest corpus (default 1000, about two minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -27,6 +29,8 @@ echo "== Verification =="
 "$bench" --mode record --out "$work/busy" --runs 1 --seconds 300 --level 4 >/dev/null
 "$bench" --mode verify --recording "$work/busy/run-0.txt" --reps 7
 "$bench" --mode stored --recording "$work/busy/run-0.txt" --database "$work/stored.sqlite"
+"$bench" --mode worst --recording "$work/busy/run-0.txt" 2>/dev/null
+"$bench" --mode corpus --runs "${KOBI_BENCH_CORPUS:-1000}" --from 1000 2>/dev/null | tail -n 20
 # Whole runs to submit (each to its game over), short ones: the figure is runs a second.
 "$bench" --mode record --out "$work/runs" --runs 24 --seconds 600 --level 1 >/dev/null
 

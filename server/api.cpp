@@ -45,9 +45,11 @@ json_t* levelsJson(const std::string& text) {
 }
 
 json_t* entryJson(const Entry& e) {
-  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:s}", "rank", json_int_t(e.rank), "name", e.name.c_str(), "key",
+  // What the run started from as well as how far it went: levels, balance and continues paid.
+  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s}", "rank", json_int_t(e.rank), "name", e.name.c_str(), "key",
                    e.key.c_str(), "distance", json_int_t(e.distance), "verified", 1, "levels",
-                   levelsJson(e.levels), "at", isoTime(e.at).c_str());
+                   levelsJson(e.levels), "start_coins", json_int_t(e.startCoins), "continues",
+                   json_int_t(e.continues), "at", isoTime(e.at).c_str());
 }
 
 bool isKey(const std::string& s) {
@@ -194,6 +196,10 @@ void Api::Impl::runStatus(const httplib::Request& req, httplib::Response& res) {
                            json_int_t(s->score), "at", isoTime(s->at).c_str(), "key", s->key.c_str(), "levels",
                            levelsJson(s->levels));
   if (s->status == "rejected") json_object_set_new(body, "reason", json_string(s->reason.c_str()));
+  if (s->status == "verified") {
+    json_object_set_new(body, "start_coins", json_integer(s->startCoins));
+    json_object_set_new(body, "continues", json_integer(s->continues));
+  }
   if (s->status == "verified")
     if (auto mine = store.best(Board::All, s->key)) json_object_set_new(body, "rank", json_integer(mine->rank));
   reply(res, 200, body);

@@ -97,6 +97,17 @@ CREATE INDEX entries_run ON entries (run);
   db.run("ALTER TABLE runs DROP COLUMN recording");
 }
 
+// Verification's columns: fingerprint, which run a recording is (its version and seeds), unique
+// among the runs that have one; start_coins and continues, what a verified run began with and paid.
+void runIdentityAndStart(Database& db) {
+  runScript(db, R"(
+ALTER TABLE runs ADD COLUMN fingerprint TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN start_coins BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE runs ADD COLUMN continues BIGINT NOT NULL DEFAULT 0;
+CREATE UNIQUE INDEX runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> '';
+)");
+}
+
 struct Upgrade {
   int version;
   const char* what;
@@ -107,6 +118,7 @@ struct Upgrade {
 const Upgrade kUpgrades[] = {
     {1, "players, runs and boards", createBoards},
     {2, "recordings compressed in a table of their own", separateRecordings, true},
+    {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept

@@ -121,18 +121,22 @@ Store::Submitted Store::submit(const Submission& s) {
   auto db = connection();
   return guarded(db, [&] {
     return inTransaction(*db, [&]() -> Submitted {
-      auto seen = db->run("SELECT id FROM runs WHERE hash = ?", {s.hash});
+      // The same bytes, or the same run (its fingerprint) in other bytes or under another key.
+      const char* const same = "SELECT id FROM runs WHERE hash = ? OR (fingerprint <> '' AND fingerprint = ?)";
+      auto seen = db->run(same, {s.hash, s.fingerprint});
       if (!seen.empty()) return {number(seen.at(0, 0)), true};
       long long t = now();
       db->run("INSERT INTO players (key, name, created_at) VALUES (?, ?, ?) "
               "ON CONFLICT (key) DO UPDATE SET name = excluded.name",
               {s.key, s.name, str(t)});
       // Two servers taking the same recording at once: the second finds it here.
-      auto id = db->run("INSERT INTO runs (hash, player, distance, score, status, reason, submitted_at, finished_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (hash) DO NOTHING RETURNING id",
+      auto id = db->run("INSERT INTO runs (hash, player, distance, score, status, reason, submitted_at, finished_at, "
+                        "fingerprint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
                         {s.hash, s.key, str(s.claim.distance), str(s.claim.score),
-                         padding.empty() ? "pending" : "rejected", padding, str(t), str(padding.empty() ? 0 : t)});
-      if (id.empty()) return {number(db->run("SELECT id FROM runs WHERE hash = ?", {s.hash}).at(0, 0)), true};
+                         padding.empty() ? "pending" : "rejected", padding, str(t), str(padding.empty() ? 0 : t),
+                         // a padded copy must not hold the run's seeds against the honest recording
+                         padding.empty() ? s.fingerprint : std::string()});
+      if (id.empty()) return {number(db->run(same, {s.hash, s.fingerprint}).at(0, 0)), true};
       if (padding.empty())
         db->run("INSERT INTO recordings (run, size, data) VALUES (?, ?, ?)",
                 {Value(number(id.at(0, 0))), Value((long long)s.recording.size()), Value::blob(packed)});
@@ -152,12 +156,13 @@ std::optional<RunStatus> Store::status(long long id) {
   auto db = connection();
   return guarded(db, [&]() -> std::optional<RunStatus> {
     auto rows = db->run(
-        "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels "
-        "FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
+        "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels, "
+        "r.start_coins, r.continues FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
         {str(id)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
-    RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8]};
+    RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8],
+                number(row[9]), number(row[10])};
     if (s.status == "working") s.status = "pending";
     return s;
   });
@@ -192,10 +197,10 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
     return inTransaction(*db, [&] {
       long long t = now();
       auto done = db->run(
-          "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0 "
-          "WHERE id = ? AND worker = ? AND status = 'working'",
+          "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0, start_coins = ?, "
+          "continues = ? WHERE id = ? AND worker = ? AND status = 'working'",
           {verdict.verified ? "verified" : "rejected", verdict.reason, verdict.levels.empty() ? "{}" : verdict.levels,
-           str(t), str(id), worker});
+           str(t), str(verdict.startCoins), str(verdict.continues), str(id), worker});
       if (done.changed != 1) return false;
       if (!verdict.verified) {  // a rejected run keeps its reason, not its recording
         db->run("DELETE FROM recordings WHERE run = ?", {str(id)});
@@ -281,6 +286,15 @@ long long Store::prune(int budget) {
   return guarded(db, [&] { return inTransaction(*db, [&] { return sweep(*db, budget); }); });
 }
 
+bool Store::renew(long long id, const std::string& worker, int leaseSeconds) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return db->run("UPDATE runs SET lease_until = ? WHERE id = ? AND worker = ? AND status = 'working'",
+                   {str(now() + leaseSeconds), str(id), worker})
+               .changed == 1;
+  });
+}
+
 long long Store::waiting() {
   auto db = connection();
   return guarded(db, [&] {
@@ -310,7 +324,7 @@ long long Store::rankOf(Database& db, Board which, long long period, const Entry
 }
 
 static const char* const kEntryColumns =
-    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM entries e "
+    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues FROM entries e "
     "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ";
 
 static Entry entryOf(const std::vector<std::string>& row) {
@@ -321,6 +335,8 @@ static Entry entryOf(const std::vector<std::string>& row) {
   e.at = number(row[3]);
   e.run = number(row[4]);
   e.levels = row[5];
+  e.startCoins = number(row[6]);
+  e.continues = number(row[7]);
   return e;
 }
 
@@ -366,7 +382,7 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
     }
     if (below < 0) return page;  // past the end of the board
     auto rows = db->run(
-        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels FROM "
+        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues FROM "
         "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? AND distance < ? "
         "ORDER BY distance DESC, at, run LIMIT ? OFFSET ?) e "
         "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ORDER BY e.distance DESC, e.at, e.run",

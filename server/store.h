@@ -31,6 +31,7 @@ struct RunStatus {
   std::string key, name;
   long long distance = 0, score = 0, at = 0;
   std::string levels;  ///< JSON object of the starting upgrade levels, "{}" until verified
+  long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
 };
 
 /// A run a verifier has taken from the queue.
@@ -46,6 +47,7 @@ struct Verdict {
   bool verified = false;
   std::string reason;  ///< why not
   std::string levels;  ///< JSON object of the starting upgrade levels
+  long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
 };
 
 struct Entry {
@@ -53,6 +55,7 @@ struct Entry {
   std::string name, key;
   long long distance = 0, at = 0, run = 0;
   std::string levels;
+  long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
 };
 struct Page {
   std::vector<Entry> entries;
@@ -70,7 +73,7 @@ class Store {
 
   struct Submitted {
     long long id = 0;
-    bool duplicate = false;  ///< the same recording was submitted before, as run `id`; nothing stored
+    bool duplicate = false;  ///< the same recording or run was submitted before, as run `id`; nothing stored
   };
   /// Queues a checked submission as a pending run; the player's name becomes the one given.
   Submitted submit(const Submission& s);
@@ -85,6 +88,9 @@ class Store {
   /// Records a verifier's verdict on a run it holds; a verified run enters the boards. False
   /// when the lease was lost (another worker took the run over): nothing is changed then.
   bool finish(long long id, const std::string& worker, const Verdict& verdict);
+  /// Extends the lease of a run `worker` still holds by `leaseSeconds` from now; false when it
+  /// holds it no longer.
+  bool renew(long long id, const std::string& worker, int leaseSeconds);
   /// Runs not yet verified or rejected.
   long long waiting();
 

@@ -68,6 +68,24 @@ std::string signedText(const std::string& keyHex, const std::string& typedName, 
   return host::signedRunText(keyHex, typedName, claim.distance, claim.score, recordingHashHex);
 }
 
+bool recordingHeader(const std::string& recording, std::string& player, std::string& fingerprint) {
+  // "kobi-run 2", "version V", "player K", "seeds A B": the first four lines, looked at only.
+  std::string lines[4];
+  size_t at = 0;
+  for (std::string& line : lines) {
+    const size_t end = recording.find('\n', at);
+    if (end == std::string::npos || end - at > 200) return false;
+    line = recording.substr(at, end - at);
+    at = end + 1;
+  }
+  if (lines[0] != "kobi-run 2" || lines[1].rfind("version ", 0) != 0 || lines[2].rfind("player ", 0) != 0 ||
+      lines[3].rfind("seeds ", 0) != 0)
+    return false;
+  player = lines[2].substr(7);
+  fingerprint = sha256Hex("kobi-run\n" + lines[1] + "\n" + lines[3] + "\n");
+  return true;
+}
+
 Parsed parseSubmission(const std::string& body) {
   if (body.size() > kMaxBodyBytes) return refuse(413, "the submission is too large");
   json_error_t error;
@@ -102,6 +120,11 @@ Parsed parseSubmission(const std::string& body) {
 
   s.key = hex(key, sizeof key);
   s.hash = sha256Hex(s.recording);
+  // A run is its player's: the key it was recorded under (and its hashes bound to) is theirs.
+  // Bytes that are no recording at all are left to the replay to refuse.
+  std::string recordedBy;
+  if (recordingHeader(s.recording, recordedBy, s.fingerprint) && recordedBy != s.key)
+    return refuse(400, "the recording is another player's run");  // a 400 the client sets aside
   std::string text = signedText(s.key, name, s.claim, s.hash);
   if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                   key) != 0)

@@ -23,6 +23,9 @@ struct Submission {
   Claim claim;
   std::string recording;  ///< the recording's bytes
   std::string hash;       ///< SHA-256 of the recording, hex
+  /// Which run it is, whatever its bytes: SHA-256 of the recording's game version and seeds
+  /// (drawn fresh for every run), hex; "" when the bytes do not begin as a recording.
+  std::string fingerprint;
 };
 
 /// Why a body was refused: an HTTP status and a short reason for the player.
@@ -42,6 +45,10 @@ Parsed parseSubmission(const std::string& body);
 /// claim and the recording's hash, one a line.
 std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
                        const std::string& recordingHashHex);
+
+/// From a recorded run's first lines: the player's key ("none" for none) and the run's
+/// fingerprint (see Submission). False when the bytes do not begin as a recording this server reads.
+bool recordingHeader(const std::string& recording, std::string& player, std::string& fingerprint);
 
 /// SHA-256 of `bytes` as 64 lower-case hex digits.
 std::string sha256Hex(const std::string& bytes);

@@ -8,20 +8,38 @@
 namespace scores {
 namespace {
 
-// Starting progress the game can reach: upgrade levels 1 to 4 (seeded at 1 on the first launch),
-// a balance and distances that are never negative.
+// Every key the game keeps in its settings, with the values play can give it: upgrade levels
+// 1 to 4 (seeded at 1 on the first launch), a bounded balance, switches 0 or 1, counters in their
+// ranges. The keys a run resets as it is set up may hold anything a run leaves behind.
 struct Range {
   const char* key;
   long long lo, hi;
 };
+constexpr long long kAny = 2147483647;
 const Range kStartRanges[] = {
     {"cannon", 1, 4}, {"gun", 1, 4}, {"car", 1, 4}, {"rocket", 1, 4},
-    {"coins", 0, 2147483647}, {"distance", 0, kMaxDistance}, {"best_distance", 0, kMaxDistance},
-    {"total_distance", 0, 2147483647}, {"booster", 0, 2147483647},
+    {"coins", 0, kMaxStartCoins}, {"distance", 0, kMaxDistance}, {"best_distance", 0, kMaxDistance},
+    {"total_distance", 0, kAny}, {"booster", 0, kAny}, {"sound_on", 0, 1}, {"monster_no", 0, 7},
+    {"save_coins", 0, kAny}, {"fb_coins", 0, 1}, {"tw_coins", 0, 1}, {"director_paused", 0, 1},
+    {"total_cannons", 0, kAny}, {"total_rockets", 0, kAny}, {"monster_on_screen", 0, 1}, {"add_counter", 0, 5},
+    {"comic_show", 0, 1}, {"from_comic", -kAny, kAny}, {"double_damage", 0, 1}, {"double_damage_timer", 0, kAny},
+    {"triple_damage", 0, 1}, {"triple_damage_timer", 0, kAny}, {"coins_tag_add", 0, 4},
 };
 const char* const kLevels[] = {"cannon", "gun", "car", "rocket"};
 
 }  // namespace
+
+std::string startRefusal(const std::map<std::string, long long>& start) {
+  for (const auto& [key, value] : start) {
+    const Range* range = nullptr;
+    for (const Range& r : kStartRanges)
+      if (key == r.key) range = &r;
+    if (!range) return "the starting settings hold \"" + key.substr(0, 40) + "\", which the game does not keep";
+    if (value < range->lo || value > range->hi)
+      return "the starting " + key + " of " + std::to_string(value) + " cannot be reached in the game";
+  }
+  return "";
+}
 
 Verdict judge(const Outcome& o, const Claim& claim) {
   Verdict v;
@@ -31,12 +49,8 @@ Verdict judge(const Outcome& o, const Claim& claim) {
   };
   if (!o.version.empty() && o.version != o.replayedBy)
     return reject("the recording was made by game version " + o.version + ", this server replays " + o.replayedBy);
-  for (const Range& r : kStartRanges) {
-    auto it = o.start.find(r.key);
-    if (it != o.start.end() && (it->second < r.lo || it->second > r.hi))
-      return reject(std::string("the starting ") + r.key + " of " + std::to_string(it->second) +
-                    " cannot be reached in the game");
-  }
+  if (std::string why = startRefusal(o.start); !why.empty()) return reject(why);
+  if (!o.refused.empty()) return reject(o.refused);
   if (!o.ok) return reject("the recording does not replay: " + o.error);
   if (o.matchesRecording == false) return reject("the replay departs from the run as it was recorded");
   if (o.frames <= 0 || o.frames > kMaxFrames) return reject("the recording's length is out of range");
@@ -55,6 +69,9 @@ Verdict judge(const Outcome& o, const Claim& claim) {
     v.levels += std::string("\"") + level + "\":" + std::to_string(n);
   }
   v.levels += "}";
+  auto coins = o.start.find("coins");
+  v.startCoins = coins == o.start.end() ? 0 : coins->second;
+  v.continues = o.continues;
   return v;
 }
 
@@ -67,7 +84,19 @@ bool Worker::step() {
   } else if (job->recording.empty()) {
     verdict.reason = "the recording is missing";
   } else {
-    verdict = judge(replayer_.replay(job->recording), job->claim);
+    // The lease is renewed while the replay runs (at its first word of progress, then every third
+    // of the lease), so that no other verifier takes the run over.
+    auto renewed = std::chrono::steady_clock::now() - std::chrono::hours(1);
+    const auto every = std::chrono::milliseconds(lease_ * 1000 / 3);
+    const long long id = job->id;
+    verdict = judge(replayer_.replayWatched(job->recording,
+                                            [&] {
+                                              const auto now = std::chrono::steady_clock::now();
+                                              if (now - renewed < every) return;
+                                              renewed = now;
+                                              store_.renew(id, name_, lease_);
+                                            }),
+                    job->claim);
   }
   if (!store_.finish(job->id, name_, verdict))
     std::fprintf(stderr, "kobi-scores: %s: run %lld was taken over by another verifier\n", name_.c_str(), job->id);

@@ -3,6 +3,7 @@
 // queue mechanics can be tested on their own; the shipped verifier replays the real game.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,12 +22,19 @@ struct Outcome {
   long long distance = 0, score = 0, coinsEarned = 0, coinsSpent = 0, continues = 0, frames = 0;
   std::map<std::string, long long> start;  ///< the settings the run began from
   std::optional<bool> matchesRecording;    ///< the replay's state hashes equal the recorded ones
+  /// Why the recording was refused without (or while) replaying it: a bound, a key, a second run.
+  std::string refused;
 };
 
 class Replayer {
  public:
   virtual ~Replayer() = default;
   virtual Outcome replay(const std::string& recording) = 0;
+  /// The same, calling `progress` now and then while the replay runs (a verifier keeps its lease).
+  virtual Outcome replayWatched(const std::string& recording, const std::function<void()>& progress) {
+    (void)progress;
+    return replay(recording);
+  }
 };
 
 /// The game's own replayer, run in this process, with the game's pictures in `resources` (their
@@ -35,6 +43,16 @@ std::unique_ptr<Replayer> gameReplayer(const std::string& resources);
 
 constexpr long long kMaxFrames = 60LL * 60 * 60;  ///< an hour of play at most
 constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one run before it is refused
+/// Processor time one replay may take: the longest run the bounds allow replays in well under
+/// it (scripts/bench-scores.sh measures it), and past it a verifier is not held: the run is refused.
+constexpr double kReplayCpuSeconds = 2.0;
+/// A starting balance the game can give: every upgrade to the top (98,000 coins) and the largest
+/// coin pack (125,000) with room to spare; it pays for at most eight continues.
+constexpr long long kMaxStartCoins = 250'000;
+
+/// Why starting settings cannot be a player's (a key the game does not keep, a value out of what
+/// play reaches), or "" when they can.
+std::string startRefusal(const std::map<std::string, long long>& start);
 
 /// Judges a replay against the claim: verified, or rejected with the reason.
 Verdict judge(const Outcome& outcome, const Claim& claim);

@@ -3,6 +3,7 @@
 // it) replays to its recorded hashes, twice in one process, as the scores server uses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,7 @@ RunEvent with(uint32_t frame, RunEvent::Kind kind, int tag = 0, std::string text
 Recording sample() {
   Recording r;
   r.version = "1.0.0+abcdef012345";
+  r.player = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
   r.runSeed = 4294967295u;
   r.systemSeed = 7;
   r.width = 1024;
@@ -87,6 +89,7 @@ TEST(RecordingFile, KeepsEveryInputStepAndSettingExactly) {
   std::string error;
   ASSERT_TRUE(host::parseRecording(text, back, error)) << error << "\n" << text;
   EXPECT_EQ(back.version, r.version);
+  EXPECT_EQ(back.player, r.player);
   EXPECT_EQ(back.runSeed, r.runSeed);
   EXPECT_EQ(back.systemSeed, r.systemSeed);
   EXPECT_EQ(back.width, r.width);
@@ -136,7 +139,12 @@ TEST(RecordingFile, RefusesMalformedFilesWithAReason) {
   const std::vector<Case> cases = {
       {"empty", "", "empty"},
       {"another program's file", "#kobi-settings 1\ncoins=5\n", "not a recorded run"},
-      {"a later format", withLine("kobi-run", "kobi-run 2"), "format 2"},
+      {"a later format", withLine("kobi-run", "kobi-run 3"), "format 3"},
+      {"the format before the player's key", withLine("kobi-run", "kobi-run 1"),
+       "line 1: recording format 1 is not the one this build reads (2)"},
+      {"no player line", withLine("player", "screen 1024 768"), "\"player\""},
+      {"a player key cut short", withLine("player", "player 0123456789abcdef"), "64 lower-case hex"},
+      {"a player key in capitals", withLine("player", "player " + std::string(64, 'A')), "64 lower-case hex"},
       {"a version of odd bytes", withLine("version", "version 1.0\x07%00"), "version"},
       {"seeds out of range", withLine("seeds", "seeds 4294967296 1"), "seeds"},
       {"no screen size", withLine("screen", "screen 0 768"), "screen"},
@@ -169,6 +177,79 @@ TEST(RecordingFile, RefusesMalformedFilesWithAReason) {
     std::string error;
     EXPECT_FALSE(host::parseRecording(c.bytes, out, error)) << c.what;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// A header and `body` (lines after "play"), closed with counts that match when `inputs` and
+// `frames` are right: a file the limits alone decide.
+std::string fileWith(const std::string& body, size_t frames, size_t inputs) {
+  Recording r = sample();
+  r.steps.clear();
+  r.events.clear();
+  r.hashes.clear();
+  std::string head = host::writeRecording(r);
+  head = head.substr(0, head.find("\nplay\n") + 6);
+  return head + body + "end " + std::to_string(frames) + " " + std::to_string(inputs) + " 0\n";
+}
+
+size_t lineOfPlay() {
+  const std::string head = fileWith("", 0, 0);
+  return size_t(std::count(head.begin(), head.begin() + long(head.find("play\n")), '\n')) + 1;
+}
+
+std::string times(size_t n, const std::string& line) {
+  std::string out;
+  out.reserve(n * line.size());
+  for (size_t i = 0; i < n; ++i) out += line;
+  return out;
+}
+
+TEST(RecordingLimits, InputsPastWhatHandsMakeAreRefusedAtTheLineThatCrossesThem) {
+  const size_t play = lineOfPlay();
+  struct Case {
+    const char* what;
+    std::string body;
+    size_t frames, inputs;
+    size_t line;          // the line refused, counted from "play" (0: the file is whole)
+    const char* reason;
+  };
+  const std::string step = "s 0.0166666675\n";
+  // Two taps every frame: 120 a second, past the steady rate once the burst is spent.
+  std::string drumming = step;
+  for (int f = 0; f < 600; ++f) drumming += "t b 5 4\nt e 5 4\nt b 6 4\nt e 6 4\nf 1\n";
+  // One tap a frame (60 a second) for ten minutes: a fast player, kept.
+  std::string fast = step;
+  for (int f = 0; f < 36000; ++f) fast += "t b 5 4\nt e 5 4\nf 1\n";
+  std::string switching = step;
+  for (int f = 0; f < 100; ++f) switching += "bg\nfg\nf 1\n";
+  const Case cases[] = {
+      {"the quadratic file: 262,056 taps before one frame", step + "f 1\n" + times(262056, "t b 5 4\n") + "f 1\n",
+       2, 262056, 2 + 33, "more than 32 touches and presses before one frame (frame 1)"},
+      {"33 presses before one frame", step + times(33, "p 6 cross_red.png back\n") + "f 1\n", 1, 33, 1 + 33,
+       "more than 32 touches and presses"},
+      {"1,025 moves before one frame", step + "t b 5 4\n" + times(1024, "t d 1 0\n") + "f 1\n", 1, 1025,
+       1 + 1025, "more than 1024 inputs before one frame"},
+      {"two taps every frame", drumming, 600, 2400, 0, "faster than a player's fingers"},
+      {"17 bridge replies before one frame", step + times(17, "r {}\n") + "f 1\n", 1, 17, 1 + 17,
+       "more bridge replies"},
+      {"background and back every frame", switching, 100, 200, 0, "background or out of focus"},
+      {"a tap every frame for ten minutes", fast, 36000, 72000, 0, ""},
+      {"32 taps and 1,000 moves before one frame",
+       step + times(32, "t b 5 4\n") + times(990, "t d 1 0\n") + "f 1\n", 1, 1022, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Recording out;
+    std::string error;
+    const bool ok = host::parseRecording(fileWith(c.body, c.frames, c.inputs), out, error);
+    if (*c.reason == '\0') {
+      EXPECT_TRUE(ok) << c.what << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    if (c.line) {
+      EXPECT_EQ(error.find("line " + std::to_string(play + c.line) + ": "), 0u) << c.what << ": " << error;
+    }
   }
 }
 
@@ -250,11 +331,44 @@ TEST(ReplayLibrary, ARunPlayedInProcessReplaysToItsHashesTwiceInOneProcess) {
   EXPECT_EQ(first.hashes.size(), 11u);
   EXPECT_GT(first.distance, 0);
 
+  // A replay past its processor-time budget stops there.
+  host::ReplayOptions tight{KOBI_TEST_RESOURCES};
+  tight.cpuSeconds = 1e-9;
+  const host::ReplayOutcome stopped = host::replay(run, tight);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_TRUE(stopped.overBudget);
+  EXPECT_NE(stopped.error.find("s of processor time"), std::string::npos) << stopped.error;
+  EXPECT_LT(stopped.frames, run.steps.size());
+
   run.version = "0.0.1+000000000000";
   const host::ReplayOutcome old = host::replay(run, {KOBI_TEST_RESOURCES});
   EXPECT_FALSE(old.ok);
   EXPECT_NE(old.error.find("recorded by game version 0.0.1+000000000000"), std::string::npos) << old.error;
   EXPECT_EQ(host::outcomeJson(old).find("\"ok\":false,\"error\":"), 1u);
+}
+
+TEST(ReplayLibrary, TheRecorderStopsRecordingARunPastWhatHandsMake) {
+  TempFolder folder("kobi-replay-limits");
+  NoPlatform platform;
+  host::MeasuringGraphics graphics(KOBI_TEST_RESOURCES);
+  engine::RecordingAudio audio;
+  host::Options o;
+  o.headless = true;
+  o.settings = folder.path() + "/settings.txt";
+  o.start = "GameScene";
+  o.seed = 21;
+  host::GameHost game(o, platform);
+  ASSERT_TRUE(game.launch(graphics, audio, &audio, engine::Size(1024, 768)));
+  host::Session& s = game.session();
+  for (int i = 0; i < 72; ++i) s.frame();
+  for (int i = 0; i < host::InputLimits::kContactsPerFrame; ++i) {
+    s.touches.began({600, 300});
+    s.touches.ended({600, 300});
+  }
+  EXPECT_TRUE(game.recorder().recording());  // as many as fingers make
+  s.frame();
+  for (int i = 0; i <= host::InputLimits::kContactsPerFrame; ++i) s.touches.began({600, 300}, i);
+  EXPECT_FALSE(game.recorder().recording());  // one more before a frame: no longer recorded
 }
 
 }  // namespace

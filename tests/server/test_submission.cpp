@@ -93,3 +93,43 @@ TEST(Base64, RoundTripsAndRefusesGarbage) {
   EXPECT_FALSE(fromBase64("YWJj!"));
   EXPECT_FALSE(fromBase64("YWJ"));  // padding missing
 }
+
+// A recording's first lines say whose run it is and which run: the submitter must be its player,
+// and the fingerprint follows the version and the seeds only.
+TEST_F(Keys, ARecordingIsItsPlayersAndKnownByItsVersionAndSeeds) {
+  auto run = [](const std::string& player, const std::string& seeds, const std::string& rest) {
+    return "kobi-run 2\nversion 1.0.0+abc\nplayer " + player + "\nseeds " + seeds + "\nscreen 1024 768\n" + rest;
+  };
+  const std::string mine = run(alice.publicHex, "5 6", "fade 0 0 0 0\n");
+  Parsed ok = parseSubmission(submissionBody(alice, "Alice", {300, 300}, mine));
+  ASSERT_TRUE(ok.submission) << ok.refusal.reason;
+  EXPECT_EQ(ok.submission->fingerprint.size(), 64u);
+  struct Case {
+    const char* what;
+    const KeyPair& by;
+    std::string recording;
+    int status;          // 0: taken
+    bool sameRun;
+  } cases[] = {
+      {"Alice's run sent by Bob", bob, mine, 400, false},
+      {"a run of no one's sent by Bob", bob, run("none", "5 6", ""), 400, false},
+      {"Alice's run with another fade", alice, run(alice.publicHex, "5 6", "fade 0 9 9 9\n"), 0, true},
+      {"Alice's run under Bob's key, sent by Bob", bob, run(bob.publicHex, "5 6", "fade 0 0 0 0\n"), 0, true},
+      {"another run of Alice's", alice, run(alice.publicHex, "5 7", "fade 0 0 0 0\n"), 0, false},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parseSubmission(submissionBody(c.by, "Someone", {300, 300}, c.recording));
+    if (c.status) {
+      EXPECT_FALSE(p.submission) << c.what;
+      EXPECT_EQ(p.refusal.status, c.status) << c.what;
+      EXPECT_EQ(p.refusal.reason, "the recording is another player's run") << c.what;
+      continue;
+    }
+    ASSERT_TRUE(p.submission) << c.what << ": " << p.refusal.reason;
+    EXPECT_EQ(p.submission->fingerprint == ok.submission->fingerprint, c.sameRun) << c.what;
+  }
+  // Bytes that are no recording at all are left to the replay, with no fingerprint.
+  Parsed other = parseSubmission(submissionBody(alice, "Alice", {300, 300}, recording));
+  ASSERT_TRUE(other.submission);
+  EXPECT_EQ(other.submission->fingerprint, "");
+}
