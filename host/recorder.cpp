@@ -125,7 +125,7 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   ++started_;
   clock_ = SecondClock();
   limits_ = InputLimits();
-  started_ = elapsed_ = 0;
+  frameStart_ = elapsed_ = 0;
   frameCounted_ = false;
   if (inFrame_) {
     // Set up by the game during a frame: the rest of that frame is the run's first.
@@ -145,7 +145,7 @@ void Recorder::add(RunEvent e) {
   e.frame = uint32_t(duringFrame ? frames - 1 : frames);
   // The same limits the server reads recordings with: a run past them would not be believed.
   std::string why;
-  if (!limits_.admit(e, duringFrame ? started_ : elapsed_, why)) return abandon(why);
+  if (!limits_.admit(e, duringFrame ? frameStart_ : elapsed_, why)) return abandon(why);
   run_->events.push_back(std::move(e));
 }
 
@@ -156,7 +156,7 @@ void Recorder::beforeFrame(float step) {
   if (!run_) return;
   if (run_->steps.size() >= Recording::kMaxFrames) return abandon("longer than a recording may be");
   run_->steps.push_back(step);
-  started_ = elapsed_;
+  frameStart_ = elapsed_;
   elapsed_ += double(step);
   frameCounted_ = true;
 }

@@ -79,7 +79,7 @@ class Recorder {
   unsigned long seeded_ = 0;   // runs seeded before the one being recorded
   SecondClock clock_;
   InputLimits limits_;
-  double started_ = 0, elapsed_ = 0;  // game time of the run at the last frame's start, and now
+  double frameStart_ = 0, elapsed_ = 0;  // game time of the run at the last frame's start, and now
   std::string player_;
   unsigned written_ = 0;
   unsigned long started_ = 0, ended_ = 0;

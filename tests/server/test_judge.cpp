@@ -126,6 +126,13 @@ TEST_P(VerifierLease, ADatabaseMadeBeforeTheColumnsGainsThem) {
             "levels TEXT NOT NULL DEFAULT '{}', submitted_at BIGINT NOT NULL, worker TEXT NOT NULL DEFAULT '', "
             "lease_until BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0, "
             "finished_at BIGINT NOT NULL DEFAULT 0)");
+    db->run("CREATE TABLE entries (board TEXT NOT NULL, period BIGINT NOT NULL, player TEXT NOT NULL "
+            "REFERENCES players(key), run BIGINT NOT NULL REFERENCES runs(id), distance BIGINT NOT NULL, "
+            "at BIGINT NOT NULL, PRIMARY KEY (board, period, player))");
+    db->run("CREATE TABLE buckets (board TEXT NOT NULL, period BIGINT NOT NULL, bucket BIGINT NOT NULL, "
+            "n BIGINT NOT NULL, PRIMARY KEY (board, period, bucket))");
+    db->run("CREATE TABLE spans (board TEXT NOT NULL, period BIGINT NOT NULL, span BIGINT NOT NULL, "
+            "n BIGINT NOT NULL, PRIMARY KEY (board, period, span))");
   }
   auto store = open();
   const KeyPair keys = makeKeyPair();

@@ -44,8 +44,9 @@ host::Recording honest() {
   return r;
 }
 
-std::string withInputs(std::vector<RunEvent> more) {
+std::string withInputs(std::vector<RunEvent> more, const std::string& player = "") {
   host::Recording r = honest();
+  r.player = player;
   r.events.insert(r.events.end(), more.begin(), more.end());
   return host::writeRecording(r);
 }
@@ -82,7 +83,8 @@ TEST(Padding, WhatTheGameWritesPassesAndWhatChangesNothingIsRefused) {
        }(), nullptr},  // not a recording: the parser refuses it, and the verifier says so
       {"a background while in the background", withInputs({input(100, K::Background), input(100, K::Background)}),
        "goes to the background while already there, at frame 100"},
-      {"two megabytes of background lines", bgPadding, "goes to the background while already there"},
+      // Past the inputs' limits: the parser refuses it at the line that crosses them (below).
+      {"two megabytes of background lines", bgPadding, nullptr},
       {"a foreground while in the foreground", withInputs({input(100, K::Foreground)}),
        "goes to the foreground while already there"},
       {"focus lost once too often in a row",
@@ -90,6 +92,10 @@ TEST(Padding, WhatTheGameWritesPassesAndWhatChangesNothingIsRefused) {
       {"focus lost as often as a window tells it", withInputs(std::vector<RunEvent>(kMaxAwayInARow, input(100, K::Away))),
        nullptr},
   };
+  host::Recording parsed;
+  std::string error;
+  EXPECT_FALSE(host::parseRecording(bgPadding, parsed, error));
+  EXPECT_NE(error.find("line"), std::string::npos) << error;
   for (const auto& c : cases) {
     const std::string reason = paddingIn(c.recording);
     if (!c.refusal)
@@ -105,7 +111,7 @@ TEST_P(PaddingStoreTest, APaddedRunIsRejectedAtOnceAndItsBytesAreNotKept) {
   auto store = open();
   KeyPair keys = makeKeyPair();
   const std::string padded =
-      withInputs({input(100, RunEvent::Kind::Background), input(101, RunEvent::Kind::Background)});
+      withInputs({input(100, RunEvent::Kind::Background), input(101, RunEvent::Kind::Background)}, keys.publicHex);
   auto done = store->submit(submission(keys, "Pad", 100, padded));
   ASSERT_FALSE(done.duplicate);
   auto status = store->status(done.id);
@@ -116,7 +122,7 @@ TEST_P(PaddingStoreTest, APaddedRunIsRejectedAtOnceAndItsBytesAreNotKept) {
   EXPECT_TRUE(store->submit(submission(keys, "Pad", 100, padded)).duplicate);
   EXPECT_EQ(scores::openDatabase(where())->run("SELECT COUNT(*) FROM recordings").at(0, 0), "0");
 
-  auto honestRun = store->submit(submission(keys, "Pad", 100, host::writeRecording(honest())));
+  auto honestRun = store->submit(submission(keys, "Pad", 100, withInputs({}, keys.publicHex)));
   EXPECT_EQ(store->status(honestRun.id)->status, "pending");
 }
 
