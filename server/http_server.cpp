@@ -88,7 +88,11 @@ struct Connection {
   bool headers = false;  // the current request's headers are in
   bool answering = false;  // the handler has it: no deadline until the answer is sent
   bool kept = false;       // an earlier request was answered: the next may first idle a while
+  bool linger = false;     // its body was refused unread: drain it a while after the answer
 };
+
+constexpr size_t kMostLingering = 256;
+constexpr double kLingerSeconds = 5;
 
 // One request being received.
 struct Pending {
@@ -108,6 +112,10 @@ struct HttpServer::Impl {
   std::unordered_map<std::string, unsigned> perAddress;
   std::condition_variable wake;
   bool stopped = false;
+  // Sockets closed after a refused body, kept open (a duplicate descriptor) to read and drop
+  // what the client still sends: closing on unread data would reset the connection and lose
+  // the answer before the client reads it.
+  std::vector<std::pair<int, double>> lingering;
 
   static MHD_Result accept(void* cls, const sockaddr* addr, socklen_t) {
     auto* self = static_cast<Impl*>(cls);
@@ -134,6 +142,14 @@ struct HttpServer::Impl {
     if (it == self->open.end()) return;
     auto count = self->perAddress.find(it->second.peer);
     if (count != self->perAddress.end() && --count->second == 0) self->perAddress.erase(count);
+    if (it->second.linger && it->second.fd >= 0 && self->lingering.size() < kMostLingering) {
+      int copy = fcntl(it->second.fd, F_DUPFD_CLOEXEC, 0);
+      if (copy >= 0) {
+        shutdown(copy, SHUT_WR);
+        fcntl(copy, F_SETFL, fcntl(copy, F_GETFL) | O_NONBLOCK);
+        self->lingering.emplace_back(copy, seconds() + kLingerSeconds);
+      }
+    }
     self->open.erase(it);  // the socket is closed only after this returns, so the reaper never shuts a reused one
   }
 
@@ -211,6 +227,10 @@ struct HttpServer::Impl {
 
   MHD_Result answer(MHD_Connection* c, Pending* p) {
     mark(c, true);
+    if (p->tooLarge) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (auto it = open.find(c); it != open.end()) it->second.linger = true;
+    }
     HttpResponse res;
     if (p->tooLarge) {
       res.status = 413;
@@ -253,8 +273,23 @@ struct HttpServer::Impl {
   void reap() {
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopped) {
-      wake.wait_for(lock, std::chrono::milliseconds(500));
+      wake.wait_for(lock, std::chrono::milliseconds(lingering.empty() ? 500 : 20));
       double now = seconds();
+      for (size_t i = 0; i < lingering.size();) {
+        char sink[16384];
+        ssize_t n = 0;
+        for (int reads = 0; reads < 64 && (n = read(lingering[i].first, sink, sizeof sink)) > 0; ++reads) {
+        }
+        // Still sending after 64 reads (n > 0): more on the next pass.
+        bool done = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || now > lingering[i].second;
+        if (!done) {
+          ++i;
+          continue;
+        }
+        close(lingering[i].first);
+        lingering[i] = lingering.back();
+        lingering.pop_back();
+      }
       for (auto& [c, k] : open) {
         if (k.answering || k.fd < 0) continue;
         double allowed = k.headers ? limits.requestSeconds
@@ -344,6 +379,8 @@ void HttpServer::serve() {
     }
   }
   m.reap();  // until stop()
+  for (auto& [fd, until] : m.lingering) close(fd);
+  m.lingering.clear();
   MHD_stop_daemon(m.daemon);  // waits for its threads; closes the listening socket
   m.daemon = nullptr;
   m.listenFd = -1;

@@ -235,6 +235,7 @@ class Verifiers {
 };
 
 int serve(const Args& a, const std::string& where) {
+  signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error on its socket, not the end of the server
   scores::Store store(where, 8);
   scores::ApiOptions options;
   options.site = a.site;

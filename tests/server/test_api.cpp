@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <jansson.h>
 
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -25,6 +26,9 @@ struct Answer {
 class ApiTest : public Backend {
  protected:
   void SetUp() override {
+    // The server answers an oversized body before it is sent and closes: the client's write
+    // then fails, which is no reason to end the test program.
+    signal(SIGPIPE, SIG_IGN);
     Backend::SetUp();
     if (IsSkipped()) return;
     store = open(4);
