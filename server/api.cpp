@@ -210,10 +210,9 @@ void Api::Impl::conf(const HttpRequest& req, HttpResponse& res) {
   std::string url = options.publicUrl;
   if (url.empty()) {
     const std::string host = req.header("host"), p = ":" + std::to_string(port);
-    for (const std::string& mine : {address + p, "127.0.0.1" + p, "localhost" + p, "[::1]" + p})
-      if (host == mine && address != "0.0.0.0" && address != "::") url = "http://" + host + "/";
-    if (url.empty() && (host == "127.0.0.1" + p || host == "localhost" + p || host == "[::1]" + p))
-      url = "http://" + host + "/";
+    const bool wildcard = address.empty() || address == "0.0.0.0" || address == "::";
+    for (const std::string& mine : {"127.0.0.1" + p, "localhost" + p, "[::1]" + p, wildcard ? "" : address + p})
+      if (!mine.empty() && host == mine) url = "http://" + host + "/";
   }
   if (url.empty()) return error(res, 404, "not found");
   if (url.back() != '/') url += '/';
