@@ -88,12 +88,16 @@ std::string request(const std::string& path, bool keep) {
 }
 
 // 127.1.x.y: the idle and slow connections' addresses, 25 to each.
-std::string crowdAddress(int i) { return "127.1." + std::to_string(i / 25 / 250) + "." + std::to_string(1 + i / 25 % 250); }
+std::string crowdAddress(int i) {
+  return "127.1." + std::to_string(i / 25 / 250) + "." + std::to_string(1 + i / 25 % 250);
+}
 
 int idle(int argc, char** argv) {
   const int port = bench::intOption(argc, argv, "--port", 8090);
-  const int idleCount = bench::intOption(argc, argv, "--idle", 1500), slowCount = bench::intOption(argc, argv, "--slow", 50);
-  const int requests = bench::intOption(argc, argv, "--requests", 1000), rate = bench::intOption(argc, argv, "--rate", 100);
+  const int idleCount = bench::intOption(argc, argv, "--idle", 1500),
+            slowCount = bench::intOption(argc, argv, "--slow", 50);
+  const int requests = bench::intOption(argc, argv, "--requests", 1000),
+            rate = bench::intOption(argc, argv, "--rate", 100);
   const std::string path = bench::option(argc, argv, "--path", "/v1/boards/all?limit=20");
   const int total = idleCount + slowCount;
   std::vector<int> fds(static_cast<size_t>(total), -1);
@@ -101,7 +105,8 @@ int idle(int argc, char** argv) {
   std::atomic<long long> reopened{0};
   auto open = [&](int i) {
     fds[size_t(i)] = connectFrom(crowdAddress(i), port);
-    if (i >= idleCount && fds[size_t(i)] >= 0) sendAll(fds[size_t(i)], "GET " + path + " HTTP/1.1\r\nHost: x\r\n");
+    if (i >= idleCount && fds[size_t(i)] >= 0)
+      sendAll(fds[size_t(i)], "GET " + path + " HTTP/1.1\r\nHost: x\r\n");
   };
   for (int i = 0; i < total; ++i) open(i);
   int opened = int(std::count_if(fds.begin(), fds.end(), [](int fd) { return fd >= 0; }));
@@ -142,16 +147,18 @@ int idle(int argc, char** argv) {
   crowd.join();
   for (int fd : fds)
     if (fd >= 0) close(fd);
-  std::printf("Board reads on new connections with %d idle and %d slow connections open (%d opened, %lld opened "
-              "again after the server closed them): %d at %d/s, p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
-              idleCount, slowCount, opened, reopened.load(), requests, rate, quantile(ms, 0.5), quantile(ms, 0.99),
-              quantile(ms, 1), failed);
+  std::printf(
+      "Board reads on new connections with %d idle and %d slow connections open (%d opened, %lld opened "
+      "again after the server closed them): %d at %d/s, p50 %.2f ms, p99 %.2f ms, worst %.2f ms, %d failed\n",
+      idleCount, slowCount, opened, reopened.load(), requests, rate, quantile(ms, 0.5), quantile(ms, 0.99),
+      quantile(ms, 1), failed);
   return 0;
 }
 
 int keepalive(int argc, char** argv) {
   const int port = bench::intOption(argc, argv, "--port", 8090);
-  const int clients = bench::intOption(argc, argv, "--clients", 64), rate = bench::intOption(argc, argv, "--rate", 4000);
+  const int clients = bench::intOption(argc, argv, "--clients", 64),
+            rate = bench::intOption(argc, argv, "--rate", 4000);
   const int seconds = bench::intOption(argc, argv, "--seconds", 5);
   const std::string path = bench::option(argc, argv, "--path", "/v1/boards/all?limit=20");
   const std::string label = bench::option(argc, argv, "--label", path);
@@ -189,10 +196,11 @@ int keepalive(int argc, char** argv) {
   const double took = bench::now() - start;
   std::vector<double> all;
   for (auto& v : ms) all.insert(all.end(), v.begin(), v.end());
-  std::printf("%s, %d kept-alive clients: %lld reads at %d/s (%.0f/s achieved), p50 %.2f ms, p99 %.2f ms, worst "
-              "%.2f ms, %d failed, %d connections made again\n",
-              label.c_str(), clients, requests, rate, double(requests) / took, quantile(all, 0.5), quantile(all, 0.99),
-              quantile(all, 1), failed.load(), reconnects.load());
+  std::printf(
+      "%s, %d kept-alive clients: %lld reads at %d/s (%.0f/s achieved), p50 %.2f ms, p99 %.2f ms, worst "
+      "%.2f ms, %d failed, %d connections made again\n",
+      label.c_str(), clients, requests, rate, double(requests) / took, quantile(all, 0.5),
+      quantile(all, 0.99), quantile(all, 1), failed.load(), reconnects.load());
   // The figure the script compares: p99 in ms on its own line.
   std::printf("p99_ms=%.3f\n", quantile(all, 0.99));
   return 0;

@@ -40,8 +40,10 @@ std::string addressText(const sockaddr* sa) {
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, buf, sizeof buf);
   } else if (sa->sa_family == AF_INET6) {
     const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr;
-    if (IN6_IS_ADDR_V4MAPPED(&a)) inet_ntop(AF_INET, a.s6_addr + 12, buf, sizeof buf);
-    else inet_ntop(AF_INET6, &a, buf, sizeof buf);
+    if (IN6_IS_ADDR_V4MAPPED(&a))
+      inet_ntop(AF_INET, a.s6_addr + 12, buf, sizeof buf);
+    else
+      inet_ntop(AF_INET6, &a, buf, sizeof buf);
   }
   return buf;
 }
@@ -51,7 +53,8 @@ std::string addressBytes(const std::string& text) {
   unsigned char b[16];
   if (inet_pton(AF_INET, text.c_str(), b) == 1) return std::string(reinterpret_cast<char*>(b), 4);
   if (inet_pton(AF_INET6, text.c_str(), b) == 1) {
-    if (IN6_IS_ADDR_V4MAPPED(reinterpret_cast<in6_addr*>(b))) return std::string(reinterpret_cast<char*>(b) + 12, 4);
+    if (IN6_IS_ADDR_V4MAPPED(reinterpret_cast<in6_addr*>(b)))
+      return std::string(reinterpret_cast<char*>(b) + 12, 4);
     return std::string(reinterpret_cast<char*>(b), 16);
   }
   return "";
@@ -66,7 +69,8 @@ bool isTrusted(const std::string& address, const std::vector<std::string>& trust
     std::string net = addressBytes(t.substr(0, slash));
     if (net.size() != a.size()) continue;
     size_t bits = net.size() * 8;
-    if (slash != std::string::npos) bits = std::min<size_t>(bits, std::strtoul(t.c_str() + slash + 1, nullptr, 10));
+    if (slash != std::string::npos)
+      bits = std::min<size_t>(bits, std::strtoul(t.c_str() + slash + 1, nullptr, 10));
     size_t whole = bits / 8;
     if (a.compare(0, whole, net, 0, whole) != 0) continue;
     unsigned rest = bits % 8;
@@ -84,8 +88,8 @@ std::string trim(const std::string& s) {
 struct Connection {
   int fd = -1;
   std::string peer;
-  double since = 0;     // the current request's wait began (connection opened, or last answer sent)
-  bool headers = false;  // the current request's headers are in
+  double since = 0;        // the current request's wait began (connection opened, or last answer sent)
+  bool headers = false;    // the current request's headers are in
   bool answering = false;  // the handler has it: no deadline until the answer is sent
   bool kept = false;       // an earlier request was answered: the next may first idle a while
   bool linger = false;     // its body was refused unread: drain it a while after the answer
@@ -123,7 +127,8 @@ struct HttpServer::Impl {
     if (isTrusted(peer, self->limits.trustedProxies)) return MHD_YES;
     std::lock_guard<std::mutex> lock(self->mutex);
     auto it = self->perAddress.find(peer);
-    return it != self->perAddress.end() && it->second >= self->limits.connectionsPerAddress ? MHD_NO : MHD_YES;
+    return it != self->perAddress.end() && it->second >= self->limits.connectionsPerAddress ? MHD_NO
+                                                                                            : MHD_YES;
   }
 
   static void notify(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code) {
@@ -132,7 +137,8 @@ struct HttpServer::Impl {
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       Connection k;
       if (auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) k.fd = info->connect_fd;
-      if (auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS)) k.peer = addressText(info->client_addr);
+      if (auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+        k.peer = addressText(info->client_addr);
       k.since = seconds();
       ++self->perAddress[k.peer];
       self->open[c] = k;
@@ -150,7 +156,8 @@ struct HttpServer::Impl {
         self->lingering.emplace_back(copy, seconds() + kLingerSeconds);
       }
     }
-    self->open.erase(it);  // the socket is closed only after this returns, so the reaper never shuts a reused one
+    self->open.erase(
+        it);  // the socket is closed only after this returns, so the reaper never shuts a reused one
   }
 
   static void completed(void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode) {
@@ -170,9 +177,11 @@ struct HttpServer::Impl {
     if (!key) return MHD_YES;
     if (kind == MHD_HEADER_KIND) {
       std::string name = key;
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char ch) { return std::tolower(ch); });
       std::string& slot = r->headers[name];
-      slot = slot.empty() ? (value ? value : "") : slot + ", " + (value ? value : "");  // repeated headers join
+      slot =
+          slot.empty() ? (value ? value : "") : slot + ", " + (value ? value : "");  // repeated headers join
     } else {
       r->query.emplace(key, value ? value : "");
     }
@@ -206,7 +215,8 @@ struct HttpServer::Impl {
       self->mark(c, false);
       // A declared body over the bound is refused before any of it is read.
       const std::string length = r.header("content-length");
-      if (!length.empty() && (length.size() > 18 || std::strtoull(length.c_str(), nullptr, 10) > self->limits.bodyBytes)) {
+      if (!length.empty() &&
+          (length.size() > 18 || std::strtoull(length.c_str(), nullptr, 10) > self->limits.bodyBytes)) {
         p->tooLarge = true;
         return self->answer(c, p);
       }
@@ -239,7 +249,8 @@ struct HttpServer::Impl {
       try {
         handler(p->request, res);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "kobi-scores: %s %s: %s\n", p->request.method.c_str(), p->request.path.c_str(), e.what());
+        std::fprintf(stderr, "kobi-scores: %s %s: %s\n", p->request.method.c_str(), p->request.path.c_str(),
+                     e.what());
         res = HttpResponse{};
         res.status = 503;
         res.body = "{\"error\":\"the scores service is unavailable, try again later\"}";
@@ -249,8 +260,10 @@ struct HttpServer::Impl {
     if (!res.file.empty()) {
       int fd = ::open(res.file.c_str(), O_RDONLY | O_CLOEXEC);
       struct stat st;
-      if (fd >= 0 && fstat(fd, &st) == 0) out = MHD_create_response_from_fd64(uint64_t(st.st_size), fd);
-      else if (fd >= 0) close(fd);
+      if (fd >= 0 && fstat(fd, &st) == 0)
+        out = MHD_create_response_from_fd64(uint64_t(st.st_size), fd);
+      else if (fd >= 0)
+        close(fd);
       if (!out) {
         res.status = 404;
         res.contentType = "application/json";
@@ -336,7 +349,8 @@ int HttpServer::bind(const std::string& address, int port) {
   const std::string service = std::to_string(port);
   int err = getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found);
   if (err != 0) {
-    std::fprintf(stderr, "kobi-scores: cannot listen on %s:%d: %s\n", address.c_str(), port, gai_strerror(err));
+    std::fprintf(stderr, "kobi-scores: cannot listen on %s:%d: %s\n", address.c_str(), port,
+                 gai_strerror(err));
     return -1;
   }
   int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
@@ -344,13 +358,15 @@ int HttpServer::bind(const std::string& address, int port) {
   // SO_REUSEADDR only lets a restart bind past connections in TIME_WAIT; it never shares a port
   // that is being listened on (SO_REUSEPORT would, and split the players between two servers).
   if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  bool ok = fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, impl_->limits.backlog) == 0;
+  bool ok =
+      fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, impl_->limits.backlog) == 0;
   freeaddrinfo(found);
   if (!ok) {
     int why = errno;
     if (fd >= 0) close(fd);
-    std::fprintf(stderr, "kobi-scores: cannot listen on %s:%d: %s\n", address.c_str(), port,
-                 why == EADDRINUSE ? "the port is in use (another server listens there)" : std::strerror(why));
+    std::fprintf(
+        stderr, "kobi-scores: cannot listen on %s:%d: %s\n", address.c_str(), port,
+        why == EADDRINUSE ? "the port is in use (another server listens there)" : std::strerror(why));
     return -1;
   }
   sockaddr_storage bound{};
@@ -371,8 +387,8 @@ void HttpServer::serve() {
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC, 0, Impl::accept, &m, Impl::access, &m,
         MHD_OPTION_LISTEN_SOCKET, m.listenFd, MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, l.threads),
         MHD_OPTION_CONNECTION_TIMEOUT, l.idleSeconds, MHD_OPTION_CONNECTION_LIMIT, l.connections,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.headerBytes + 4096, MHD_OPTION_NOTIFY_CONNECTION, Impl::notify, &m,
-        MHD_OPTION_NOTIFY_COMPLETED, Impl::completed, &m, MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, l.headerBytes + 4096, MHD_OPTION_NOTIFY_CONNECTION, Impl::notify,
+        &m, MHD_OPTION_NOTIFY_COMPLETED, Impl::completed, &m, MHD_OPTION_END);
     if (!m.daemon) {
       std::fprintf(stderr, "kobi-scores: the HTTP server did not start\n");
       return;

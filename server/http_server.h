@@ -12,10 +12,10 @@
 namespace scores {
 
 struct HttpLimits {
-  unsigned threads = 8;                 ///< epoll threads; a handler blocks only its own thread's connections
-  unsigned idleSeconds = 30;            ///< a connection with nothing sent or received for this long is closed
-  unsigned headerSeconds = 10;          ///< a request's headers must arrive within this, from its first byte's wait
-  unsigned requestSeconds = 60;         ///< ... and its body within this
+  unsigned threads = 8;          ///< epoll threads; a handler blocks only its own thread's connections
+  unsigned idleSeconds = 30;     ///< a connection with nothing sent or received for this long is closed
+  unsigned headerSeconds = 10;   ///< a request's headers must arrive within this, from its first byte's wait
+  unsigned requestSeconds = 60;  ///< ... and its body within this
   size_t headerBytes = 16 * 1024;       ///< a request's header block at most (larger: 431 and closed)
   size_t bodyBytes = 1 << 20;           ///< a request body at most (larger: 413 at once, from Content-Length)
   unsigned connections = 4096;          ///< open at once in all
@@ -25,7 +25,7 @@ struct HttpLimits {
 };
 
 struct HttpRequest {
-  std::string method, path;  ///< path decoded, without the query
+  std::string method, path;                           ///< path decoded, without the query
   std::map<std::string, std::string> query, headers;  ///< header names lower-case
   std::string body;
   std::string peer;    ///< the socket's address

@@ -58,8 +58,8 @@ std::optional<std::string> RunIds::loadKey(const std::string& file, std::string&
   std::string key(kKeyBytes, '\0');
   size_t used = 0;
   if (text.size() != kKeyBytes * 2 ||
-      sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes, text.data(), text.size(), nullptr, &used,
-                     nullptr) != 0 ||
+      sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes, text.data(), text.size(),
+                     nullptr, &used, nullptr) != 0 ||
       used != kKeyBytes) {
     error = "the run id key " + file + " is not 32 hex digits";
     return std::nullopt;

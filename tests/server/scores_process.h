@@ -59,7 +59,8 @@ inline std::string receive(int fd, double seconds, bool* closed = nullptr) {
     if (head != std::string::npos) {
       size_t at = got.find("Content-Length: ");
       if (at == std::string::npos) at = got.find("content-length: ");
-      if (at != std::string::npos && at < head && got.size() >= head + 4 + std::stoul(got.substr(at + 16))) break;
+      if (at != std::string::npos && at < head && got.size() >= head + 4 + std::stoul(got.substr(at + 16)))
+        break;
     }
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
@@ -105,7 +106,8 @@ class ScoresProcess {
       size_t at = log_.find("listening on http://");
       if (at != std::string::npos) {
         size_t colon = log_.find(':', at + 20);
-        if (colon != std::string::npos && log_.find('/', colon) != std::string::npos) port_ = std::atoi(log_.c_str() + colon + 1);
+        if (colon != std::string::npos && log_.find('/', colon) != std::string::npos)
+          port_ = std::atoi(log_.c_str() + colon + 1);
       }
       if (ended_) break;
     }

@@ -52,7 +52,8 @@ TEST(Backoff, AVerifierOnABrokenDatabaseKeepsTryingQuietly) {
   int status = ScoresProcess::runToEnd({KOBI_SCORES_BINARY, "verify", "--database", broken}, said, 3);
   EXPECT_EQ(status, -1) << "it ended by itself: " << said;
   size_t lines = 0;
-  for (size_t at = said.find("not a database"); at != std::string::npos; at = said.find("not a database", at + 1))
+  for (size_t at = said.find("not a database"); at != std::string::npos;
+       at = said.find("not a database", at + 1))
     ++lines;
   EXPECT_EQ(lines, 1u) << said;
 }

@@ -41,7 +41,8 @@ void closeAll(std::vector<int>& fds) {
 TEST_F(Front, ABoardIsReadWhileIdleAndHalfSentRequestsHoldConnections) {
   auto server = start({"--connections-per-address", "1000"});
   std::vector<int> idle = openMany(server->port(), 300, "");
-  std::vector<int> slow = openMany(server->port(), 50, "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\nX-a: b\r\n");
+  std::vector<int> slow =
+      openMany(server->port(), 50, "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\nX-a: b\r\n");
   EXPECT_EQ(idle.size(), 300u);
   EXPECT_EQ(slow.size(), 50u);
   for (int fd : slow) sendAll(fd, "X-b: c\r\n");
@@ -70,8 +71,9 @@ TEST_F(Front, AnOversizedBodyIsRefusedBeforeItIsSent) {
   auto server = start({});
   int fd = connectTo(server->port());
   ASSERT_GE(fd, 0);
-  sendAll(fd, "POST /v1/runs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-              "Content-Length: 100000000\r\n\r\n");
+  sendAll(fd,
+          "POST /v1/runs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+          "Content-Length: 100000000\r\n\r\n");
   std::string answer = receive(fd, 5);  // no body follows: the answer must not wait for one
   close(fd);
   EXPECT_EQ(statusOf(answer), 413) << answer;
@@ -83,7 +85,8 @@ TEST_F(Front, AnOversizedHeaderBlockIsRefusedAndClosed) {
   int fd = connectTo(server->port());
   ASSERT_GE(fd, 0);
   std::string request = "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-  for (int i = 0; i < 64; ++i) request += "X-Pad-" + std::to_string(i) + ": " + std::string(1000, 'p') + "\r\n";
+  for (int i = 0; i < 64; ++i)
+    request += "X-Pad-" + std::to_string(i) + ": " + std::string(1000, 'p') + "\r\n";
   sendAll(fd, request);  // not even finished: it is already over the bound
   bool closed = false;
   std::string answer = receive(fd, 10, &closed);
@@ -114,7 +117,7 @@ TEST_F(Front, AKeptAliveConnectionServesRequestAfterRequest) {
 TEST_F(Front, OneAddressHoldsABoundedNumberOfConnections) {
   auto server = start({"--connections-per-address", "4"});
   std::vector<int> held = openMany(server->port(), 4, "");
-  usleep(300 * 1000);  // for the server to take them from its queue
+  usleep(300 * 1000);                         // for the server to take them from its queue
   int refusedFd = connectTo(server->port());  // the kernel accepts; the server closes it at once
   ASSERT_GE(refusedFd, 0);
   sendAll(refusedFd, "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -138,8 +141,8 @@ TEST_F(Front, OneAddressHoldsABoundedNumberOfConnections) {
 TEST_F(Front, ASecondServerOnABusyPortFailsAndSaysWhy) {
   auto first = start({});
   std::string said;
-  int status = ScoresProcess::runToEnd({KOBI_SCORES_BINARY, "--data", folder.path() + "/other", "--verifiers", "0",
-                                        "--port", std::to_string(first->port())},
+  int status = ScoresProcess::runToEnd({KOBI_SCORES_BINARY, "--data", folder.path() + "/other", "--verifiers",
+                                        "0", "--port", std::to_string(first->port())},
                                        said);
   EXPECT_NE(status, 0);
   EXPECT_NE(said.find("in use"), std::string::npos) << said;

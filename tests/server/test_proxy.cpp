@@ -2,7 +2,6 @@
 // read, a submission, players told apart by the address nginx forwards, slow clients held off.
 #include <gtest/gtest.h>
 #include <jansson.h>
-
 #include <sys/stat.h>
 
 #include <csignal>
@@ -66,7 +65,8 @@ class Proxy : public ::testing::Test {
     const std::string& d = folder.path();
     std::string out;
     ASSERT_EQ(shell("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -addext "
-                    "subjectAltName=DNS:localhost -keyout " + d + "/key.pem -out " + d + "/cert.pem 2>&1",
+                    "subjectAltName=DNS:localhost -keyout " +
+                        d + "/key.pem -out " + d + "/cert.pem 2>&1",
                     out),
               0)
         << out;
@@ -81,7 +81,8 @@ class Proxy : public ::testing::Test {
     int plain = freePort();
     std::string site = slurp(KOBI_NGINX_SITE);
     ASSERT_TRUE(replaceOnce(site, "127.0.0.1:8090", "127.0.0.1:" + std::to_string(server->port())));
-    ASSERT_TRUE(replaceOnce(site, "listen 443 ssl http2;", "listen 127.0.0.1:" + std::to_string(tls) + " ssl http2;"));
+    ASSERT_TRUE(replaceOnce(site, "listen 443 ssl http2;",
+                            "listen 127.0.0.1:" + std::to_string(tls) + " ssl http2;"));
     ASSERT_TRUE(replaceOnce(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(plain) + ";"));
     ASSERT_TRUE(replaceOnce(site, "/etc/ssl/kobi-scores/fullchain.pem", d + "/cert.pem"));
     ASSERT_TRUE(replaceOnce(site, "/etc/ssl/kobi-scores/privkey.pem", d + "/key.pem"));
@@ -94,10 +95,11 @@ class Proxy : public ::testing::Test {
                                      << "/nginx.pid;\nerror_log " << d << "/error.log warn;\n"
                                      << "events { worker_connections 512; }\nhttp {\n  access_log off;\n"
                                      << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d
-                                     << "/proxy;\n  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d
-                                     << "/uwsgi;\n  scgi_temp_path " << d << "/scgi;\n  include " << d
-                                     << "/site.conf;\n}\n";
-    std::vector<std::string> argv = {"/usr/sbin/nginx", "-e", d + "/error.log", "-p", d, "-c", d + "/nginx.conf"};
+                                     << "/proxy;\n  fastcgi_temp_path " << d
+                                     << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n  scgi_temp_path "
+                                     << d << "/scgi;\n  include " << d << "/site.conf;\n}\n";
+    std::vector<std::string> argv = {"/usr/sbin/nginx", "-e", d + "/error.log", "-p", d, "-c",
+                                     d + "/nginx.conf"};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -119,12 +121,13 @@ class Proxy : public ::testing::Test {
     }
   }
   // An HTTPS request through nginx from the local address `from`: status and body.
-  int request(const std::string& from, const std::string& path, std::string& body, const std::string& extra = "") {
+  int request(const std::string& from, const std::string& path, std::string& body,
+              const std::string& extra = "") {
     const std::string& d = folder.path();
     std::string out;
-    shell("curl -s -o " + d + "/answer -w '%{http_code}' --max-time 20 --cacert " + d + "/cert.pem --resolve localhost:" +
-              std::to_string(tls) + ":127.0.0.1 --interface " + from + " " + extra + " https://localhost:" +
-              std::to_string(tls) + path,
+    shell("curl -s -o " + d + "/answer -w '%{http_code}' --max-time 20 --cacert " + d +
+              "/cert.pem --resolve localhost:" + std::to_string(tls) + ":127.0.0.1 --interface " + from +
+              " " + extra + " https://localhost:" + std::to_string(tls) + path,
           out);
     body = slurp(d + "/answer");
     return std::atoi(out.c_str());
@@ -143,7 +146,8 @@ TEST_F(Proxy, ABoardReadAndASubmissionGoThroughTls) {
   EXPECT_EQ(request("127.0.0.2", "/v1/boards/all", body), 200);
   EXPECT_NE(body.find("\"entries\""), std::string::npos) << body;
   auto keys = scores::makeKeyPair();
-  std::ofstream(folder.path() + "/run.json") << scores::submissionBody(keys, "Proxied", {300, 300}, "distance=300");
+  std::ofstream(folder.path() + "/run.json")
+      << scores::submissionBody(keys, "Proxied", {300, 300}, "distance=300");
   EXPECT_EQ(request("127.0.0.2", "/v1/runs", body,
                     "-H 'Content-Type: application/json' --data-binary @" + folder.path() + "/run.json"),
             202)
@@ -172,7 +176,8 @@ TEST(Deploy, TheSystemdUnitsAreValid) {
     replaceOnce(name, "@.", "@1.");
     std::ofstream(folder.path() + "/" + name) << text;
     std::string out;
-    EXPECT_EQ(shell("systemd-analyze verify " + folder.path() + "/" + name + " 2>&1", out), 0) << unit << ": " << out;
+    EXPECT_EQ(shell("systemd-analyze verify " + folder.path() + "/" + name + " 2>&1", out), 0)
+        << unit << ": " << out;
     EXPECT_EQ(out, "") << unit;
   }
 }
