@@ -156,8 +156,8 @@ struct HttpServer::Impl {
         self->lingering.emplace_back(copy, seconds() + kLingerSeconds);
       }
     }
-    self->open.erase(
-        it);  // the socket is closed only after this returns, so the reaper never shuts a reused one
+    // The socket is closed only after this returns, so the reaper never shuts a reused one.
+    self->open.erase(it);
   }
 
   static void completed(void* cls, MHD_Connection* c, void** context, MHD_RequestTerminationCode) {
