@@ -12,9 +12,9 @@
 namespace scores {
 
 struct HttpLimits {
-  unsigned threads = 8;          ///< epoll threads; a handler blocks only its own thread's connections
-  unsigned idleSeconds = 30;     ///< a connection with nothing sent or received for this long is closed
-  unsigned headerSeconds = 10;   ///< a request's headers must arrive within this, from its first byte's wait
+  unsigned threads = 8;           ///< epoll threads; a handler blocks only its own thread's connections
+  unsigned idleSeconds = 30;      ///< a connection with nothing sent or received for this long is closed
+  unsigned headerSeconds = 10;    ///< a request's headers must arrive within this, from its first byte's wait
   unsigned requestSeconds = 120;  ///< ... and its body within this (2 MiB on a slow phone line)
   size_t headerBytes = 16 * 1024;       ///< a request's header block at most (larger: 431 and closed)
   size_t bodyBytes = 1 << 20;           ///< a request body at most (larger: 413 at once, from Content-Length)
