@@ -70,12 +70,13 @@ class Proxy : public ::testing::Test {
                     out),
               0)
         << out;
-    // Two readings a burst per player, so that a third shows whose limit it counted against.
+    // One reading a burst per player (and one more every 4 s), so that a second shows whose
+    // limit it counted against.
     mkdir((d + "/site").c_str(), 0700);
     std::ofstream(d + "/site/index.html") << "<title>Kobi</title>";
     server = std::make_unique<ScoresProcess>(
         std::vector<std::string>{"--data", d, "--site", d + "/site", "--trusted-proxy", "127.0.0.1",
-                                 "--reads-per-second", "0.5", "--public-url", "https://localhost/"});
+                                 "--reads-per-second", "0.25", "--public-url", "https://localhost/"});
     ASSERT_GT(server->port(), 0) << server->log();
     tls = freePort();
     int plain = freePort();
@@ -156,7 +157,7 @@ TEST_F(Proxy, ABoardReadAndASubmissionGoThroughTls) {
   long long id = json_integer_value(json_object_get(answer, "id"));
   json_decref(answer);
   ASSERT_GT(id, 0) << body;
-  EXPECT_EQ(request("127.0.0.2", "/v1/runs/" + std::to_string(id), body), 200);
+  EXPECT_EQ(request("127.0.0.5", "/v1/runs/" + std::to_string(id), body), 200);
   EXPECT_NE(body.find("pending"), std::string::npos) << body;
   EXPECT_EQ(request("127.0.0.3", "/kobi.conf", body), 200);
   EXPECT_EQ(body, "scores_url = https://localhost/\n");  // the configured address, whatever the Host said
@@ -185,10 +186,10 @@ TEST(Deploy, TheSystemdUnitsAreValid) {
 TEST_F(Proxy, PlayersBehindItHaveTheirOwnLimitsAndCannotClaimAnothersAddress) {
   std::string body;
   // The first player uses up their burst, claiming to be the second: nginx forwards the truth.
-  int statuses[3];
+  int statuses[2];
   for (int& s : statuses) s = request("127.0.0.2", "/v1/boards/all", body, "-H 'X-Forwarded-For: 127.0.0.3'");
   EXPECT_EQ(statuses[0], 200);
-  EXPECT_EQ(statuses[2], 429) << body;
+  EXPECT_EQ(statuses[1], 429) << body;
   EXPECT_EQ(request("127.0.0.3", "/v1/boards/all", body), 200) << body;
 }
 
