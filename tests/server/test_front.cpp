@@ -117,8 +117,12 @@ TEST_F(Front, AKeptAliveConnectionServesRequestAfterRequest) {
 TEST_F(Front, OneAddressHoldsABoundedNumberOfConnections) {
   auto server = start({"--connections-per-address", "4"});
   std::vector<int> held = openMany(server->port(), 4, "");
-  usleep(300 * 1000);                         // for the server to take them from its queue
-  int refusedFd = connectTo(server->port());  // the kernel accepts; the server closes it at once
+  for (int fd : held) {  // each answered once, so the server holds them all now
+    sendAll(fd, "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(statusOf(receive(fd, 10)), 200);
+  }
+  // The kernel accepts a fifth; the server closes it at once.
+  int refusedFd = connectTo(server->port());
   ASSERT_GE(refusedFd, 0);
   sendAll(refusedFd, "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   bool closed = false;
