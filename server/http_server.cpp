@@ -24,6 +24,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "backoff.h"
+
 namespace scores {
 namespace {
 
@@ -120,6 +122,7 @@ struct HttpServer::Impl {
   // what the client still sends: closing on unread data would reset the connection and lose
   // the answer before the client reads it.
   std::vector<std::pair<int, double>> lingering;
+  Backoff errors{0, 0};  // only its telling: a handler's failures
 
   static MHD_Result accept(void* cls, const sockaddr* addr, socklen_t) {
     auto* self = static_cast<Impl*>(cls);
@@ -249,8 +252,15 @@ struct HttpServer::Impl {
       try {
         handler(p->request, res);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "kobi-scores: %s %s: %s\n", p->request.method.c_str(), p->request.path.c_str(),
-                     e.what());
+        // A database that fails fails every request: its error is told once a minute, not at each.
+        std::string tell;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          errors.failed(e.what(), seconds(), tell);
+        }
+        if (!tell.empty())
+          std::fprintf(stderr, "kobi-scores: %s %s: %s\n", p->request.method.c_str(), p->request.path.c_str(),
+                       tell.c_str());
         res = HttpResponse{};
         res.status = 503;
         res.body = "{\"error\":\"the scores service is unavailable, try again later\"}";
