@@ -66,20 +66,26 @@ http {
 NGINX
   /usr/sbin/nginx -e "$work/nginx-error.log" -p "$work" -c "$work/nginx.conf"
   sleep 0.5
-  local static board
-  static=$("$build/bench/bench_front" --mode keepalive --port "$nport" --path /board.json --clients 64 --rate 4000 \
-    --seconds 5 --label "nginx, the same answer as a static file")
-  board=$("$build/bench/bench_front" --mode keepalive --port "$port" --path "/v1/boards/all?limit=20" --clients 64 \
-    --rate 4000 --seconds 5 --label "kobi-scores, a board page")
+  # In turns, three rounds each, so that a burst of load from elsewhere on the machine does not
+  # fall on one side only; the ratio is of the median p99s.
+  local out static=() board=()
+  for _ in 1 2 3; do
+    out=$("$build/bench/bench_front" --mode keepalive --port "$nport" --path /board.json --clients 64 --rate 4000 \
+      --seconds 5 --label "nginx, the same answer as a static file")
+    echo "$out" | grep -v '^p99_ms='
+    static+=("$(echo "$out" | sed -n 's/^p99_ms=//p')")
+    out=$("$build/bench/bench_front" --mode keepalive --port "$port" --path "/v1/boards/all?limit=20" --clients 64 \
+      --rate 4000 --seconds 5 --label "kobi-scores, a board page")
+    echo "$out" | grep -v '^p99_ms='
+    board+=("$(echo "$out" | sed -n 's/^p99_ms=//p')")
+  done
   kill "$(cat "$work/nginx.pid")"
   kill "${pids[-1]}"
   wait "${pids[-1]}" 2>/dev/null || true
-  echo "$static" | grep -v '^p99_ms='
-  echo "$board" | grep -v '^p99_ms='
   local a b
-  a=$(echo "$static" | sed -n 's/^p99_ms=//p')
-  b=$(echo "$board" | sed -n 's/^p99_ms=//p')
-  awk -v a="$a" -v b="$b" 'BEGIN { printf "  kobi-scores p99 / nginx p99: %.2f\n", (a > 0 ? b / a : 0) }'
+  a=$(printf '%s\n' "${static[@]}" | sort -g | sed -n 2p)
+  b=$(printf '%s\n' "${board[@]}" | sort -g | sed -n 2p)
+  awk -v a="$a" -v b="$b" 'BEGIN { printf "  median p99: nginx %.2f ms, kobi-scores %.2f ms, ratio %.2f\n", a, b, (a > 0 ? b / a : 0) }'
 }
 
 echo "== Front end (SQLite) =="
