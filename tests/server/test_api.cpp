@@ -4,6 +4,7 @@
 #include <jansson.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -371,4 +372,36 @@ TEST(ApiSite, KobiConfNamesTheConfiguredPublicAddress) {
   serving.join();
   ASSERT_TRUE(conf);
   EXPECT_EQ(conf->body, "scores_url = https://scores.example/\n");
+}
+
+TEST(ApiSite, NothingOutsideTheSiteFolderNorHiddenInItIsServed) {
+  ASSERT_TRUE(initCrypto());
+  TempFolder folder("kobi-site");
+  const std::string site = folder.path() + "/site";
+  std::filesystem::create_directories(site + "/assets");
+  std::ofstream(site + "/assets/logo.png") << "png";
+  std::ofstream(site + "/.secret") << "secret";
+  Store store(folder.path() + "/scores.sqlite", 1);
+  ApiOptions options;
+  options.site = site;
+  Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+  httplib::Client client("127.0.0.1", port);
+  struct Case {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"/assets/logo.png", 200},          {"/assets//logo.png", 200},       {"/../scores.sqlite", 404},
+      {"/%2e%2e/scores.sqlite", 404},     {"/assets/../../scores.sqlite", 404}, {"/.secret", 404},
+      {"/assets/%2e%2e/.secret", 404},    {"/nothing.html", 404},
+  };
+  std::vector<int> got;
+  for (const auto& c : cases) {
+    auto res = client.Get(c.path);
+    got.push_back(res ? res->status : 0);
+  }
+  api.stop();
+  serving.join();
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].status) << cases[i].path;
 }
