@@ -152,3 +152,15 @@ TEST_F(Front, ASecondServerOnABusyPortFailsAndSaysWhy) {
   EXPECT_NE(said.find("in use"), std::string::npos) << said;
   EXPECT_EQ(getStatus(first->port(), "/v1/boards/all"), 200);
 }
+
+TEST_F(Front, AKeptAliveConnectionLeftIdleIsClosed) {
+  auto server = start({"--idle-timeout", "1"});
+  int fd = connectTo(server->port());
+  ASSERT_GE(fd, 0);
+  sendAll(fd, "GET /v1/boards/all HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(statusOf(receive(fd, 10)), 200);
+  bool closed = false;
+  receive(fd, 10, &closed);  // nothing more is asked: the server lets it go
+  close(fd);
+  EXPECT_TRUE(closed);
+}
