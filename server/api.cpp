@@ -1,17 +1,16 @@
 // Routes of the API; every answer is JSON made with jansson, so names reach clients escaped.
 #include "api.h"
 
-#include <httplib.h>
 #include <jansson.h>
+#include <sys/stat.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "rate_limit.h"
-
+#include "run_ids.h"
 namespace scores {
 namespace {
 
@@ -22,16 +21,17 @@ double seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void reply(httplib::Response& res, int status, json_t* body) {
+void reply(HttpResponse& res, int status, json_t* body) {
   Json owned(body, json_decref);
   char* text = json_dumps(owned.get(), JSON_COMPACT);
   res.status = status;
-  res.set_content(text ? text : "{}", "application/json");
-  res.set_header("Cache-Control", "no-store");
+  res.body = text ? text : "{}";
+  res.contentType = "application/json";
+  res.headers.emplace_back("Cache-Control", "no-store");
   free(text);
 }
 
-void error(httplib::Response& res, int status, const std::string& reason) {
+void error(HttpResponse& res, int status, const std::string& reason) {
   reply(res, status, json_pack("{s:s}", "error", reason.c_str()));
 }
 
@@ -60,11 +60,62 @@ bool isKey(const std::string& s) {
 }
 
 // A non-negative decimal of at most 9 digits, or `fallback` when absent; -1 when malformed.
-long long queryNumber(const httplib::Request& req, const char* name, long long fallback) {
-  if (!req.has_param(name)) return fallback;
-  std::string v = req.get_param_value(name);
+long long queryNumber(const HttpRequest& req, const char* name, long long fallback) {
+  const std::string* p = req.param(name);
+  if (!p) return fallback;
+  const std::string& v = *p;
   if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
   return std::stoll(v);
+}
+
+// A whole decimal of 1 to `digits` digits, or -1.
+long long pathNumber(const std::string& v, size_t digits) {
+  if (v.empty() || v.size() > digits || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(v);
+}
+
+// `path` with `prefix` cut off, when it begins so and what follows is one plain segment.
+bool segmentAfter(const std::string& path, const char* prefix, std::string& rest) {
+  size_t n = std::strlen(prefix);
+  if (path.compare(0, n, prefix) != 0 || path.size() == n || path.find('/', n) != std::string::npos) return false;
+  rest = path.substr(n);
+  return true;
+}
+
+const char* mimeType(const std::string& file) {
+  static const std::pair<const char*, const char*> types[] = {
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"},  {".mjs", "text/javascript"},
+      {".css", "text/css"},                  {".wasm", "application/wasm"}, {".data", "application/octet-stream"},
+      {".json", "application/json"},         {".webmanifest", "application/manifest+json"},
+      {".png", "image/png"},                 {".jpg", "image/jpeg"},      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},              {".txt", "text/plain; charset=utf-8"},
+      {".conf", "text/plain; charset=utf-8"}, {".ogg", "audio/ogg"},      {".mp3", "audio/mpeg"},
+      {".wav", "audio/wav"},                 {".ttf", "font/ttf"},        {".woff2", "font/woff2"},
+  };
+  for (const auto& [ext, type] : types) {
+    size_t n = std::strlen(ext);
+    if (file.size() > n && file.compare(file.size() - n, n, ext) == 0) return type;
+  }
+  return "application/octet-stream";
+}
+
+// The file under `root` a request path names (a folder's index.html), or "" when the path
+// leaves the folder, names a hidden file or names nothing.
+std::string siteFile(const std::string& root, const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return "";
+  std::string file = root;
+  size_t at = 1;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (!part.empty() && part[0] == '.') return "";  // "..", ".", dot-files
+    if (!part.empty()) file += "/" + part;
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) file += "/index.html";
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? file : "";
 }
 
 }  // namespace
@@ -82,93 +133,109 @@ struct Api::Impl {
   Impl(Store& s, ApiOptions o)
       : store(s),
         options(std::move(o)),
+        ids(options.runIdKey),
         perKey(options.submissionsPerMinute, options.submissionBurst),
         perAddress(options.submissionsPerMinute * 4, options.submissionBurst * 4),
-        reads(options.readsPerMinute, options.readBurst) {}
+        reads(options.readsPerMinute, options.readBurst),
+        server(limits(options), [this](const HttpRequest& req, HttpResponse& res) { route(req, res); }) {}
 
-  void routes();
-  void submit(const httplib::Request& req, httplib::Response& res);
-  void runStatus(const httplib::Request& req, httplib::Response& res);
-  void board(const httplib::Request& req, httplib::Response& res);
-  void player(const httplib::Request& req, httplib::Response& res);
-  void rename(const httplib::Request& req, httplib::Response& res);
-  bool readAllowed(const httplib::Request& req, httplib::Response& res) {
-    if (reads.allow(req.remote_addr, seconds())) return true;
-    res.set_header("Retry-After", "1");
+  static HttpLimits limits(const ApiOptions& o) {
+    HttpLimits l = o.http;
+    l.bodyBytes = kMaxBodyBytes;
+    return l;
+  }
+  void route(const HttpRequest& req, HttpResponse& res);
+  bool site(const HttpRequest& req, HttpResponse& res);
+  void conf(const HttpRequest& req, HttpResponse& res);
+  void submit(const HttpRequest& req, HttpResponse& res);
+  void runStatus(long long id, const HttpRequest& req, HttpResponse& res);
+  void board(const std::string& name, const HttpRequest& req, HttpResponse& res);
+  void player(const std::string& key, const HttpRequest& req, HttpResponse& res);
+  void rename(const std::string& key, const HttpRequest& req, HttpResponse& res);
+  bool readAllowed(const HttpRequest& req, HttpResponse& res) {
+    if (reads.allow(req.client, seconds())) return true;
+    res.headers.emplace_back("Retry-After", "1");
     error(res, 429, "too many requests, try again in a moment");
     return false;
   }
 
   Store& store;
   ApiOptions options;
+  RunIds ids;
   RateLimit perKey, perAddress, reads;
-  httplib::Server server;
-  std::atomic<bool> started{false}, stopping{false}, returned{false};
+  HttpServer server;
+  std::string address;  // as bound
+  int port = 0;
 };
 
-void Api::Impl::routes() {
-  server.new_task_queue = [] { return new httplib::ThreadPool(8); };
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_tcp_nodelay(true);  // headers and body go out as two writes: no waiting on the ack between
-  server.set_read_timeout(10);
-  server.set_write_timeout(10);
-  server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "unknown";
-    try {
-      std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
+// The API answers pages from any origin: a game served elsewhere (or a page under test) joins the
+// same board. Nothing rides on cookies or the origin; a run is its player's by its signature.
+void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
+  res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+  const std::string& path = req.path;
+  const bool get = req.method == "GET" || req.method == "HEAD";
+  std::string rest;
+  if (path.compare(0, 4, "/v1/") == 0) {
+    if (req.method == "OPTIONS") {
+      res.status = 204;
+      res.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST");
+      res.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+      res.headers.emplace_back("Access-Control-Max-Age", "86400");
+      return;
     }
-    std::fprintf(stderr, "kobi-scores: %s %s: %s\n", req.method.c_str(), req.path.c_str(), what.c_str());
-    error(res, 503, "the scores service is unavailable, try again later");
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) {
-      const char* why = res.status == 413 ? "the submission is too large" : res.status == 404 ? "not found" : "refused";
-      error(res, res.status, why);
+    if (path == "/v1/runs" && req.method == "POST") return submit(req, res);
+    if (get && segmentAfter(path, "/v1/runs/", rest)) {
+      long long id = pathNumber(rest, 19);
+      if (id >= 0) return runStatus(id, req, res);
     }
-  });
-  if (!options.site.empty()) {
-    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-    server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-    server.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
-    if (!server.set_mount_point("/", options.site))
-      std::fprintf(stderr, "kobi-scores: the site folder %s cannot be served\n", options.site.c_str());
-    // A site with no kobi.conf of its own (the file wins when there is one) plays on this board:
-    // the page learns the address it was served from.
-    server.Get("/kobi.conf", [](const httplib::Request& req, httplib::Response& res) {
-      const std::string host = req.get_header_value("Host");
-      const bool plain = !host.empty() && host.size() <= 255 &&
-                         host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
-                             std::string::npos;
-      if (!plain) return error(res, 404, "not found");
-      res.set_header("Cache-Control", "no-store");
-      res.set_content("scores_url = http://" + host + "/\n", "text/plain");
-    });
+    if (get && segmentAfter(path, "/v1/boards/", rest)) return board(rest, req, res);
+    // POST /v1/players/{64 hex digits}/name
+    const std::string players = "/v1/players/";
+    if (req.method == "POST" && path.size() == players.size() + 64 + 5 && path.compare(0, players.size(), players) == 0 &&
+        path.compare(players.size() + 64, 5, "/name") == 0) {
+      const std::string key = path.substr(players.size(), 64);
+      if (key.find_first_not_of("0123456789abcdef") == std::string::npos) return rename(key, req, res);
+    }
+    if (get && segmentAfter(path, "/v1/players/", rest)) return player(rest, req, res);
+  } else if (get && !options.site.empty()) {
+    if (site(req, res)) return;
+    if (path == "/kobi.conf") return conf(req, res);
   }
-  // The API answers pages from any origin: a game served elsewhere (or a page under test) joins the
-  // same board. Nothing rides on cookies or the origin; a run is its player's by its signature.
-  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
-  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 204;
-    res.set_header("Access-Control-Allow-Methods", "GET, POST");
-    res.set_header("Access-Control-Allow-Headers", "Content-Type");
-    res.set_header("Access-Control-Max-Age", "86400");
-  });
-  server.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) { submit(req, res); });
-  server.Get(R"(/v1/runs/(\d{1,18}))",
-             [this](const httplib::Request& req, httplib::Response& res) { runStatus(req, res); });
-  server.Get(R"(/v1/boards/([a-z]+))", [this](const httplib::Request& req, httplib::Response& res) { board(req, res); });
-  server.Get(R"(/v1/players/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) { player(req, res); });
-  server.Post(R"(/v1/players/([0-9a-f]{64})/name)",
-              [this](const httplib::Request& req, httplib::Response& res) { rename(req, res); });
+  error(res, 404, "not found");
 }
 
-void Api::Impl::submit(const httplib::Request& req, httplib::Response& res) {
+bool Api::Impl::site(const HttpRequest& req, HttpResponse& res) {
+  std::string file = siteFile(options.site, req.path);
+  if (file.empty()) return false;
+  res.status = 200;
+  res.file = file;
+  res.contentType = mimeType(file);
+  return true;
+}
+
+// A site with no kobi.conf of its own plays on this board: the page learns where the board is,
+// from the configured public address, or else (a board on this machine) from the loopback
+// address the page came from. Any other Host is not echoed back: it would be the client's word.
+void Api::Impl::conf(const HttpRequest& req, HttpResponse& res) {
+  std::string url = options.publicUrl;
+  if (url.empty()) {
+    const std::string host = req.header("host"), p = ":" + std::to_string(port);
+    const bool wildcard = address.empty() || address == "0.0.0.0" || address == "::";
+    for (const std::string& mine : {"127.0.0.1" + p, "localhost" + p, "[::1]" + p, wildcard ? "" : address + p})
+      if (!mine.empty() && host == mine) url = "http://" + host + "/";
+  }
+  if (url.empty()) return error(res, 404, "not found");
+  if (url.back() != '/') url += '/';
+  res.status = 200;
+  res.headers.emplace_back("Cache-Control", "no-store");
+  res.contentType = "text/plain; charset=utf-8";
+  res.body = "scores_url = " + url + "\n";
+}
+
+void Api::Impl::submit(const HttpRequest& req, HttpResponse& res) {
   double t = seconds();
-  if (!perAddress.allow(req.remote_addr, t)) {
-    res.set_header("Retry-After", "60");
+  if (!perAddress.allow(req.client, t)) {
+    res.headers.emplace_back("Retry-After", "60");
     return error(res, 429, "too many submissions from this address, try again later");
   }
   Parsed parsed = parseSubmission(req.body);
@@ -176,42 +243,50 @@ void Api::Impl::submit(const httplib::Request& req, httplib::Response& res) {
   const Submission& s = *parsed.submission;
   // Only a signed submission counts against its key, so nobody can use up another's allowance.
   if (!perKey.allow(s.key, t)) {
-    res.set_header("Retry-After", "60");
+    res.headers.emplace_back("Retry-After", "60");
     return error(res, 429, "too many submissions from this player, try again later");
   }
   auto done = store.submit(s);
-  if (done.duplicate)
-    return reply(res, 409, json_pack("{s:s,s:I}", "error", "this recording was submitted before", "id",
-                                     json_int_t(done.id)));
+  if (done.duplicate) {
+    // Its id only to the player who sent it (a client that lost the first answer); a copy of
+    // someone else's run learns nothing of theirs.
+    json_t* body = json_pack("{s:s}", "error", "this recording was submitted before");
+    auto earlier = store.status(done.id);
+    if (earlier && earlier->key == s.key) json_object_set_new(body, "id", json_integer(ids.publicId(done.id)));
+    return reply(res, 409, body);
+  }
   std::fprintf(stderr, "kobi-scores: run %lld queued (%lld m claimed)\n", done.id, s.claim.distance);
-  reply(res, 202, json_pack("{s:I,s:s}", "id", json_int_t(done.id), "status", "pending"));
+  reply(res, 202, json_pack("{s:I,s:s}", "id", json_int_t(ids.publicId(done.id)), "status", "pending"));
 }
 
-void Api::Impl::runStatus(const httplib::Request& req, httplib::Response& res) {
+// What anyone holding the id may see: the state, the reason of a rejection, and for a verified
+// run what its board entry shows anyway. Not the key, the name or the claim of a run that is
+// not on a board.
+void Api::Impl::runStatus(long long publicId, const HttpRequest& req, HttpResponse& res) {
   if (!readAllowed(req, res)) return;
-  auto s = store.status(std::stoll(req.matches[1].str()));
+  auto internal = ids.internalId(publicId);
+  auto s = internal ? store.status(*internal) : std::nullopt;
   if (!s) return error(res, 404, "no such run");
-  json_t* body = json_pack("{s:I,s:s,s:s,s:I,s:I,s:s,s:s,s:o}", "id", json_int_t(s->id), "status",
-                           s->status.c_str(), "name", s->name.c_str(), "distance", json_int_t(s->distance), "score",
-                           json_int_t(s->score), "at", isoTime(s->at).c_str(), "key", s->key.c_str(), "levels",
-                           levelsJson(s->levels));
+  json_t* body = json_pack("{s:I,s:s}", "id", json_int_t(publicId), "status", s->status.c_str());
   if (s->status == "rejected") json_object_set_new(body, "reason", json_string(s->reason.c_str()));
   if (s->status == "verified") {
+    json_object_set_new(body, "distance", json_integer(s->distance));
+    json_object_set_new(body, "at", json_string(isoTime(s->at).c_str()));
+    json_object_set_new(body, "levels", levelsJson(s->levels));
     json_object_set_new(body, "start_coins", json_integer(s->startCoins));
     json_object_set_new(body, "continues", json_integer(s->continues));
-  }
-  if (s->status == "verified")
     if (auto mine = store.best(Board::All, s->key)) json_object_set_new(body, "rank", json_integer(mine->rank));
+  }
   reply(res, 200, body);
 }
 
-void Api::Impl::board(const httplib::Request& req, httplib::Response& res) {
+void Api::Impl::board(const std::string& name, const HttpRequest& req, HttpResponse& res) {
   if (!readAllowed(req, res)) return;
-  auto which = boardNamed(req.matches[1].str());
+  auto which = boardNamed(name);
   if (!which) return error(res, 404, "no such board (today, week or all)");
   long long offset = queryNumber(req, "offset", 0), limit = queryNumber(req, "limit", 20);
   if (offset < 0 || limit < 1 || limit > 100) return error(res, 400, "offset and limit must be numbers, limit 1 to 100");
-  std::string around = req.has_param("around") ? req.get_param_value("around") : "";
+  std::string around = req.param("around") ? *req.param("around") : "";
   if (!around.empty() && !isKey(around)) return error(res, 400, "around must be a player's key");
   Page page = store.board(*which, offset, limit, around);
   json_t* entries = json_array();
@@ -219,9 +294,8 @@ void Api::Impl::board(const httplib::Request& req, httplib::Response& res) {
   reply(res, 200, json_pack("{s:o,s:I}", "entries", entries, "total", json_int_t(page.total)));
 }
 
-void Api::Impl::player(const httplib::Request& req, httplib::Response& res) {
+void Api::Impl::player(const std::string& key, const HttpRequest& req, HttpResponse& res) {
   if (!readAllowed(req, res)) return;
-  std::string key = req.matches[1].str();
   if (!isKey(key)) return error(res, 400, "not a player's key");
   json_t* boards = json_object();
   std::string name;
@@ -234,14 +308,13 @@ void Api::Impl::player(const httplib::Request& req, httplib::Response& res) {
 }
 
 // A new name shows on the boards at once, not only with the player's next run.
-void Api::Impl::rename(const httplib::Request& req, httplib::Response& res) {
+void Api::Impl::rename(const std::string& key, const HttpRequest& req, HttpResponse& res) {
   const double t = seconds();
-  const std::string key = req.matches[1].str();
   auto tooMany = [&res] {
-    res.set_header("Retry-After", "60");
+    res.headers.emplace_back("Retry-After", "60");
     error(res, 429, "too many changes, try again later");
   };
-  if (!perAddress.allow(req.remote_addr, t)) return tooMany();
+  if (!perAddress.allow(req.client, t)) return tooMany();
   ParsedRename parsed = parseRename(key, req.body, store.now());
   if (!parsed.rename) return error(res, parsed.refusal.status, parsed.refusal.reason);
   // Only a signed change counts against its key, so nobody can use up another's allowance.
@@ -250,31 +323,21 @@ void Api::Impl::rename(const httplib::Request& req, httplib::Response& res) {
   reply(res, 200, json_pack("{s:s,s:s}", "key", key.c_str(), "name", parsed.rename->name.c_str()));
 }
 
-Api::Api(Store& store, ApiOptions options) : impl_(std::make_unique<Impl>(store, std::move(options))) {
-  impl_->routes();
-}
+Api::Api(Store& store, ApiOptions options) : impl_(std::make_unique<Impl>(store, std::move(options))) {}
 
 Api::~Api() = default;
 
 int Api::bind(const std::string& address, int port) {
-  int bound = port == 0 ? impl_->server.bind_to_any_port(address) : (impl_->server.bind_to_port(address, port) ? port : -1);
-  if (bound < 0) std::fprintf(stderr, "kobi-scores: cannot listen on %s:%d\n", address.c_str(), port);
+  int bound = impl_->server.bind(address, port);
+  if (bound > 0) {
+    impl_->address = address;
+    impl_->port = bound;
+  }
   return bound;
 }
 
-// httplib's stop() does nothing to a server that has not begun listening yet, so a stop that comes
-// early waits for the listening to begin (or for serve() to see it and not begin at all).
-void Api::serve() {
-  impl_->started = true;
-  if (!impl_->stopping) impl_->server.listen_after_bind();
-  impl_->returned = true;
-}
+void Api::serve() { impl_->server.serve(); }
 
-void Api::stop() {
-  impl_->stopping = true;
-  if (!impl_->started) return;
-  while (!impl_->server.is_running() && !impl_->returned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  impl_->server.stop();
-}
+void Api::stop() { impl_->server.stop(); }
 
 }  // namespace scores

@@ -3,6 +3,7 @@
 //
 //   POST /v1/runs                    a signed run -> 202 {"id","status":"pending"}
 //   GET  /v1/runs/{id}               {"id","status":"pending|verified|rejected","reason",...}
+//                                    (ids are unguessable; a verified run shows what its board entry shows)
 //   GET  /v1/boards/{today|week|all}?offset=&limit=&around={key}   {"entries":[...],"total":N}
 //   GET  /v1/players/{key}           the player's name and best entry on each board
 #pragma once
@@ -10,11 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "http_server.h"
 #include "store.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace scores {
 
@@ -22,6 +20,11 @@ struct ApiOptions {
   double submissionsPerMinute = 6, submissionBurst = 5;  ///< per player's key; an address gets 4 times that
   double readsPerMinute = 3000, readBurst = 200;         ///< every other request, per address; 0: no limit
   std::string site;                                     ///< a folder served at /, or "" for none
+  /// Where players reach this server ("https://scores.example/"): the kobi.conf a site without
+  /// its own hands out. "" answers it only to pages served from a loopback address.
+  std::string publicUrl;
+  std::string runIdKey;  ///< RunIds::kKeyBytes bytes; another size: a random key for this process
+  HttpLimits http;
 };
 
 class Api {

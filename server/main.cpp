@@ -3,11 +3,13 @@
 // one such verifier, which may as well run on another machine against the same PostgreSQL.
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "api.h"
+#include "backoff.h"
+#include "run_ids.h"
 #include "store.h"
 #include "verifier.h"
 
@@ -25,17 +29,37 @@ const char kUsage[] =
     "usage: kobi-scores [--data DIR | --database postgresql://...] [--port N] [--listen ADDRESS]\n"
     "                   [--site DIR] [--verifiers N] [--lease SECONDS] [--resources DIR]\n"
     "                   [--submissions-per-minute N] [--reads-per-second N]\n"
+    "                   [--public-url URL] [--trusted-proxy ADDRESS[/BITS][,...]] [--run-id-key FILE]\n"
+    "                   [--idle-timeout SECONDS] [--header-timeout SECONDS] [--max-connections N]\n"
+    "                   [--connections-per-address N]\n"
     "       kobi-scores verify [--data DIR | --database postgresql://...] [--lease SECONDS]\n"
     "                          [--resources DIR] [--once]\n"
     "The database may also be given in KOBI_SCORES_DATABASE; a PostgreSQL password belongs in\n"
-    "PGPASSWORD or ~/.pgpass rather than on the command line.\n";
+    "PGPASSWORD or ~/.pgpass rather than on the command line. X-Forwarded-For is believed only\n"
+    "from a --trusted-proxy. The run id key (default DIR/run-ids.key, made when missing) must be\n"
+    "the same file on every API server of one database.\n";
 
 struct Args {
   bool verify = false, once = false;
   std::string data, database, listen = "127.0.0.1", site, resources = KOBI_SCORES_RESOURCES;
+  std::string publicUrl, runIdKey;
+  std::vector<std::string> trustedProxies;
   int port = 8090, verifiers = 1, lease = 30;
   double submissionsPerMinute = 6, readsPerSecond = 50;
+  scores::HttpLimits http;
 };
+
+// "a,b,c" -> its parts, appended to `out`.
+void splitInto(const std::string& list, std::vector<std::string>& out) {
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t comma = list.find(',', at);
+    std::string part = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!part.empty()) out.push_back(part);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+}
 
 bool number(const char* text, double& out) {
   char* end = nullptr;
@@ -68,6 +92,14 @@ bool parse(int argc, char** argv, Args& a) {
     else if (opt == "--lease" && number(v, n) && n >= 1) a.lease = int(n);
     else if (opt == "--submissions-per-minute" && number(v, n)) a.submissionsPerMinute = n;
     else if (opt == "--reads-per-second" && number(v, n)) a.readsPerSecond = n;
+    else if (opt == "--public-url" && (std::strncmp(v, "http://", 7) == 0 || std::strncmp(v, "https://", 8) == 0))
+      a.publicUrl = v;
+    else if (opt == "--trusted-proxy") splitInto(v, a.http.trustedProxies);
+    else if (opt == "--run-id-key") a.runIdKey = v;
+    else if (opt == "--idle-timeout" && number(v, n) && n >= 1 && n <= 3600) a.http.idleSeconds = unsigned(n);
+    else if (opt == "--header-timeout" && number(v, n) && n >= 1 && n <= 600) a.http.headerSeconds = unsigned(n);
+    else if (opt == "--max-connections" && number(v, n) && n >= 1 && n <= 1e6) a.http.connections = unsigned(n);
+    else if (opt == "--connections-per-address" && number(v, n) && n >= 1) a.http.connectionsPerAddress = unsigned(n);
     else return false;
   }
   return true;
@@ -84,22 +116,56 @@ std::string databaseOf(const Args& a) {
 
 volatile bool stopping = false;
 
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Sleeps `seconds`, or less when asked to stop.
+void rest(double seconds) {
+  for (double end = now() + seconds; !stopping && now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 int verify(const Args& a, const std::string& where) {
   auto replayer = scores::gameReplayer(a.resources);
   if (!replayer) {
     std::fprintf(stderr, "kobi-scores verify: this build has no replayer\n");
     return 1;
   }
-  scores::Store store(where, 1);
-  scores::Worker worker(store, *replayer, "verifier-" + std::to_string(getpid()), a.lease);
+  const std::string name = "verifier-" + std::to_string(getpid());
   if (a.once) {
+    scores::Store store(where, 1);
+    scores::Worker worker(store, *replayer, name, a.lease);
     while (worker.step()) {
     }
     return 0;
   }
   signal(SIGTERM, [](int) { stopping = true; });
   signal(SIGINT, [](int) { stopping = true; });
-  worker.run(stopping);
+  // A database that fails (full disk, gone away, unreadable) is tried again ever more slowly,
+  // and the same error is told once a minute, not at every try.
+  scores::Backoff backoff(0.5, 30);
+  std::unique_ptr<scores::Store> store;
+  std::unique_ptr<scores::Worker> worker;
+  while (!stopping) {
+    std::string tell;
+    try {
+      if (!store) {
+        store = std::make_unique<scores::Store>(where, 1);
+        worker = std::make_unique<scores::Worker>(*store, *replayer, name, a.lease);
+      }
+      bool worked = worker->step();
+      backoff.succeeded(tell);
+      if (!tell.empty()) std::fprintf(stderr, "kobi-scores: %s: %s\n", name.c_str(), tell.c_str());
+      if (!worked) rest(0.2);
+    } catch (const std::exception& e) {
+      double wait = backoff.failed(e.what(), now(), tell);
+      if (!tell.empty())
+        std::fprintf(stderr, "kobi-scores: %s: %s (trying again in %.1f s)\n", name.c_str(), tell.c_str(), wait);
+      rest(wait);
+    }
+  }
   return 0;
 }
 
@@ -108,22 +174,37 @@ class Verifiers {
  public:
   Verifiers(int count, const std::string& where, int lease, const std::string& resources)
       : where_(where), lease_(std::to_string(lease)), resources_(resources) {
-    for (int i = 0; i < count; ++i) pids_.push_back(start());
+    for (int i = 0; i < count; ++i) slots_.push_back(Slot{start(), now(), 0, scores::Backoff(1, 60)});
   }
   ~Verifiers() {
-    for (pid_t p : pids_)
-      if (p > 0) kill(p, SIGTERM);
-    for (pid_t p : pids_)
-      if (p > 0) waitpid(p, nullptr, 0);
+    for (Slot& s : slots_)
+      if (s.pid > 0) kill(s.pid, SIGTERM);
+    for (Slot& s : slots_)
+      if (s.pid > 0) waitpid(s.pid, nullptr, 0);
   }
-  /// Restarts the verifiers that have ended.
+  /// Restarts the verifiers that have ended; one that keeps ending soon after its start waits
+  /// ever longer before the next.
   void watch() {
-    for (pid_t& p : pids_) {
+    for (Slot& s : slots_) {
       int status = 0;
-      if (p > 0 && waitpid(p, &status, WNOHANG) == p) {
-        std::fprintf(stderr, "kobi-scores: verifier %d ended (%s %d), starting another\n", int(p),
-                     WIFSIGNALED(status) ? "signal" : "status", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-        p = start();
+      if (s.pid > 0 && waitpid(s.pid, &status, WNOHANG) == s.pid) {
+        std::string why = std::string(WIFSIGNALED(status) ? "signal " : "status ") +
+                          std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        std::string tell;
+        double wait = 0;
+        if (now() - s.started < 10) {
+          wait = s.backoff.failed("a verifier ended (" + why + ")", now(), tell);
+        } else {
+          s.backoff.succeeded(tell);
+          tell = "verifier " + std::to_string(s.pid) + " ended (" + why + ")";
+        }
+        if (!tell.empty()) std::fprintf(stderr, "kobi-scores: %s, starting another\n", tell.c_str());
+        s.pid = 0;
+        s.restartAt = now() + wait;
+      }
+      if (s.pid == 0 && now() >= s.restartAt) {
+        s.pid = start();
+        s.started = now();
       }
     }
   }
@@ -144,14 +225,36 @@ class Verifiers {
     }
     return pid;
   }
+  struct Slot {
+    pid_t pid;
+    double started, restartAt;
+    scores::Backoff backoff;
+  };
   std::string where_, lease_, resources_;
-  std::vector<pid_t> pids_;
+  std::vector<Slot> slots_;
 };
 
 int serve(const Args& a, const std::string& where) {
+  signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error on its socket, not the end of the server
   scores::Store store(where, 8);
   scores::ApiOptions options;
   options.site = a.site;
+  options.publicUrl = a.publicUrl;
+  options.http = a.http;
+  std::string why;
+  auto key = scores::RunIds::loadKey(
+      a.runIdKey.empty() ? (a.data.empty() ? std::string(".") : a.data) + "/run-ids.key" : a.runIdKey, why);
+  if (!key) {
+    std::fprintf(stderr, "kobi-scores: %s\n", why.c_str());
+    return 1;
+  }
+  options.runIdKey = *key;
+  // Every connection is a descriptor: allow as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   options.submissionsPerMinute = a.submissionsPerMinute;
   options.readsPerMinute = a.readsPerSecond * 60;
   options.readBurst = a.readsPerSecond * 4;

@@ -33,6 +33,27 @@ bool invisible(uint32_t cp) {
          || (cp >= 0xE0000 && cp <= 0xE007F);          // tag characters
 }
 
+// Letters and signs that draw nothing: Hangul fillers, the blank Braille pattern, Khmer's
+// inherent vowels, the combining grapheme joiner, musical formatting marks.
+bool blank(uint32_t cp) {
+  return cp == 0x115F || cp == 0x1160 || cp == 0x3164 || cp == 0xFFA0 || cp == 0x2800 || cp == 0x17B4 ||
+         cp == 0x17B5 || cp == 0x034F || (cp >= 0x1D173 && cp <= 0x1D17A);
+}
+
+// Variation selectors (Mongolian ones too): they only change the character before them.
+bool selector(uint32_t cp) {
+  return (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0x180B && cp <= 0x180D) ||
+         cp == 0x180F;
+}
+
+// Combining marks that stack on the character before them.
+bool combining(uint32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
+         (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
+constexpr int kMarksPerCharacter = 2;  ///< enough for any language's accents; more is a tower over the row
+
 bool space(uint32_t cp) { return cp == ' ' || cp == 0xA0 || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200A); }
 
 void append(std::string& out, uint32_t cp) {
@@ -59,17 +80,38 @@ std::string cleanName(const std::string& typed) {
   std::string out;
   size_t chars = 0;
   bool pendingSpace = false;
+  // What the last character kept can still take: a selector (one), combining marks (a few).
+  bool selectable = false;
+  int marks = -1;  // -1: nothing to stack on
   for (size_t i = 0; i < typed.size() && chars < kNameMaxChars;) {
     uint32_t cp;
     if (!decode(typed, i, cp)) {
       ++i;  // a stray byte is dropped, the rest is kept
       continue;
     }
-    if (invisible(cp)) continue;
+    if (invisible(cp) || blank(cp)) continue;
+    if (selector(cp)) {
+      if (selectable && !pendingSpace) {
+        append(out, cp);
+        ++chars;
+        selectable = false;
+      }
+      continue;
+    }
+    if (combining(cp)) {
+      if (marks >= 0 && marks < kMarksPerCharacter && !pendingSpace) {
+        append(out, cp);
+        ++chars;
+        ++marks;
+      }
+      continue;
+    }
     if (space(cp) || cp == '\t') {
       pendingSpace = !out.empty();
       continue;
     }
+    selectable = true;
+    marks = 0;
     if (pendingSpace) {
       if (chars + 1 >= kNameMaxChars) break;
       out += ' ';

@@ -3,10 +3,15 @@
 #include <httplib.h>
 #include <jansson.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <set>
+
 #include "api.h"
+#include "run_ids.h"
 #include "backends.h"
 #include "fake_replayer.h"
 
@@ -25,6 +30,9 @@ struct Answer {
 class ApiTest : public Backend {
  protected:
   void SetUp() override {
+    // The server answers an oversized body before it is sent and closes: the client's write
+    // then fails, which is no reason to end the test program.
+    signal(SIGPIPE, SIG_IGN);
     Backend::SetUp();
     if (IsSkipped()) return;
     store = open(4);
@@ -237,7 +245,102 @@ TEST_P(ApiTest, QueriesOutsideTheirBoundsAreRefused) {
   }
 }
 
+TEST_P(ApiTest, RunIdsCannotBeCountedThroughAndShowStrangersNoMoreThanTheBoard) {
+  long long first = submitted(alice, "Alice", 300, "distance=300 score=300");
+  long long second = submitted(alice, "Alice", 400, "distance=300 score=300 again");  // a claim the replay refutes
+  EXPECT_GT(std::llabs(second - first), 1000) << first << " " << second;
+  // The database's own ids name nothing outside.
+  for (int internal = 1; internal <= 2; ++internal)
+    EXPECT_EQ(get("/v1/runs/" + std::to_string(internal))->status, 404) << internal;
+  verifyAll();
+  auto verified = get("/v1/runs/" + std::to_string(first));
+  auto rejected = get("/v1/runs/" + std::to_string(second));
+  EXPECT_STREQ(verified->text("status"), "verified");
+  EXPECT_EQ(verified->number("distance"), 300);
+  EXPECT_EQ(verified->number("rank"), 1);
+  EXPECT_STREQ(rejected->text("status"), "rejected");
+  EXPECT_TRUE(rejected->text("reason"));
+  for (const char* hidden : {"key", "name", "score"}) EXPECT_FALSE(json_object_get(verified->body, hidden)) << hidden;
+  for (const char* hidden : {"key", "name", "distance", "score", "levels"})
+    EXPECT_FALSE(json_object_get(rejected->body, hidden)) << hidden;
+  // A copy of Alice's recording sent again: Alice's client learns its run; Bob learns nothing of hers.
+  auto again = post(submissionBody(alice, "Alice", {300, 300}, "distance=300 score=300"));
+  auto copied = post(submissionBody(bob, "Bob", {300, 300}, "distance=300 score=300"));
+  EXPECT_EQ(again->status, 409);
+  EXPECT_EQ(again->number("id"), first);
+  EXPECT_EQ(copied->status, 409);
+  EXPECT_FALSE(json_object_get(copied->body, "id"));
+}
+
+TEST_P(ApiTest, PlayersBehindATrustedProxyHaveTheirOwnLimits) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> trusted;
+    int refusedForOthers;  // of 2 reads (a burst) by a second player after the first used up theirs
+  } cases[] = {
+      {"no proxy trusted: one address for all", {}, 2},
+      {"the proxy trusted", {"127.0.0.1"}, 0},
+      {"the proxy's network trusted", {"127.0.0.0/8"}, 0},
+      {"another address trusted", {"10.0.0.1"}, 2},
+  };
+  for (const auto& c : cases) {
+    stop();
+    ApiOptions options;
+    options.readsPerMinute = 1;
+    options.readBurst = 2;
+    options.http.trustedProxies = c.trusted;
+    start(options);
+    for (int i = 0; i < 3; ++i) client->Get("/v1/boards/all", {{"X-Forwarded-For", "203.0.113.7"}});
+    int refused = 0;
+    for (int i = 0; i < 2; ++i)
+      refused += client->Get("/v1/boards/all", {{"X-Forwarded-For", "198.51.100.9"}})->status == 429;
+    EXPECT_EQ(refused, c.refusedForOthers) << c.what;
+  }
+}
+
 BACKENDS(ApiTest);
+
+TEST(ClientAddress, TheForwardedAddressIsBelievedOnlyFromATrustedProxy) {
+  const std::vector<std::string> proxies = {"10.0.0.2", "fd00::/8"};
+  struct Case {
+    const char *peer, *forwarded, *client;
+  } cases[] = {
+      {"203.0.113.7", "198.51.100.9", "203.0.113.7"},                 // a player cannot say who it is
+      {"10.0.0.2", "198.51.100.9", "198.51.100.9"},                   // the proxy can
+      {"10.0.0.2", "1.2.3.4, 198.51.100.9", "198.51.100.9"},          // what the player added is not believed
+      {"10.0.0.2", "198.51.100.9, fd00::5", "198.51.100.9"},          // proxies in a row are passed over
+      {"10.0.0.2", "", "10.0.0.2"},                                   // nothing forwarded
+      {"10.0.0.2", "not-an-address", "10.0.0.2"},                     // nonsense: the peer
+      {"10.0.0.3", "198.51.100.9", "10.0.0.3"},                       // another machine of the network
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HttpServer::clientAddress(c.peer, c.forwarded, proxies), c.client) << c.peer << " / " << c.forwarded;
+}
+
+TEST(RunIds, APublicIdLeadsBackToItsRunAndTheKeyIsKept) {
+  ASSERT_TRUE(initCrypto());
+  TempFolder folder("kobi-ids");
+  std::string why;
+  auto key = RunIds::loadKey(folder.path() + "/run-ids.key", why);
+  ASSERT_TRUE(key) << why;
+  EXPECT_EQ(RunIds::loadKey(folder.path() + "/run-ids.key", why), key);  // the same key on the next start
+  RunIds ids(*key), other(std::string(RunIds::kKeyBytes, 'x'));
+  std::set<long long> seen;
+  for (long long id : {1LL, 2LL, 3LL, 1000LL, 123456789LL, RunIds::kLimit - 1}) {
+    long long p = ids.publicId(id);
+    EXPECT_GT(p, 0);
+    EXPECT_LT(p, RunIds::kLimit);
+    EXPECT_EQ(ids.internalId(p), id);
+    EXPECT_NE(other.publicId(id), p);  // another key, other ids
+    seen.insert(p);
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_FALSE(ids.internalId(0));
+  EXPECT_FALSE(ids.internalId(-5));
+  std::ofstream(folder.path() + "/bad.key") << "not hex\n";
+  EXPECT_FALSE(RunIds::loadKey(folder.path() + "/bad.key", why));
+  EXPECT_NE(why.find("32 hex digits"), std::string::npos) << why;
+}
 
 TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
   ASSERT_TRUE(initCrypto());
@@ -262,6 +365,7 @@ TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
   // The page's kobi.conf names this board, by the address the page was served from.
   auto conf = client.Get("/kobi.conf");
   auto badHost = client.Get("/kobi.conf", {{"Host", "evil.example/x?"}});
+  auto otherHost = client.Get("/kobi.conf", {{"Host", "evil.example:" + std::to_string(port)}});
   std::ofstream(folder.path() + "/kobi.conf") << "scores_url = https://scores.example/\n";
   auto ownConf = client.Get("/kobi.conf");
   api.stop();
@@ -277,8 +381,59 @@ TEST(ApiSite, TheWebBuildIsServedBesideTheApi) {
   // A refusal too, so that the page can show its reason.
   EXPECT_EQ(refused->status, 400);
   EXPECT_EQ(refused->get_header_value("Access-Control-Allow-Origin"), "*");
-  ASSERT_TRUE(conf && badHost && ownConf);
+  ASSERT_TRUE(conf && badHost && otherHost && ownConf);
+  EXPECT_EQ(otherHost->status, 404) << otherHost->body;  // a Host any client can send is not a board
   EXPECT_EQ(conf->body, "scores_url = http://127.0.0.1:" + std::to_string(port) + "/\n");
   EXPECT_EQ(badHost->status, 404);
   EXPECT_EQ(ownConf->body, "scores_url = https://scores.example/\n");
+}
+
+TEST(ApiSite, KobiConfNamesTheConfiguredPublicAddress) {
+  ASSERT_TRUE(initCrypto());
+  TempFolder folder("kobi-site");
+  Store store(folder.path() + "/scores.sqlite", 1);
+  ApiOptions options;
+  options.site = folder.path();
+  options.publicUrl = "https://scores.example";
+  Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+  httplib::Client client("127.0.0.1", port);
+  auto conf = client.Get("/kobi.conf", {{"Host", "anything.example"}});
+  api.stop();
+  serving.join();
+  ASSERT_TRUE(conf);
+  EXPECT_EQ(conf->body, "scores_url = https://scores.example/\n");
+}
+
+TEST(ApiSite, NothingOutsideTheSiteFolderNorHiddenInItIsServed) {
+  ASSERT_TRUE(initCrypto());
+  TempFolder folder("kobi-site");
+  const std::string site = folder.path() + "/site";
+  std::filesystem::create_directories(site + "/assets");
+  std::ofstream(site + "/assets/logo.png") << "png";
+  std::ofstream(site + "/.secret") << "secret";
+  Store store(folder.path() + "/scores.sqlite", 1);
+  ApiOptions options;
+  options.site = site;
+  Api api(store, options);
+  int port = api.bind("127.0.0.1", 0);
+  std::thread serving([&] { api.serve(); });
+  httplib::Client client("127.0.0.1", port);
+  struct Case {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"/assets/logo.png", 200},          {"/assets//logo.png", 200},       {"/../scores.sqlite", 404},
+      {"/%2e%2e/scores.sqlite", 404},     {"/assets/../../scores.sqlite", 404}, {"/.secret", 404},
+      {"/assets/%2e%2e/.secret", 404},    {"/nothing.html", 404},
+  };
+  std::vector<int> got;
+  for (const auto& c : cases) {
+    auto res = client.Get(c.path);
+    got.push_back(res ? res->status : 0);
+  }
+  api.stop();
+  serving.join();
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].status) << cases[i].path;
 }
