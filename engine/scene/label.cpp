@@ -28,19 +28,34 @@ Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, f
 }
 
 void Label::setString(const std::string& text) {
-  if (text == text_ && texture_) return;
+  if (text == text_ && sized_) return;
   text_ = text;
   render();
 }
 
 void Label::render() {
-  texture_ = Director::get()->graphics().renderText(font_, size_, text_);
-  if (!texture_ && reportedFonts().insert(font_).second)
+  Graphics& g = Director::get()->graphics();
+  Size size;
+  if (g.showsFrames()) {
+    texture_ = g.renderText(font_, size_, text_);
+    sized_ = texture_ != nullptr;
+    if (sized_) size = texture_->size();
+  } else {
+    // Nobody sees these frames: the layout gets the exact size, nothing is rasterised.
+    texture_ = nullptr;
+    sized_ = g.measureText(font_, size_, text_, size);
+  }
+  pending_ = !texture_ && sized_;
+  if (!sized_ && reportedFonts().insert(font_).second)
     std::fprintf(stderr, "label: missing font \"%s\"\n", font_.c_str());
-  setContentSize(texture_ ? texture_->size() : Size());
+  setContentSize(sized_ ? size : Size());
 }
 
 void Label::draw(Graphics& g, const Affine& transform, float opacity) {
+  if (pending_) {
+    pending_ = false;
+    texture_ = g.renderText(font_, size_, text_);
+  }
   if (!texture_ || texture_->width() == 0) return;
   drawQuad(g, transform, texture_.get(), getContentSize(), getColor(), opacity, isFlippedX(), isFlippedY(),
            BlendFunc{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha});
