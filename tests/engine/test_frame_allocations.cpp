@@ -1,24 +1,39 @@
 // A frame of a running scene allocates nothing once its nodes, actions and timers are in place:
 // stepping actions, repeated animations and timers reuse what they hold (a verifier steps tens
 // of thousands of frames per run).
+#include <dlfcn.h>
+
 #include <atomic>
-#include <cstdlib>
+#include <cstddef>
 #include <new>
 
 #include "test_engine_fixture.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
+
+// The allocation functions this program would use without ours (the C++ library's, or a
+// sanitizer's), so that counting changes nothing else.
+template <class F>
+F following(const char* symbol) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
+}
 }  // namespace
 
 // Counts every allocation of this test program (the other tests only add to the count).
 void* operator new(std::size_t size) {
+  static const auto next = following<void* (*)(std::size_t)>("_Znwm");
   ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
+  return next(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  static const auto next = following<void (*)(void*)>("_ZdlPv");
+  next(p);
+}
+void operator delete(void* p, std::size_t size) noexcept {
+  static const auto next = following<void (*)(void*, std::size_t)>("_ZdlPvm");
+  next(p, size);
+}
 
 namespace enginetest {
 namespace {
