@@ -244,10 +244,22 @@ TTF_Font* SdlGraphics::font(const std::string& name, int size) {
   return f;
 }
 
+namespace {
+int textPixels(float size) { return std::min(2000, std::isfinite(size) ? std::max(1, int(std::lround(size))) : 1); }
+}  // namespace
+
+bool SdlGraphics::measureText(const std::string& fontName, float size, const std::string& text, engine::Size& out) {
+  TTF_Font* f = font(fontName, textPixels(size));
+  if (!f) return false;
+  int w = 0, h = TTF_FontLineSkip(f);
+  if (!text.empty() && TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) w = 0, h = TTF_FontLineSkip(f);
+  out = engine::Size(float(w), float(h));
+  return true;
+}
+
 engine::Ptr<engine::Texture> SdlGraphics::renderText(const std::string& fontName, float size,
                                                      const std::string& text) {
-  const int px = std::isfinite(size) ? std::max(1, int(std::lround(size))) : 1;
-  TTF_Font* f = font(fontName, std::min(px, 2000));
+  TTF_Font* f = font(fontName, textPixels(size));
   if (!f) return nullptr;
   if (text.empty()) return engine::make<SdlTexture>("", nullptr, 0, TTF_FontLineSkip(f));
   SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});

@@ -62,6 +62,8 @@ class SdlGraphics : public engine::Graphics {
 
   engine::Ptr<engine::Texture> loadTexture(const std::string& name) override;
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size, const std::string& text) override;
+  /// SDL_ttf's own measure: the size of the surface renderText() would make, nothing drawn.
+  bool measureText(const std::string& fontName, float size, const std::string& text, engine::Size& out) override;
   void beginFrame(engine::Size screen) override;
   void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int count,
                      engine::BlendFunc blend) override;

@@ -112,6 +112,7 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated,
   if (!g->graphics) return failure("this browser cannot draw the game (no WebGL)", 1);
   if (automated) {
     g->graphics->setDrawingEnabled(false);  // drawn only for screenshots
+    g->graphics->setShowsFrames(false);
     auto rec = std::make_unique<engine::RecordingAudio>();
     g->recording = rec.get();
     g->audio = std::move(rec);

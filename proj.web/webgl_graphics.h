@@ -68,6 +68,10 @@ class WebGlGraphics : public engine::Graphics {
   bool drawingEnabled() const override { return drawing_; }
   /// While drawing is off the director builds no frame at all.
   bool isDrawing() const override { return drawing_; }
+  /// Off for an automated run (drawn only for screenshots); on while a player plays, also
+  /// through the frames a stall makes it skip.
+  void setShowsFrames(bool shown) { shown_ = shown; }
+  bool showsFrames() const override { return shown_; }
   /// Draw calls of the last finished frame.
   int drawCalls() const { return lastDrawCalls_; }
   /// Frames finished since creation.
@@ -88,6 +92,7 @@ class WebGlGraphics : public engine::Graphics {
   TextRenderer text_;
   GLuint program_ = 0, buffer_ = 0, white_ = 0;
   GLint scaleUniform_ = -1;
+  bool shown_ = true;
   bool drawing_ = true, inFrame_ = false;
   int width_ = 0, height_ = 0;              // the game's screen of the frame being drawn
   int bufferWidth_ = 0, bufferHeight_ = 0;  // the canvas's drawing buffer it is drawn into

@@ -122,3 +122,10 @@ echo "== PostgreSQL =="
 export -f figures
 export bench work build
 ./scripts/with-postgres.sh bash -c 'figures "$KOBI_TEST_POSTGRES"'
+
+# What a verification costs against where this branch left main (KOBI_BENCH_BASELINE=0 skips it).
+if [ "${KOBI_BENCH_BASELINE:-1}" != 0 ]; then
+  echo
+  echo "== Verification against the baseline =="
+  ./scripts/bench-verify-cost.sh
+fi

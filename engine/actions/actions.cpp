@@ -283,17 +283,26 @@ Ptr<Animate> Animate::create(Ptr<Animation> animation) {
 void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   shown_ = -1;
-  textures_.clear();
   original_ = nullptr;
-  if (!animation_) return;
+  sprite_ = dynamic_cast<Sprite*>(target);
+  if (!animation_) {
+    textures_.clear();
+    return;
+  }
   duration_ = animation_->getDuration();  // frames may have been added after create()
-  if (auto* sprite = dynamic_cast<Sprite*>(target)) original_ = sprite->getTexture();
+  if (sprite_) original_ = sprite_->getTexture();
+  // A repeated animation starts again every round: its pictures are looked up at the first
+  // start, and again only while frames are added or missing.
+  const std::vector<std::string>& frames = animation_->getFrames();
+  const bool known = std::all_of(textures_.begin(), textures_.end(), [](const Ptr<Texture>& t) { return bool(t); });
+  if (known && textures_.size() == frames.size()) return;
   TextureCache& cache = Director::get()->textures();
-  for (const auto& f : animation_->getFrames()) textures_.push_back(cache.get(f));
+  textures_.clear();
+  for (const auto& f : frames) textures_.push_back(cache.get(f));
 }
 
 void Animate::update(float t) {
-  auto* sprite = dynamic_cast<Sprite*>(target_);
+  Sprite* sprite = target_ ? sprite_ : nullptr;
   if (!sprite || textures_.empty()) return;
   if (t >= 1 && animation_->getRestoreOriginalFrame()) {
     sprite->setTexture(original_);

@@ -156,7 +156,8 @@ class Animate : public ActionInterval {
  private:
   Ptr<Animation> animation_;
   Ptr<Texture> original_;
-  std::vector<Ptr<Texture>> textures_;
+  std::vector<Ptr<Texture>> textures_;  // the frames' pictures, looked up once, not every round
+  Sprite* sprite_ = nullptr;            // the target, when it is a sprite
   int shown_ = -1;
 };
 

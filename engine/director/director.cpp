@@ -199,8 +199,16 @@ void Director::tickTrees(float dt) {
     });
   for (auto& n : nodes)
     if (n->isRunning()) n->tickActions(dt);
-  for (auto& n : emitters)
-    if (n->isRunning()) static_cast<ParticleSystem*>(n.get())->update(dt);
+  // Particles are only ever seen: where no frame is shown they keep the time and nothing else.
+  const bool shown = graphics().showsFrames();
+  for (auto& n : emitters) {
+    if (!n->isRunning()) continue;
+    auto* p = static_cast<ParticleSystem*>(n.get());
+    if (shown)
+      p->update(dt);
+    else
+      p->skip(dt);
+  }
   nodes.clear();
   emitters.clear();
 }

@@ -41,6 +41,14 @@ class Graphics {
   /// Renders one line of text in a TrueType font (resource name) at a pixel size; null when the font is missing.
   /// Empty text gives a texture of width 0 and the font's line height.
   virtual Ptr<Texture> renderText(const std::string& fontName, float size, const std::string& text) = 0;
+  /// The size renderText() gives the same text, without making its picture; false when the
+  /// font is missing. Backends that can measure without rasterising do so.
+  virtual bool measureText(const std::string& fontName, float size, const std::string& text, Size& out) {
+    Ptr<Texture> t = renderText(fontName, size, text);
+    if (!t) return false;
+    out = t->size();
+    return true;
+  }
   /// Starts a frame of the given size in pixels, cleared to black.
   virtual void beginFrame(Size screen) = 0;
   /// Draws `count` vertices as triangles (count is a multiple of 3). A null texture draws flat colour.
@@ -56,6 +64,11 @@ class Graphics {
   /// False while frames would be thrown away (a headless run between screenshots): the
   /// director's frame then builds no vertices at all. drawScene() still draws.
   virtual bool isDrawing() const { return true; }
+  /// False when nobody ever sees this backend's frames, save those drawn for a screenshot (a
+  /// replay, a verifier, an automated run): the engine then skips what only the picture needs
+  /// (particles are not simulated, text is measured, not rendered) until something is drawn.
+  /// Unlike isDrawing(), it holds for the whole run, not frame by frame.
+  virtual bool showsFrames() const { return isDrawing(); }
 };
 
 }  // namespace engine

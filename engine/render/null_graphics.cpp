@@ -17,9 +17,16 @@ Ptr<Texture> NullGraphics::loadTexture(const std::string& name) {
 }
 
 Ptr<Texture> NullGraphics::renderText(const std::string& fontName, float size, const std::string& text) {
-  if (fonts_.find(fontName) == fonts_.end()) return nullptr;
-  const int width = int(0.5f * size * float(text.size()) + 0.5f);
-  return make<Texture>("", width, int(size + 0.5f));
+  Size s;
+  if (!measureText(fontName, size, text, s)) return nullptr;
+  ++texts_;
+  return make<Texture>("", int(s.width), int(s.height));
+}
+
+bool NullGraphics::measureText(const std::string& fontName, float size, const std::string& text, Size& out) {
+  if (fonts_.find(fontName) == fonts_.end()) return false;
+  out = Size(float(int(0.5f * size * float(text.size()) + 0.5f)), float(int(size + 0.5f)));
+  return true;
 }
 
 void NullGraphics::beginFrame(Size) { pending_ = 0; }

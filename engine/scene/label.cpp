@@ -29,16 +29,27 @@ Ptr<Label> Label::create(const std::string& text, const std::string& fontFile, f
 }
 
 void Label::setString(const std::string& text) {
-  if (text == text_ && texture_) return;
+  if (text == text_ && sized_) return;
   text_ = text;
   render();
 }
 
 void Label::render() {
-  texture_ = Director::get()->graphics().renderText(font_, size_, text_);
-  if (!texture_ && reportedFonts().insert(font_).second)
+  Graphics& g = Director::get()->graphics();
+  Size size;
+  if (g.showsFrames()) {
+    texture_ = g.renderText(font_, size_, text_);
+    sized_ = texture_ != nullptr;
+    if (sized_) size = texture_->size();
+  } else {
+    // Nobody sees these frames: the layout gets the exact size, nothing is rasterised.
+    texture_ = nullptr;
+    sized_ = g.measureText(font_, size_, text_, size);
+  }
+  pending_ = !texture_ && sized_;
+  if (!sized_ && reportedFonts().insert(font_).second)
     std::fprintf(stderr, "label: missing font \"%s\"\n", font_.c_str());
-  setContentSize(texture_ ? texture_->size() : Size());
+  setContentSize(sized_ ? size : Size());
 }
 
 void Label::setOutline(Color3B color, float width) {
@@ -47,6 +58,10 @@ void Label::setOutline(Color3B color, float width) {
 }
 
 void Label::draw(Graphics& g, const Affine& transform, float opacity) {
+  if (pending_) {
+    pending_ = false;
+    texture_ = g.renderText(font_, size_, text_);
+  }
   if (!texture_ || texture_->width() == 0) return;
   const BlendFunc blend{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
   // Twelve copies on a circle read as an even outline up to a few pixels wide.

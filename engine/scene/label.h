@@ -1,4 +1,5 @@
-// A line of text in a TrueType font; its content size is the rendered text's size.
+// A line of text in a TrueType font; its content size is the rendered text's size. Where no
+// frame is shown (a replay, a verifier) the text is only measured, and rendered when first drawn.
 #pragma once
 
 #include "engine/render/graphics.h"
@@ -30,6 +31,8 @@ class Label : public Node {
   Color3B outline_;
   float outlineWidth_ = 0;
   Ptr<Texture> texture_;
+  bool sized_ = false;    // the content size is the current text's
+  bool pending_ = false;  // measured only: the picture is made when first drawn
 };
 
 }  // namespace engine

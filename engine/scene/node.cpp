@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/actions/action.h"
 #include "engine/base/math.h"
@@ -185,12 +186,39 @@ void Node::stopActionByTag(int tag) {
 
 int Node::getNumberOfRunningActions() const { return int(actions_.size()); }
 
+namespace {
+// The actions a node steps this frame, copied because a call-back may stop or start actions.
+// The lists are kept between frames, so stepping allocates nothing; one per level, should a
+// call-back step another node's actions meanwhile.
+class ActionSnapshot {
+ public:
+  explicit ActionSnapshot(const std::vector<Ptr<Action>>& actions) : list_(level(depth_++)) {
+    list_.assign(actions.begin(), actions.end());
+  }
+  ~ActionSnapshot() {
+    list_.clear();  // holds no action past the step
+    --depth_;
+  }
+  std::vector<Ptr<Action>>& list() { return list_; }
+
+ private:
+  static std::vector<Ptr<Action>>& level(size_t depth) {
+    thread_local std::deque<std::vector<Ptr<Action>>> levels;  // a deque: earlier levels stay put
+    while (levels.size() <= depth) levels.emplace_back();
+    return levels[depth];
+  }
+  static thread_local size_t depth_;
+  std::vector<Ptr<Action>>& list_;
+};
+thread_local size_t ActionSnapshot::depth_ = 0;
+}  // namespace
+
 void Node::tickActions(float dt) {
   if (actions_.empty()) return;
-  Ptr<Node> self(this);                  // a call-back may remove this node
-  std::vector<Ptr<Action>> list = actions_;  // and stop or start actions
+  Ptr<Node> self(this);  // a call-back may remove this node
+  ActionSnapshot snapshot(actions_);
   const bool wasRunning = running_;
-  for (auto& a : list) {
+  for (auto& a : snapshot.list()) {
     if (wasRunning && !running_) break;  // left the scene during this frame
     if (std::find(actions_.begin(), actions_.end(), a) == actions_.end()) continue;  // stopped meanwhile
     auto u = std::find(unstarted_.begin(), unstarted_.end(), a.get());

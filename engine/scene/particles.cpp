@@ -113,6 +113,7 @@ void ParticleSystem::resetSystem() {
   active_ = true;
   elapsed_ = 0;
   emitCounter_ = 0;
+  behind_ = 0;
   particles_.clear();
 }
 
@@ -154,6 +155,37 @@ void ParticleSystem::emit() {
 }
 
 void ParticleSystem::update(float dt) {
+  if (behind_ > 0) catchUp();
+  advance(dt);
+}
+
+void ParticleSystem::skip(float dt) {
+  if (dt > 0) behind_ += dt;
+}
+
+// Particles alive now were all emitted within the longest lifetime: of the skipped time, only
+// that last stretch is simulated (at 60 frames a second, from where the emitter is now); before
+// it, only the emission clock runs.
+void ParticleSystem::catchUp() {
+  constexpr float kStep = 1.0f / 60.0f, kLongest = 30.0f;
+  float behind = behind_;
+  behind_ = 0;
+  const float window = std::min(kLongest, life + std::fabs(lifeVar));
+  if (behind > window) {
+    if (active_) {
+      elapsed_ += behind - window;
+      if (duration >= 0 && elapsed_ >= duration) stopSystem();
+    }
+    behind = window;
+  }
+  while (behind > 0) {
+    const float dt = std::min(kStep, behind);
+    advance(dt);
+    behind -= dt;
+  }
+}
+
+void ParticleSystem::advance(float dt) {
   if (dt < 0) dt = 0;
   if (active_) {
     elapsed_ += dt;
@@ -199,6 +231,7 @@ void ParticleSystem::update(float dt) {
 }
 
 void ParticleSystem::draw(Graphics& g, const Affine&, float opacity) {
+  if (behind_ > 0) catchUp();
   if (particles_.empty()) return;
   std::vector<Vertex>& v = vertices_;  // kept between frames: no allocation per frame
   v.clear();

@@ -47,6 +47,11 @@ class ParticleSystem : public Node {
 
   /// Advanced by the director each frame while running (the emitter's own update).
   void update(float dt);
+  /// Instead of update() where no frame is shown (a replay, a verifier): only the time is kept.
+  /// The particles are drawing-only, so nothing the game reads changes; should the emitter be
+  /// drawn after all (a screenshot), it first plays the last particle lifetime of that time.
+  void skip(float dt);
+  float skippedSeconds() const { return behind_; }
   void draw(Graphics& g, const Affine& transform, float opacity) override;
   void onEnter() override;
   void onExit() override;
@@ -59,12 +64,15 @@ class ParticleSystem : public Node {
     float size, deltaSize, rotation, deltaRotation, timeToLive;
   };
   void emit();
+  void advance(float dt);
+  void catchUp();
   float rnd();  // -1..1
   ParticlePreset preset_;
   Ptr<Texture> texture_;
   std::vector<Particle> particles_;
   std::vector<Vertex> vertices_;
   float elapsed_ = 0, emitCounter_ = 0;
+  float behind_ = 0;  // seconds skipped since the particles last moved
   bool active_ = true;
   Random31 rng_;  // the engine's own generator: the same draws on every standard library
 };

@@ -145,6 +145,31 @@ TEST_F(GraphicsTest, MissingPicturesAndFontsAreNull) {
   EXPECT_FALSE(g_->renderText("nowhere.ttf", 20, "hi"));
 }
 
+#ifndef KOBI_TEST_RESOURCES
+#define KOBI_TEST_RESOURCES "Resources"
+#endif
+
+// Where no frame is shown labels are measured instead of rendered: the measure must be the
+// rendered picture's size to the pixel, in both of the game's fonts, at its sizes, for its texts.
+TEST(TextMeasure, MeasuredTextIsTheSizeOfTheRenderedPicture) {
+  std::unique_ptr<desktop::SdlGraphics> g(desktop::SdlGraphics::createOffscreen(64, 64, KOBI_TEST_RESOURCES));
+  ASSERT_TRUE(g);
+  const char* fonts[] = {"SketchBlock.ttf", "TheThreeStoogesFont-1.ttf"};
+  const float sizes[] = {25.3f, 50, 100, 150};
+  const char* texts[] = {"", "Distance: 1234 m", "Coins : 99", " x 3", "+50% Life", "0.99 \xe2\x82\xac", "Wj"};
+  for (const char* font : fonts)
+    for (float size : sizes)
+      for (const char* text : texts) {
+        engine::Size measured(-1, -1);
+        ASSERT_TRUE(g->measureText(font, size, text, measured)) << font;
+        const engine::Ptr<engine::Texture> rendered = g->renderText(font, size, text);
+        ASSERT_TRUE(rendered);
+        EXPECT_EQ(measured, rendered->size()) << font << " " << size << " \"" << text << "\"";
+      }
+  engine::Size none;
+  EXPECT_FALSE(g->measureText("nowhere.ttf", 20, "hi", none));
+}
+
 // Every blend is drawn with one of SDL's plain modes, on every renderer: a composed mode on the
 // GL renderer drew the run's particles (clear texels of a white glow) as solid white squares.
 TEST(BlendModes, EveryBlendIsDrawnWithAPlainMode) {

@@ -310,6 +310,21 @@ TEST_F(ActionsTest, StoppingAnAnimationRestoresTheOriginalWhenAsked) {
   EXPECT_EQ(s->getPictureName(), "a.png");
 }
 
+TEST_F(ActionsTest, ARepeatedAnimationTakesUpFramesAddedLater) {
+  Ptr<Sprite> s = addSprite();
+  Ptr<Animation> anim = Animation::create(0.1f);
+  anim->addFrame("f1.png");
+  anim->addFrame("f2.png");
+  s->runAction(RepeatForever::create(Animate::create(anim)));
+  frames(9);
+  EXPECT_EQ(s->getPictureName(), "f2.png");
+  anim->addFrame("f3.png");  // a round of 0.3 s from the next round on
+  frames(6);                 // 0.25 s: the next round has begun
+  EXPECT_EQ(s->getPictureName(), "f1.png");
+  frames(12);  // 0.45 s: its third frame
+  EXPECT_EQ(s->getPictureName(), "f3.png");
+}
+
 TEST_F(ActionsTest, ShowAndHide) {
   Ptr<Sprite> s = addSprite();
   s->setVisible(false);

@@ -90,6 +90,49 @@ TEST_F(LabelSpriteTest, AnOutlinedLabelDrawsCopiesInTheOutlineColourAroundItsTex
   EXPECT_EQ(graphics.draws.size(), 1u);
 }
 
+TEST_F(LabelSpriteTest, WhereNoFrameIsShownTextIsMeasuredToTheSameSizeAndRenderedOnlyWhenDrawn) {
+  Ptr<Layer> screen = runScreen();
+  const char* texts[] = {"Distance: 120 m", "", "x 3", "+50% Life"};
+  for (const char* text : texts) {
+    graphics.setShowsFrames(true);
+    Ptr<Label> shaped = Label::create("first", "font.ttf", 37);
+    shaped->setString(text);
+    graphics.setShowsFrames(false);
+    const int rendered = graphics.textsRendered();
+    Ptr<Label> measured = Label::create("first", "font.ttf", 37);
+    measured->setString(text);
+    EXPECT_EQ(measured->getContentSize(), shaped->getContentSize()) << "\"" << text << "\"";
+    EXPECT_EQ(graphics.textsRendered(), rendered) << "\"" << text << "\"";
+
+    // A screenshot draws it: the picture is made then, once, and drawn where a shown one is.
+    for (Label* l : {shaped.get(), measured.get()}) {
+      l->setPosition(300, 200);
+      screen->addChild(l);
+    }
+    director()->drawScene();
+    director()->drawScene();
+    EXPECT_EQ(graphics.textsRendered(), rendered + 1) << "\"" << text << "\"";
+    if (graphics.draws.size() == 2) {
+      for (size_t i = 0; i < 6; ++i) EXPECT_EQ(graphics.draws[0].vertices[i].pos, graphics.draws[1].vertices[i].pos);
+    } else {
+      EXPECT_TRUE(graphics.draws.empty()) << "\"" << text << "\"";  // empty text draws nothing
+    }
+    shaped->removeFromParent();
+    measured->removeFromParent();
+  }
+}
+
+TEST_F(LabelSpriteTest, MissingFontIsStillToldWhereNoFrameIsShown) {
+  static int round = 0;
+  const std::string font = "not_shown_" + std::to_string(++round) + ".ttf";
+  graphics.setShowsFrames(false);
+  CaptureStderr();
+  Ptr<Label> l = Label::create("x", font, 30);
+  const std::string err = GetCapturedStderr();
+  EXPECT_EQ(l->getContentSize(), Size(0, 0));
+  EXPECT_EQ(countOf(err, font), 1);
+}
+
 TEST_F(LabelSpriteTest, CacheLoadsEachPictureOnceAndReportsMissingOnesOnce) {
   TextureCache& cache = director()->textures();
   Ptr<Texture> first = cache.get("a.png");

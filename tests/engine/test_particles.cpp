@@ -221,5 +221,60 @@ TEST_F(ParticlesTest, StopSystemLetsLiveParticlesFinish) {
   EXPECT_EQ(p->particleCount(), 0);
 }
 
+// Where no frame is shown (a replay, a verifier) emitters only keep the time; a screenshot taken
+// then first plays the last lifetime of it, so the picture shows what a shown run would.
+TEST_F(ParticlesTest, WhereNoFrameIsShownParticlesWaitAndCatchUpWhenDrawn) {
+  struct Case {
+    const char* what;
+    float duration, life;
+    int skipped;   // frames not shown before the screenshot
+    int expected;  // particles alive in a shown run at that moment
+  };
+  const Case cases[] = {
+      {"steady, skipped longer than a life", -1, 1, 600, 10},
+      {"steady, skipped less than a life", -1, 1, 30, 5},
+      {"ended long before the screenshot", 2, 1, 600, 0},
+      {"ended a moment before", 2, 1, 150, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ptr<ParticleSystem> shown = plain(), skipped = plain();
+    for (ParticleSystem* p : {shown.get(), skipped.get()}) {
+      p->duration = c.duration;
+      p->life = c.life;
+    }
+    screen->addChild(shown);
+    frames(c.skipped);
+    shown->removeFromParent();
+    graphics.setShowsFrames(false);
+    screen->addChild(skipped);
+    frames(c.skipped);
+    EXPECT_EQ(skipped->particleCount(), 0);
+    EXPECT_NEAR(skipped->skippedSeconds(), c.skipped * kFrame, 1e-3);
+    EXPECT_NEAR(shown->particleCount(), c.expected, 1);
+    director()->drawScene();  // as a screenshot does
+    EXPECT_EQ(skipped->skippedSeconds(), 0);
+    EXPECT_NEAR(skipped->particleCount(), shown->particleCount(), 1);
+    EXPECT_EQ(skipped->isActive(), shown->isActive());
+    skipped->removeFromParent();
+    graphics.setShowsFrames(true);
+  }
+}
+
+TEST_F(ParticlesTest, PausedEmittersSkipNoTimeWhereNoFrameIsShown) {
+  graphics.setShowsFrames(false);
+  Ptr<ParticleSystem> p = plain();
+  screen->addChild(p);
+  frames(30);
+  director()->pause();
+  frames(120);
+  EXPECT_NEAR(p->skippedSeconds(), 30 * kFrame, 1e-3);
+  director()->resume();
+  graphics.setShowsFrames(true);
+  frames(1);  // shown again: the skipped time is played before this frame
+  EXPECT_EQ(p->skippedSeconds(), 0);
+  EXPECT_NEAR(p->particleCount(), 5, 1);  // half a second of emission, not the pause too
+}
+
 }  // namespace
 }  // namespace enginetest
