@@ -1,0 +1,250 @@
+// A power cut at any moment of a session leaves the settings the player had before or after the
+// last flushed change, never less. files:: reports every step it takes on the disk; a model of a
+// journaling file system replays them and lists every state the disk may be found in after a
+// cut: renames and creates reach the disk in order but may get there before the data of files
+// nobody synced (such data may be whole, half or empty), a synced folder has every earlier
+// rename on the disk, a synced file has its data. The store is then opened on each state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../common/temp_folder.h"
+#include "engine/base/files.h"
+#include "engine/settings/settings_store.h"
+
+namespace {
+
+namespace files = engine::files;
+using engine::SettingsStore;
+using Values = std::map<std::string, int>;
+using Disk = std::map<std::string, std::string>;  // file name in the folder -> bytes on the disk
+
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The disk as the model sees it after a cut following the first `cut` steps.
+class JournalModel {
+ public:
+  JournalModel(const Disk& start, std::vector<files::Op> ops) : start_(start), ops_(std::move(ops)) {}
+
+  size_t steps() const { return ops_.size(); }
+
+  /// Every disk state a cut after the first `cut` steps may leave.
+  std::set<Disk> statesAfter(size_t cut) const {
+    // Replay the steps as the running system saw them: which file each name held, which files
+    // were synced, which name changes happened and which of them a folder sync made durable.
+    struct Inode {
+      std::string data;
+      bool synced;
+    };
+    std::vector<Inode> inodes;
+    std::map<std::string, int> live, startNames;
+    for (const auto& kv : start_) {
+      startNames[kv.first] = live[kv.first] = static_cast<int>(inodes.size());
+      inodes.push_back({kv.second, true});
+    }
+    struct Change {
+      files::Op::Kind kind;
+      std::string name, to;
+      int inode;
+    };
+    std::vector<Change> changes;
+    size_t durableChanges = 0;
+    for (size_t i = 0; i < cut; ++i) {
+      const files::Op& op = ops_[i];
+      const std::string name = baseName(op.path);
+      switch (op.kind) {
+        case files::Op::Kind::create:
+          live[name] = static_cast<int>(inodes.size());
+          inodes.push_back({op.data, false});
+          changes.push_back({op.kind, name, "", live[name]});
+          break;
+        case files::Op::Kind::fsync:
+          if (live.count(name)) inodes[live[name]].synced = true;
+          break;
+        case files::Op::Kind::rename:
+          live[baseName(op.to)] = live[name];
+          live.erase(name);
+          changes.push_back({op.kind, name, baseName(op.to), -1});
+          break;
+        case files::Op::Kind::unlink:
+          live.erase(name);
+          changes.push_back({op.kind, name, "", -1});
+          break;
+        case files::Op::Kind::syncFolder:
+          durableChanges = changes.size();
+          break;
+      }
+    }
+    std::set<Disk> out;
+    for (size_t kept = durableChanges; kept <= changes.size(); ++kept) {
+      std::map<std::string, int> names = startNames;
+      for (size_t c = 0; c < kept; ++c) {
+        const Change& ch = changes[c];
+        if (ch.kind == files::Op::Kind::create) names[ch.name] = ch.inode;
+        if (ch.kind == files::Op::Kind::rename && names.count(ch.name)) {
+          names[ch.to] = names[ch.name];
+          names.erase(ch.name);
+        }
+        if (ch.kind == files::Op::Kind::unlink) names.erase(ch.name);
+      }
+      std::vector<std::string> unsynced;
+      for (const auto& kv : names)
+        if (!inodes[kv.second].synced) unsynced.push_back(kv.first);
+      // Each unsynced file whole, half or empty: 3^n states (n stays small).
+      size_t combos = 1;
+      for (size_t i = 0; i < unsynced.size(); ++i) combos *= 3;
+      for (size_t combo = 0; combo < combos; ++combo) {
+        Disk disk;
+        for (const auto& kv : names) disk[kv.first] = inodes[kv.second].data;
+        size_t rest = combo;
+        for (const std::string& n : unsynced) {
+          const std::string& data = disk[n];
+          const size_t choice = rest % 3;
+          rest /= 3;
+          disk[n] = choice == 0 ? data : choice == 1 ? data.substr(0, data.size() / 2) : std::string();
+        }
+        out.insert(disk);
+      }
+    }
+    return out;
+  }
+
+ private:
+  Disk start_;
+  std::vector<files::Op> ops_;
+};
+
+Disk readFolder(const std::string& folder) {
+  Disk out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+// A session's saves as the player would count them: each with the step it began at and, for a
+// flush, the step by which its syncs had all finished.
+struct Save {
+  Values values;
+  size_t begun;
+  size_t durable;  // SIZE_MAX: never durable by itself (a write-behind save)
+};
+
+class Session {
+ public:
+  explicit Session(const std::string& folder) : file_(folder + "/settings.txt") {}
+
+  /// Runs the session of a player who buys coins, plays, spends them and quits, with every step
+  /// on the disk watched, and returns the saves the player saw.
+  std::vector<Save> run(std::vector<files::Op>& ops) {
+    files::watchOps([&](const files::Op& op) { ops.push_back(op); });
+    std::vector<Save> saves;
+    double now = 100;
+    {
+      SettingsStore s(file_, [&] { return now; });
+      saves.push_back({s.all(), 0, 0});
+      auto flushed = [&](bool wait) {
+        const size_t begun = ops.size();
+        s.flush();
+        if (wait) files::waitForSyncs();
+        saves.push_back({s.all(), begun, wait ? ops.size() : SIZE_MAX});
+      };
+      s.setInt("coins", 915000);  // a coin pack bought
+      flushed(true);
+      auto writtenBehind = [&] {
+        now += 2;
+        const size_t begun = ops.size();
+        s.endFrame();
+        saves.push_back({s.all(), begun, SIZE_MAX});
+      };
+      s.setInt("gun", 2);  // written behind in a run
+      writtenBehind();
+      s.setInt("coins", 900000);  // an upgrade bought, while the write-behind is unsynced
+      s.setInt("gun", 3);
+      flushed(false);
+      s.setInt("distance", 1200);  // the run's end straight after
+      s.setInt("coins", 900040);
+      flushed(true);
+      s.setInt("sound_on", 0);
+      writtenBehind();
+      s.setInt("sound_on", 1);  // quit
+      flushed(false);
+    }
+    files::watchOps({});
+    saves.back().durable = ops.size();  // the store waits for its syncs as it closes
+    for (Save& save : saves)  // a flush that had no wait of its own is durable with the next one
+      if (save.durable == SIZE_MAX && save.begun != 0) {
+        for (const Save& later : saves)
+          if (later.begun > save.begun && later.durable != SIZE_MAX) {
+            save.durable = later.durable;
+            break;
+          }
+      }
+    return saves;
+  }
+
+ private:
+  std::string file_;
+};
+
+TEST(SettingsPowerCut, EveryCutLeavesTheStateBeforeOrAfterTheLastFlush) {
+  TempFolder folder("kobi-power-cut");
+  const std::string file = folder.path() + "/settings.txt";
+  {
+    SettingsStore first(file);  // progress from an earlier session, long on the disk
+    first.setInt("coins", 500);
+    first.setInt("gun", 1);
+    first.flush();
+  }
+  const Disk start = readFolder(folder.path());
+  std::vector<files::Op> ops;
+  const std::vector<Save> saves = Session(folder.path()).run(ops);
+  const JournalModel model(start, ops);
+
+  // Each possible disk with the saves a player may find on it: from the newest one fully on
+  // the disk at the cut to the newest one begun.
+  std::map<Disk, std::set<size_t>> allowed;
+  for (size_t cut = 0; cut <= model.steps(); ++cut) {
+    size_t lo = 0, hi = 0;
+    for (size_t i = 0; i < saves.size(); ++i) {
+      if (saves[i].begun <= cut) hi = i;
+      if (saves[i].durable <= cut) lo = i;
+    }
+    for (const Disk& disk : model.statesAfter(cut))
+      for (size_t i = lo; i <= hi; ++i) allowed[disk].insert(i);
+  }
+  ASSERT_GT(allowed.size(), 10u) << "the model found too few states to say anything";
+
+  int checked = 0;
+  for (const auto& entry : allowed) {
+    // A state allowed with different saves at different cuts may come back as any of them.
+    TempFolder after("kobi-power-cut-after");
+    for (const auto& kv : entry.first) std::ofstream(after.path() + "/" + kv.first, std::ios::binary) << kv.second;
+    testing::internal::CaptureStderr();
+    Values found;
+    {
+      SettingsStore s(after.path() + "/settings.txt");
+      found = s.all();
+    }
+    testing::internal::GetCapturedStderr();
+    bool ok = false;
+    for (size_t i : entry.second) ok = ok || saves[i].values == found;
+    std::string files;
+    for (const auto& kv : entry.first) files += "\n" + kv.first + ":\n" + kv.second;
+    std::string wanted;
+    for (size_t i : entry.second) wanted += " " + std::to_string(i);
+    EXPECT_TRUE(ok) << "coins " << (found.count("coins") ? found["coins"] : -1) << ", saves allowed:" << wanted
+                    << "; on the disk:" << files;
+    if (!ok && ++checked > 3) break;  // a few examples are enough to see the fault
+  }
+}
+
+}  // namespace
