@@ -1,9 +1,6 @@
 // A power cut at any moment of a session leaves the settings the player had before or after the
-// last flushed change, never less. files:: reports every step it takes on the disk; a model of a
-// journaling file system replays them and lists every state the disk may be found in after a
-// cut: renames and creates reach the disk in order but may get there before the data of files
-// nobody synced (such data may be whole, half or empty), a synced folder has every earlier
-// rename on the disk, a synced file has its data. The store is then opened on each state.
+// last flushed change, never less. files:: reports every step it takes on the disk; the journal
+// model lists every state the disk may be found in after a cut, and the store is opened on each.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../common/journal_model.h"
 #include "../common/temp_folder.h"
 #include "engine/base/files.h"
 #include "engine/settings/settings_store.h"
@@ -24,111 +22,9 @@ namespace {
 namespace files = engine::files;
 using engine::SettingsStore;
 using Values = std::map<std::string, int>;
-using Disk = std::map<std::string, std::string>;  // file name in the folder -> bytes on the disk
-
-std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// The disk as the model sees it after a cut following the first `cut` steps.
-class JournalModel {
- public:
-  JournalModel(const Disk& start, std::vector<files::Op> ops) : start_(start), ops_(std::move(ops)) {}
-
-  size_t steps() const { return ops_.size(); }
-
-  /// Every disk state a cut after the first `cut` steps may leave.
-  std::set<Disk> statesAfter(size_t cut) const {
-    // Replay the steps as the running system saw them: which file each name held, which files
-    // were synced, which name changes happened and which of them a folder sync made durable.
-    struct Inode {
-      std::string data;
-      bool synced;
-    };
-    std::vector<Inode> inodes;
-    std::map<std::string, int> live, startNames;
-    for (const auto& kv : start_) {
-      startNames[kv.first] = live[kv.first] = static_cast<int>(inodes.size());
-      inodes.push_back({kv.second, true});
-    }
-    struct Change {
-      files::Op::Kind kind;
-      std::string name, to;
-      int inode;
-    };
-    std::vector<Change> changes;
-    size_t durableChanges = 0;
-    for (size_t i = 0; i < cut; ++i) {
-      const files::Op& op = ops_[i];
-      const std::string name = baseName(op.path);
-      switch (op.kind) {
-        case files::Op::Kind::create:
-          live[name] = static_cast<int>(inodes.size());
-          inodes.push_back({op.data, false});
-          changes.push_back({op.kind, name, "", live[name]});
-          break;
-        case files::Op::Kind::fsync:
-          if (live.count(name)) inodes[live[name]].synced = true;
-          break;
-        case files::Op::Kind::rename:
-          live[baseName(op.to)] = live[name];
-          live.erase(name);
-          changes.push_back({op.kind, name, baseName(op.to), -1});
-          break;
-        case files::Op::Kind::unlink:
-          live.erase(name);
-          changes.push_back({op.kind, name, "", -1});
-          break;
-        case files::Op::Kind::syncFolder:
-          durableChanges = changes.size();
-          break;
-      }
-    }
-    std::set<Disk> out;
-    for (size_t kept = durableChanges; kept <= changes.size(); ++kept) {
-      std::map<std::string, int> names = startNames;
-      for (size_t c = 0; c < kept; ++c) {
-        const Change& ch = changes[c];
-        if (ch.kind == files::Op::Kind::create) names[ch.name] = ch.inode;
-        if (ch.kind == files::Op::Kind::rename && names.count(ch.name)) {
-          names[ch.to] = names[ch.name];
-          names.erase(ch.name);
-        }
-        if (ch.kind == files::Op::Kind::unlink) names.erase(ch.name);
-      }
-      std::vector<std::string> unsynced;
-      for (const auto& kv : names)
-        if (!inodes[kv.second].synced) unsynced.push_back(kv.first);
-      // Each unsynced file whole, half or empty: 3^n states (n stays small).
-      size_t combos = 1;
-      for (size_t i = 0; i < unsynced.size(); ++i) combos *= 3;
-      for (size_t combo = 0; combo < combos; ++combo) {
-        Disk disk;
-        for (const auto& kv : names) disk[kv.first] = inodes[kv.second].data;
-        size_t rest = combo;
-        for (const std::string& n : unsynced) {
-          const std::string& data = disk[n];
-          const size_t choice = rest % 3;
-          rest /= 3;
-          disk[n] = choice == 0 ? data : choice == 1 ? data.substr(0, data.size() / 2) : std::string();
-        }
-        out.insert(disk);
-      }
-    }
-    return out;
-  }
-
- private:
-  Disk start_;
-  std::vector<files::Op> ops_;
-};
-
-Disk readFolder(const std::string& folder) {
-  Disk out;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(e.path(), std::ios::binary);
-    out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return out;
-}
+using powercut::Disk;
+using powercut::JournalModel;
+using powercut::readFolder;
 
 // A session's saves as the player would count them: each with the step it began at and, for a
 // flush, the step by which its syncs had all finished.
