@@ -206,7 +206,8 @@ bool Recorder::write(const Recording& run) {
   }
   lastFile_ = path;
   std::vector<std::string> kept = runFiles(folder_);
-  for (size_t i = 0; i + kKept < kept.size(); ++i) ::unlink((folder_ + "/" + kept[i]).c_str());
+  // The oldest go once the new one is on the disk, so a power cut cannot take both.
+  for (size_t i = 0; i + kKept < kept.size(); ++i) engine::files::removeAfterSyncs(folder_ + "/" + kept[i]);
   return true;
 }
 

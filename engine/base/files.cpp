@@ -154,9 +154,11 @@ class LaterSyncs {
     return *current_;
   }
   /// Syncs what is at `path` (Sync::soon).
-  void add(const std::string& path) { push(path, nullptr); }
+  void add(const std::string& path) { push(Job::sync, path, nullptr); }
   /// Replaces `path` with `data` durably (Sync::later).
-  void addReplacement(const std::string& path, const std::string& data) { push(path, &data); }
+  void addReplacement(const std::string& path, const std::string& data) { push(Job::replace, path, &data); }
+  /// Removes `path` once everything queued before is on the disk.
+  void addRemoval(const std::string& path) { push(Job::remove, path, nullptr); }
   void wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     ++waiting_;  // no gathering while somebody waits
@@ -167,17 +169,17 @@ class LaterSyncs {
 
  private:
   struct Job {
+    enum Kind { sync, replace, remove } kind = sync;
     std::string path;
-    bool replaces = false;
     std::string data;
   };
 
-  void push(const std::string& path, const std::string* data) {
+  void push(Job::Kind kind, const std::string& path, const std::string* data) {
     std::unique_lock<std::mutex> lock(mutex_);
     // A file replaced again before its job ran needs one job, of its newest content.
     auto same = std::find_if(jobs_.begin(), jobs_.end(),
-                             [&](const Job& j) { return j.path == path && j.replaces == (data != nullptr); });
-    if (same == jobs_.end()) same = jobs_.insert(jobs_.end(), Job{path, data != nullptr, {}});
+                             [&](const Job& j) { return j.path == path && j.kind == kind; });
+    if (same == jobs_.end() || kind == Job::remove) same = jobs_.insert(jobs_.end(), Job{kind, path, {}});
     if (data) same->data = *data;
     if (!started_) {
       started_ = true;
@@ -203,12 +205,14 @@ class LaterSyncs {
         job = std::move(jobs_.front());
         jobs_.pop_front();
         folder = folderOf(job.path);
-        if (job.replaces) tmp = temporaryName(job.path);
+        if (job.kind == Job::replace) tmp = temporaryName(job.path);
         busy_ = true;
         lock.unlock();
-        if (job.replaces) {
+        if (job.kind == Job::replace) {
           int err = 0;
           replaceDurably(tmp.c_str(), job.path.c_str(), folder.c_str(), job.data, err);  // failed: the older copy stays
+        } else if (job.kind == Job::remove) {
+          unlinkStep(job.path.c_str());
         } else {
           syncPath(job.path.c_str(), O_NOFOLLOW);  // gone already (a recording pruned, say): nothing to sync
           syncPath(folder.c_str(), O_DIRECTORY);
@@ -344,6 +348,14 @@ bool replace(const std::string& path, const std::string& data, Sync how, std::st
   if (how == Sync::soon) LaterSyncs::get().add(path);
 #endif
   return true;
+}
+
+void removeAfterSyncs(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  unlinkStep(path.c_str());  // every earlier replacement was synced already
+#else
+  LaterSyncs::get().addRemoval(path);
+#endif
 }
 
 void waitForSyncs() {

@@ -41,6 +41,10 @@ enum class Sync {
 /// On failure `err` says why and `path` is untouched.
 bool replace(const std::string& path, const std::string& data, Sync how, std::string& err);
 
+/// Removes `path` on the sync thread once every Sync::soon and Sync::later replacement asked for
+/// before is on the disk: a file replaced by a newer one is not gone before the newer is there.
+void removeAfterSyncs(const std::string& path);
+
 /// Waits until every Sync::soon and Sync::later replacement made so far is on the disk. Also run
 /// at exit.
 void waitForSyncs();
