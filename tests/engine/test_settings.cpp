@@ -596,4 +596,40 @@ INSTANTIATE_TEST_SUITE_P(
                       "#kobi-settings 1\ncoins=20\n#end 1\n", 10, false}),
     [](const testing::TestParamInfo<NewerCopyCase>& i) { return std::string(i.param.name); });
 
+// Keys of every byte: each comes back from the file as it went in.
+TEST_F(SettingsTest, KeysOfEveryByteComeBackFromTheFile) {
+  std::map<std::string, int> values;
+  for (int b = 0; b < 256; ++b) values[std::string("k") + char(b) + char(b) + "k"] = b;
+  {
+    SettingsStore s(file);
+    for (const auto& kv : values) ASSERT_TRUE(s.setInt(kv.first, kv.second));
+    s.flush();
+  }
+  testing::internal::CaptureStderr();
+  SettingsStore again(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.all(), values);
+}
+
+// A raw byte our writer always escapes means the line was not written by us: that key is not
+// read, the file counts as damaged and is kept aside, the rest is kept.
+TEST_F(SettingsTest, ARawByteTheWriterEscapesMarksTheKeyAsDamaged) {
+  for (const std::string key : {std::string("a b"), std::string("a\tb"), std::string("a\x01" "b"),
+                                std::string("a\x7f" "b"), std::string("a#b"), std::string("100%")}) {
+    SCOPED_TRACE(key);
+    fs::remove(file + ".bak");
+    write(file, "#kobi-settings 1\ncoins=700\n" + key + "=5\n#end 2\n");
+    testing::internal::CaptureStderr();
+    {
+      SettingsStore s(file);
+      EXPECT_EQ(s.getInt("coins"), 700);
+      EXPECT_FALSE(s.has(key));
+      EXPECT_EQ(s.all().size(), 1u);
+      EXPECT_EQ(s.noticeCount(), 1u);
+      EXPECT_NE(s.notice().find("damaged"), std::string::npos) << s.notice();
+    }
+    testing::internal::GetCapturedStderr();
+  }
+}
+
 }  // namespace
