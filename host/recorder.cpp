@@ -108,6 +108,13 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   r.fadeColor[2] = color.b;
   r.paused = d->isPaused();
   r.settings = settings_.all();
+  if (!d->isAnimating()) {
+    // Set up while the game is in the background: the replay starts there too, or it would
+    // play the frames the game stood still through.
+    RunEvent away;
+    away.kind = RunEvent::Kind::Background;
+    r.events.push_back(away);
+  }
   clock_ = SecondClock();
   frameCounted_ = false;
   if (inFrame_) {

@@ -149,9 +149,13 @@ uint64_t stateHash(const engine::SettingsStore& settings) {
   Fnv f;
   Director* d = Director::get();
   engine::Layer* screen = d->getRunningScreen();
-  f.text(screen ? screen->screenName() : "");
+  // Only the run's own screen counts: the one before it (still fading out while the game was in
+  // the background) is an empty stand-in in a replay, and the one after it is no part of the run.
+  auto* game = dynamic_cast<Screen*>(screen);
+  if (game && !game->is_run()) game = nullptr;
+  f.text(game ? screen->screenName() : "");
   f.number(d->isPaused() ? 1 : 0);
-  if (auto* game = dynamic_cast<Screen*>(screen)) {
+  if (game) {
     json_t* state = screenState(*game);
     char* text = state ? json_dumps(state, JSON_SORT_KEYS | JSON_COMPACT) : nullptr;
     f.text(text ? text : "");
@@ -208,12 +212,16 @@ void Replayer::start() {
     d->runWithScene(GameScene::scene());
   }
   engine::setRunSeeds(std::nullopt);
+  // The run ends where the game asks for another screen (the after-game screen, or a new run
+  // with seeds of its own): frames and inputs recorded past it are not replayed, so they cannot
+  // start a run this recording does not hold the seeds of.
+  d->setSceneObserver([this](engine::Scene*, float, engine::Color3B) { ended_ = true; });
   coins_ = settings_.getInt("coins");
   saveCoins_ = settings_.getInt("save_coins");
   watch();
 }
 
-bool Replayer::finished() const { return failed_ || frame_ >= r_.steps.size(); }
+bool Replayer::finished() const { return failed_ || ended_ || frame_ >= r_.steps.size(); }
 
 void Replayer::apply(const RunEvent& e) {
   Director* d = Director::get();
@@ -289,8 +297,9 @@ void Replayer::watch() {
 
 bool Replayer::step() {
   if (finished()) return false;
-  while (event_ < r_.events.size() && r_.events[event_].frame <= frame_ && !failed_) apply(r_.events[event_++]);
-  if (failed_) return false;
+  while (event_ < r_.events.size() && r_.events[event_].frame <= frame_ && !failed_ && !ended_)
+    apply(r_.events[event_++]);
+  if (failed_ || ended_) return false;
   const float dt = r_.steps[frame_++];
   Director::get()->mainLoop(dt);
   settings_.endFrame();
@@ -301,7 +310,7 @@ bool Replayer::step() {
 }
 
 ReplayOutcome Replayer::finish() {
-  while (!failed_ && event_ < r_.events.size()) apply(r_.events[event_++]);
+  while (!failed_ && !ended_ && event_ < r_.events.size()) apply(r_.events[event_++]);
   ReplayOutcome out = outcome_;
   out.frames = frame_;
   if (failed_) {
