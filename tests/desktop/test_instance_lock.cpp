@@ -84,7 +84,7 @@ TEST_F(InstanceLockTest, ACopyStillEndingIsWaitedForAndNotAskedToComeToTheFront)
     pthread_t finishing;
     ::pthread_create(&finishing, nullptr, [](void*) -> void* {
       ::usleep(800 * 1000);  // the fsync that will not be interrupted
-      return nullptr;
+      ::_exit(0);            // then the process ends, as a killed one does: no exit handlers
     }, nullptr);
     (void)!::write(ready[1], "x", 1);
     ::syscall(SYS_exit, 0);  // the first thread alone ends, as a kill ends it (no unwinding)
