@@ -107,6 +107,7 @@ void unlinkStep(const char* path) {
   if (::unlink(path) == 0) note(held, Op::Kind::unlink, path);
 }
 
+#ifndef __EMSCRIPTEN__
 // The durable replacement: a fresh temporary file, synced, renamed over `path`, the folder
 // synced. Allocates nothing unless watched (the sync thread runs it).
 bool replaceDurably(const char* tmp, const char* path, const char* folder, const std::string& data, int& err) {
@@ -123,6 +124,7 @@ bool replaceDurably(const char* tmp, const char* path, const char* folder, const
   syncPath(folder, O_DIRECTORY);
   return true;
 }
+#endif
 
 // A fresh temporary name beside `path`; the counter is shared by every thread.
 std::string temporaryName(const std::string& path) {
