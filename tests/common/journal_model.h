@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,33 @@
 namespace powercut {
 
 using Disk = std::map<std::string, std::string>;  // file name in the folder -> bytes on the disk
+
+/// The steps files:: takes on the disk from now until stop(), from whichever thread takes them.
+class OpLog {
+ public:
+  OpLog() {
+    engine::files::watchOps([this](const engine::files::Op& op) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ops_.push_back(op);
+    });
+  }
+  ~OpLog() { stop(); }
+  OpLog(const OpLog&) = delete;
+  OpLog& operator=(const OpLog&) = delete;
+  void stop() { engine::files::watchOps({}); }
+  size_t size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ops_.size();
+  }
+  std::vector<engine::files::Op> ops() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ops_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<engine::files::Op> ops_;
+};
 
 inline std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 

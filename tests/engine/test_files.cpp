@@ -154,14 +154,13 @@ TEST(Files, AFileRemovedAfterSyncsGoesOnlyOnceTheNewerOneIsOnTheDisk) {
   std::string err;
   ASSERT_TRUE(files::replace(older, "old run\n", files::Sync::now, err)) << err;
   const powercut::Disk start = powercut::readFolder(folder.path());
-  std::vector<files::Op> ops;
-  files::watchOps([&](const files::Op& op) { ops.push_back(op); });
+  powercut::OpLog ops;
   ASSERT_TRUE(files::replace(newer, "new run\n", files::Sync::soon, err)) << err;
   files::removeAfterSyncs(older);
   files::waitForSyncs();
-  files::watchOps({});
+  ops.stop();
   EXPECT_FALSE(std::filesystem::exists(older));
-  const powercut::JournalModel model(start, ops);
+  const powercut::JournalModel model(start, ops.ops());
   for (size_t cut = 0; cut <= model.steps(); ++cut)
     for (const powercut::Disk& disk : model.statesAfter(cut)) {
       const bool oldThere = disk.count("run-1.txt") && disk.at("run-1.txt") == "old run\n";

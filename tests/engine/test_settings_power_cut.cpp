@@ -40,8 +40,7 @@ class Session {
 
   /// Runs the session of a player who buys coins, plays, spends them and quits, with every step
   /// on the disk watched, and returns the saves the player saw.
-  std::vector<Save> run(std::vector<files::Op>& ops) {
-    files::watchOps([&](const files::Op& op) { ops.push_back(op); });
+  std::vector<Save> run(powercut::OpLog& ops) {
     std::vector<Save> saves;
     double now = 100;
     {
@@ -74,7 +73,7 @@ class Session {
       s.setInt("sound_on", 1);  // quit
       flushed(false);
     }
-    files::watchOps({});
+    ops.stop();
     saves.back().durable = ops.size();  // the store waits for its syncs as it closes
     for (Save& save : saves)  // a flush that had no wait of its own is durable with the next one
       if (save.durable == SIZE_MAX && save.begun != 0) {
@@ -101,9 +100,9 @@ TEST(SettingsPowerCut, EveryCutLeavesTheStateBeforeOrAfterTheLastFlush) {
     first.flush();
   }
   const Disk start = readFolder(folder.path());
-  std::vector<files::Op> ops;
+  powercut::OpLog ops;
   const std::vector<Save> saves = Session(folder.path()).run(ops);
-  const JournalModel model(start, ops);
+  const JournalModel model(start, ops.ops());
 
   // Each possible disk with the saves a player may find on it: from the newest one fully on
   // the disk at the cut to the newest one begun.

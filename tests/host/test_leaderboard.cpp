@@ -181,13 +181,12 @@ TEST_F(LeaderboardTest, APowerCutLeavesTheTableBeforeOrAfterTheNewestResult) {
   }
   files::waitForSyncs();
   const powercut::Disk start = powercut::readFolder(dir_);
-  std::vector<files::Op> ops;
+  powercut::OpLog ops;
   struct Table {
     std::vector<long long> best;
     size_t begun, durable;
   };
   std::vector<Table> tables = {{{900, 300}, 0, 0}};
-  files::watchOps([&](const files::Op& op) { ops.push_back(op); });
   {
     host::Leaderboard board(path_);
     for (long long m : {1200, 50, 700}) {
@@ -197,9 +196,9 @@ TEST_F(LeaderboardTest, APowerCutLeavesTheTableBeforeOrAfterTheNewestResult) {
       tables.push_back({board.best(), begun, m != 50 ? ops.size() : SIZE_MAX});
     }
   }
-  files::watchOps({});
+  ops.stop();
   tables[2].durable = tables[3].durable;
-  const powercut::JournalModel model(start, ops);
+  const powercut::JournalModel model(start, ops.ops());
   std::map<powercut::Disk, std::set<size_t>> allowed;
   for (size_t cut = 0; cut <= model.steps(); ++cut) {
     size_t lo = 0, hi = 0;
