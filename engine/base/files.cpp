@@ -168,6 +168,12 @@ class LaterSyncs {
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     --waiting_;
   }
+  /// Whether a job for `path` is queued or under way.
+  bool pending(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (busy_ && currentPath_ == path) return true;
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+  }
 
  private:
   struct Job {
@@ -206,6 +212,7 @@ class LaterSyncs {
       while (!jobs_.empty()) {
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        currentPath_ = job.path;
         folder = folderOf(job.path);
         if (job.kind == Job::replace) tmp = temporaryName(job.path);
         busy_ = true;
@@ -230,6 +237,7 @@ class LaterSyncs {
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<Job> jobs_;
+  std::string currentPath_;  // the job under way while busy_
   bool busy_ = false, started_ = false, running_ = false;
   int waiting_ = 0;
   static constexpr std::chrono::milliseconds kGather{250};
@@ -357,6 +365,15 @@ void removeAfterSyncs(const std::string& path) {
   unlinkStep(path.c_str());  // every earlier replacement was synced already
 #else
   LaterSyncs::get().addRemoval(path);
+#endif
+}
+
+bool syncPending(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+  return LaterSyncs::get().pending(path);
+#else
+  (void)path;
+  return false;  // every replacement was synced before it returned
 #endif
 }
 

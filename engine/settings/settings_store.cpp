@@ -349,6 +349,10 @@ bool SettingsStore::save(bool durable) {
   if (!replaceable_) return false;
   std::string err;
   std::string data = serialise(values_, save_ + 1);
+  // The last synced save must be on the disk before this one replaces the file: two changes in a
+  // row (two purchases) would otherwise leave a cut between them with neither. Only a flush
+  // within moments of the one before waits, for that one's sync.
+  if (durable && files::syncPending(path_ + ".bak")) files::waitForSyncs();
   bool ok = files::makeFolders(files::folderOf(path_));
   if (!ok) err = "cannot create its folder";
   ok = ok && files::replace(path_, data, durable ? files::Sync::soon : files::Sync::none, err);

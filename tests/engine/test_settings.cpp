@@ -614,7 +614,7 @@ TEST_F(SettingsTest, KeysOfEveryByteComeBackFromTheFile) {
 // A raw byte our writer always escapes means the line was not written by us: that key is not
 // read, the file counts as damaged and is kept aside, the rest is kept.
 TEST_F(SettingsTest, ARawByteTheWriterEscapesMarksTheKeyAsDamaged) {
-  for (const std::string key : {std::string("a b"), std::string("a\tb"), std::string("a\x01" "b"),
+  for (const std::string& key : {std::string("a b"), std::string("a\tb"), std::string("a\x01" "b"),
                                 std::string("a\x7f" "b"), std::string("a#b"), std::string("100%")}) {
     SCOPED_TRACE(key);
     fs::remove(file + ".bak");

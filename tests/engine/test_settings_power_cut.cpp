@@ -26,46 +26,54 @@ using powercut::Disk;
 using powercut::JournalModel;
 using powercut::readFolder;
 
-// A session's saves as the player would count them: each with the step it began at and, for a
-// flush, the step by which its syncs had all finished.
+// A session's saves as the player would count them: each with the step it began at (the first
+// file made with its values) and, for a flush waited for, the step by which it was on the disk.
 struct Save {
   Values values;
+  bool flushed;
   size_t begun;
-  size_t durable;  // SIZE_MAX: never durable by itself (a write-behind save)
+  size_t durable;  // SIZE_MAX: not waited for
 };
+
+// Whether `text` holds every value of `values` as the settings file writes them.
+bool holds(const std::string& text, const Values& values) {
+  for (const auto& kv : values)
+    if (text.find("\n" + kv.first + "=" + std::to_string(kv.second) + "\n") == std::string::npos) return false;
+  return true;
+}
 
 class Session {
  public:
   explicit Session(const std::string& folder) : file_(folder + "/settings.txt") {}
 
-  /// Runs the session of a player who buys coins, plays, spends them and quits, with every step
-  /// on the disk watched, and returns the saves the player saw.
+  /// Runs the session of a player who buys coins, plays, buys an upgrade and ends the run straight
+  /// after, and quits, with every step on the disk watched; returns the saves the player saw.
   std::vector<Save> run(powercut::OpLog& ops) {
     std::vector<Save> saves;
     double now = 100;
     {
       SettingsStore s(file_, [&] { return now; });
-      saves.push_back({s.all(), 0, 0});
+      saves.push_back({s.all(), true, 0, 0});
       auto flushed = [&](bool wait) {
         const size_t begun = ops.size();
         s.flush();
         if (wait) files::waitForSyncs();
-        saves.push_back({s.all(), begun, wait ? ops.size() : SIZE_MAX});
+        saves.push_back({s.all(), true, begun, wait ? ops.size() : SIZE_MAX});
       };
-      s.setInt("coins", 915000);  // a coin pack bought
-      flushed(true);
       auto writtenBehind = [&] {
         now += 2;
         const size_t begun = ops.size();
         s.endFrame();
-        saves.push_back({s.all(), begun, SIZE_MAX});
+        saves.push_back({s.all(), false, begun, SIZE_MAX});
       };
+      s.setInt("coins", 915000);  // a coin pack bought
+      flushed(true);
       s.setInt("gun", 2);  // written behind in a run
       writtenBehind();
       s.setInt("coins", 900000);  // an upgrade bought, while the write-behind is unsynced
       s.setInt("gun", 3);
       flushed(false);
-      s.setInt("distance", 1200);  // the run's end straight after
+      s.setInt("distance", 1200);  // the run's end at once, while the upgrade's sync is under way
       s.setInt("coins", 900040);
       flushed(true);
       s.setInt("sound_on", 0);
@@ -75,14 +83,14 @@ class Session {
     }
     ops.stop();
     saves.back().durable = ops.size();  // the store waits for its syncs as it closes
-    for (Save& save : saves)  // a flush that had no wait of its own is durable with the next one
-      if (save.durable == SIZE_MAX && save.begun != 0) {
-        for (const Save& later : saves)
-          if (later.begun > save.begun && later.durable != SIZE_MAX) {
-            save.durable = later.durable;
-            break;
-          }
-      }
+    // A save begins where its first file is made: a flush may first wait for the one before.
+    const std::vector<files::Op> steps = ops.ops();
+    for (size_t i = 1; i < saves.size(); ++i) {
+      size_t at = saves[i].begun;
+      while (at < steps.size() && !(steps[at].kind == files::Op::Kind::create && holds(steps[at].data, saves[i].values)))
+        ++at;
+      saves[i].begun = at;
+    }
     return saves;
   }
 
@@ -104,15 +112,20 @@ TEST(SettingsPowerCut, EveryCutLeavesTheStateBeforeOrAfterTheLastFlush) {
   const std::vector<Save> saves = Session(folder.path()).run(ops);
   const JournalModel model(start, ops.ops());
 
-  // Each possible disk with the saves a player may find on it: from the newest one fully on
-  // the disk at the cut to the newest one begun.
+  // Each possible disk with the saves a player may find on it: the newest flush begun if it is
+  // on the disk, else the flush before it, and anything saved since.
   std::map<Disk, std::set<size_t>> allowed;
   for (size_t cut = 0; cut <= model.steps(); ++cut) {
-    size_t lo = 0, hi = 0;
+    size_t hi = 0, last = 0, before = 0;
     for (size_t i = 0; i < saves.size(); ++i) {
-      if (saves[i].begun <= cut) hi = i;
-      if (saves[i].durable <= cut) lo = i;
+      if (saves[i].begun > cut) continue;
+      hi = i;
+      if (saves[i].flushed) {
+        before = last;
+        last = i;
+      }
     }
+    const size_t lo = saves[last].durable <= cut ? last : before;
     for (const Disk& disk : model.statesAfter(cut))
       for (size_t i = lo; i <= hi; ++i) allowed[disk].insert(i);
   }
