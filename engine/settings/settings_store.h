@@ -15,7 +15,8 @@ namespace engine {
 /// time (the first change at once); flush() writes at once and syncs on the background thread
 /// (files::Sync::soon). So a kill costs at most the last second of changes nobody flushed.
 /// A flush also replaces `<path>.bak` on the background thread, only ever with a file already
-/// synced (files::Sync::later): a power cut leaves the flushed state or the one before it.
+/// synced (files::Sync::later), and first waits for the copy of the flush before it if that is
+/// still under way: a power cut leaves the last flushed state or the one before it.
 ///
 /// File: a header line, a `#save N` line numbering the save, one `key=value` line per entry
 /// (bytes of a key that would break the line form are %XX-escaped) and an `#end N` line giving
