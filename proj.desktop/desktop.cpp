@@ -154,15 +154,17 @@ int runGame(const host::Options& o) {
   if (lock.state() == InstanceLock::State::taken) return alreadyRunning(o, settingsPath, lock);
   if (lock.state() == InstanceLock::State::refused) {
     const std::string why = "Cannot use the lock " + lock.path() + " (" + lock.error() +
-                            "): it belongs to another user (was the game run with sudo?). Remove it, or give it "
+                            "): this user cannot open it (was the game run with sudo?). Remove it, or give it "
                             "back with chown, and start again.";
     std::fprintf(stderr, "kobi: %s\n", why.c_str());
     if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kobi cannot start", why.c_str(), nullptr);
     return 1;
   }
   if (lock.state() == InstanceLock::State::held && lock.notWritable())
-    std::fprintf(stderr, "kobi: the lock %s belongs to another user (was the game run with sudo?); it still keeps a "
-                 "second copy out\n", lock.path().c_str());
+    std::fprintf(stderr,
+                 "kobi: the lock %s cannot be written by this user (was the game run with sudo?); it still keeps a "
+                 "second copy out\n",
+                 lock.path().c_str());
   if (lock.state() == InstanceLock::State::unlocked)
     std::fprintf(stderr, "kobi: cannot make the lock %s (%s); a second copy of the game would not be stopped\n",
                  lock.path().c_str(), lock.error().c_str());
