@@ -168,11 +168,14 @@ class LaterSyncs {
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     --waiting_;
   }
-  /// Whether a job for `path` is queued or under way.
-  bool pending(const std::string& path) {
+  /// Waits until no job for `path` is queued or under way (the others may still be).
+  void waitFor(const std::string& path) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (busy_ && currentPath_ == path) return true;
-    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+    if (!pending(path)) return;
+    ++waiting_;
+    wake_.notify_all();
+    idle_.wait(lock, [&] { return !pending(path); });
+    --waiting_;
   }
 
  private:
@@ -182,12 +185,24 @@ class LaterSyncs {
     std::string data;
   };
 
+  // Under mutex_.
+  bool pending(const std::string& path) const {
+    if (busy_ && currentPath_ == path) return true;
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+  }
+
   void push(Job::Kind kind, const std::string& path, const std::string* data) {
     std::unique_lock<std::mutex> lock(mutex_);
-    // A file replaced again before its job ran needs one job, of its newest content.
+    // A file replaced again before its job ran needs one job, of its newest content. Safety
+    // copies go before the syncs: they are what a waiting flush needs on the disk.
     auto same = std::find_if(jobs_.begin(), jobs_.end(),
                              [&](const Job& j) { return j.path == path && j.kind == kind; });
-    if (same == jobs_.end() || kind == Job::remove) same = jobs_.insert(jobs_.end(), Job{kind, path, {}});
+    if (same == jobs_.end() || kind == Job::remove) {
+      auto at = jobs_.end();
+      if (kind == Job::replace)
+        at = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.kind != Job::replace; });
+      same = jobs_.insert(at, Job{kind, path, {}});
+    }
     if (data) same->data = *data;
     if (!started_) {
       started_ = true;
@@ -228,8 +243,8 @@ class LaterSyncs {
         }
         lock.lock();
         busy_ = false;
+        idle_.notify_all();  // a flush may wait for this one job
       }
-      idle_.notify_all();
     }
   }
 
@@ -368,12 +383,11 @@ void removeAfterSyncs(const std::string& path) {
 #endif
 }
 
-bool syncPending(const std::string& path) {
+void waitForSyncsOf(const std::string& path) {
 #ifndef __EMSCRIPTEN__
-  return LaterSyncs::get().pending(path);
+  LaterSyncs::get().waitFor(path);
 #else
-  (void)path;
-  return false;  // every replacement was synced before it returned
+  (void)path;  // every replacement was synced before it returned
 #endif
 }
 

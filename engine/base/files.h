@@ -45,8 +45,9 @@ bool replace(const std::string& path, const std::string& data, Sync how, std::st
 /// before is on the disk: a file replaced by a newer one is not gone before the newer is there.
 void removeAfterSyncs(const std::string& path);
 
-/// Whether a Sync::soon or Sync::later replacement of `path` is still to reach the disk.
-bool syncPending(const std::string& path);
+/// Waits until every Sync::soon or Sync::later replacement of `path` asked for so far is on the
+/// disk (at once when there is none; others may still be under way).
+void waitForSyncsOf(const std::string& path);
 /// Waits until every Sync::soon and Sync::later replacement made so far is on the disk. Also run
 /// at exit.
 void waitForSyncs();

@@ -352,7 +352,7 @@ bool SettingsStore::save(bool durable) {
   // The last synced save must be on the disk before this one replaces the file: two changes in a
   // row (two purchases) would otherwise leave a cut between them with neither. Only a flush
   // within moments of the one before waits, for that one's sync.
-  if (durable && files::syncPending(path_ + ".bak")) files::waitForSyncs();
+  if (durable) files::waitForSyncsOf(path_ + ".bak");
   bool ok = files::makeFolders(files::folderOf(path_));
   if (!ok) err = "cannot create its folder";
   ok = ok && files::replace(path_, data, durable ? files::Sync::soon : files::Sync::none, err);
