@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "engine/base/files.h"
 #include "host_config.h"
@@ -18,7 +19,11 @@ const char kEnd[] = "#end ";
 const double kRetrySeconds = 2.0;  // between saves of a table the disk refused
 }  // namespace
 
-Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) { load(); }
+Leaderboard::Leaderboard(std::string path) : path_(std::move(path)) {
+  const std::vector<long long> copy = readCopy();  // before load() may replace it
+  load();
+  takeCopy(copy);
+}
 
 Leaderboard::~Leaderboard() {
   if (unsaved_ && !save()) std::fprintf(stderr, "leaderboard: the newest results could not be saved in %s\n", path_.c_str());
@@ -147,7 +152,35 @@ bool Leaderboard::save() {
   }
   failing_ = false;
   unsaved_ = false;
+  // The file is in place for a kill, but a power cut may find it renamed in and empty; the copy
+  // is only ever replaced by a file already on the disk, so it holds this table or the last one.
+  engine::files::replace(path_ + ".bak", text, engine::files::Sync::later, err);
   return true;
+}
+
+std::vector<long long> Leaderboard::readCopy() const {
+  const std::string bak = path_ + ".bak";
+  engine::files::removeLeftovers(bak);
+  std::string text, problem;
+  int err = 0;
+  if (engine::files::readRegular(bak, engine::files::kMaxProgressFile, text, err) != engine::files::Read::ok) return {};
+  std::vector<long long> copy = parse(text, problem);
+  if (!problem.empty()) return {};  // a copy is only ever written whole: this one is somebody else's
+  std::sort(copy.begin(), copy.end(), std::greater<long long>());
+  return copy;
+}
+
+void Leaderboard::takeCopy(const std::vector<long long>& copy) {
+  // Results are only ever added, so the table is every result of either, each as often as the
+  // copy that has it most often.
+  std::vector<long long> merged;
+  std::set_union(best_.begin(), best_.end(), copy.begin(), copy.end(), std::back_inserter(merged),
+                 std::greater<long long>());
+  if (merged.size() > kSize) merged.resize(kSize);
+  if (merged == best_) return;
+  best_ = merged;
+  std::fprintf(stderr, "leaderboard: took results back from %s.bak that %s had lost\n", path_.c_str(), path_.c_str());
+  save();
 }
 
 }  // namespace host

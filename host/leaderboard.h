@@ -11,7 +11,8 @@ namespace host {
 /// of numbers, so that a file cut short is known; it is replaced atomically on every change. A
 /// file that cannot be parsed whole is kept aside and at once replaced by what could be read
 /// from it; one that cannot be kept aside, or read, is never replaced (the table then lives in
-/// memory).
+/// memory). Every save also replaces "<path>.bak" once the file is synced; a result the file
+/// lost to a power cut comes back from it.
 class Leaderboard {
  public:
   static constexpr size_t kSize = 10;
@@ -37,6 +38,10 @@ class Leaderboard {
 
  private:
   void load();
+  /// The results of "<path>.bak", the copy a power cut cannot empty (none when it is not whole).
+  std::vector<long long> readCopy() const;
+  /// Adds the copy's results that the file lacks, and saves them.
+  void takeCopy(const std::vector<long long>& copy);
   bool save();
   /// The numbers of a leaderboard file; `problem` says what is wrong with it ("" when nothing).
   static std::vector<long long> parse(const std::string& text, std::string& problem);

@@ -123,6 +123,13 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   r.paused = d->isPaused();
   r.settings = settings_.all();
   ++started_;
+  if (!d->isAnimating()) {
+    // Set up while the game is in the background: the replay starts there too, or it would
+    // play the frames the game stood still through.
+    RunEvent away;
+    away.kind = RunEvent::Kind::Background;
+    r.events.push_back(away);
+  }
   clock_ = SecondClock();
   limits_ = InputLimits();
   frameStart_ = elapsed_ = 0;
@@ -252,7 +259,8 @@ bool Recorder::write(const Recording& run) {
   }
   lastFile_ = path;
   std::vector<std::string> kept = runFiles(folder_);
-  for (size_t i = 0; i + kKept < kept.size(); ++i) ::unlink((folder_ + "/" + kept[i]).c_str());
+  // The oldest go once the new one is on the disk, so a power cut cannot take both.
+  for (size_t i = 0; i + kKept < kept.size(); ++i) engine::files::removeAfterSyncs(folder_ + "/" + kept[i]);
   return true;
 }
 

@@ -157,9 +157,13 @@ uint64_t stateHash(const engine::SettingsStore& settings) {
   Fnv f;
   Director* d = Director::get();
   engine::Layer* screen = d->getRunningScreen();
-  f.text(screen ? screen->screenName() : "");
+  // Only the run's own screen counts: the one before it (still fading out while the game was in
+  // the background) is an empty stand-in in a replay, and the one after it is no part of the run.
+  auto* game = dynamic_cast<Screen*>(screen);
+  if (game && !game->is_run()) game = nullptr;
+  f.text(game ? screen->screenName() : "");
   f.number(d->isPaused() ? 1 : 0);
-  if (auto* game = dynamic_cast<Screen*>(screen)) {
+  if (game) {
     json_t* state = screenState(*game);
     char* text = state ? json_dumps(state, JSON_SORT_KEYS | JSON_COMPACT) : nullptr;
     f.text(text ? text : "");
@@ -233,7 +237,7 @@ void Replayer::start() {
   watch();
 }
 
-bool Replayer::finished() const { return failed_ || frame_ >= r_.steps.size(); }
+bool Replayer::finished() const { return failed_ || ended_ || frame_ >= r_.steps.size(); }
 
 void Replayer::fail(std::string why) {
   if (failed_) return;

@@ -71,7 +71,7 @@ ReplayOutcome replay(const Recording& recording, const ReplayOptions& options);
 /// The outcome as one JSON line (no newline): {"ok":true,"version":...} or {"ok":false,"error":...}.
 std::string outcomeJson(const ReplayOutcome& outcome);
 
-/// The hash of the running game's state now: the running screen and what it tells of itself
+/// The hash of the running game's state now: the run's screen, if it is running, and what it tells of itself
 /// (its fields, enemies and their places, when each of its timers fires next), the director's
 /// pause, the settings and the system random source. Drawing-only state (labels' sizes, particles, animation frames) is left out.
 uint64_t stateHash(const engine::SettingsStore& settings);
@@ -134,7 +134,7 @@ class Replayer {
   /// The next frame with the inputs before it; false when there is none (or it failed).
   bool step();
   bool finished() const;
-  /// The inputs after the last frame, then the outcome. Call once.
+  /// The inputs after the last frame (none once the run has ended), then the outcome. Call once.
   ReplayOutcome finish();
   const std::string& error() const { return outcome_.error; }
 

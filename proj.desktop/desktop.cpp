@@ -113,12 +113,17 @@ SDL_Window* openWindow(const host::Options& o, const std::string& statePath, con
 // A second copy: says so (in a message box too, for a launch from the menu), then asks the first
 // to come to the front, and ends before it has read or written anything.
 int alreadyRunning(const host::Options& o, const std::string& settingsPath, const InstanceLock& lock) {
-  const std::string where = "Kobi is already running with the progress in " + settingsPath + ".",
-                    why = "This copy closes so that it cannot overwrite what the other one saves.";
+  const std::string where = lock.ending()
+                                ? "Kobi is still closing with the progress in " + settingsPath +
+                                      " (it was stopped and is finishing writing to the disk)."
+                                : "Kobi is already running with the progress in " + settingsPath + ".",
+                    why = lock.ending() ? "Try again in a moment." :
+                                        "This copy closes so that it cannot overwrite what the other one saves.";
   std::fprintf(stderr, "kobi: %s %s\n", where.c_str(), why.c_str());
   if (o.headless) return 1;
   const std::string box = where + "\n\n" + why;  // the box does not break lines of itself
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Kobi is already running", box.c_str(), nullptr) != 0)
+  const char* title = lock.ending() ? "Kobi is still closing" : "Kobi is already running";
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, box.c_str(), nullptr) != 0)
     std::fprintf(stderr, "kobi: cannot show a message box (%s)\n", SDL_GetError());
   askToRaise(lock.holder());  // after the box, which the raised window would cover
   return 1;
@@ -153,6 +158,19 @@ int runGame(const host::Options& o) {
   listenForRaise();
   InstanceLock lock(settingsPath);
   if (lock.state() == InstanceLock::State::taken) return alreadyRunning(o, settingsPath, lock);
+  if (lock.state() == InstanceLock::State::refused) {
+    const std::string why = "Cannot use the lock " + lock.path() + " (" + lock.error() +
+                            "): this user cannot open it (was the game run with sudo?). Remove it, or give it "
+                            "back with chown, and start again.";
+    std::fprintf(stderr, "kobi: %s\n", why.c_str());
+    if (!o.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kobi cannot start", why.c_str(), nullptr);
+    return 1;
+  }
+  if (lock.state() == InstanceLock::State::held && lock.notWritable())
+    std::fprintf(stderr,
+                 "kobi: the lock %s cannot be written by this user (was the game run with sudo?); it still keeps a "
+                 "second copy out\n",
+                 lock.path().c_str());
   if (lock.state() == InstanceLock::State::unlocked)
     std::fprintf(stderr, "kobi: cannot make the lock %s (%s); a second copy of the game would not be stopped\n",
                  lock.path().c_str(), lock.error().c_str());

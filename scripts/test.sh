@@ -45,7 +45,7 @@ targets=$(cmake --build build-tsan --target help)
 if [[ $targets == *" server_tests"* ]]; then tsan_targets+=(server_tests); fi
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-build-tsan/tests/engine/engine_tests --gtest_filter='Bridge*:Files.SoonSynced*'
+build-tsan/tests/engine/engine_tests --gtest_filter='Bridge*:Files.SoonSynced*:SettingsPowerCut*'
 if [ -x build-tsan/tests/server/server_tests ]; then build-tsan/tests/server/server_tests; fi
 # Browser tests: the driver on its own against a stand-in page, then the web build itself.
 browser_tests=(tests/web/driver.test.js tests/web/density.test.js)

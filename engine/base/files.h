@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -30,6 +31,9 @@ enum class Sync {
   now,   ///< the file is synced before it is renamed into place, the folder after
   soon,  ///< renamed into place at once; the file and its folder are synced on a background
          ///< thread moments later, so the caller never waits for the disk (see waitForSyncs)
+  later, ///< the whole replacement (write, sync, rename, folder sync) runs on the background
+         ///< thread: `path` is only ever replaced by a file already on the disk, so it is a safety
+         ///< copy a power cut cannot empty; a kill before it ran leaves the older copy
 };
 
 /// Replaces `path` with `data` atomically: written to a new, exclusively created temporary file
@@ -37,7 +41,15 @@ enum class Sync {
 /// On failure `err` says why and `path` is untouched.
 bool replace(const std::string& path, const std::string& data, Sync how, std::string& err);
 
-/// Waits until every Sync::soon replacement made so far is on the disk. Also run at exit.
+/// Removes `path` on the sync thread once every Sync::soon and Sync::later replacement asked for
+/// before is on the disk: a file replaced by a newer one is not gone before the newer is there.
+void removeAfterSyncs(const std::string& path);
+
+/// Waits until every Sync::soon or Sync::later replacement of `path` asked for so far is on the
+/// disk (at once when there is none; others may still be under way).
+void waitForSyncsOf(const std::string& path);
+/// Waits until every Sync::soon and Sync::later replacement made so far is on the disk. Also run
+/// at exit.
 void waitForSyncs();
 
 /// Writes `data` straight to `path` (created or truncated), with every write and the close
@@ -59,6 +71,22 @@ int removeLeftovers(const std::string& path);
 std::string folderOf(const std::string& path);
 /// Creates `folder` and its parents; true when it exists as a folder afterwards.
 bool makeFolders(const std::string& folder);
+
+/// One step this module takes on the disk, in the order taken: what a model of a power cut needs.
+struct Op {
+  enum class Kind {
+    create,      ///< `path` made with `data` (not yet synced)
+    fsync,       ///< the file at `path` synced
+    rename,      ///< `path` renamed over `to`
+    unlink,      ///< `path` removed
+    syncFolder,  ///< the folder `path` synced: every rename and create before it is on the disk
+  };
+  Kind kind;
+  std::string path, to, data;
+};
+/// Calls `watcher` with every step from now on, from whichever thread takes it (one at a time);
+/// an empty function stops. For tests.
+void watchOps(std::function<void(const Op&)> watcher);
 
 }  // namespace files
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/base/files.h"
 #include "engine/base/percent.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdarg>
@@ -21,6 +22,8 @@ using files::Read;
 
 const char kHeader[] = "#kobi-settings 1";
 const char kFooter[] = "#end ";
+// The save's number, one more at every save: of two intact copies the higher is the newer.
+const char kSaveLine[] = "#save ";
 
 // ---- key escaping: a key must not contain the separator, a line break or a leading '#'
 
@@ -58,6 +61,7 @@ std::string trim(const std::string& s) {
 struct Parsed {
   std::map<std::string, int> values;
   bool clean = true;
+  long long save = 0;  // the save's number (0 in files from before it was written)
   std::string problem;  // first problem found, for the report line
 };
 
@@ -103,6 +107,10 @@ Parsed parse(const std::string& text) {
           footerCount = n;
         }
       }
+      if (line.compare(0, sizeof(kSaveLine) - 1, kSaveLine) == 0) {
+        int n = 0;
+        if (parseInt32(line.substr(sizeof(kSaveLine) - 1), n) && n >= 0) p.save = n;
+      }
       continue;  // other '#' lines are comments
     }
     if (sawFooter) flag(p, "entries follow the end line");
@@ -123,8 +131,11 @@ Parsed parse(const std::string& text) {
   return p;
 }
 
-std::string serialise(const std::map<std::string, int>& values) {
+std::string serialise(const std::map<std::string, int>& values, long long save) {
   std::string out = kHeader;
+  out += '\n';
+  out += kSaveLine;
+  out += std::to_string(save);
   out += '\n';
   for (const auto& kv : values) {
     out += escapeKey(kv.first);
@@ -141,8 +152,8 @@ std::string serialise(const std::map<std::string, int>& values) {
 // The most bytes one entry can take in the file: escaped key, '=', the longest value, newline.
 size_t entryBytes(const std::string& key) { return escapeKey(key).size() + 1 + 11 + 1; }
 
-// The header and the longest end line.
-constexpr size_t kFrameBytes = sizeof(kHeader) + sizeof(kFooter) + 11;
+// The header, the save line and the longest end line.
+constexpr size_t kFrameBytes = sizeof(kHeader) + sizeof(kSaveLine) + 11 + sizeof(kFooter) + 11;
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -186,31 +197,36 @@ SettingsStore::~SettingsStore() {
 
 void SettingsStore::load() {
   const std::string bakPath = path_ + ".bak";
-  std::string text;
-  int err = 0;
+  std::string text, bakText;
+  int err = 0, bakErr = 0;
   Read r = files::readRegular(path_, files::kMaxProgressFile, text, err);
-  Parsed main;
-  if (r == Read::ok) {
-    main = parse(text);
-    if (main.clean) {
-      values_ = std::move(main.values);
-      // Refresh the last-good copy; it is what a later damaged file is restored from.
-      std::string bakText;
-      int bakErr = 0;
-      std::string ignored;
-      if (files::readRegular(bakPath, files::kMaxProgressFile, bakText, bakErr) != Read::ok || bakText != text)
-        files::replace(bakPath, text, files::Sync::now, ignored);
-      return;
-    }
+  Parsed main, bak;
+  if (r == Read::ok) main = parse(text);
+  const bool haveBakFile = files::readRegular(bakPath, files::kMaxProgressFile, bakText, bakErr) == Read::ok;
+  if (haveBakFile) bak = parse(bakText);
+  const bool cleanBak = haveBakFile && bak.clean;
+  save_ = std::max(main.save, bak.save);
+
+  if (r == Read::ok && main.clean && (!cleanBak || main.save >= bak.save)) {
+    values_ = std::move(main.values);
+    // Refresh the last-good copy; it is what a later damaged file is restored from.
+    std::string ignored;
+    if (!haveBakFile || bakText != text) files::replace(bakPath, text, files::Sync::now, ignored);
+    return;
+  }
+  if (r == Read::ok && main.clean) {
+    // An intact but older file beside a newer last-good copy: the file's own replacement never
+    // reached the disk before a power cut, its copy did. Nothing is lost; the file is put right.
+    values_ = std::move(bak.values);
+    std::fprintf(stderr, "settings: %s is older than %s (save %lld before %lld); took the newer copy\n", path_.c_str(),
+                 bakPath.c_str(), main.save, bak.save);
+    unsaved_ = changed_ = true;
+    save(true);
+    return;
   }
 
   // No clean file: start from the last-good copy, if there is one.
-  std::string bakText;
-  int bakErr = 0;
-  Parsed bak;
-  bool haveBak = files::readRegular(bakPath, files::kMaxProgressFile, bakText, bakErr) == Read::ok;
-  if (haveBak) bak = parse(bakText);
-  haveBak = haveBak && !bak.values.empty();
+  const bool haveBak = haveBakFile && !bak.values.empty();
   if (r == Read::missing && !haveBak) return;  // first launch: created on first write
 
   values_ = bak.values;
@@ -248,8 +264,10 @@ void SettingsStore::load() {
     return;
   }
 
-  // Damaged: values read from it are newer than the last-good copy, so they win.
-  for (const auto& kv : main.values) values_[kv.first] = kv.second;
+  // Damaged: values read from it are newer than the last-good copy, so they win, unless its save
+  // number says it is an older file cut short.
+  if (!cleanBak || main.save >= bak.save || main.save == 0)
+    for (const auto& kv : main.values) values_[kv.first] = kv.second;
   if (!files::keepCopyAside(path_, text, keptAs)) {
     replaceable_ = false;
     report(
@@ -330,10 +348,15 @@ bool SettingsStore::save(bool durable) {
   }
   if (!replaceable_) return false;
   std::string err;
-  std::string data = serialise(values_);
+  std::string data = serialise(values_, save_ + 1);
+  // The last synced save must be on the disk before this one replaces the file: two changes in a
+  // row (two purchases) would otherwise leave a cut between them with neither. Only a flush
+  // within moments of the one before waits, for that one's sync.
+  if (durable) files::waitForSyncsOf(path_ + ".bak");
   bool ok = files::makeFolders(files::folderOf(path_));
   if (!ok) err = "cannot create its folder";
   ok = ok && files::replace(path_, data, durable ? files::Sync::soon : files::Sync::none, err);
+  if (ok) ++save_;
   if (!ok) {
     // Told once when saving starts failing, and again if it fails after working.
     if (!failing_)
@@ -347,10 +370,11 @@ bool SettingsStore::save(bool durable) {
   unsaved_ = false;
   unsynced_ = !durable;
   if (durable) {
-    // The file is in place and its sync under way; its copy needs no sync of its own (a power
-    // cut leaves it old or new, and the file is what is read first).
+    // The file is in place (a kill keeps it) and its sync under way, but a power cut may still
+    // find it renamed in and empty. The copy is the safety net for that: it is only ever
+    // replaced by a file already on the disk, so it holds this save or the one before.
     std::string ignored;
-    files::replace(path_ + ".bak", data, files::Sync::none, ignored);
+    files::replace(path_ + ".bak", data, files::Sync::later, ignored);
   }
   return true;
 }

@@ -14,11 +14,15 @@ namespace engine {
 /// Writes: a change reaches the file at the end of a frame, at most once per second of wall
 /// time (the first change at once); flush() writes at once and syncs on the background thread
 /// (files::Sync::soon). So a kill costs at most the last second of changes nobody flushed.
+/// A flush also replaces `<path>.bak` on the background thread, only ever with a file already
+/// synced (files::Sync::later), and first waits for the copy of the flush before it if that is
+/// still under way: a power cut leaves the last flushed state or the one before it.
 ///
-/// File: a header line, one `key=value` line per entry (bytes of a key that would
-/// break the line form are %XX-escaped) and an `#end N` line giving the entry count,
-/// so that a truncated file is recognised. Beside it live `<path>.bak`, the last copy
-/// that read back cleanly, and `<path>.damaged-<time>`, damaged files kept aside.
+/// File: a header line, a `#save N` line numbering the save, one `key=value` line per entry
+/// (bytes of a key that would break the line form are %XX-escaped) and an `#end N` line giving
+/// the entry count, so that a truncated file is recognised. Beside it live `<path>.bak`, the
+/// last flushed copy, and `<path>.damaged-<time>`, damaged files kept aside. Of the file and
+/// its copy, the intact one with the higher save number is read.
 class SettingsStore {
  public:
   /// Seconds on a clock that never goes back (wall time; tests set their own).
@@ -69,6 +73,7 @@ class SettingsStore {
   Clock clock_;
   std::map<std::string, int> values_;
   size_t bytes_ = 0;           // the most the file of values_ can take
+  long long save_ = 0;         // the number of the newest save read or written
   double lastSave_ = 0;        // clock_ at the last save attempt
   bool saved_ = false;         // a save was attempted in this session
   bool changed_ = false;       // set since the last save attempt

@@ -1,5 +1,6 @@
 // The player's files through the real binary: special files where progress should be, saving
-// that starts failing mid-session, and screenshots that cannot be written.
+// that starts failing mid-session, screenshots that cannot be written, and a kill straight after
+// a purchase.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "../common/temp_folder.h"
+#include "e2e_steps.h"
 #include "kobi_process.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +75,29 @@ TEST_F(FilesTest, AScreenshotThatCannotBeWrittenAnswersAnError) {
   const std::string good = dir + "/shot.png";
   EXPECT_TRUE(KobiProcess::isOk(kobi.command(R"({"cmd":"screenshot","path":")" + good + "\"}").get()));
   EXPECT_GT(fs::file_size(good), 1000u);
+}
+
+// An upgrade is on the disk the moment it is bought: a kill right after the tap keeps it, even
+// within the second the write-behind would have held it back.
+TEST_F(FilesTest, AnUpgradeBoughtAndAKillAtOnceKeepsTheLevel) {
+  const std::string settings = dir + "/settings.txt";
+  {
+    KobiProcess kobi({"--start", "Store"}, settings);
+    ASSERT_TRUE(kobi.started());
+    kobi.step(0.6);
+    ASSERT_TRUE(KobiProcess::isOk(kobi.set("coins", 3500).get()));
+    kobi.step(1.0 / 60);
+    const NodeInfo upgrade = visible_button(kobi, 1, "upgrade.png");  // the cannon's next step
+    ASSERT_EQ(upgrade.tag, 1);
+    ASSERT_TRUE(KobiProcess::isOk(kobi.tap(upgrade.x, upgrade.y).get()));
+    kobi.step(1.0 / 60);
+    kobi.kill(SIGKILL);
+    kobi.finish();
+  }
+  KobiProcess again({"--start", "Main_page"}, settings);
+  EXPECT_EQ(again.setting("cannon"), 2) << again.errors();
+  EXPECT_EQ(again.setting("coins"), 500);
+  EXPECT_EQ(again.finish(), 0);
 }
 
 }  // namespace

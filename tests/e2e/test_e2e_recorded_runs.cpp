@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -208,6 +209,22 @@ const std::vector<RunCase>& runCases() {
          EXPECT_NE(recording.find("\nfg\n"), std::string::npos);
          EXPECT_GT(integer(outcome, "coins_spent"), 0);
        }},
+      {"set_up_in_the_background",  // play pressed while the game is away: the run fades in later
+       {{"comic_show", 1}},
+       {"--start", "Main_page", "--seed", "5"},
+       [](KobiProcess& kobi) {
+         kobi.step(1.5);
+         kobi.command(R"({"cmd":"background"})");
+         ASSERT_TRUE(press(kobi, 3, "m_3.png"));
+         kobi.step(1.5);
+         kobi.command(R"({"cmd":"foreground"})");
+         kobi.step(1.5);
+         ASSERT_TRUE(press(kobi, 6, "cross_red.png"));
+         fireFor(kobi, 4, false);
+       },
+       [](const Json&, const std::string& recording) {
+         EXPECT_NE(recording.find("\nbg\n"), std::string::npos);  // the run began away
+       }},
       {"focus_lost_in_play",  // the desktop window left: the run pauses, then is resumed
        {{"coins", 5000}},
        {"--start", "GameScene", "--seed", "11"},
@@ -326,6 +343,38 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordedRuns, ::testing::Range(size_t(0), runCas
                          [](const ::testing::TestParamInfo<size_t>& i) { return runCases()[i.param].name; });
 
 // ---- One change, another outcome; damage refused ---------------------------------------------------------
+
+// A recording whose inputs go on past the run's end (play again pressed on the after-game
+// screen, more frames) replays only its run: the same outcome every time, the run's frames alone,
+// never a new run on seeds of its own.
+TEST_F(RecordedRuns, InputsPastTheRunsEndAreRefusedAndNeverStartAnotherRun) {
+  const RunCase& ending = runCases()[2];  // ends on the after-game screen
+  ASSERT_EQ(std::string(ending.name), "pause_background_and_purchase");
+  const std::string file = playCase(ending, folder_).first;
+  ASSERT_FALSE(file.empty());
+  const std::string text = readAll(file);
+  Replayed original = replayWith(KobiProcess::binary(), file);
+  ASSERT_TRUE(KobiProcess::isOk(original.outcome.get())) << original.line;
+
+  const size_t hashes = text.find("\nh ");
+  const size_t endAt = text.rfind("\nend ");
+  ASSERT_NE(hashes, std::string::npos);
+  ASSERT_NE(endAt, std::string::npos);
+  long frames = 0, inputs = 0, count = 0;
+  ASSERT_EQ(std::sscanf(text.c_str() + endAt, "\nend %ld %ld %ld", &frames, &inputs, &count), 3);
+  const std::string longer = text.substr(0, hashes) + "\nf 120\np 3 sreplay.png\nf 600" +
+                             text.substr(hashes, endAt - hashes) + "\nend " + std::to_string(frames + 720) + " " +
+                             std::to_string(inputs + 1) + " " + std::to_string(count) + "\n";
+  const std::string path = folder_ + "/longer.txt";
+  writeAll(path, longer);
+  Replayed once = replayWith(KobiProcess::binary(), path);
+  Replayed again = replayWith(KobiProcess::binary(), path);
+  // One run a recording: what follows its end is refused, the same on every replay (before, it
+  // started a run with fresh seeds and each replay ended elsewhere).
+  EXPECT_FALSE(KobiProcess::isOk(once.outcome.get())) << once.line;
+  EXPECT_NE(once.line.find("goes on after it"), std::string::npos) << once.line << "\n" << once.errors;
+  EXPECT_EQ(once.line, again.line);
+}
 
 // The recording of the short run, played once for the tests below.
 class RecordedRunFile : public RecordedRuns {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/base/files.h"
 #include "engine/bridge/bridge.h"
 #include "engine/settings/settings_store.h"
 #include "test_engine_fixture.h"
@@ -65,6 +66,47 @@ TEST_F(DirectorTest, FrameOrderRepliesTimersActionsDrawSettings) {
   }
   std::remove(path.c_str());
   std::remove((path + ".bak").c_str());
+}
+
+// Pausing and going to the background are when a player may leave: what the settings hold is
+// synced to the disk then (counted as the fsyncs files:: takes on the settings file or its copy),
+// not left to the write-behind, which holds a change back for up to a second.
+TEST_F(DirectorTest, PauseAndBackgroundSyncTheSettings) {
+  const struct {
+    const char* name;
+    void (Director::*leave)();
+  } cases[] = {{"pause", &Director::pause}, {"background", &Director::stopAnimation}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = ::testing::TempDir() + "director_sync_" + std::to_string(getpid()) + ".txt";
+    {
+      SettingsStore settings(path, [] { return 50.0; });  // no time passes: the write-behind holds
+      Services s;
+      s.graphics = &graphics;
+      s.settings = &settings;
+      director()->setServices(s);
+      runScreen();
+      settings.setInt("coins", 10);
+      director()->mainLoop(kFrame);  // the first change is written at once, unsynced
+      settings.setInt("coins", 20);
+      director()->mainLoop(kFrame);  // held back by the write-behind
+      engine::files::waitForSyncs();
+      int synced = 0;
+      engine::files::watchOps([&](const engine::files::Op& op) {
+        if (op.kind == engine::files::Op::Kind::fsync && op.path.rfind(path, 0) == 0) ++synced;
+      });
+      (director()->*c.leave)();
+      engine::files::waitForSyncs();
+      engine::files::watchOps({});
+      EXPECT_GT(synced, 0);
+      EXPECT_NE(readFile(path).find("coins=20"), std::string::npos);
+      Director::reset();
+      director()->setServices(Services{&graphics});
+      director()->setWinSize({1024, 768});
+    }
+    std::remove(path.c_str());
+    std::remove((path + ".bak").c_str());
+  }
 }
 
 struct SceneProbe {

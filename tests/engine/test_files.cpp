@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/journal_model.h"
 #include "../common/temp_folder.h"
 #include "engine/base/files.h"
 
@@ -143,6 +144,29 @@ TEST(Files, AForkedChildSyncsItsOwnSoonReplacements) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
   }
   files::waitForSyncs();
+}
+
+// A recording pruned as a newer one is kept: after a power cut at any moment either the old one
+// is still there or the new one is whole on the disk, never neither.
+TEST(Files, AFileRemovedAfterSyncsGoesOnlyOnceTheNewerOneIsOnTheDisk) {
+  TempFolder folder("kobi-files-prune");
+  const std::string older = folder.path() + "/run-1.txt", newer = folder.path() + "/run-2.txt";
+  std::string err;
+  ASSERT_TRUE(files::replace(older, "old run\n", files::Sync::now, err)) << err;
+  const powercut::Disk start = powercut::readFolder(folder.path());
+  powercut::OpLog ops;
+  ASSERT_TRUE(files::replace(newer, "new run\n", files::Sync::soon, err)) << err;
+  files::removeAfterSyncs(older);
+  files::waitForSyncs();
+  ops.stop();
+  EXPECT_FALSE(std::filesystem::exists(older));
+  const powercut::JournalModel model(start, ops.ops());
+  for (size_t cut = 0; cut <= model.steps(); ++cut)
+    for (const powercut::Disk& disk : model.statesAfter(cut)) {
+      const bool oldThere = disk.count("run-1.txt") && disk.at("run-1.txt") == "old run\n";
+      const bool newWhole = disk.count("run-2.txt") && disk.at("run-2.txt") == "new run\n";
+      EXPECT_TRUE(oldThere || newWhole) << "cut after step " << cut;
+    }
 }
 
 }  // namespace

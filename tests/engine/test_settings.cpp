@@ -552,4 +552,84 @@ TEST_F(SettingsTest, ACleanFileRefreshesTheLastGoodCopy) {
   }
 }
 
+
+// After a power cut the file may be older than its copy (the copy's rename reached the disk, the
+// file's did not): of the two, the one with the higher save number wins, damaged or not.
+struct NewerCopyCase {
+  const char* name;
+  const char* file;
+  const char* bak;
+  int coins;
+  bool told;  // a damaged file is kept aside and told; an older intact one is just put right
+};
+
+class NewerCopyTest : public SettingsTest, public ::testing::WithParamInterface<NewerCopyCase> {};
+
+TEST_P(NewerCopyTest, TheNewerOfTheFileAndItsCopyIsRead) {
+  const NewerCopyCase& c = GetParam();
+  write(file, c.file);
+  write(file + ".bak", c.bak);
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore s(file);
+    EXPECT_EQ(s.getInt("coins"), c.coins);
+    EXPECT_EQ(s.noticeCount() > 0, c.told) << s.notice();
+  }
+  testing::internal::GetCapturedStderr();
+  SettingsStore again(file);  // and the file says so from now on
+  EXPECT_EQ(again.getInt("coins"), c.coins);
+  EXPECT_EQ(again.noticeCount(), 0u) << again.notice();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, NewerCopyTest,
+    ::testing::Values(
+        NewerCopyCase{"older_file", "#kobi-settings 1\n#save 3\ncoins=10\n#end 1\n",
+                      "#kobi-settings 1\n#save 5\ncoins=20\n#end 1\n", 20, false},
+        NewerCopyCase{"newer_file", "#kobi-settings 1\n#save 5\ncoins=10\n#end 1\n",
+                      "#kobi-settings 1\n#save 3\ncoins=20\n#end 1\n", 10, false},
+        NewerCopyCase{"older_file_cut_short", "#kobi-settings 1\n#save 3\ncoins=10\n",
+                      "#kobi-settings 1\n#save 5\ncoins=20\n#end 1\n", 20, true},
+        NewerCopyCase{"newer_file_cut_short", "#kobi-settings 1\n#save 6\ncoins=10\n",
+                      "#kobi-settings 1\n#save 5\ncoins=20\n#end 1\n", 10, true},
+        NewerCopyCase{"files_without_numbers", "#kobi-settings 1\ncoins=10\n#end 1\n",
+                      "#kobi-settings 1\ncoins=20\n#end 1\n", 10, false}),
+    [](const testing::TestParamInfo<NewerCopyCase>& i) { return std::string(i.param.name); });
+
+// Keys of every byte: each comes back from the file as it went in.
+TEST_F(SettingsTest, KeysOfEveryByteComeBackFromTheFile) {
+  std::map<std::string, int> values;
+  for (int b = 0; b < 256; ++b) values[std::string("k") + char(b) + char(b) + "k"] = b;
+  {
+    SettingsStore s(file);
+    for (const auto& kv : values) ASSERT_TRUE(s.setInt(kv.first, kv.second));
+    s.flush();
+  }
+  testing::internal::CaptureStderr();
+  SettingsStore again(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.all(), values);
+}
+
+// A raw byte our writer always escapes means the line was not written by us: that key is not
+// read, the file counts as damaged and is kept aside, the rest is kept.
+TEST_F(SettingsTest, ARawByteTheWriterEscapesMarksTheKeyAsDamaged) {
+  for (const std::string& key : {std::string("a b"), std::string("a\tb"), std::string("a\x01" "b"),
+                                std::string("a\x7f" "b"), std::string("a#b"), std::string("100%")}) {
+    SCOPED_TRACE(key);
+    fs::remove(file + ".bak");
+    write(file, "#kobi-settings 1\ncoins=700\n" + key + "=5\n#end 2\n");
+    testing::internal::CaptureStderr();
+    {
+      SettingsStore s(file);
+      EXPECT_EQ(s.getInt("coins"), 700);
+      EXPECT_FALSE(s.has(key));
+      EXPECT_EQ(s.all().size(), 1u);
+      EXPECT_EQ(s.noticeCount(), 1u);
+      EXPECT_NE(s.notice().find("damaged"), std::string::npos) << s.notice();
+    }
+    testing::internal::GetCapturedStderr();
+  }
+}
+
 }  // namespace

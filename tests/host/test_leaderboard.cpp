@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/journal_model.h"
 #include "../common/temp_folder.h"
+#include "engine/base/files.h"
 #include "leaderboard.h"
 
 namespace {
@@ -166,6 +168,67 @@ TEST(LeaderboardPath, SitsBesideTheSettingsFile) {
             "/home/p/.local/share/kobi/settings.leaderboard.txt");
   EXPECT_EQ(host::Leaderboard::pathFor("/tmp/s"), "/tmp/s.leaderboard.txt");
   EXPECT_EQ(host::Leaderboard::pathFor("progress.txt"), "./progress.leaderboard.txt");
+}
+
+// A power cut at any moment leaves the table as it was before or after the newest result, never
+// less: every state the journal model says a cut may leave is opened as a board.
+TEST_F(LeaderboardTest, APowerCutLeavesTheTableBeforeOrAfterTheNewestResult) {
+  namespace files = engine::files;
+  {
+    host::Leaderboard board(path_);
+    board.report(900);
+    board.report(300);
+  }
+  files::waitForSyncs();
+  const powercut::Disk start = powercut::readFolder(dir_);
+  powercut::OpLog ops;
+  struct Table {
+    std::vector<long long> best;
+    size_t begun, durable;
+  };
+  std::vector<Table> tables = {{{900, 300}, 0, 0}};
+  {
+    host::Leaderboard board(path_);
+    for (long long m : {1200, 50, 700}) {
+      const size_t begun = ops.size();
+      board.report(m);
+      if (m != 50) files::waitForSyncs();  // the second result is cut together with the third
+      tables.push_back({board.best(), begun, m != 50 ? ops.size() : SIZE_MAX});
+    }
+  }
+  ops.stop();
+  tables[2].durable = tables[3].durable;
+  const powercut::JournalModel model(start, ops.ops());
+  std::map<powercut::Disk, std::set<size_t>> allowed;
+  for (size_t cut = 0; cut <= model.steps(); ++cut) {
+    size_t lo = 0, hi = 0;
+    for (size_t i = 0; i < tables.size(); ++i) {
+      if (tables[i].begun <= cut) hi = i;
+      if (tables[i].durable <= cut) lo = i;
+    }
+    for (const powercut::Disk& disk : model.statesAfter(cut))
+      for (size_t i = lo; i <= hi; ++i) allowed[disk].insert(i);
+  }
+  ASSERT_GT(allowed.size(), 5u);
+  int faults = 0;
+  for (const auto& entry : allowed) {
+    TempFolder after("kobi-leaderboard-cut");
+    for (const auto& kv : entry.first) write(after.path() + "/" + kv.first, kv.second);
+    testing::internal::CaptureStderr();
+    std::vector<long long> found;
+    {
+      host::Leaderboard board(after.path() + "/board.txt");
+      found = board.best();
+    }
+    files::waitForSyncs();
+    testing::internal::GetCapturedStderr();
+    bool ok = false;
+    for (size_t i : entry.second) ok = ok || tables[i].best == found;
+    std::string disk;
+    for (const auto& kv : entry.first) disk += "\n" + kv.first + ":\n" + kv.second;
+    EXPECT_TRUE(ok) << found.size() << " results; on the disk:" << disk;
+    if (!ok && ++faults > 2) break;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "../common/temp_folder.h"
 #include "Main_page.h"
+#include "engine/base/files.h"
 #include "game_host.h"
 #include "replay.h"
 
@@ -74,6 +75,7 @@ TEST_F(RecorderTest, TheNewestTwentyRunsAreKeptAndAKilledWritesLeftoversGo) {
   launch();
   EXPECT_FALSE(fs::exists(runs_ + "/" + leftover));
   endRun();
+  engine::files::waitForSyncs();  // the oldest go once the new one is on the disk
   const std::set<std::string> kept = runsIn(runs_);
   EXPECT_EQ(kept.size(), 20u);
   EXPECT_EQ(kept.count(game_->recorder().lastFile().substr(runs_.size() + 1)), 1u);
