@@ -40,6 +40,8 @@ function kobiWriteGroup(db, put, del, done) {
     try { t.abort(); } catch (x) { end(why); }
   }
   put.slice().sort().forEach(function(path) {   // folders before what is in them
+    // Gone since the sync looked (a queued run sent, a recording pruned): the next sync removes it.
+    if (!FS.analyzePath(path).exists) return;
     IDBFS.loadLocalEntry(path, function(err, entry) {
       if (err) return fail(err);
       IDBFS.storeRemoteEntry(store, path, entry, function(e) { if (e) fail(e); });

@@ -7,6 +7,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const { attach, openBrowser, openGame, profileFolder } = require('./harness');
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
 const ARGS = ['--settings', '/kobi/settings.txt', '--start', 'GameScene', '--seed', '7'];
 const RUNS = '/kobi/settings.txt.runs';
 
@@ -183,6 +185,47 @@ test('when space is short the oldest recordings are dropped first, and the playe
     assert.strictEqual(await storedValue(g.page, 'best_distance'), await g.setting('best_distance'));
     await g.step(0.1);
     assert.match((await g.cmd({ cmd: 'bridge' })).notice, /the 1 oldest run recording removed to make room/);
+  } finally {
+    await b.close();
+  }
+});
+
+// The groups of one sync are written one after the other while the game plays on: a file that
+// goes meanwhile (a queued run sent, a recording pruned) is no failure, and is removed next time.
+test('a file removed while its sync is on its way is no failure and is removed from storage', async () => {
+  const b = await openBrowser();
+  try {
+    const g = await openGame(b);
+    await g.start(['--settings', '/kobi/settings.txt', '--start', 'Store']);
+    await g.step(0.2);
+    await allStored(g.page);
+    // Each transaction that writes stays open a while, as on a slow phone.
+    await g.page.evaluate(() => {
+      const open = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+        const t = open.call(this, stores, mode, ...rest);
+        if (mode === 'readwrite' && window.__kobiHold) {
+          const until = performance.now() + 300, store = t.objectStore(t.objectStoreNames[0]);
+          (function spin() { if (performance.now() < until) store.count().onsuccess = spin; })();
+        }
+        return t;
+      };
+      window.__kobiHold = true;
+    });
+    const [a, z] = [oldRecording(1, 5000), oldRecording(2, 5000)];
+    await g.page.evaluate((a, z) => {
+      window.kobiAutomation.writeFile(a.path, a.base64);
+      window.kobiAutomation.writeFile(z.path, z.base64);   // the progress is written first, the recordings after
+    }, a, z);
+    await sleep(100);   // the first group is on its way
+    assert.ok(await g.page.evaluate(() => window.kobiPage.storage.busy), 'the sync is on its way');
+    await g.page.evaluate((p) => window.kobiAutomation.removeFile(p), a.path);
+    await g.page.evaluate(() => { window.__kobiHold = false; });
+    await allStored(g.page);
+    const keys = Object.keys(await stored(g.page));
+    assert.ok(keys.includes(z.path), 'the file that stayed is stored');
+    assert.ok(!keys.includes(a.path), 'the one removed is not');
+    assert.ok(!g.log.some((l) => l.includes('cannot save')), g.log.join('\n'));
   } finally {
     await b.close();
   }
