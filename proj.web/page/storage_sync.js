@@ -33,11 +33,13 @@ function kobiWriteGroup(db, put, del, done) {
   }
   var store = t.objectStore(IDBFS.DB_STORE_NAME);
   t.oncomplete = function() { end(null); };
-  t.onabort = function() { end(why || (t.error ? t.error.name : 'the transaction was aborted')); };
+  // The browser's own reason first: a write that failed because the transaction was already
+  // aborted (the quota) is not the cause.
+  t.onabort = function() { end(t.error ? t.error.name : why || 'the transaction was aborted'); };
   t.onerror = function(e) { e.preventDefault(); };   // the abort that follows tells
   function fail(e) {
     why = why || String(e && e.message ? e.message : e);
-    try { t.abort(); } catch (x) { end(why); }
+    try { t.abort(); } catch (x) {}   // already ending: its abort event tells
   }
   put.slice().sort().forEach(function(path) {   // folders before what is in them
     // Gone since the sync looked (a queued run sent, a recording pruned): the next sync removes it.

@@ -230,3 +230,26 @@ test('a file removed while its sync is on its way is no failure and is removed f
     await b.close();
   }
 });
+
+test('progress that no longer fits makes room by dropping the oldest recording', async () => {
+  const b = await openBrowser();
+  try {
+    const g = await openGame(b);
+    await g.start(['--settings', '/kobi/settings.txt', '--start', 'Store']);
+    await g.step(0.2);
+    const old = [1, 2].map((n) => oldRecording(n, 8000));
+    for (const r of old) await g.page.evaluate((p, c) => window.kobiAutomation.writeFile(p, c), r.path, r.base64);
+    await allStored(g.page);
+    await setQuota(g.page, await storedTotal(g.page));   // not one byte more
+    await g.cmd({ cmd: 'set', key: 'coins', value: 123456789 });   // the settings and their copy grow
+    await g.step(1 / 60);
+    await allStored(g.page).catch((e) => { throw new Error(e.message + '\n' + g.log.join('\n')); });
+    assert.strictEqual(await storedValue(g.page, 'coins'), 123456789, 'the progress is stored');
+    const keys = Object.keys(await stored(g.page));
+    assert.deepStrictEqual([keys.includes(old[0].path), keys.includes(old[1].path)], [false, true], 'the oldest recording made room');
+    await g.step(0.1);
+    assert.match((await g.cmd({ cmd: 'bridge' })).notice, /the 1 oldest run recording removed to make room/);
+  } finally {
+    await b.close();
+  }
+});
