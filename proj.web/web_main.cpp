@@ -271,6 +271,24 @@ EMSCRIPTEN_KEEPALIVE void kobi_storage_failed(const char* why) {
       6.0);
 }
 
+/// Tells the player what the browser's full storage cost: `dropped` oldest run recordings removed
+/// to make room, `recordings` new ones and `queued` runs for the online board that did not fit
+/// (those stay in memory while the game is open). The progress itself is never what is left out.
+EMSCRIPTEN_KEEPALIVE void kobi_storage_trimmed(int dropped, int recordings, int queued) {
+  if (!game) return;
+  std::string text = "The browser's storage is full:";
+  auto runs = [](int n, const char* what) {
+    return (n == 1 ? std::string("1 ") : std::to_string(n) + " ") + what + (n == 1 ? "" : "s");
+  };
+  if (dropped > 0) text += " the " + runs(dropped, "oldest run recording") + " removed to make room;";
+  if (recordings > 0) text += " " + runs(recordings, "new run recording") + " not kept;";
+  if (queued > 0) text += " " + runs(queued, "run for the online board") + " kept only while the game is open;";
+  if (text.back() != ';') return;
+  text.back() = '.';
+  std::fprintf(stderr, "storage: %s\n", text.c_str());
+  game->host->services().showNotice(text, 6.0);
+}
+
 /// One automation command line; the answer is what `kobi --headless` answers. After "quit" the
 /// game is gone (its files flushed) and kobi_exit_code() gives 0.
 EMSCRIPTEN_KEEPALIVE const char* kobi_command(const char* line) {

@@ -1,4 +1,4 @@
-// The page around the game (prepended to kobi.js): loading progress, the letterboxed canvas inside the safe area, every pointer of touch or mouse, the animation-frame loop in
+// The page around the game (prepended to kobi.js): loading progress, the letterboxed canvas laid out for the safe area, every pointer of touch or mouse, the animation-frame loop in
 // fixed 1/60 s frames, the drawing buffer's density (chosen by density.js), the tab's visibility, the screen wake lock, audio unlocking, the service
 // worker, and window.kobiAutomation for the test driver (index.html?automation=1). The storage
 // in IndexedDB is storage.js, prepended after this file.
@@ -71,7 +71,7 @@ function kobiLayout() {
   var w = window.innerWidth, h = window.innerHeight, safe = kobiSafeArea();
   kobiArea = {left: safe.left, top: safe.top, width: Math.max(1, Math.floor(w - safe.left - safe.right)),
               height: Math.max(1, Math.floor(h - safe.top - safe.bottom)), touch: kobiTouchScreen(),
-              seen: w + 'x' + h};
+              seen: w + 'x' + h, insets: kobiInsetsKey(safe)};
   if (kobiStarted) {
     var box = JSON.parse(ccall('kobi_fit', 'string', ['number', 'number', 'number'],
                                [kobiArea.width, kobiArea.height, kobiArea.touch ? 1 : 0]));
@@ -95,9 +95,15 @@ if (window.ResizeObserver) new ResizeObserver(function() { kobiLayout(); }).obse
 function kobiFollowViewport() {
   if (kobiArea.seen !== window.innerWidth + 'x' + window.innerHeight) kobiLayout();
 }
+// The insets may change alone (a phone turned half round puts the notch on the other side, and
+// no resize is told): looked at a few times a second.
+function kobiInsetsKey(safe) { return [safe.left, safe.top, safe.right, safe.bottom].join(','); }
+setInterval(function() {
+  if (document.body && kobiArea.insets !== kobiInsetsKey(kobiSafeArea())) kobiLayout();
+}, 250);
 kobiPage.area = function() { return kobiArea; };
 
-// The game's drawing size for a played game: the window in landscape at the screen's pixel
+// The game's drawing size for a played game: the safe area in landscape at the screen's pixel
 // density, the long side at most the art's design width, and beyond one pixel per CSS pixel
 // no more pixels than kobiDrawingDensity allows.
 function kobiGameSize() {
@@ -111,7 +117,12 @@ function kobiGameSize() {
     a = screen.width;
     b = screen.height;
   }
-  var long = Math.max(a, b, 1), short = Math.max(1, Math.min(a, b));
+  // Less the notch and the rounded corners: the picture is fitted into the safe area, so it is
+  // laid out for that shape. Held upright, the insets across are the landscape's along.
+  var safe = kobiSafeArea(), across = safe.left + safe.right, along = safe.top + safe.bottom;
+  var wide = window.innerWidth >= window.innerHeight;
+  var insetLong = wide ? across : along, insetShort = wide ? along : across;
+  var long = Math.max(Math.max(a, b) - insetLong, 1), short = Math.max(1, Math.min(a, b) - insetShort);
   var density = Math.min(kobiDrawingDensity(long, short), 2048 / long);
   kobiDrawing.cssFraction = Math.min(1, 1 / density);
   return [Math.round(long * density), Math.round(short * density)];

@@ -1,8 +1,13 @@
 // The page's persistent storage (prepended to kobi.js after kobi-page.js): /kobi lives in
 // IndexedDB through IDBFS, read once before the game starts and copied back after every frame
-// and command that changed it, one sync at a time. A sync that fails, is aborted (a full quota
-// aborts its transaction, and IDBFS then never answers) or hangs ends, is tried again a little
-// later, and is told to the player once until saving works again; nothing waits for it.
+// and command that changed it, one sync at a time. A sync that fails, is aborted or hangs ends,
+// is tried again a little later, and is told to the player once until saving works again;
+// nothing waits for it.
+//
+// A sync writes in several transactions (storage_sync.js), so that a large file never holds the
+// progress back: the progress first, then each run recording and queued online submission on
+// its own. When the quota is short the oldest stored recordings make room; what still does not
+// fit stays in memory only, and the player is told what was not kept.
 var KOBI_SYNC_RETRY_MS = 2000;      // after a failed sync
 var KOBI_SYNC_LIMIT_MS = 15000;     // a sync with no answer by then counts as failed
 
@@ -14,10 +19,11 @@ var kobiStorage = {
   failing: false,    // the last sync failed (told once until one works again)
   retryAt: 0,        // no new sync before this time after a failure
   current: null,     // the sync on its way: {finish(error)}
+  unkept: {},        // path -> mtime of files that did not fit: not tried again until they change
 };
 
 // IDBFS calls back on a request's error but not when its transaction aborts (the quota): every
-// transaction it opens tells the sync on its way.
+// transaction it opens tells the sync on its way. The page's own writes watch their own.
 function kobiWatchAborts() {
   var idbfs = FS.filesystems.IDBFS, getDB = idbfs.getDB;
   idbfs.getDB = function(name, callback) {
@@ -27,6 +33,7 @@ function kobiWatchAborts() {
         db.transaction = function() {
           var t = Object.getPrototypeOf(db).transaction.apply(db, arguments);
           var sync = kobiStorage.current;   // an abort ends the sync that opened it, no later one
+          if (sync && sync.own) return t;
           t.addEventListener('abort', function() {
             var why = t.error ? t.error.name + ': ' + t.error.message : 'the transaction was aborted';
             if (sync) sync.finish(why);
@@ -39,21 +46,22 @@ function kobiWatchAborts() {
   };
 }
 
-// One sync, ended once by whichever comes first: IDBFS's answer, an abort or the time limit.
-function kobiStartSync(populate, done) {
-  var sync = {ended: false};
-  sync.finish = function(e) {
+// One sync, ended once by whichever comes first: its answer, an abort or the time limit.
+// `run(finish)` does the work; `done(error, report)` hears how it ended.
+function kobiStartSync(run, own, done) {
+  var sync = {ended: false, own: own};
+  sync.finish = function(e, report) {
     if (sync.ended) return;
     sync.ended = true;
     clearTimeout(sync.timer);
     if (kobiStorage.current === sync) kobiStorage.current = null;
-    done(e ? String(e && e.message ? e.message : e) : null);
+    done(e ? String(e && e.message ? e.message : e) : null, report || null);
   };
   sync.timer = setTimeout(function() { sync.finish('no answer from IndexedDB in ' + KOBI_SYNC_LIMIT_MS / 1000 + ' s'); },
                           KOBI_SYNC_LIMIT_MS);
   kobiStorage.current = sync;
   try {
-    FS.syncfs(populate, function(e) { sync.finish(e); });
+    run(sync.finish, sync);
   } catch (e) {
     sync.finish(e);
   }
@@ -72,7 +80,7 @@ function kobiMountStorage() {
     return;
   }
   addRunDependency('kobi-storage');
-  kobiStartSync(true, function(e) {
+  kobiStartSync(function(finish) { FS.syncfs(true, finish); }, false, function(e) {
     if (e) {
       console.error('storage: cannot read the saved game (' + e + '); progress is not kept');
       try { FS.unmount(KOBI_ROOT); } catch (x) {}
@@ -85,15 +93,30 @@ function kobiMountStorage() {
 }
 Module['preRun'].push(kobiMountStorage);
 
-// Names, sizes and times of every file kept, to see cheaply whether anything was written.
+// Names, sizes and times of every file kept, to see cheaply whether anything was written; a
+// file that did not fit counts only once it changes.
 function kobiStorageSignature(dir) {
   var out = '';
   FS.readdir(dir).forEach(function(name) {
     if (name === '.' || name === '..') return;
     var path = dir + '/' + name, st = FS.stat(path);
-    out += FS.isDir(st.mode) ? kobiStorageSignature(path) : path + ':' + st.size + ':' + st.mtime.getTime() + ';';
+    if (FS.isDir(st.mode)) {
+      out += kobiStorageSignature(path);
+    } else if (kobiStorage.unkept[path] !== st.mtime.getTime()) {
+      out += path + ':' + st.size + ':' + st.mtime.getTime() + ';';
+    }
   });
   return out;
+}
+
+// Tells the player what a sync had to leave out or drop (once per sync that did).
+function kobiTellTrimmed(report) {
+  if (!report || (!report.dropped.length && !report.unkept.length)) return;
+  console.error('storage: the browser\'s storage is full; dropped ' + JSON.stringify(report.dropped) +
+                ', not kept ' + JSON.stringify(report.unkept));
+  var recordings = report.unkept.filter(kobiIsRecording).length, queued = report.unkept.length - recordings;
+  if (kobiStarted) ccall('kobi_storage_trimmed', null, ['number', 'number', 'number'],
+                         [report.dropped.length, recordings, queued]);
 }
 
 // Called after every frame and command: a change reaches IndexedDB at once, one sync at a time.
@@ -106,8 +129,9 @@ function kobiSyncStorage() {
   if (performance.now() < kobiStorage.retryAt) return;  // the retry is already set
   kobiStorage.busy = true;
   kobiStorage.last = signature;
-  kobiStartSync(false, function(e) {
+  kobiStartSync(kobiWriteStorage, true, function(e, report) {
     kobiStorage.busy = false;
+    kobiTellTrimmed(report);
     if (e) {
       console.error('storage: cannot save the game (' + e + ')');
       kobiStorage.last = '';
@@ -119,7 +143,14 @@ function kobiSyncStorage() {
       }
       return;
     }
-    kobiStorage.stored = signature;
+    if (report && (report.dropped.length || report.unkept.length)) {
+      // What was dropped or left out changed the signature: one more sync (with nothing left to
+      // write) finds the one stored.
+      kobiStorage.last = kobiStorage.stored = '';
+      kobiStorage.again = true;
+    } else {
+      kobiStorage.stored = signature;
+    }
     if (kobiStorage.failing) {
       kobiStorage.failing = false;
       console.error('storage: saving the game works again');

@@ -9,7 +9,10 @@
 //     visit and on a return visit (service worker and cache warm);
 //  4. the first visit on a throttled link (chromium's network emulation: 10 Mbit/s with 70 ms
 //     latency, and 1.6 Mbit/s with 150 ms): bytes before the main page, bytes of the whole game,
-//     the time to the main page, to the run's package and to the last package;
+//     the time to the main page, to the first road's package and to the last package; and the first PLAY
+//     tapped 2 s after the main page: the time to the story's first screen, and (the story
+//     skipped) to the first run's screen with its shop and to its first road's package
+//     (first_play.js);
 //  5. a phone's frame rate: a busy run played at 844x390 CSS pixels at 3 device pixels per CSS
 //     pixel on the page's own frame loop, against a bare WebGL clear of the same canvas in the
 //     same run (blocks of each in turn), median and 99th percentile of the intervals between
@@ -26,6 +29,7 @@ const path = require('path');
 const { execFileSync, spawn } = require('child_process');
 const { launchChromium } = require('./chromium');
 const { serveFolder } = require('./serve');
+const { buttonPlaces, firstPlay } = require('./first_play');
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
@@ -166,7 +170,9 @@ async function throttledVisit(server, link) {
       const bytes = (list) => list.reduce((sum, e) => sum + (e.transferSize || 0), 0);
       const packs = window.kobiData ? window.kobiData.packs : [];
       const index = window.KOBI_PACKS ? window.KOBI_PACKS.packs : [];
-      const run = index.findIndex((p) => p.name === 'run');
+      // The first road's package (an older build had one package for the whole run).
+      const road = index.findIndex((p) => p.name === 'road');
+      const run = road >= 0 ? road : index.findIndex((p) => p.name === 'run');
       return {
         main_page_ms: mainAt,
         bytes_before_main_page: bytes(entries.filter((e) => e.responseEnd <= mainAt)),
@@ -381,7 +387,16 @@ async function extraBenchmarks(server, report, which) {
       const v = await throttledVisit(server, link);
       report.throttled[link.name] = v;
       console.log(`${link.name.padEnd(20)} before the main page ${fmt(v.bytes_before_main_page / 1048576)} MiB, whole game ${fmt(v.bytes_total / 1048576)} MiB;` +
-        ` main page at ${fmt(v.main_page_ms, 0)}, run's package at ${v.run_package_ms === null ? '-' : fmt(v.run_package_ms, 0)}, everything at ${fmt(v.all_packages_ms, 0)}`);
+        ` main page at ${fmt(v.main_page_ms, 0)}, first road's package at ${v.run_package_ms === null ? '-' : fmt(v.run_package_ms, 0)}, everything at ${fmt(v.all_packages_ms, 0)}`);
+    }
+    console.log('\n== The first PLAY of a first visit, tapped 2 s after the main page (ms from the tap) ==');
+    const places = { main: await buttonPlaces(server, 'Main_page'), comic: await buttonPlaces(server, 'comic') };
+    for (const link of LINKS) {
+      const p = await firstPlay(server, link, places);
+      report.throttled[link.name].first_play = p;
+      console.log(`${link.name.padEnd(20)} story's first screen ${fmt(p.story_ms, 0)} (waits for ${p.story_waits_for.join(', ')}); ` +
+        `story skipped: the run with its shop ${fmt(p.run_ms, 0)} (waits for ${p.run_waits_for.join(', ')}), ` +
+        `its first road's package ${p.road_package_ms === null ? '-' : fmt(p.road_package_ms, 0)}, everything ${fmt(p.all_packages_ms, 0)}`);
     }
   }
   if (which.includes('phone')) {

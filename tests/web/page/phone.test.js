@@ -318,3 +318,58 @@ test('a hidden tab steps no frames, even while the animation frames still come',
     await b.close();
   }
 });
+
+// A notched phone (the insets as the browser gives them through env(safe-area-inset-*)): the game
+// is laid out for the safe area's shape, so the picture fills it, and a change of the insets alone
+// (the phone turned half round, the notch now on the other side) moves the picture with them.
+test('a notched phone: the picture fills the safe area, and follows a change of the insets alone', async () => {
+  const b = await openBrowser({ width: 844, height: 390 });
+  try {
+    for (const [insets, turned] of [
+      [{ left: 47, top: 0, right: 47, bottom: 21 }, null],
+      [{ left: 59, top: 0, right: 0, bottom: 21 }, { left: 0, top: 0, right: 59, bottom: 21 }],
+    ]) {
+      const g = await openGame(b, { phone: PHONE });
+      const cdp = await g.page.target().createCDPSession();
+      const setInsets = (i) => cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: i });
+      await setInsets(insets);
+      await g.ready();
+      const [w, h] = await g.page.evaluate(() => kobiGameSize());
+      await g.start(['--settings', '/kobi/settings.txt', '--start', 'Main_page', '--seed', '7', '--size', `${w}x${h}`]);
+      await g.step(0.5);
+      // How much of the safe area the picture covers, and whether it stays inside.
+      const fit = async (i) => {
+        const box = await canvasBox(g.page);
+        const area = { left: i.left, top: i.top, right: 844 - i.right, bottom: 390 - i.bottom };
+        const inside = box.left >= area.left - 0.5 && box.top >= area.top - 0.5 && box.right <= area.right + 0.5 && box.bottom <= area.bottom + 0.5;
+        const share = (box.width * box.height) / ((area.right - area.left) * (area.bottom - area.top));
+        return { box, inside, share };
+      };
+      const at = await fit(insets);
+      assert.ok(at.inside, `inside the safe area ${JSON.stringify(insets)}: ${JSON.stringify(at.box)}`);
+      assert.ok(at.share >= 0.95, `fills ${(100 * at.share).toFixed(1)}% of the safe area ${JSON.stringify(insets)} (laid out ${w}x${h})`);
+
+      if (!turned) {
+        await g.page.close();
+        continue;
+      }
+      // Turned half round: the same viewport, the insets alone change.
+      await setInsets(turned);
+      await g.page.waitForFunction((l) => Math.abs(document.querySelector('canvas').getBoundingClientRect().left - l) < 1,
+                                   { timeout: 3000 }, turned.left + (at.box.left - insets.left));
+      const after = await fit(turned);
+      assert.ok(after.inside && after.share >= 0.95, `after the insets changed to ${JSON.stringify(turned)}: ${JSON.stringify(after)}`);
+      // A tap lands where the picture is drawn now: the sound toggle switches.
+      const size = await g.page.evaluate(() => [document.querySelector('canvas').width, document.querySelector('canvas').height]);
+      const toggle = (await g.nodes()).find((n) => n.visible && n.kind === 'toggle' && n.tag === 7);
+      const before = await g.setting('sound_on');
+      const p = await g.pagePoint(toggle.x, toggle.y, size);
+      await g.page.touchscreen.tap(p.x, p.y);
+      await g.step(0.1);
+      assert.notStrictEqual(await g.setting('sound_on'), before, 'a tap on the moved picture');
+      await g.page.close();
+    }
+  } finally {
+    await b.close();
+  }
+});
