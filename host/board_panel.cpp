@@ -65,7 +65,7 @@ engine::Size cardBox(const Metrics& m, float widest) {
 
 struct Row {
   long long rank = 0, distance = 0;
-  std::string name, levels;
+  std::string name, levels, start;
   bool verified = false, mine = false;
 };
 
@@ -95,6 +95,13 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
     twoLines = sample->getContentSize().width > free * 0.55f * 1.15f;
   }
   const float nameW = twoLines ? free + size : free * 0.45f;
+  // The run's starting coins and continues beside its levels, where the row has room for them.
+  bool withStart = false;
+  if (online) {
+    auto sample = label("cannon 4  gun 4  car 4  rocket 4  250000 coins  8 continues",
+                        twoLines ? high * 0.34f : size * 0.75f, {0, 0});
+    withStart = sample->getContentSize().width <= (twoLines ? nameW : free * 0.55f) * 1.15f;
+  }
   const float distRight = left + nameW + distW;
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];
@@ -126,12 +133,13 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
     panel->addChild(
         fitted(std::to_string(r.distance) + " m", size * 1.05f, {distRight, y}, 1.0f, distW, overlay::kInk),
         3);
+    const std::string levels = withStart && !r.start.empty() ? r.levels + "  " + r.start : r.levels;
     if (twoLines)
       panel->addChild(
-          fitted(r.levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
+          fitted(levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
     else
       panel->addChild(
-          fitted(r.levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
+          fitted(levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
     if (r.verified) {
       auto tick = engine::Sprite::create("board_verified.png");
       tick->setScale(high * 0.6f / 64);
@@ -292,7 +300,7 @@ void HostServices::showScores(const std::string& tab) {
     std::vector<Row> rows;
     for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
       const auto& e = b.entries[i];
-      rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.verified, e.mine});
+      rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine});
     }
     addRows(panel, area, u, rows, true);
   }

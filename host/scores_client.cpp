@@ -29,6 +29,15 @@ std::string levelsText(json_t* levels) {
   return out;
 }
 
+// What a board entry's run started with besides its levels: the coins it began with and the
+// continues it paid for (a rich start shows, even where the board cannot tell how it was come by).
+std::string startText(json_t* entry) {
+  std::string out = std::to_string(integer(entry, "start_coins")) + " coins";
+  const long long continues = integer(entry, "continues");
+  if (continues > 0) out += "  " + std::to_string(continues) + (continues == 1 ? " continue" : " continues");
+  return out;
+}
+
 }  // namespace
 
 std::string ScoresClient::base64(const std::string& bytes) {
@@ -365,8 +374,8 @@ void ScoresClient::load(const std::string& which) {
     json_t* e;
     json_array_foreach(entries, i, e) {
       b.entries.push_back(Entry{integer(e, "rank"), integer(e, "distance"), string(e, "name"),
-                                levelsText(json_object_get(e, "levels")), json_is_true(json_object_get(e, "verified")),
-                                string(e, "key") == key_});
+                                levelsText(json_object_get(e, "levels")), startText(e),
+                                json_is_true(json_object_get(e, "verified")), string(e, "key") == key_});
     }
     b.total = integer(reply.get(), "total");
     b.state = Board::State::Loaded;

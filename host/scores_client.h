@@ -21,7 +21,9 @@ class ScoresClient {
  public:
   struct Entry {
     long long rank = 0, distance = 0;
-    std::string name, levels;  ///< levels as shown: "cannon 2  gun 1  car 4  rocket 3"
+    std::string name;
+    std::string levels;  ///< as shown: "cannon 2  gun 1  car 4  rocket 3"
+    std::string start;   ///< the coins the run began with and its paid continues: "1200 coins  2 continues"
     bool verified = false, mine = false;
   };
   struct Board {

@@ -104,7 +104,7 @@ TEST_F(ScoresE2e, ARunIsSubmittedVerifiedAndRankedOnTheBoard) {
   tap_overlay_button(kobi, "All time");
   shown = waitForOverlay(kobi, "rocket 1");  // the entries have come
   EXPECT_TRUE(contains(shown, std::to_string(farther) + " m"));
-  EXPECT_TRUE(contains(shown, "cannon 1  gun 1  car 1  rocket 1"));
+  EXPECT_TRUE(contains(shown, "cannon 1  gun 1  car 1  rocket 1  500 coins"));  // what the run started with
   EXPECT_TRUE(contains(shown, "verified"));
   EXPECT_NE(std::find(shown.begin(), shown.end(), "2."), shown.end());
   EXPECT_EQ(queued(second), 0u);
