@@ -9,28 +9,7 @@
 set -euo pipefail
 kobi=$1
 entry=$2
-fail() { echo "window_manager: $*" >&2; exit 1; }
-if [ -z "${KOBI_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo xprop openbox; do
-    command -v $tool > /dev/null || fail "$tool is missing (scripts/packages.txt)"
-  done
-  exec env KOBI_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; wait "$p" 2> /dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done
-}
-openbox > "$dir/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+. "$(dirname "$0")/openbox_session.sh" window_manager "xdotool xwininfo xprop openbox" "$0" "$@"
 
 # Leak checking is off for these runs: on X11 SDL brings in D-Bus and the GL driver, whose own
 # allocations LeakSanitizer reports; the game's code is leak-checked by the other tests.

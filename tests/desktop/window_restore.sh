@@ -6,28 +6,7 @@
 # usage: window_restore.sh KOBI_BINARY   (runs itself again inside xvfb-run)
 set -euo pipefail
 kobi=$1
-fail() { echo "window_restore: $*" >&2; exit 1; }
-if [ -z "${KOBI_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xprop openbox; do
-    command -v $tool > /dev/null || fail "$tool is missing (scripts/packages.txt)"
-  done
-  exec env KOBI_IN_XVFB=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-dir=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; wait "$p" 2> /dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-  local end=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done
-}
-openbox > "$dir/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+. "$(dirname "$0")/openbox_session.sh" window_restore "xdotool xprop openbox" "$0" "$@"
 
 # Leak checking off, as in window_manager.sh: SDL's D-Bus and GL driver allocations.
 start() {  # start ARGS...: the game on $dir/settings.txt, framed and focused; sets $pid and $wid

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "game_host.h"
 #include "host_config.h"
@@ -13,12 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoPlatform : public host::Platform {
- public:
-  bool shareText(const std::string&) override { return true; }
-  bool openWebAddress(const std::string&) override { return true; }
-};
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,7 +34,7 @@ class GameFilesTest : public ::testing::Test {
   }
   TempFolder folder_{"kobi-game-files"};
   const std::string settings_ = folder_.path() + "/settings.txt";
-  NoPlatform platform_;
+  QuietPlatform platform_;
   host::MeasuringGraphics graphics_{KOBI_TEST_RESOURCES};
   engine::RecordingAudio audio_;
 };

@@ -7,18 +7,13 @@
 #include <iterator>
 #include <string>
 
+#include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "engine/base/files.h"
 #include "game_host.h"
 #include "replay.h"
 
 namespace {
-
-class QuietPlatform : public host::Platform {
- public:
-  bool shareText(const std::string&) override { return true; }
-  bool openWebAddress(const std::string&) override { return true; }
-};
 
 TEST(Quit, SyncsTheSettingsToTheDisk) {
   namespace files = engine::files;

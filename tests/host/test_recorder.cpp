@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "Main_page.h"
 #include "engine/base/files.h"
@@ -16,12 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class NoPlatform : public host::Platform {
- public:
-  bool shareText(const std::string&) override { return true; }
-  bool openWebAddress(const std::string&) override { return true; }
-};
 
 std::set<std::string> runsIn(const std::string& folder) {
   std::set<std::string> out;
@@ -55,7 +50,7 @@ class RecorderTest : public ::testing::Test {
   TempFolder folder_{"kobi-recorder"};
   const std::string settings_ = folder_.path() + "/settings.txt";
   const std::string runs_ = settings_ + ".runs";
-  NoPlatform platform_;
+  QuietPlatform platform_;
   host::MeasuringGraphics graphics_{KOBI_TEST_RESOURCES};
   engine::RecordingAudio audio_;
   std::unique_ptr<host::GameHost> game_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "game_host.h"
 #include "recording.h"
@@ -280,17 +281,11 @@ TEST(MeasuringGraphics, ReadsPngAndJpegSizesFromTheirHeaders) {
 
 // ---- A run played in-process, replayed as the server does ------------------------------------------
 
-class NoPlatform : public host::Platform {
- public:
-  bool shareText(const std::string&) override { return true; }
-  bool openWebAddress(const std::string&) override { return true; }
-};
-
 TEST(ReplayLibrary, ARunPlayedInProcessReplaysToItsHashesTwiceInOneProcess) {
   TempFolder folder("kobi-replay-lib");
   std::string file;
   {
-    NoPlatform platform;
+    QuietPlatform platform;
     host::MeasuringGraphics graphics(KOBI_TEST_RESOURCES);
     engine::RecordingAudio audio;
     host::Options o;
@@ -349,7 +344,7 @@ TEST(ReplayLibrary, ARunPlayedInProcessReplaysToItsHashesTwiceInOneProcess) {
 
 TEST(ReplayLibrary, TheRecorderStopsRecordingARunPastWhatHandsMake) {
   TempFolder folder("kobi-replay-limits");
-  NoPlatform platform;
+  QuietPlatform platform;
   host::MeasuringGraphics graphics(KOBI_TEST_RESOURCES);
   engine::RecordingAudio audio;
   host::Options o;

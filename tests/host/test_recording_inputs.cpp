@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "game_host.h"
 #include "recording.h"
@@ -18,12 +19,6 @@ namespace {
 
 using host::Recording;
 using host::RunEvent;
-
-class NoPlatform : public host::Platform {
- public:
-  bool shareText(const std::string&) override { return true; }
-  bool openWebAddress(const std::string&) override { return true; }
-};
 
 // The store's answer that pack `pack` was bought, as a host posts it.
 std::string boughtReply(int pack) {
@@ -56,7 +51,7 @@ TEST(RecordingInputs, ACoinCreditAndAHostPanelDuringPlayReplayToTheRecordedHashe
   uint32_t creditFrame = 0, touchFrame = 0;
   int coinsBefore = 0, coinsAfter = 0;
   {
-    NoPlatform platform;
+    QuietPlatform platform;
     host::MeasuringGraphics graphics(KOBI_TEST_RESOURCES);
     engine::RecordingAudio audio;
     host::Options o;

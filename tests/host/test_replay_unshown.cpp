@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "GameScene.h"
 #include "Main_page.h"
@@ -31,12 +32,6 @@ class ShownGraphics : public host::MeasuringGraphics {
     return MeasuringGraphics::renderText(font, size, text);
   }
   int rendered = 0;
-};
-
-class NoPlatform : public host::Platform {
- public:
-  bool shareText(const std::string&) override { return true; }
-  bool openWebAddress(const std::string&) override { return true; }
 };
 
 // Particles alive in the running scene, and the emitters holding them.
@@ -68,7 +63,7 @@ struct Played {
 // seconds: kills, blasts, rocket trails and the exhaust, with their particle effects.
 Played playBusyRun(const std::string& dir) {
   Played out;
-  NoPlatform platform;
+  QuietPlatform platform;
   ShownGraphics graphics(KOBI_TEST_RESOURCES);
   engine::RecordingAudio audio;
   host::Options o;
