@@ -2,7 +2,6 @@
 #include "api.h"
 
 #include <jansson.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +10,8 @@
 
 #include "rate_limit.h"
 #include "run_ids.h"
+#include "site.h"
+
 namespace scores {
 namespace {
 
@@ -80,42 +81,6 @@ bool segmentAfter(const std::string& path, const char* prefix, std::string& rest
   if (path.compare(0, n, prefix) != 0 || path.size() == n || path.find('/', n) != std::string::npos) return false;
   rest = path.substr(n);
   return true;
-}
-
-const char* mimeType(const std::string& file) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"},  {".mjs", "text/javascript"},
-      {".css", "text/css"},                  {".wasm", "application/wasm"}, {".data", "application/octet-stream"},
-      {".json", "application/json"},         {".webmanifest", "application/manifest+json"},
-      {".png", "image/png"},                 {".jpg", "image/jpeg"},      {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},              {".txt", "text/plain; charset=utf-8"},
-      {".conf", "text/plain; charset=utf-8"}, {".ogg", "audio/ogg"},      {".mp3", "audio/mpeg"},
-      {".wav", "audio/wav"},                 {".ttf", "font/ttf"},        {".woff2", "font/woff2"},
-  };
-  for (const auto& [ext, type] : types) {
-    size_t n = std::strlen(ext);
-    if (file.size() > n && file.compare(file.size() - n, n, ext) == 0) return type;
-  }
-  return "application/octet-stream";
-}
-
-// The file under `root` a request path names (a folder's index.html), or "" when the path
-// leaves the folder, names a hidden file or names nothing.
-std::string siteFile(const std::string& root, const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return "";
-  std::string file = root;
-  size_t at = 1;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    if (!part.empty() && part[0] == '.') return "";  // "..", ".", dot-files
-    if (!part.empty()) file += "/" + part;
-    if (slash == std::string::npos) break;
-    at = slash + 1;
-  }
-  struct stat st;
-  if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) file += "/index.html";
-  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? file : "";
 }
 
 }  // namespace
@@ -204,14 +169,7 @@ void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
   error(res, 404, "not found");
 }
 
-bool Api::Impl::site(const HttpRequest& req, HttpResponse& res) {
-  std::string file = siteFile(options.site, req.path);
-  if (file.empty()) return false;
-  res.status = 200;
-  res.file = file;
-  res.contentType = mimeType(file);
-  return true;
-}
+bool Api::Impl::site(const HttpRequest& req, HttpResponse& res) { return serveSiteFile(options.site, req, res); }
 
 // A site with no kobi.conf of its own plays on this board: the page learns where the board is,
 // from the configured public address, or else (a board on this machine) from the loopback
