@@ -277,7 +277,14 @@ void Api::Impl::rename(const std::string& key, const HttpRequest& req, HttpRespo
   if (!parsed.rename) return error(res, parsed.refusal.status, parsed.refusal.reason);
   // Only a signed change counts against its key, so nobody can use up another's allowance.
   if (!perKey.allow(key, t)) return tooMany();
-  if (!store.rename(parsed.rename->key, parsed.rename->name)) return error(res, 404, "no such player");
+  switch (store.rename(parsed.rename->key, parsed.rename->name, parsed.rename->at)) {
+    case Store::Renamed::NoSuchPlayer:
+      return error(res, 404, "no such player");
+    case Store::Renamed::NotNewer:
+      return error(res, 409, "this name change is not newer than the last one taken");
+    case Store::Renamed::Done:
+      break;
+  }
   reply(res, 200, json_pack("{s:s,s:s}", "key", key.c_str(), "name", parsed.rename->name.c_str()));
 }
 

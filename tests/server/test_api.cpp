@@ -210,6 +210,36 @@ TEST_P(ApiTest, ANewNameShowsOnTheBoardsAtOnceOnlyWhenThePlayerSignedIt) {
   EXPECT_EQ(board(), "Alice the Quick");
 }
 
+TEST_P(ApiTest, ANameChangeSentAgainOrOlderThanTheLastIsRefused) {
+  stop();
+  ApiOptions options;
+  options.submissionBurst = 20;  // more changes than a player's usual allowance
+  start(options);
+  submitted(alice, "Alice", 300, "distance=300 score=300");
+  verifyAll();
+  auto name = [&] { return std::string(get("/v1/players/" + alice.publicHex)->text("name")); };
+  const std::string captured = renameBody(alice, "Alice Two", now - 60);
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+    const char* name;  // the player's name afterwards
+  } cases[] = {
+      {"a change", captured, 200, "Alice Two"},
+      {"the same change sent again", captured, 409, "Alice Two"},
+      {"a later one", renameBody(alice, "Alice Three", now), 200, "Alice Three"},
+      {"the first played back", captured, 409, "Alice Three"},
+      {"one signed in the same second", renameBody(alice, "Alice Four", now), 409, "Alice Three"},
+      {"one signed after", renameBody(alice, "Alice Five", now + 1), 200, "Alice Five"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = answer(client->Post(("/v1/players/" + alice.publicHex + "/name").c_str(), c.body, "application/json"));
+    EXPECT_EQ(a->status, c.status);
+    EXPECT_EQ(name(), c.name);
+  }
+}
+
 TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
   stop();
   ApiOptions options;
