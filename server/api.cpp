@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "rate_limit.h"
+#include "recording.h"
 #include "run_ids.h"
 #include "site.h"
 
@@ -203,6 +204,13 @@ void Api::Impl::submit(const HttpRequest& req, HttpResponse& res) {
   if (!perKey.allow(s.key, t)) {
     res.headers.emplace_back("Retry-After", "60");
     return error(res, 429, "too many submissions from this player, try again later");
+  }
+  // A recording the game could not have written (or past what a player's hands make) is refused
+  // here, with its reason, so that nothing is stored and no verifier is woken for it.
+  {
+    host::Recording run;
+    std::string why;
+    if (!host::parseRecording(s.recording, run, why)) return error(res, 400, "the recording is not a run: " + why);
   }
   auto done = store.submit(s);
   if (done.duplicate) {
