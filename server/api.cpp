@@ -170,7 +170,9 @@ void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
   error(res, 404, "not found");
 }
 
-bool Api::Impl::site(const HttpRequest& req, HttpResponse& res) { return serveSiteFile(options.site, req, res); }
+bool Api::Impl::site(const HttpRequest& req, HttpResponse& res) {
+  return serveSiteFile(options.site, req, res);
+}
 
 // A site with no kobi.conf of its own plays on this board: the page learns where the board is,
 // from the configured public address, or else (a board on this machine) from the loopback
@@ -210,7 +212,8 @@ void Api::Impl::submit(const HttpRequest& req, HttpResponse& res) {
   {
     host::Recording run;
     std::string why;
-    if (!host::parseRecording(s.recording, run, why)) return error(res, 400, "the recording is not a run: " + why);
+    if (!host::parseRecording(s.recording, run, why))
+      return error(res, 400, "the recording is not a run: " + why);
   }
   auto done = store.submit(s);
   if (done.duplicate) {

@@ -110,7 +110,9 @@ CREATE UNIQUE INDEX runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> 
 
 // Each player's last accepted name change, by the date it was signed with: one sent again (or
 // an older one) is refused, so a captured change cannot be played back.
-void nameChangeDates(Database& db) { db.run("ALTER TABLE players ADD COLUMN name_at BIGINT NOT NULL DEFAULT 0"); }
+void nameChangeDates(Database& db) {
+  db.run("ALTER TABLE players ADD COLUMN name_at BIGINT NOT NULL DEFAULT 0");
+}
 
 struct Upgrade {
   int version;

@@ -52,7 +52,8 @@ bool isHashedName(const std::string& file) {
     if (!std::islower(static_cast<unsigned char>(file[i]))) return false;
   if (dot + 1 == file.size() || file[dot - 13] != '-') return false;
   for (size_t i = dot - 12; i < dot; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(file[i])) && !(file[i] >= 'a' && file[i] <= 'f')) return false;
+    if (!std::isdigit(static_cast<unsigned char>(file[i])) && !(file[i] >= 'a' && file[i] <= 'f'))
+      return false;
   return true;
 }
 
@@ -71,7 +72,8 @@ bool matches(const std::string& ifNoneMatch, const std::string& tag) {
   size_t at = 0;
   while (at <= ifNoneMatch.size()) {
     size_t comma = ifNoneMatch.find(',', at);
-    std::string one = trim(ifNoneMatch.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+    std::string one =
+        trim(ifNoneMatch.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
     if (one.compare(0, 2, "W/") == 0) one = one.substr(2);
     if (one == "*" || one == tag) return true;
     if (comma == std::string::npos) break;
@@ -148,7 +150,8 @@ bool serveSiteFile(const std::string& root, const HttpRequest& req, HttpResponse
   const std::string tag = etag(brotli ? brSt : st, brotli);
   res.contentType = siteMimeType(file);
   // Hashed names never change; everything else is asked again (a 304 when it has not changed).
-  res.headers.emplace_back("Cache-Control", isHashedName(file) ? "public, max-age=31536000, immutable" : "no-cache");
+  res.headers.emplace_back("Cache-Control",
+                           isHashedName(file) ? "public, max-age=31536000, immutable" : "no-cache");
   res.headers.emplace_back("Vary", "Accept-Encoding");
   res.headers.emplace_back("ETag", tag);
   if (matches(req.header("if-none-match"), tag)) {

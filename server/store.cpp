@@ -153,7 +153,8 @@ Store::Renamed Store::rename(const std::string& key, const std::string& name, lo
                  {name, str(at), key, str(at)})
              .empty())
       return Renamed::Done;
-    return db->run("SELECT key FROM players WHERE key = ?", {key}).empty() ? Renamed::NoSuchPlayer : Renamed::NotNewer;
+    return db->run("SELECT key FROM players WHERE key = ?", {key}).empty() ? Renamed::NoSuchPlayer
+                                                                           : Renamed::NotNewer;
   });
 }
 

@@ -127,7 +127,8 @@ TEST_P(ApiTest, AVerifiedRunAppearsOnTheBoardsWithItsRank) {
 
 TEST_P(ApiTest, RefusedSubmissionsSayWhyAndStoreNothing) {
   long long first = submitted(alice, "Alice", 300, "distance=300 score=300");
-  std::string good = submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300 other"));
+  std::string good = submissionBody(alice, "Alice", {300, 300},
+                                    fakeRecording(alice.publicHex, "distance=300 score=300 other"));
   std::string forged = good;
   forged.replace(forged.find("\"distance\":300"), 14, "\"distance\":900");
   std::string asBob = good;
@@ -142,8 +143,9 @@ TEST_P(ApiTest, RefusedSubmissionsSayWhyAndStoreNothing) {
       {"another player's key", asBob, 400, "another player's run"},  // the recording names Alice
       {"a truncated body", good.substr(0, good.size() - 40), 400, "JSON"},
       {"an oversized body", std::string(kMaxBodyBytes + 10, 'x'), 413, "too large"},
-      {"a replayed submission", submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")), 409,
-       "submitted before"},
+      {"a replayed submission",
+       submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")),
+       409, "submitted before"},
   };
   for (const auto& c : cases) {
     auto a = post(c.body);
@@ -180,7 +182,8 @@ TEST_P(ApiTest, ARecordingThatIsNoRunIsRefusedAtTheDoorWithItsReason) {
       {"a recording cut short", whole.substr(0, whole.size() - 12), "the recording is not a run"},
       {"a recording with a line spoilt", std::string(whole).replace(whole.find("\nsteps") + 1, 5, "stops"),
        "the recording is not a run"},
-      {"more touches in a frame than fingers make", host::writeRecording(drummed), "touches and presses before one frame"},
+      {"more touches in a frame than fingers make", host::writeRecording(drummed),
+       "touches and presses before one frame"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,7 +277,8 @@ TEST_P(ApiTest, ANameChangeSentAgainOrOlderThanTheLastIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto a = answer(client->Post(("/v1/players/" + alice.publicHex + "/name").c_str(), c.body, "application/json"));
+    auto a = answer(
+        client->Post(("/v1/players/" + alice.publicHex + "/name").c_str(), c.body, "application/json"));
     EXPECT_EQ(a->status, c.status);
     EXPECT_EQ(name(), c.name);
   }
@@ -290,7 +294,8 @@ TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
   start(options);
   submitted(alice, "Alice", 1, "distance=1 score=1");
   submitted(alice, "Alice", 2, "distance=2 score=2");
-  auto third = post(submissionBody(alice, "Alice", {3, 3}, fakeRecording(alice.publicHex, "distance=3 score=3")));
+  auto third =
+      post(submissionBody(alice, "Alice", {3, 3}, fakeRecording(alice.publicHex, "distance=3 score=3")));
   EXPECT_EQ(third->status, 429);
   submitted(bob, "Bob", 3, "distance=3 score=3");  // another player is not held back by Alice
   EXPECT_EQ(store->waiting(), 3);
@@ -334,8 +339,10 @@ TEST_P(ApiTest, RunIdsCannotBeCountedThroughAndShowStrangersNoMoreThanTheBoard) 
   for (const char* hidden : {"key", "name", "distance", "score", "levels"})
     EXPECT_FALSE(json_object_get(rejected->body, hidden)) << hidden;
   // A copy of Alice's recording sent again: Alice's client learns its run; Bob learns nothing of hers.
-  auto again = post(submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")));
-  auto copied = post(submissionBody(bob, "Bob", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")));
+  auto again = post(
+      submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")));
+  auto copied =
+      post(submissionBody(bob, "Bob", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")));
   EXPECT_EQ(again->status, 409);
   EXPECT_EQ(again->number("id"), first);
   EXPECT_EQ(copied->status, 400);  // her run by its header: refused at the door

@@ -1,11 +1,11 @@
 // Opening the database: a PostgreSQL address's password never reaches a message, and an SQLite
-// file that cannot be opened for writing is named with the reason, read-only said as such.
+// file that cannot be opened for writing is named with the reason, read-only said as such, and
+// a failed opening gives back its file and memory.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -156,12 +156,12 @@ TEST_F(SqliteOpening, EachFailureNamesThePathAndTheCause) {
   EXPECT_EQ(openedAsServer(aFolder + "/scores.sqlite"), "") << "a writable one opens";
 }
 
-
 namespace {
 
 size_t openDescriptors() {
   size_t n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += entry.is_symlink() ? 1 : 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    n += entry.is_symlink() ? 1 : 0;
   return n;
 }
 

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "../common/temp_folder.h"
-#include "scores_process.h"
 #include "fake_replayer.h"
+#include "scores_process.h"
 #include "submission.h"
 
 namespace {

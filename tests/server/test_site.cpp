@@ -78,10 +78,13 @@ TEST(SiteEncoding, BrotliIsTakenOnlyWhenTheClientAcceptsIt) {
     const char* header;
     bool br;
   } cases[] = {
-      {"br", true},          {"gzip, deflate, br, zstd", true}, {"BR", true},      {"gzip;q=1.0, br;q=0.5", true},
-      {"*", true},           {"", false},                       {"gzip", false},   {"identity", false},
-      {"br;q=0", false},     {"br;q=0.0, gzip", false},         {"*;q=0", false},  {"br;q=0, *", false},
-      {"brotli", false},     {"gzip, *;q=0.1", true},
+      {"br", true},      {"gzip, deflate, br, zstd", true},
+      {"BR", true},      {"gzip;q=1.0, br;q=0.5", true},
+      {"*", true},       {"", false},
+      {"gzip", false},   {"identity", false},
+      {"br;q=0", false}, {"br;q=0.0, gzip", false},
+      {"*;q=0", false},  {"br;q=0, *", false},
+      {"brotli", false}, {"gzip, *;q=0.1", true},
   };
   for (const auto& c : cases) EXPECT_EQ(acceptsEncoding(c.header, "br"), c.br) << c.header;
 }
@@ -90,7 +93,7 @@ TEST_F(SiteTest, EachFileGoesOutWithItsTypeItsCachingAndTheBrotliCopyWhenAccepte
   struct Case {
     const char* path;
     const char* accept;
-    const char* body, *type, *encoding, *cache;
+    const char *body, *type, *encoding, *cache;
   } cases[] = {
       {"/", "gzip, deflate, br", "BR index", "text/html; charset=utf-8", "br", "no-cache"},
       {"/", "identity", "<title>Kobi</title>", "text/html; charset=utf-8", "", "no-cache"},
@@ -105,7 +108,8 @@ TEST_F(SiteTest, EachFileGoesOutWithItsTypeItsCachingAndTheBrotliCopyWhenAccepte
       {"/manifest.webmanifest", "br", "{}", "application/manifest+json", "", "no-cache"},
       {"/kobi_icon_192.png", "br", "png", "image/png", "", "no-cache"},
       {"/data/cover.webp", "br", "webp", "image/webp", "", "no-cache"},
-      {"/kobi.conf", "br", "scores_url = https://scores.example/\n", "text/plain; charset=utf-8", "", "no-cache"},
+      {"/kobi.conf", "br", "scores_url = https://scores.example/\n", "text/plain; charset=utf-8", "",
+       "no-cache"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " accepting " + c.accept);
@@ -133,13 +137,10 @@ TEST_F(SiteTest, ARevalidationOfAnUnchangedFileIsAnswered304AndOfAChangedOne200)
     std::string ifNoneMatch;
     int status;
   } cases[] = {
-      {"identity", tag, 304},
-      {"identity", "\"other\", W/" + tag, 304},
-      {"identity", "*", 304},
-      {"identity", "\"stale\"", 200},
+      {"identity", tag, 304},   {"identity", "\"other\", W/" + tag, 304},
+      {"identity", "*", 304},   {"identity", "\"stale\"", 200},
       {"identity", brTag, 200},  // the brotli copy's tag does not stand for the plain file
-      {"br", brTag, 304},
-      {"br", tag, 200},
+      {"br", brTag, 304},       {"br", tag, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.accept) + " If-None-Match: " + c.ifNoneMatch);
