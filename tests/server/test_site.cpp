@@ -9,6 +9,7 @@
 
 #include "../common/temp_folder.h"
 #include "api.h"
+#include "scores_process.h"
 #include "site.h"
 #include "submission.h"
 
@@ -182,6 +183,24 @@ TEST_F(SiteTest, TheCompressedCopyIsNotAWayOutOfTheFolder) {
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;
   }
+}
+
+// The shipped binary, as `serve-scores.sh` runs it: the same answers as the library's.
+TEST_F(SiteTest, TheServerBinaryServesTheSiteSo) {
+  ScoresProcess server({"--data", folder.path() + "/binary", "--site", site});
+  ASSERT_GT(server.port(), 0) << server.log();
+  httplib::Client binary("127.0.0.1", server.port());
+  binary.set_decompress(false);
+  auto pack = binary.Get("/data/main-0123456789ab.pack", {{"Accept-Encoding", "gzip, br"}});
+  ASSERT_TRUE(pack);
+  EXPECT_EQ(pack->body, "BR main");
+  EXPECT_EQ(pack->get_header_value("Content-Encoding"), "br");
+  EXPECT_EQ(pack->get_header_value("Cache-Control"), kImmutable);
+  auto again =
+      binary.Get("/data/main-0123456789ab.pack",
+                 {{"Accept-Encoding", "gzip, br"}, {"If-None-Match", pack->get_header_value("ETag")}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
 }
 
 }  // namespace
