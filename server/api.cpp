@@ -2,7 +2,6 @@
 #include "api.h"
 
 #include <jansson.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +9,10 @@
 #include <ctime>
 
 #include "rate_limit.h"
+#include "recording.h"
 #include "run_ids.h"
+#include "site.h"
+
 namespace scores {
 namespace {
 
@@ -80,42 +82,6 @@ bool segmentAfter(const std::string& path, const char* prefix, std::string& rest
   if (path.compare(0, n, prefix) != 0 || path.size() == n || path.find('/', n) != std::string::npos) return false;
   rest = path.substr(n);
   return true;
-}
-
-const char* mimeType(const std::string& file) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"},  {".mjs", "text/javascript"},
-      {".css", "text/css"},                  {".wasm", "application/wasm"}, {".data", "application/octet-stream"},
-      {".json", "application/json"},         {".webmanifest", "application/manifest+json"},
-      {".png", "image/png"},                 {".jpg", "image/jpeg"},      {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},              {".txt", "text/plain; charset=utf-8"},
-      {".conf", "text/plain; charset=utf-8"}, {".ogg", "audio/ogg"},      {".mp3", "audio/mpeg"},
-      {".wav", "audio/wav"},                 {".ttf", "font/ttf"},        {".woff2", "font/woff2"},
-  };
-  for (const auto& [ext, type] : types) {
-    size_t n = std::strlen(ext);
-    if (file.size() > n && file.compare(file.size() - n, n, ext) == 0) return type;
-  }
-  return "application/octet-stream";
-}
-
-// The file under `root` a request path names (a folder's index.html), or "" when the path
-// leaves the folder, names a hidden file or names nothing.
-std::string siteFile(const std::string& root, const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return "";
-  std::string file = root;
-  size_t at = 1;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    if (!part.empty() && part[0] == '.') return "";  // "..", ".", dot-files
-    if (!part.empty()) file += "/" + part;
-    if (slash == std::string::npos) break;
-    at = slash + 1;
-  }
-  struct stat st;
-  if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) file += "/index.html";
-  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? file : "";
 }
 
 }  // namespace
@@ -205,12 +171,7 @@ void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
 }
 
 bool Api::Impl::site(const HttpRequest& req, HttpResponse& res) {
-  std::string file = siteFile(options.site, req.path);
-  if (file.empty()) return false;
-  res.status = 200;
-  res.file = file;
-  res.contentType = mimeType(file);
-  return true;
+  return serveSiteFile(options.site, req, res);
 }
 
 // A site with no kobi.conf of its own plays on this board: the page learns where the board is,
@@ -245,6 +206,14 @@ void Api::Impl::submit(const HttpRequest& req, HttpResponse& res) {
   if (!perKey.allow(s.key, t)) {
     res.headers.emplace_back("Retry-After", "60");
     return error(res, 429, "too many submissions from this player, try again later");
+  }
+  // A recording the game could not have written (or past what a player's hands make) is refused
+  // here, with its reason, so that nothing is stored and no verifier is woken for it.
+  {
+    host::Recording run;
+    std::string why;
+    if (!host::parseRecording(s.recording, run, why))
+      return error(res, 400, "the recording is not a run: " + why);
   }
   auto done = store.submit(s);
   if (done.duplicate) {
@@ -319,7 +288,14 @@ void Api::Impl::rename(const std::string& key, const HttpRequest& req, HttpRespo
   if (!parsed.rename) return error(res, parsed.refusal.status, parsed.refusal.reason);
   // Only a signed change counts against its key, so nobody can use up another's allowance.
   if (!perKey.allow(key, t)) return tooMany();
-  if (!store.rename(parsed.rename->key, parsed.rename->name)) return error(res, 404, "no such player");
+  switch (store.rename(parsed.rename->key, parsed.rename->name, parsed.rename->at)) {
+    case Store::Renamed::NoSuchPlayer:
+      return error(res, 404, "no such player");
+    case Store::Renamed::NotNewer:
+      return error(res, 409, "this name change is not newer than the last one taken");
+    case Store::Renamed::Done:
+      break;
+  }
   reply(res, 200, json_pack("{s:s,s:s}", "key", key.c_str(), "name", parsed.rename->name.c_str()));
 }
 

@@ -108,6 +108,12 @@ CREATE UNIQUE INDEX runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> 
 )");
 }
 
+// Each player's last accepted name change, by the date it was signed with: one sent again (or
+// an older one) is refused, so a captured change cannot be played back.
+void nameChangeDates(Database& db) {
+  db.run("ALTER TABLE players ADD COLUMN name_at BIGINT NOT NULL DEFAULT 0");
+}
+
 struct Upgrade {
   int version;
   const char* what;
@@ -119,6 +125,7 @@ const Upgrade kUpgrades[] = {
     {1, "players, runs and boards", createBoards},
     {2, "recordings compressed in a table of their own", separateRecordings, true},
     {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
+    {4, "players keep the date of their last name change", nameChangeDates},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept

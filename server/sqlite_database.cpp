@@ -33,14 +33,11 @@ class SqliteDatabase : public Database {
       run("PRAGMA mmap_size=1073741824", {});
     } catch (const DatabaseError&) {
       std::string why = cause();
-      sqlite3_close(db_);
+      closeAll();  // no destructor runs for a constructor that throws
       throw DatabaseError("cannot open the database " + path + ": " + why + folderNote());
     }
   }
-  ~SqliteDatabase() override {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
-  }
+  ~SqliteDatabase() override { closeAll(); }
 
   Kind kind() const override { return Kind::Sqlite; }
 
@@ -102,6 +99,15 @@ class SqliteDatabase : public Database {
     if (access(folder.c_str(), W_OK) != 0)
       return "; the folder " + folder + " is read-only, and the database keeps its -wal and -shm files there";
     return "";
+  }
+
+  // The statements first: a connection with one still prepared is not closed (and its file and
+  // memory would stay).
+  void closeAll() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    cache_.clear();
+    sqlite3_close(db_);
+    db_ = nullptr;
   }
 
   sqlite3_stmt* prepare(const std::string& sql) {

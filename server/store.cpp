@@ -145,10 +145,16 @@ Store::Submitted Store::submit(const Submission& s) {
   });
 }
 
-bool Store::rename(const std::string& key, const std::string& name) {
+Store::Renamed Store::rename(const std::string& key, const std::string& name, long long at) {
   auto db = connection();
   return guarded(db, [&] {
-    return !db->run("UPDATE players SET name = ? WHERE key = ? RETURNING key", {name, key}).empty();
+    // One statement, so two copies of a change sent at once cannot both be taken.
+    if (!db->run("UPDATE players SET name = ?, name_at = ? WHERE key = ? AND name_at < ? RETURNING key",
+                 {name, str(at), key, str(at)})
+             .empty())
+      return Renamed::Done;
+    return db->run("SELECT key FROM players WHERE key = ?", {key}).empty() ? Renamed::NoSuchPlayer
+                                                                           : Renamed::NotNewer;
   });
 }
 

@@ -78,8 +78,10 @@ class Store {
   /// Queues a checked submission as a pending run; the player's name becomes the one given.
   Submitted submit(const Submission& s);
   std::optional<RunStatus> status(long long id);
-  /// The player's name from now on, on every board; false when no such player was ever seen.
-  bool rename(const std::string& key, const std::string& name);
+  enum class Renamed { Done, NoSuchPlayer, NotNewer };
+  /// The player's name from now on, on every board, when `at` (the change's signed date) is
+  /// after the last change taken; a change sent again or an older one is NotNewer.
+  Renamed rename(const std::string& key, const std::string& name, long long at);
 
   /// Takes the oldest run waiting for a verifier (or one whose verifier's lease ran out: it died
   /// or hangs) and leases it to `worker` for `leaseSeconds`. Never the same run to two workers

@@ -199,7 +199,7 @@ ParsedRename parseRename(const std::string& keyHex, const std::string& body, lon
     return refuse(401, "the signature does not match the player's key");
   if (when < now - kRenameSkew || when > now + kRenameSkew)
     return refuse(400, "the name change is too old or from a clock far off");
-  Rename r{hex(key, sizeof key), cleanName(name)};
+  Rename r{hex(key, sizeof key), cleanName(name), when};
   if (r.name.empty()) return refuse(400, "the name is empty");
   return ParsedRename{std::move(r), Refusal{0, ""}};
 }

@@ -73,6 +73,7 @@ bool initCrypto();
 struct Rename {
   std::string key;   ///< whose, 64 lower-case hex digits
   std::string name;  ///< cleaned (cleanName)
+  long long at = 0;  ///< when it was signed (seconds since 1970)
 };
 struct ParsedRename {
   std::optional<Rename> rename;

@@ -68,7 +68,7 @@ class ApiTest : public Backend {
     return a;
   }
   long long submitted(const KeyPair& keys, const std::string& name, long long claim, const std::string& recording) {
-    auto a = post(submissionBody(keys, name, {claim, claim}, recording));
+    auto a = post(submissionBody(keys, name, {claim, claim}, fakeRecording(keys.publicHex, recording)));
     EXPECT_EQ(a->status, 202) << (a->body ? json_dumps(a->body, 0) : "");
     return a->number("id");
   }
@@ -127,7 +127,8 @@ TEST_P(ApiTest, AVerifiedRunAppearsOnTheBoardsWithItsRank) {
 
 TEST_P(ApiTest, RefusedSubmissionsSayWhyAndStoreNothing) {
   long long first = submitted(alice, "Alice", 300, "distance=300 score=300");
-  std::string good = submissionBody(alice, "Alice", {300, 300}, "distance=300 score=300 other");
+  std::string good = submissionBody(alice, "Alice", {300, 300},
+                                    fakeRecording(alice.publicHex, "distance=300 score=300 other"));
   std::string forged = good;
   forged.replace(forged.find("\"distance\":300"), 14, "\"distance\":900");
   std::string asBob = good;
@@ -139,11 +140,12 @@ TEST_P(ApiTest, RefusedSubmissionsSayWhyAndStoreNothing) {
     const char* reason;
   } cases[] = {
       {"a changed claim", forged, 401, "signature"},
-      {"another player's key", asBob, 401, "signature"},
+      {"another player's key", asBob, 400, "another player's run"},  // the recording names Alice
       {"a truncated body", good.substr(0, good.size() - 40), 400, "JSON"},
       {"an oversized body", std::string(kMaxBodyBytes + 10, 'x'), 413, "too large"},
-      {"a replayed submission", submissionBody(alice, "Alice", {300, 300}, "distance=300 score=300"), 409,
-       "submitted before"},
+      {"a replayed submission",
+       submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")),
+       409, "submitted before"},
   };
   for (const auto& c : cases) {
     auto a = post(c.body);
@@ -153,6 +155,47 @@ TEST_P(ApiTest, RefusedSubmissionsSayWhyAndStoreNothing) {
   }
   EXPECT_EQ(store->waiting(), 1);  // the first one only
   EXPECT_FALSE(store->status(first + 1));
+}
+
+// What the game cannot have written is refused as it comes in: nothing stored, nothing replayed.
+TEST_P(ApiTest, ARecordingThatIsNoRunIsRefusedAtTheDoorWithItsReason) {
+  host::Recording drummed;
+  drummed.version = "test";
+  drummed.player = alice.publicHex;
+  drummed.width = 960;
+  drummed.height = 640;
+  drummed.steps.assign(60, 1.0f / 60);
+  for (int i = 0; i < 40; ++i) {
+    host::RunEvent touch;
+    touch.x = touch.y = 100;
+    touch.finger = i % 10;
+    touch.phase = host::RunEvent::Phase::Began;
+    drummed.events.push_back(touch);
+  }
+  const std::string whole = fakeRecording(alice.publicHex, "distance=300 score=300");
+  struct Case {
+    const char* what;
+    std::string recording;
+    const char* reason;
+  } cases[] = {
+      {"bytes that are no recording", "distance=300 score=300", "the recording is not a run"},
+      {"a recording cut short", whole.substr(0, whole.size() - 12), "the recording is not a run"},
+      {"a recording with a line spoilt", std::string(whole).replace(whole.find("\nsteps") + 1, 5, "stops"),
+       "the recording is not a run"},
+      {"more touches in a frame than fingers make", host::writeRecording(drummed),
+       "touches and presses before one frame"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = post(submissionBody(alice, "Alice", {300, 300}, c.recording));
+    EXPECT_EQ(a->status, 400);
+    ASSERT_TRUE(a->text("error"));
+    EXPECT_NE(std::string(a->text("error")).find(c.reason), std::string::npos) << a->text("error");
+  }
+  EXPECT_EQ(store->waiting(), 0);
+  verifyAll();
+  EXPECT_EQ(replayer.replays, 0);
+  EXPECT_FALSE(store->status(1));
 }
 
 TEST_P(ApiTest, RunsTheReplayDoesNotBearOutAreRejectedWithTheReason) {
@@ -210,6 +253,37 @@ TEST_P(ApiTest, ANewNameShowsOnTheBoardsAtOnceOnlyWhenThePlayerSignedIt) {
   EXPECT_EQ(board(), "Alice the Quick");
 }
 
+TEST_P(ApiTest, ANameChangeSentAgainOrOlderThanTheLastIsRefused) {
+  stop();
+  ApiOptions options;
+  options.submissionBurst = 20;  // more changes than a player's usual allowance
+  start(options);
+  submitted(alice, "Alice", 300, "distance=300 score=300");
+  verifyAll();
+  auto name = [&] { return std::string(get("/v1/players/" + alice.publicHex)->text("name")); };
+  const std::string captured = renameBody(alice, "Alice Two", now - 60);
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+    const char* name;  // the player's name afterwards
+  } cases[] = {
+      {"a change", captured, 200, "Alice Two"},
+      {"the same change sent again", captured, 409, "Alice Two"},
+      {"a later one", renameBody(alice, "Alice Three", now), 200, "Alice Three"},
+      {"the first played back", captured, 409, "Alice Three"},
+      {"one signed in the same second", renameBody(alice, "Alice Four", now), 409, "Alice Three"},
+      {"one signed after", renameBody(alice, "Alice Five", now + 1), 200, "Alice Five"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = answer(
+        client->Post(("/v1/players/" + alice.publicHex + "/name").c_str(), c.body, "application/json"));
+    EXPECT_EQ(a->status, c.status);
+    EXPECT_EQ(name(), c.name);
+  }
+}
+
 TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
   stop();
   ApiOptions options;
@@ -220,7 +294,8 @@ TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
   start(options);
   submitted(alice, "Alice", 1, "distance=1 score=1");
   submitted(alice, "Alice", 2, "distance=2 score=2");
-  auto third = post(submissionBody(alice, "Alice", {3, 3}, "distance=3 score=3"));
+  auto third =
+      post(submissionBody(alice, "Alice", {3, 3}, fakeRecording(alice.publicHex, "distance=3 score=3")));
   EXPECT_EQ(third->status, 429);
   submitted(bob, "Bob", 3, "distance=3 score=3");  // another player is not held back by Alice
   EXPECT_EQ(store->waiting(), 3);
@@ -264,11 +339,13 @@ TEST_P(ApiTest, RunIdsCannotBeCountedThroughAndShowStrangersNoMoreThanTheBoard) 
   for (const char* hidden : {"key", "name", "distance", "score", "levels"})
     EXPECT_FALSE(json_object_get(rejected->body, hidden)) << hidden;
   // A copy of Alice's recording sent again: Alice's client learns its run; Bob learns nothing of hers.
-  auto again = post(submissionBody(alice, "Alice", {300, 300}, "distance=300 score=300"));
-  auto copied = post(submissionBody(bob, "Bob", {300, 300}, "distance=300 score=300"));
+  auto again = post(
+      submissionBody(alice, "Alice", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")));
+  auto copied =
+      post(submissionBody(bob, "Bob", {300, 300}, fakeRecording(alice.publicHex, "distance=300 score=300")));
   EXPECT_EQ(again->status, 409);
   EXPECT_EQ(again->number("id"), first);
-  EXPECT_EQ(copied->status, 409);
+  EXPECT_EQ(copied->status, 400);  // her run by its header: refused at the door
   EXPECT_FALSE(json_object_get(copied->body, "id"));
 }
 

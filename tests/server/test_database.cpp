@@ -1,11 +1,15 @@
 // Opening the database: a PostgreSQL address's password never reaches a message, and an SQLite
-// file that cannot be opened for writing is named with the reason, read-only said as such.
+// file that cannot be opened for writing is named with the reason, read-only said as such, and
+// a failed opening gives back its file and memory.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "../common/temp_folder.h"
 #include "database.h"
@@ -98,13 +102,17 @@ class SqliteOpening : public ::testing::Test {
   }
   // What opening a store on `where` says, as the server's user.
   std::string openedAsServer(const std::string& where) {
+    return asServer([&] { return openingError(where); });
+  }
+  // What `work` says when run as the server's user.
+  std::string asServer(const std::function<std::string()>& work) {
     int out[2];
     if (pipe(out) != 0) return "no pipe";
     pid_t pid = fork();
     if (pid == 0) {
       close(out[0]);
       if (root_ && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-      const std::string why = openingError(where);
+      const std::string why = work();
       const ssize_t n = write(out[1], why.data(), why.size());
       _exit(n == ssize_t(why.size()) ? 0 : 4);
     }
@@ -146,4 +154,40 @@ TEST_F(SqliteOpening, EachFailureNamesThePathAndTheCause) {
   }
   chmod(readOnlyFolder.c_str(), 0755);
   EXPECT_EQ(openedAsServer(aFolder + "/scores.sqlite"), "") << "a writable one opens";
+}
+
+namespace {
+
+size_t openDescriptors() {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    n += entry.is_symlink() ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// A verifier retries a database that fails to open every 30 s: a failed opening gives back its
+// file and its memory, whichever step failed (here the switch to a write-ahead log of a new,
+// empty file in a read-only folder, which fails after its statement was prepared).
+TEST_F(SqliteOpening, AFailedOpeningLeavesNoHandleBehind) {
+  const std::string readOnlyFolder = folder_.path() + "/folder";
+  mkdir(readOnlyFolder.c_str(), 0755);
+  std::ofstream(readOnlyFolder + "/scores.sqlite").close();
+  giveAway(readOnlyFolder + "/scores.sqlite");
+  if (root_) {
+    ASSERT_EQ(chown(readOnlyFolder.c_str(), 0, 0), 0);
+  }
+  chmod(readOnlyFolder.c_str(), 0555);
+  const std::string left = asServer([&] {
+    openingError(readOnlyFolder + "/scores.sqlite");  // SQLite's own start-up allocations, once
+    const size_t files = openDescriptors();
+    const long long memory = sqlite3_memory_used();
+    std::string failed;
+    for (int i = 0; i < 5; ++i) failed += openingError(readOnlyFolder + "/scores.sqlite").empty() ? "" : "x";
+    return failed + " files " + std::to_string(openDescriptors() - files) + ", bytes " +
+           std::to_string(sqlite3_memory_used() - memory);
+  });
+  chmod(readOnlyFolder.c_str(), 0755);
+  EXPECT_EQ(left, "xxxxx files 0, bytes 0");
 }

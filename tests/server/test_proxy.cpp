@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../common/temp_folder.h"
+#include "fake_replayer.h"
 #include "scores_process.h"
 #include "submission.h"
 
@@ -148,7 +149,7 @@ TEST_F(Proxy, ABoardReadAndASubmissionGoThroughTls) {
   EXPECT_NE(body.find("\"entries\""), std::string::npos) << body;
   auto keys = scores::makeKeyPair();
   std::ofstream(folder.path() + "/run.json")
-      << scores::submissionBody(keys, "Proxied", {300, 300}, "distance=300");
+      << scores::submissionBody(keys, "Proxied", {300, 300}, fakeRecording(keys.publicHex, "distance=300"));
   EXPECT_EQ(request("127.0.0.2", "/v1/runs", body,
                     "-H 'Content-Type: application/json' --data-binary @" + folder.path() + "/run.json"),
             202)
