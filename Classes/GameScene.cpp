@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -48,9 +49,9 @@ bool GameScene::init() {
   screen_common::play_music("ingame.mp3", 0.4f);
 
   // Per-run keys: stocks, the continue price, the monster counter, distance and bought items.
-  store.setInt("total_cannons", 2);
-  store.setInt("total_rockets", 1);
-  store.setInt("save_coins", 250);
+  store.setInt("total_cannons", rules::kCannonsAtStart);
+  store.setInt("total_rockets", rules::kRocketsAtStart);
+  store.setInt("save_coins", rules::kContinuePriceAtStart);
   store.setInt("monster_no", 0);
   store.setInt("distance", 0);
   store.setInt("double_damage", 0);
@@ -327,16 +328,9 @@ void GameScene::send_message(const std::string& name, engine::Dictionary params)
   screen_common::send_message(name, std::move(params), [](const engine::Dictionary&) {});
 }
 
-int GameScene::max_car_health() const {
-  switch (settings().getInt("car")) {
-    case 1: return 200;
-    case 2: return 400;
-    case 3: return 600;
-    default: return 1000;
-  }
-}
+int GameScene::max_car_health() const { return rules::kCarHealth.at(settings().getInt("car")); }
 
-int GameScene::refill_seconds(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
+int GameScene::refill_seconds(int level) { return rules::kRefillSeconds.at(level); }
 
 void GameScene::show_balance(int coins) {
   refresh_coins_label();

@@ -136,10 +136,6 @@ class GameScene : public Screen {
   void remove_all_enimies_from_screen_monster();
   void remove_all_enimies_from_screen();
   void remove_child_from_this(Node* node);
-  /// Coins one swept enemy of `type` pays.
-  static int sweep_reward(int type);
-  /// Coins the monster of number `monster_no` pays when the sweep after its death runs.
-  static int monster_reward(int monster_no);
   /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
   void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
   /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.

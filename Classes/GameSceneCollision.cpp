@@ -4,6 +4,7 @@
 
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -21,53 +22,10 @@ constexpr double kContactSoundSeconds = 0.3;  // the length of "car_hit.mp3"
 
 using screen_common::settings;
 
-/// Health the car loses when an enemy of `type` runs into it.
-int damage_to_car(int type) {
-  switch (type) {
-    case kind::ground_run: case kind::bird: return 100;
-    case kind::missile: return 500;
-    case kind::monster: return 0;
-    default: return 200;
-  }
-}
-
-/// Damage of one bullet or rocket hit, by gun level.
-int hit_damage(int gun) { return gun == 1 ? 100 : gun == 2 ? 200 : gun == 3 ? 300 : 500; }
-
-/// Coins for shooting down an enemy of `type`.
-int kill_reward(int type) {
-  switch (type) {
-    case kind::witch: case kind::missile: return 5;
-    case kind::fireball: return 3;
-    case kind::monster: return 0;
-    default: return 1;
-  }
-}
-
-/// How much larger than its picture an enemy is for bullets.
-float projectile_box_factor(int type) {
-  switch (type) {
-    case kind::ground_stone: return 1.4f;
-    case kind::ground_sord: return 1.6f;
-    case kind::ground_fire: return 1.8f;
-    case kind::ground_army: return 1.3f;
-    default: return 1.1f;
-  }
-}
-
 /// A box centred on `at` of size*factor, with an x offset factor for the left edge.
 Rect centred_box(Vec2 at, engine::Size size, float factor) {
   return Rect(at.x - size.width / 2 * factor, at.y - size.height / 2 * factor, size.width * factor,
               size.height * factor);
-}
-
-int monster_hit_points(int monster_no) {
-  switch (monster_no) {
-    case 1: return 20000;
-    case 2: return 40000;
-    case 3: return 100000;
-    default: return 200000;
-  }
 }
 
 }  // namespace
@@ -138,7 +96,7 @@ bool GameScene::detect_collision() {
     }
     create_particle_effect(kCarContactEffect, enemy->getPosition());
     if (!car_down) shake_screen();
-    car_health -= damage_to_car(type);
+    car_health -= rules::enemy(type).damage_to_car;
     if (type != kind::monster) {
       enemies.erase(enemies.begin() + long(i));
       enemy->removeFromParent();
@@ -162,9 +120,9 @@ bool GameScene::detect_collision() {
     for (size_t i = 0; i < enemies.size(); ++i) {
       Ptr<CustomSprite> enemy = enemies[i];
       const int type = enemy->get_type();
-      const Rect box = centred_box(enemy->getPosition(), enemy->getContentSize(), scale_y * projectile_box_factor(type));
+      const Rect box = centred_box(enemy->getPosition(), enemy->getContentSize(), scale_y * rules::enemy(type).bullet_box);
       if (!box.intersects(shot_box)) continue;
-      const int damage = hit_damage(settings().getInt("gun"));
+      const int damage = rules::kBulletDamage.at(settings().getInt("gun"));
 
       if ((type >= kind::ground_run && type <= kind::ground_fire) || type == kind::witch || type == kind::bird)
         puff(enemy, puff_tint(type), scale_y);
@@ -197,7 +155,7 @@ bool GameScene::detect_collision() {
               {engine::DelayTime::create(delay), CallFuncN::create([this](engine::Node* n) { remove_enemies(n); })}));
         }
 
-        screen_common::add_to_count("coins", kill_reward(type));
+        screen_common::add_to_count("coins", rules::enemy(type).reward);
         if (type == kind::witch || type == kind::missile) {
           Ptr<engine::Label> label = engine::Label::create("+5 Coins", "SketchBlock.ttf", 100 * scale_y);
           label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
@@ -217,7 +175,7 @@ bool GameScene::detect_collision() {
         }
       } else if (type == kind::monster) {
         create_particle_effect(kMonsterHitEffect, enemy->getPosition());
-        const int hits = monster_hit_points(settings().getInt("monster_no")) / damage;
+        const int hits = rules::monster(settings().getInt("monster_no")).hit_points / damage;
         monster_health_bar->setScaleX(monster_health_bar->getScaleX() - scale_y / float(hits));
         monster_health_bar->setPosition(monster_health_bar_anchor->getPositionX() +
                                             monster_health_bar_anchor->getContentSize().width / 2 * scale_y +

@@ -7,6 +7,7 @@
 #include "AfterGameScreen.h"
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -14,7 +15,6 @@ namespace {
 
 // Overlay tags and z-orders.
 constexpr float kSlideSeconds = 0.5f;
-constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
 constexpr const char* kSaveMeBackground = "save_bg.png";
 constexpr const char* kGameOverTitle = "game_over_text.png";
 
@@ -187,7 +187,7 @@ void GameScene::show_save_me() {
   slab->setScale(scale_x, scale_y);
   slab->setPosition(width / 2, 0.35f * height);
   addChild(slab, kSaveTimerZ, kSaveTimerTag);
-  slab->runAction(engine::ScaleTo::create(kSaveMeSeconds, 0.001f, scale_y));
+  slab->runAction(engine::ScaleTo::create(rules::kSaveMeSeconds, 0.001f, scale_y));
 
   char text[64];
   std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", save_me_price());
@@ -214,7 +214,7 @@ void GameScene::animate_pause_menu() {
   overlay_menu->setPosition(overlay_menu->getPositionX(), overlay_menu->getPositionY() - height);
   overlay_menu->runAction(engine::Sequence::create({
       engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height)),
-      engine::DelayTime::create(kSaveMeSeconds),
+      engine::DelayTime::create(rules::kSaveMeSeconds),
       engine::CallFuncN::create([this](Node*) { automatically_hide_save_me(); }),
   }));
 }

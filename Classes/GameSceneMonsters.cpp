@@ -4,6 +4,7 @@
 
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -163,7 +164,7 @@ void GameScene::remove_monster(Node* monster) {
                          monster_sprite ? monster_sprite->getPosition() : monster->getPosition());
   if (!car_down) shake_screen();
   play_effect("monster_dead.mp3");
-  schedule(GAME_TIMER(update_distance), 0.25f);
+  schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
 
   erase_enemy(monster);
   monster->removeFromParent();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameScene.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -187,7 +188,7 @@ void GameScene::stop_speed_booster() {
       engine::DelayTime::create(kBoosterGraceSeconds),
       engine::CallFuncN::create([this](Node*) { open_detect_collision_after_booster(); }),
   }));
-  schedule(GAME_TIMER(update_distance), 0.25f);
+  schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
   if (booster_distance_label) booster_distance_label->setVisible(false);
   unschedule("update_booster_distance_label");
 }

@@ -6,6 +6,7 @@
 
 #include "Main_page.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 #include "StoreCoins.h"
 
 using namespace screen_common;
@@ -15,17 +16,17 @@ namespace {
 struct Item {
   const char* key;
   const char* prefix;
-  int prices[3];  // steps 1 to 2, 2 to 3, 3 to 4
+  const int* prices;  // steps 1 to 2, 2 to 3, 3 to 4
 };
 // By button tag 1 to 4.
 const Item items[4] = {
-    {"cannon", "ssc", {3000, 6000, 12000}},
-    {"gun", "ssg", {3000, 6000, 12000}},
-    {"rocket", "ssr", {5000, 10000, 20000}},
-    {"car", "ssm", {3000, 6000, 12000}},
+    {"cannon", "ssc", rules::kUpgradePrices[0]},
+    {"gun", "ssg", rules::kUpgradePrices[1]},
+    {"rocket", "ssr", rules::kUpgradePrices[2]},
+    {"car", "ssm", rules::kUpgradePrices[3]},
 };
 // Price of a step from a level outside 1 to 3.
-const int other_level_price = 10000;
+const int other_level_price = rules::kOtherUpgradePrice;
 const float entrance_time = 0.5f;
 
 const Item* item_of(int tag) { return (tag >= 1 && tag <= 4) ? &items[tag - 1] : nullptr; }
