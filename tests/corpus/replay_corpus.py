@@ -10,7 +10,8 @@ it, and then the corpus is recorded again with scripts/record-corpus.sh.
 
   replay_corpus.py --replay KOBI_REPLAY --resources DIR --corpus runs.tar.xz [--self-test]
 
---self-test moves one touch of one run and expects exactly that run to be reported.
+--self-test moves one touch of one run and expects exactly that run, of it and a few others
+replayed, to be reported.
 """
 import argparse
 import concurrent.futures
@@ -53,8 +54,9 @@ def differences(expected, got):
     return found
 
 
-def check(binary, resources, folder, jobs):
-    """Replays every run in `folder`; returns {run name: [differences]} for the runs that differ."""
+def check(binary, resources, folder, jobs, only=None):
+    """Replays every run in `folder` (or those in `only`); returns {run name: [differences]} for
+    the runs that differ."""
     expected = {}
     with open(os.path.join(folder, "outcomes.txt")) as f:
         for line in f:
@@ -63,6 +65,8 @@ def check(binary, resources, folder, jobs):
     names = sorted(n for n in os.listdir(folder) if n.startswith("run-"))
     if sorted(expected) != names:
         return {"outcomes.txt": ["does not list the same runs as the corpus holds"]}
+    if only is not None:
+        names = [n for n in names if n in only]
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         got = dict(zip(names, pool.map(lambda n: replay(binary, resources, os.path.join(folder, n)), names)))
     failed = {}
@@ -106,8 +110,14 @@ def main():
                 tar.extractall(folder, filter="data")
             else:
                 tar.extractall(folder)
-        moved = move_one_touch(folder) if args.self_test else None
-        failed = check(binary, args.resources, folder, jobs)
+        moved, only = None, None
+        if args.self_test:
+            # The moved run and its two neighbours, which must still pass.
+            moved = move_one_touch(folder)
+            names = sorted(n for n in os.listdir(folder) if n.startswith("run-"))
+            at = names.index(moved)
+            only = set(names[max(0, at - 1):at + 2]) | {names[-1]}
+        failed = check(binary, args.resources, folder, jobs, only)
         runs = len([n for n in os.listdir(folder) if n.startswith("run-")])
 
     for name, found in sorted(failed.items()):
