@@ -29,7 +29,7 @@ bool AfterGameScreen::init() {
   play_music("main.mp3", 0.5f);
 
   add_background(this, "aftergame_bg.jpg");
-  set_buttons_sprits();
+  set_button_sprites();
   animate_All_Nodes();
 
   send_message("hide_google_banner", {}, [this](const engine::Dictionary& d) { hide_google_banner(d); });
@@ -43,7 +43,7 @@ void AfterGameScreen::show_balance(int coins) {
   if (panel_coins_label) panel_coins_label->setString(text);
 }
 
-void AfterGameScreen::set_buttons_sprits() {
+void AfterGameScreen::set_button_sprites() {
   auto& settings = engine::Director::get()->settings();
   const float width = screen_size.width, height = screen_size.height;
   auto size = [](engine::Node* n) { return n->getContentSize(); };

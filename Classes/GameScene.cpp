@@ -126,7 +126,7 @@ bool GameScene::init() {
   rocket_button_empty->setVisible(false);
   addChild(rocket_button_empty, kEmptyButtonZ);
 
-  scheduleOnce(GAME_TIMER(cretae_ingame_store), 0.8f);
+  scheduleOnce(GAME_TIMER_NAMED("cretae_ingame_store", create_run_shop), 0.8f);
   return true;
 }
 
@@ -176,18 +176,18 @@ void GameScene::set_menu_and_display() {
   Ptr<engine::MenuItemImage> pause_off = engine::MenuItemImage::create("pause_button.jpg", "pause_button.jpg", nullptr);
   Ptr<engine::MenuItemToggle> pause_toggle = engine::MenuItemToggle::create(press, {pause_on, pause_off});
   engine::Size pause_size = pause_on->getContentSize();
-  pause_toggle->setTag(1);
+  pause_toggle->setTag(kPauseButton);
   pause_toggle->setPosition(pause_size.width / 2 * scale_x, height - pause_size.height / 2 * scale_y);
   pause_toggle->setScale(scale_y, scale_y);
 
   cannon_button = engine::MenuItemImage::create("canon.png", "canon.png", press);
-  cannon_button->setTag(2);
+  cannon_button->setTag(kCannonButton);
   cannon_button->setPosition(cannon_button->getContentSize().width / 2 * scale_x, 0.45f * height);
   cannon_button->setScale(scale_y, scale_y);
   cannon_button->setColor(store.getInt("total_cannons") < 1 ? Color3B::red() : Color3B::green());
 
   rocket_button = engine::MenuItemImage::create("rocket_btn.png", "rocket_btn.png", press);
-  rocket_button->setTag(3);
+  rocket_button->setTag(kRocketButton);
   rocket_button->setPosition(rocket_button->getContentSize().width / 2 * scale_x, 0.67f * height);
   rocket_button->setScale(scale_y, scale_y);
   rocket_button->setColor(store.getInt("total_rockets") < 1 ? Color3B::red() : Color3B::green());
@@ -195,21 +195,21 @@ void GameScene::set_menu_and_display() {
   booster_button = engine::MenuItemImage::create("boost_button.png", "boost_button.png", press);
   engine::Size booster_size = booster_button->getContentSize();
   Vec2 booster_point(width / 2, height - booster_size.height * scale_y);
-  booster_button->setTag(10);
+  booster_button->setTag(kBoosterButton);
   booster_button->setPosition(booster_point);
   booster_button->setScale(scale_y, scale_y);
   booster_button->runAction(pulse(scale_y));
   booster_button->setVisible(store.getInt("booster") >= 1);
 
   double_damage_button = engine::MenuItemImage::create("2x_damage.png", "2x_damage.png", press);
-  double_damage_button->setTag(15);
+  double_damage_button->setTag(kDoubleDamageButton);
   double_damage_button->setPosition(booster_point);
   double_damage_button->setScale(scale_y, scale_y);
   double_damage_button->runAction(pulse(scale_y));
   double_damage_button->setVisible(false);
 
   triple_damage_button = engine::MenuItemImage::create("3x_damage.png", "3x_damage.png", press);
-  triple_damage_button->setTag(16);
+  triple_damage_button->setTag(kTripleDamageButton);
   triple_damage_button->setPosition(booster_point);
   triple_damage_button->setScale(scale_y, scale_y);
   triple_damage_button->runAction(pulse(scale_y));
@@ -218,8 +218,10 @@ void GameScene::set_menu_and_display() {
   Ptr<engine::Menu> menu = engine::Menu::create(
       {pause_toggle, cannon_button, booster_button, rocket_button, double_damage_button, triple_damage_button});
   menu->setPosition(0, 0);
-  set_roles(menu, {{1, ButtonRole::Pause}, {2, ButtonRole::FireCannon}, {3, ButtonRole::FireRocket}});
-  addChild(menu, 99);
+  set_roles(menu, {{kPauseButton, ButtonRole::Pause},
+                   {kCannonButton, ButtonRole::FireCannon},
+                   {kRocketButton, ButtonRole::FireRocket}});
+  addChild(menu, kHudMenuZ);
 
   // Labels.
   booster_count_label = engine::Label::create(screen_common::format_int(" x %d", store.getInt("booster")), kFont, 150 * scale_y);
@@ -367,8 +369,8 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("stage", stage);
   v.field("flappy_fraction", flappy_fraction);
   v.field("flappy_side_roll", flappy_side_roll);
-  v.field("missile2_fraction", missile2_fraction);
-  v.field("missile2_side_roll", missile2_side_roll);
+  v.field("missile2_fraction", second_missile_fraction);
+  v.field("missile2_side_roll", second_missile_side_roll);
   v.field("monster_target_x", monster_target_x);
   v.field("monster_target_y", monster_target_y);
   v.field("monster_ball_speed", monster_ball_speed);

@@ -57,9 +57,9 @@ class GameScene : public Screen {
   /// Asks for the run's end pictures ahead (see TextureCache::prefetch).
   void prefetch_end_pictures();
   void update_booster_distance_label();
-  void enimies_appearing_logic();
+  void enemies_appearing_logic();
   void reschedule_everything();
-  float RandomFloat(float lo, float hi);
+  float random_float(float lo, float hi);
 
   // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
   void add_fire_to_screen();
@@ -93,11 +93,9 @@ class GameScene : public Screen {
   void add_flappy();
   void witches_burst();
   void add_missiles();
-  void add_missiles2();
+  void add_second_missile();
   void add_birds_to_screen();
   void add_birds_to_screen_from_up();
-  void show_missile_buzzer(Node* missile);
-  void show_missile_buzzer2(Node* missile);
   void remove_flappy(Node* node);
   void remove_missiles(Node* node);
   void remove_birds(Node* node);
@@ -131,10 +129,10 @@ class GameScene : public Screen {
 
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
   void add_boom_to_screen();
-  void remove_all_enimies_from_screen_for_cannon();
-  void remove_all_enimies_from_screen_rocket(Node* rocket);
-  void remove_all_enimies_from_screen_monster();
-  void remove_all_enimies_from_screen();
+  void remove_all_enemies_from_screen_for_cannon();
+  void remove_all_enemies_from_screen_rocket(Node* rocket);
+  void remove_all_enemies_from_screen_monster();
+  void remove_all_enemies_from_screen();
   void remove_child_from_this(Node* node);
   /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
   void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
@@ -166,7 +164,7 @@ class GameScene : public Screen {
   Ptr<engine::Action> front_wheel_boost_spin;
 
   // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
-  void cretae_ingame_store();
+  void create_run_shop();
   void store_pressed(engine::MenuItem* button);
   void less_coins(const engine::Dictionary& data);
   void close_ingame_store();
@@ -183,17 +181,17 @@ class GameScene : public Screen {
   /// The player turned away: a run in play opens the pause panel (nothing while the shop before
   /// the run, the pause panel or the save-me prompt is up).
   void pause_when_away();
-  void animate_pause_menu2();
-  void stop_directer2();
+  void slide_in_pause_panel();
+  void pause_director_after_slide();
   void show_save_me();
-  void animate_pause_menu();
+  void slide_in_save_me();
   void save_pressed(engine::MenuItem* button);
   void automatically_hide_save_me();
   void close_save_me();
   void show_game_over();
   void middle_work_for_game_over();
   void go_to_after_game();
-  void remove_all_enimies_aftergame();
+  void remove_all_enemies_after_game();
   /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
   void end_run_after_save_me();
   /// Takes away whichever pause panel or save-me prompt is up (backdrop, pictures and menu).
@@ -285,8 +283,8 @@ class GameScene : public Screen {
   int stage = 0;
   float flappy_fraction = 0;
   int flappy_side_roll = 0;
-  float missile2_fraction = 0;
-  int missile2_side_roll = 0;
+  float second_missile_fraction = 0;
+  int second_missile_side_roll = 0;
   int monster_target_x = 0;
   int monster_target_y = 0;
   Ptr<engine::Sprite> monster_ball;
@@ -317,3 +315,10 @@ class GameScene : public Screen {
 
 /// Timer helper: names a timer after the method it calls.
 #define GAME_TIMER(method) #method, [this] { method(); }
+/// A timer whose name, which the automation's `state` reports and the recorded runs' state
+/// hashes cover, stays what it was when its method was renamed. Old name -> method now:
+///   "add_missiles2"       -> add_second_missile
+///   "cretae_ingame_store" -> create_run_shop
+/// and the state keys "missile2_fraction" and "missile2_side_roll" report the fields
+/// second_missile_fraction and second_missile_side_roll.
+#define GAME_TIMER_NAMED(name, method) name, [this] { method(); }

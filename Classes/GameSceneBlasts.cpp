@@ -87,11 +87,11 @@ void GameScene::add_boom_to_screen() {
   explosion->runAction(engine::FadeTo::create(1.5f, 5));
   explosion->runAction(engine::Sequence::create({
       engine::DelayTime::create(0.6f),
-      engine::CallFuncN::create([this](Node*) { remove_all_enimies_from_screen_for_cannon(); }),
+      engine::CallFuncN::create([this](Node*) { remove_all_enemies_from_screen_for_cannon(); }),
   }));
 }
 
-void GameScene::remove_all_enimies_from_screen_for_cannon() {
+void GameScene::remove_all_enemies_from_screen_for_cannon() {
   // The first children with these tags: a missile's warning sign also carries that number and may be
   // the one found, leaving "boom.png" behind.
   removeChildByTag(kBlastBoomTag);
@@ -129,7 +129,7 @@ void GameScene::remove_all_enimies_from_screen_for_cannon() {
   runAction(engine::CallFuncN::create([this](Node*) { reschedule_everything(); }));
 }
 
-void GameScene::remove_all_enimies_from_screen_rocket(Node* rocket) {
+void GameScene::remove_all_enemies_from_screen_rocket(Node* rocket) {
   if (!car_down) shake_screen();
   unschedule("add_birds_to_screen");
   unschedule("add_birds_to_screen_from_up");
@@ -164,7 +164,7 @@ void GameScene::remove_all_enimies_from_screen_rocket(Node* rocket) {
   }));
 }
 
-void GameScene::remove_all_enimies_from_screen_monster() {
+void GameScene::remove_all_enemies_from_screen_monster() {
   const std::vector<Ptr<CustomSprite>> scan = enemies;
   int coins = 0;
   for (const Ptr<CustomSprite>& enemy : scan) {
@@ -182,7 +182,7 @@ void GameScene::remove_all_enimies_from_screen_monster() {
   }));
 }
 
-void GameScene::remove_all_enimies_from_screen() {
+void GameScene::remove_all_enemies_from_screen() {
   const std::vector<Ptr<CustomSprite>> scan = enemies;
   for (const Ptr<CustomSprite>& enemy : scan) {
     if (enemy->get_type() == kind::monster) continue;

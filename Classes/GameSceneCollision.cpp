@@ -190,7 +190,7 @@ bool GameScene::detect_collision() {
       if (is_rocket) {
         create_particle_effect(kRocketHitEffect, shot->getPosition());
         play_effect("blast.mp3");
-        remove_all_enimies_from_screen_rocket(shot);
+        remove_all_enemies_from_screen_rocket(shot);
         remove_rocket(shot);
       } else {
         remove_fire(shot);

@@ -39,14 +39,14 @@ void GameScene::add_monster() {
   monster->set_values(kind::monster, number);
   monster->initialize_animations(kind::monster, number);
 
-  const float a = RandomFloat(0.3f, 0.7f);
+  const float a = random_float(0.3f, 0.7f);
   const float cw = monster->getContentSize().width;
   monster->setPosition(width + cw * scale_x, height * a);
   monster->setScale(scale_y);
   addChild(monster_sprite, kFlyerZ);
 
   create_particle_effect(kMonsterRainEffect, monster->getPosition());
-  monster->runAction(engine::RepeatForever::create(engine::Animate::create(monster->get_mooving_animation())));
+  monster->runAction(engine::RepeatForever::create(engine::Animate::create(monster->get_moving_animation())));
 
   const float d = monster_speed > 0 ? (width + cw * scale_x) / float(monster_speed) : 0.0f;
   auto entry = engine::MoveTo::create(d, engine::Vec2(width - cw * scale_x, height * a));
@@ -170,7 +170,7 @@ void GameScene::remove_monster(Node* monster) {
   monster->removeFromParent();
   runAction(engine::Sequence::create({
       engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create([this](Node*) { remove_all_enimies_from_screen_monster(); }),
+      engine::CallFuncN::create([this](Node*) { remove_all_enemies_from_screen_monster(); }),
   }));
 }
 

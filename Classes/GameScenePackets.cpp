@@ -31,7 +31,7 @@ engine::Ptr<engine::FiniteTimeAction> fade(float seconds, uint8_t opacity) {
 // ---- Health packs ---------------------------------------------------------------------------
 
 void GameScene::drop_health_packet() {
-  const float r = RandomFloat(0.6f, 0.95f);
+  const float r = random_float(0.6f, 0.95f);
   auto pack = engine::Sprite::create("health_pack.png");
   const float ch = pack->getContentSize().height;
   pack->setPosition(screen_size.width * r, screen_size.height - ch / 2 * scale_y);

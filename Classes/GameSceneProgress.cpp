@@ -27,7 +27,7 @@ bool random_monster_due(int d) {
 
 void GameScene::run_schedulers() {
   schedule(GAME_TIMER(add_missiles), rules::kMissileInterval);
-  schedule(GAME_TIMER(add_missiles2), rules::kSecondMissileInterval);
+  schedule(GAME_TIMER_NAMED("add_missiles2", add_second_missile), rules::kSecondMissileInterval);
   schedule(GAME_TIMER(add_flappy), rules::kWitchInterval);
   schedule(GAME_TIMER(add_birds_to_screen), rules::kBirdInterval);
   schedule(GAME_TIMER(add_birds_to_screen_from_up), rules::kBirdInterval);
@@ -53,7 +53,7 @@ void GameScene::update_distance() {
 
   if (d % rules::kStageMetres == 0) {
     ++stage;
-    enimies_appearing_logic();
+    enemies_appearing_logic();
   }
   if (booster_on) return;
 
@@ -82,7 +82,7 @@ void GameScene::update_booster_distance_label() {
   ++booster_distance;
 }
 
-void GameScene::enimies_appearing_logic() {
+void GameScene::enemies_appearing_logic() {
   const int row = stage < 1 ? 0 : stage > 7 ? 6 : stage - 1;
   if (enemy_switches.size() < 15) enemy_switches.resize(15, 0);
   for (int i = 0; i < 10; ++i) enemy_switches[size_t(i)] = rules::kStageSwitches[row][i];
@@ -90,7 +90,7 @@ void GameScene::enimies_appearing_logic() {
 
 void GameScene::reschedule_everything() { cannon_ball_active = false; }
 
-float GameScene::RandomFloat(float lo, float hi) {
+float GameScene::random_float(float lo, float hi) {
   const float r = float(random.next());
   return lo + (r / 2147483648.0f) * (hi - lo);
 }

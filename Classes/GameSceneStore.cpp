@@ -35,7 +35,7 @@ int price_of(int tag) {
 
 }  // namespace
 
-void GameScene::cretae_ingame_store() {
+void GameScene::create_run_shop() {
   const float width = screen_size.width, height = screen_size.height;
   // The cards are pictures scaled by scale_y about the screen's centre, so what sits on them is
   // placed from that centre at the same scale: x * scale_x at 4:3, and still on its card at a
@@ -191,7 +191,7 @@ void GameScene::close_ingame_store() {
   }
 
   scheduleOnce(GAME_TIMER(run_schedulers), 0.1f);
-  enimies_appearing_logic();
+  enemies_appearing_logic();
   setTouchEnabled(true);
 
   cannon_refill_seconds = refill_seconds(store.getInt("cannon"));

@@ -76,7 +76,7 @@ bool Main_page::init() {
 
   initialize_animation();
   add_car();
-  set_buttons_sprits();
+  set_button_sprites();
   animate_All_Nodes();
 
   schedule(GAME_TIMER(run_path), 0.01f);
@@ -141,7 +141,7 @@ void Main_page::add_car() {
       engine::Sequence::create({engine::RotateBy::create(0.5f, -2), engine::RotateBy::create(0.5f, 2)})));
 }
 
-void Main_page::set_buttons_sprits() {
+void Main_page::set_button_sprites() {
   const float width = screen_size.width, height = screen_size.height;
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
   auto button = [&](const char* file, int tag) { return image_button(file, tag, press); };
@@ -249,7 +249,7 @@ float Main_page::title_x() const {
   const engine::Size logo = title_logo ? title_logo->getContentSize() : engine::Size();
   const float turn = 5 * 3.14159265f / 180;
   const float half_logo = (logo.width * std::cos(turn) + logo.height * std::sin(turn)) / 2 * grown;
-  // The big buttons' left edge where they come to rest (set_buttons_sprits).
+  // The big buttons' left edge where they come to rest (set_button_sprites).
   const engine::Size play = play_button ? play_button->getContentSize() : engine::Size();
   const float buttons_left = width - play.width * scale_x - play.width / 2 * 1.3f * scale_y;
   return std::min(width / 2, buttons_left - 10 * scale_y - half_logo);

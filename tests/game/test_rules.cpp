@@ -33,7 +33,7 @@ TEST(Rules, EachEnemyKindsDamageRewardAndBulletBox) {
     float box;
   };
   const Case cases[] = {
-      {kind::ground_run, 100, 1, 1.1f},   {kind::ground_stone, 200, 1, 1.4f}, {kind::ground_sord, 200, 1, 1.6f},
+      {kind::ground_run, 100, 1, 1.1f},   {kind::ground_stone, 200, 1, 1.4f}, {kind::ground_sword, 200, 1, 1.6f},
       {kind::ground_fire, 200, 1, 1.8f},  {kind::witch, 200, 5, 1.1f},        {kind::bird, 100, 1, 1.1f},
       {kind::missile, 500, 5, 1.1f},      {kind::monster, 0, 0, 1.1f},        {kind::fireball, 200, 3, 1.1f},
       {kind::ground_army, 200, 1, 1.3f},  {kind::ground_vick, 200, 1, 1.1f},  {kind::ground_monster, 200, 1, 1.1f},
