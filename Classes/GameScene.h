@@ -84,7 +84,21 @@ class GameScene : public Screen {
 
   // ---- Collisions and rewards (GameSceneCollision.cpp) ------------------------------------
   void game_over();
+  /// At most one contact or hit a tick; true when an enemy ran into the car.
   bool detect_collision();
+  /// Enemy `index` of `enemies` runs into the car: damage, puff, sound, shake and blink.
+  void enemy_touches_car(size_t index);
+  /// A bullet or the rocket lands on `enemy` (held by the caller): damage, then its death or,
+  /// for the monster, its hit; then the shot goes.
+  void shot_hits_enemy(engine::Sprite* shot, CustomSprite* enemy);
+  /// The enemy's power reached 0: its kind's death, the reward, out of `enemies`.
+  void shoot_down(CustomSprite* enemy);
+  /// The monster hit and still alive: its health bar shrinks, it blinks red.
+  void monster_hit(CustomSprite* monster, int damage);
+  /// Takes away a bullet or the rocket.
+  void remove_shot(engine::Sprite* shot);
+  /// A hit puff of `tint` at `enemy`, gone after 0.5 s.
+  void show_hit_puff(CustomSprite* enemy, engine::Color3B tint, float scale);
   void remove_label(Node* node);
   float health_fraction() const;
   void show_health_fraction();
