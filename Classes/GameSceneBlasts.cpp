@@ -4,10 +4,13 @@
 #include "GameScene.h"
 #include "ScreenCommon.h"
 #include "rules/game_rules.h"
+#include "run/enemy_kinds.h"
 
 using namespace run_ids;
 
 namespace {
+
+run::Sweep sweep_of(const CustomSprite* enemy) { return run::enemy_kind(enemy->get_type()).sweep; }
 
 constexpr float kFlingSeconds = 3.0f;
 constexpr float kFlingSpinSeconds = 2.0f;
@@ -116,7 +119,7 @@ void GameScene::remove_all_enemies_from_screen_for_cannon() {
     const engine::Rect box(p.x - s.width * scale_y / 2, p.y - s.height * scale_y / 2, s.width * scale_y,
                            s.height * scale_y);
     if (!box.intersects(area)) continue;
-    if (enemy->get_type() == kind::monster) {
+    if (sweep_of(enemy) == run::Sweep::Blasted) {
       blast_monster(enemy, false);
     } else {
       fling_enemy(enemy, p.x > screen_size.width / 2);
@@ -140,12 +143,12 @@ void GameScene::remove_all_enemies_from_screen_rocket(Node* rocket) {
   std::vector<CustomSprite*> swept;
   int coins = 0;
   for (const Ptr<CustomSprite>& enemy : scan) {
-    if (enemy->get_type() == kind::monster) {
+    if (sweep_of(enemy) == run::Sweep::Blasted) {
       blast_monster(enemy, true);
       continue;
     }
     const bool to_right = enemy->getPositionX() > divide;
-    if (enemy->get_type() == kind::fireball) {
+    if (sweep_of(enemy) == run::Sweep::Straight) {
       // A fireball leaves in a straight line: its spin and arc stop, and it gets no fling spin.
       enemy->stopAllActions();
       fling_enemy(enemy, to_right, false);
@@ -168,9 +171,9 @@ void GameScene::remove_all_enemies_from_screen_monster() {
   const std::vector<Ptr<CustomSprite>> scan = enemies;
   int coins = 0;
   for (const Ptr<CustomSprite>& enemy : scan) {
-    if (enemy->get_type() == kind::monster) continue;
+    if (sweep_of(enemy) == run::Sweep::Blasted) continue;
     fling_enemy(enemy, enemy->getPositionX() > screen_size.width / 2);
-    if (enemy->get_type() == kind::fireball) enemy->setVisible(false);
+    if (sweep_of(enemy) == run::Sweep::Straight) enemy->setVisible(false);
     coins += rules::enemy(enemy->get_type()).reward;
     erase_enemy(enemy);
   }
@@ -185,7 +188,7 @@ void GameScene::remove_all_enemies_from_screen_monster() {
 void GameScene::remove_all_enemies_from_screen() {
   const std::vector<Ptr<CustomSprite>> scan = enemies;
   for (const Ptr<CustomSprite>& enemy : scan) {
-    if (enemy->get_type() == kind::monster) continue;
+    if (sweep_of(enemy) == run::Sweep::Blasted) continue;
     fling_enemy(enemy, enemy->getPositionX() > screen_size.width / 2);
     erase_enemy(enemy);
   }

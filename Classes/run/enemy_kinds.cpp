@@ -16,7 +16,8 @@ const Color3B kWitchViolet(115, 0, 171);
 const Color3B kBirdGrey(128, 128, 128);
 
 EnemyKind ground_troop(float removal_delay, float hit_puff_scale) {
-  return {true, false, hit_puff_scale, kGreen, Death::Falls, nullptr, 0, false, removal_delay, KillLabel::None};
+  return {true,  false, hit_puff_scale, kGreen, Death::Falls, nullptr, 0, false, removal_delay, KillLabel::None,
+          Sweep::Flung};
 }
 
 struct Row {
@@ -33,12 +34,13 @@ const Row kRows[] = {
     {kind::ground_vick, ground_troop(0, 2)},
     {kind::ground_monster, ground_troop(0, 2)},
     {kind::witch, {true, false, 1, kWitchViolet, Death::Falls, "flappy_dead.mp3", kWitchDownEffect, true, 0,
-                   KillLabel::Booster}},
-    {kind::bird, {true, false, 1, kBirdGrey, Death::Falls, nullptr, 0, false, 0, KillLabel::None}},
+                   KillLabel::Booster, Sweep::Flung}},
+    {kind::bird, {true, false, 1, kBirdGrey, Death::Falls, nullptr, 0, false, 0, KillLabel::None, Sweep::Flung}},
     {kind::missile, {false, false, 0, kGreen, Death::Falls, "missile_kill.mp3", kMissileDownEffect, true, 0,
-                     KillLabel::Reward}},
-    {kind::monster, {false, true, 0, kGreen, Death::Monster, nullptr, 0, false, 0, KillLabel::None}},
-    {kind::fireball, {false, false, 0, kGreen, Death::Bursts, nullptr, kFireballDownEffect, false, 0, KillLabel::None}},
+                     KillLabel::Reward, Sweep::Flung}},
+    {kind::monster, {false, true, 0, kGreen, Death::Monster, nullptr, 0, false, 0, KillLabel::None, Sweep::Blasted}},
+    {kind::fireball, {false, false, 0, kGreen, Death::Bursts, nullptr, kFireballDownEffect, false, 0, KillLabel::None,
+                      Sweep::Straight}},
 };
 
 const EnemyKind kUnknown = ground_troop(0, 0);

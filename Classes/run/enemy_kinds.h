@@ -14,6 +14,13 @@ enum class Death {
   Monster,   ///< the monster's own end (remove_monster)
 };
 
+/// What a blast or a sweep of the screen does to it.
+enum class Sweep {
+  Flung,     ///< spun off the screen, paid for
+  Straight,  ///< a fireball: off in a straight line from a rocket's blast, hidden by the monster's sweep
+  Blasted,   ///< the monster: a cannon or rocket blast damages it, sweeps pass it by
+};
+
 /// Which of the screen's reward labels the "+5 Coins" of a kill is kept in, if it shows one.
 enum class KillLabel { None, Reward, Booster };
 
@@ -28,6 +35,7 @@ struct EnemyKind {
   bool death_shakes;            ///< a heavy shake of the screen when it is shot down
   float removal_delay;          ///< Falls: seconds of dying animation before it is taken away
   KillLabel kill_label;
+  Sweep sweep;
 };
 
 /// The row of kind number `kind` (CustomSprite's kind::EnemyType); an unknown kind gets the
