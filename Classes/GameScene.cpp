@@ -133,7 +133,14 @@ bool GameScene::init() {
 // ---- Layout ----------------------------------------------------------------------------------
 
 void GameScene::set_menu_and_display() {
-  engine::SettingsStore& store = settings();
+  add_sky();
+  add_hud_buttons();
+  add_hud_labels();
+  add_health_bars();
+  add_booster_distance_label();
+}
+
+void GameScene::add_sky() {
   const float width = screen_size.width, height = screen_size.height;
 
   // Sky: background, three clouds drifting left in a loop, and a slowly pulsing sun.
@@ -169,6 +176,11 @@ void GameScene::set_menu_and_display() {
   addChild(sun, -1);
   sun->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::FadeTo::create(2, 127), engine::FadeTo::create(2, 255)})));
+}
+
+void GameScene::add_hud_buttons() {
+  engine::SettingsStore& store = settings();
+  const float width = screen_size.width, height = screen_size.height;
 
   // Buttons, all in one menu.
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
@@ -222,6 +234,12 @@ void GameScene::set_menu_and_display() {
                    {kCannonButton, ButtonRole::FireCannon},
                    {kRocketButton, ButtonRole::FireRocket}});
   addChild(menu, kHudMenuZ);
+}
+
+void GameScene::add_hud_labels() {
+  engine::SettingsStore& store = settings();
+  const float width = screen_size.width, height = screen_size.height;
+  const engine::Size booster_size = booster_button->getContentSize();
 
   // Labels.
   booster_count_label = engine::Label::create(screen_common::format_int(" x %d", store.getInt("booster")), kFont, 150 * scale_y);
@@ -269,6 +287,11 @@ void GameScene::set_menu_and_display() {
   monster_label->setVisible(false);
   addChild(monster_label, kHudZ);
 
+}
+
+void GameScene::add_health_bars() {
+  const float height = screen_size.height;
+
   // Health bars: an invisible anchor fixes where each bar's left end sits; the bars shrink
   // from the right by their x scale.
   const float margin = height >= 700 ? 20 : 50;
@@ -286,7 +309,7 @@ void GameScene::set_menu_and_display() {
   health_bar_anchor->setVisible(false);
 
   monster_health_bar_anchor = make_bar();
-  monster_health_bar_anchor->setPosition(monster_label->getPositionX() - monster_label_size.width / 2 * scale_y -
+  monster_health_bar_anchor->setPosition(monster_label->getPositionX() - monster_label->getContentSize().width / 2 * scale_y -
                                              bar_width / 2 * scale_y - margin * scale_y,
                                          0.93f * height);
   monster_health_bar_anchor->setVisible(false);
@@ -298,9 +321,12 @@ void GameScene::set_menu_and_display() {
   monster_health_bar->setPosition(monster_health_bar_anchor->getPositionX() + bar_width * scale_y, 0.93f * height);
   monster_health_bar->setColor(Color3B::red());
   monster_health_bar->setVisible(false);
+}
 
+void GameScene::add_booster_distance_label() {
+  // The metres counted under the speed booster, shown big while it runs.
   booster_distance_label = engine::Label::create(screen_common::format_int("%d", booster_distance), kFont, 130 * scale_y);
-  booster_distance_label->setPosition(width / 2, 0.85f * height);
+  booster_distance_label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
   booster_distance_label->setColor(Color3B::red());
   booster_distance_label->setVisible(false);
   addChild(booster_distance_label, kHudZ);

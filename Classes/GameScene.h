@@ -36,7 +36,14 @@ class GameScene : public Screen {
   void show_balance(int coins) override;
 
   // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
+  /// The run's screen: sky, HUD buttons, labels, health bars and the booster's counter.
   void set_menu_and_display();
+  void add_sky();
+  /// The pause toggle, cannon, rocket and the booster's and damage boosts' badges, one menu.
+  void add_hud_buttons();
+  void add_hud_labels();
+  void add_health_bars();
+  void add_booster_distance_label();
   void make_visible(Node* node);
   void make_invisible(Node* node);
   /// Places `label` so its left edge stays put: ((w / 2) x scale_x + 100 x scale_x, fraction x height - h x scale_y).
