@@ -88,6 +88,18 @@ class GameScene : public Screen {
   void update_rocket_counter();
   void cannon_pressed(engine::MenuItem* button);
   void rocket_pressed(engine::MenuItem* button);
+  /// The cannon or the rocket: what its button fires from, and what shows its stock.
+  struct StockedWeapon {
+    const char* stock_key;      ///< the settings key of its stock
+    bool active;                ///< it is in flight now
+    void (GameScene::*shoot)();
+    engine::MenuItemImage* button;
+    engine::Sprite* empty_cover;
+    engine::Label* count_label;
+    engine::Label* refill_label;
+  };
+  /// Bounces the button when it can fire; fires when neither is in flight and one is in stock.
+  void fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon);
 
   // ---- Collisions and rewards (GameSceneCollision.cpp) ------------------------------------
   void game_over();
