@@ -132,6 +132,14 @@ class GameScene : public Screen {
   void remove_flappy(Node* node);
   void remove_missiles(Node* node);
   void remove_birds(Node* node);
+  /// Where a witch or a missile comes in: from the top (at `fraction` of the width) or from the
+  /// right (at `height_fraction` of the height), drawn from the run's random in that order.
+  struct FlyerStart {
+    bool from_top = false;
+    float height_fraction = 0;
+  };
+  /// Draws and sets `flyer`'s entry place and turn; `fraction` and `side_roll` keep the draws.
+  FlyerStart place_flyer(CustomSprite* flyer, float& fraction, int& side_roll);
   /// One witch placed, turned and sent on its two legs; not yet in `enemies`.
   Ptr<CustomSprite> make_flappy();
   /// A hidden missile behind its blinking sign; `second` keeps the second spawner's draws.

@@ -26,6 +26,28 @@ void drop_enemy(std::vector<engine::Ptr<CustomSprite>>& list, engine::Node* node
 
 }  // namespace
 
+// ---- Where witches and missiles come in ------------------------------------------------------
+
+GameScene::FlyerStart GameScene::place_flyer(CustomSprite* flyer, float& fraction, int& side_roll) {
+  const float width = screen_size.width, height = screen_size.height;
+  const engine::Size size = flyer->getContentSize();
+  FlyerStart start;
+  start.height_fraction = random_float(0.3f, 0.99f);
+  fraction = random_float(0.5f, 0.99f);
+  side_roll = int(random.next() % 100);
+  start.from_top = side_roll > 49;
+  const float a = start.height_fraction;
+  if (start.from_top) {
+    flyer->setPosition(width * fraction, height + size.height / 2 * scale_y);
+    flyer->setRotation(rotate_missile(car_body->getPositionX(), 0.1f * height, width * fraction,
+                                      height + size.height * scale_y));
+  } else {
+    flyer->setPosition(width + size.width / 2 * scale_x, height * a);
+    flyer->setRotation(rotate_missile(-size.width * scale_x, 0.15f * height, width + size.width * scale_x, height * a));
+  }
+  return start;
+}
+
 // ---- Witches -------------------------------------------------------------------------------
 
 engine::Ptr<CustomSprite> GameScene::make_flappy() {
@@ -35,18 +57,8 @@ engine::Ptr<CustomSprite> GameScene::make_flappy() {
   witch->initialize_animations(kind::witch, 0);
   const engine::Size size = witch->getContentSize();
 
-  const float a = random_float(0.3f, 0.99f);
-  flappy_fraction = random_float(0.5f, 0.99f);
-  flappy_side_roll = int(random.next() % 100);
-  const bool from_top = flappy_side_roll > 49;
+  const bool from_top = place_flyer(witch.get(), flappy_fraction, flappy_side_roll).from_top;
   const Vec2 car = car_body->getPosition();
-  if (from_top) {
-    witch->setPosition(width * flappy_fraction, height + size.height / 2 * scale_y);
-    witch->setRotation(rotate_missile(car.x, 0.1f * height, width * flappy_fraction, height + size.height * scale_y));
-  } else {
-    witch->setPosition(width + size.width / 2 * scale_x, height * a);
-    witch->setRotation(rotate_missile(-size.width * scale_x, 0.15f * height, width + size.width * scale_x, height * a));
-  }
   witch->setScale(scale_y, scale_y);
   witch->setFlippedX(true);
   witch->setFlippedY(true);
@@ -96,24 +108,13 @@ void GameScene::prepare_missile(bool second) {
   Ptr<CustomSprite> missile = CustomSprite::create("missile1.png");
   missile->set_values(kind::missile, 0);
   missile->initialize_animations(kind::missile, 0);
-  const engine::Size size = missile->getContentSize();
 
   // The first spawner shares its draws with the witches: a witch spawned during the warning
   // changes the side this missile's flight time is taken from.
-  const float a = random_float(0.3f, 0.99f);
   float& fraction = second ? second_missile_fraction : flappy_fraction;
-  int& side_roll = second ? second_missile_side_roll : flappy_side_roll;
-  fraction = random_float(0.5f, 0.99f);
-  side_roll = int(random.next() % 100);
-  const bool from_top = side_roll > 49;
-  const Vec2 car = car_body->getPosition();
-  if (from_top) {
-    missile->setPosition(width * fraction, height + size.height / 2 * scale_y);
-    missile->setRotation(rotate_missile(car.x, 0.1f * height, width * fraction, height + size.height * scale_y));
-  } else {
-    missile->setPosition(width + size.width / 2 * scale_x, height * a);
-    missile->setRotation(rotate_missile(-size.width * scale_x, 0.15f * height, width + size.width * scale_x, height * a));
-  }
+  const FlyerStart start = place_flyer(missile.get(), fraction, second ? second_missile_side_roll : flappy_side_roll);
+  const bool from_top = start.from_top;
+  const float a = start.height_fraction;
   missile->setScale(scale_y, scale_y);
   missile->setTag(0);
   missile->setFlippedX(true);
