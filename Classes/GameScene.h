@@ -4,7 +4,8 @@
 // GameSceneCollision.cpp, GameSceneFlyers.cpp, GameSceneGround.cpp, GameSceneMonsters.cpp,
 // GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
 // booster), GameSceneStore.cpp (in-run shop and damage boosters), GameSceneEnd.cpp (buttons,
-// pause, save-me, game over).
+// pause, save-me, game over). The numbers they play by are in rules/game_rules.h, what each
+// enemy kind does on contact, hit, death and sweep in run/enemy_kinds.h.
 #pragma once
 
 #include <vector>
