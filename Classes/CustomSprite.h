@@ -49,6 +49,12 @@ class CustomSprite : public engine::Sprite {
   engine::Animation* get_dying_animation() const { return dying_animation.get(); }
   engine::Animation* get_blood_animation() const { return blood_animation.get(); }
 
+  /// Whether this enemy's last car-hit sound still plays at game time `now` (one at a time).
+  bool contact_sound_playing(double now) const { return now < contact_sound_until; }
+  /// Its car-hit sound started; it plays until game time `until`.
+  void contact_sound_started(double until) { contact_sound_until = until; }
+
+ private:
   int power = 0;
   int type = 0;
   int category = 0;
@@ -56,6 +62,5 @@ class CustomSprite : public engine::Sprite {
   engine::Ptr<engine::Animation> dying_animation;
   engine::Ptr<engine::Animation> blood_animation;
   int variant_roll = 0;
-  /// Game time until which this enemy's last car-hit sound still plays (one at a time per enemy).
   double contact_sound_until = 0;
 };

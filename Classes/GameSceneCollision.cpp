@@ -116,9 +116,9 @@ void GameScene::enemy_touches_car(size_t index) {
   // A monster over the car touches it every tick: its hit sound is not started again while
   // the last one plays.
   const double now = Director::get()->totalTime();
-  if (!car_down && now >= enemy->contact_sound_until) {
+  if (!car_down && !enemy->contact_sound_playing(now)) {
     play_effect("car_hit.mp3");
-    enemy->contact_sound_until = now + kContactSoundSeconds;
+    enemy->contact_sound_started(now + kContactSoundSeconds);
   }
   create_particle_effect(kCarContactEffect, enemy->getPosition());
   if (!car_down) shake_screen();
