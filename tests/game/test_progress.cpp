@@ -115,7 +115,7 @@ TEST_F(ProgressTest, SchedulersStartEverySpawnerAndTheTickOnlyWithoutBooster) {
   EXPECT_TRUE(scheduled("run_path"));  // the road is not a spawner
 }
 
-TEST_F(ProgressTest, RandomFloatStaysInItsRange) {
+TEST_F(ProgressTest, RandomFloatsStayInTheirRange) {
   startRun();
   float lo = 1, hi = 0;
   for (int i = 0; i < 20000; ++i) {
