@@ -12,6 +12,15 @@
 using namespace screen_common;
 
 namespace {
+
+// Button tags (keys, the pad and the automation find buttons by them).
+enum Button : int {
+  kFacebookButton = 1,
+  kTwitterButton = 2,
+  kReplayButton = 3,
+  kHomeButton = 4,
+  kStoreButton = 5,
+};
 const int share_reward = 50;
 const float slide_time = 1;
 }  // namespace
@@ -29,7 +38,7 @@ bool AfterGameScreen::init() {
   play_music("main.mp3", 0.5f);
 
   add_background(this, "aftergame_bg.jpg");
-  set_buttons_sprits();
+  set_button_sprites();
   animate_All_Nodes();
 
   send_message("hide_google_banner", {}, [this](const engine::Dictionary& d) { hide_google_banner(d); });
@@ -43,7 +52,7 @@ void AfterGameScreen::show_balance(int coins) {
   if (panel_coins_label) panel_coins_label->setString(text);
 }
 
-void AfterGameScreen::set_buttons_sprits() {
+void AfterGameScreen::set_button_sprites() {
   auto& settings = engine::Director::get()->settings();
   const float width = screen_size.width, height = screen_size.height;
   auto size = [](engine::Node* n) { return n->getContentSize(); };
@@ -59,26 +68,26 @@ void AfterGameScreen::set_buttons_sprits() {
   share_caption->setPosition(size(share_caption).width * 0.75f * scale_y, 0.85f * height);
   addChild(share_caption, 0);
 
-  home_button = button("shome.png", 4);
+  home_button = button("shome.png", kHomeButton);
   home_button->setPosition(0.25f * width + size(home_button).width * scale_y, size(home_button).height * scale_y);
-  replay_button = button("sreplay.png", 3);
+  replay_button = button("sreplay.png", kReplayButton);
   replay_button->setPosition(0.1f * width + size(replay_button).width * scale_y, home_button->getPositionY());
-  facebook_button = button("sfb.png", 1);
+  facebook_button = button("sfb.png", kFacebookButton);
   facebook_button->setPosition(share_caption->getPositionX() + size(share_caption).width / 2 * scale_x +
                                    size(facebook_button).width / 2 * scale_x,
                                share_caption->getPositionY());
-  twitter_button = button("stw.png", 2);
+  twitter_button = button("stw.png", kTwitterButton);
   // Side by side with a little room between them, so each keeps a finger's touch area.
   const float share_step = (size(facebook_button).width / 2 + size(twitter_button).width / 2) * scale_y;
   twitter_button->setPosition(facebook_button->getPositionX() +
                                   std::max(1.5f * share_step, engine::Director::get()->getMinimumTouchSize()),
                               share_caption->getPositionY());
-  store_button = button("m_4.png", 5);
+  store_button = button("m_4.png", kStoreButton);
   store_button->setPosition(width - size(store_button).width * scale_y, home_button->getPositionY());
 
   auto menu = engine::Menu::create({replay_button, home_button, facebook_button, twitter_button, store_button});
   menu->setPosition(0, 0);
-  set_roles(menu, {{3, ButtonRole::Replay}, {4, ButtonRole::Back}});
+  set_roles(menu, {{kReplayButton, ButtonRole::Replay}, {kHomeButton, ButtonRole::Back}});
   addChild(menu, 1);
 
   coins_board = engine::Sprite::create("coins_store.png");
@@ -131,19 +140,19 @@ void AfterGameScreen::menuCloseCallback(engine::MenuItem* button) {
   play_effect("buttons.mp3");
   press_bounce(button, scale_y);
   switch (button->getTag()) {
-    case 1:
-    case 2: {
+    case kFacebookButton:
+    case kTwitterButton: {
       const int distance = engine::Director::get()->settings().getInt("distance");
       send_message("sharing", {{"url", number_text(distance)}}, [this](const engine::Dictionary& d) { sharing(d); });
       break;
     }
-    case 3:
+    case kReplayButton:
       change_scene(GameScene::scene());
       break;
-    case 4:
+    case kHomeButton:
       change_scene(Main_page::scene());
       break;
-    case 5:
+    case kStoreButton:
       change_scene(Store::scene());
       break;
     default:

@@ -20,7 +20,7 @@ class AfterGameScreen : public Screen {
   std::string screenName() const override { return "AfterGameScreen"; }
 
   /// Lays out the buttons, captions, coin counter and result panel.
-  void set_buttons_sprits();
+  void set_button_sprites();
   /// Slides every element in from off screen.
   void animate_All_Nodes();
   /// The press handler of all five buttons; dispatches on the tag.

@@ -4,6 +4,7 @@
 
 #include "Screen.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ bool names_pack(const engine::Dictionary& reply, const engine::Dictionary& data,
 }  // namespace
 
 int CoinPurchases::coins_for_pack(int pack) {
-  switch (pack) {
-    case 1: return 5000;
-    case 2: return 15000;
-    case 3: return 40000;
-    case 4: return 125000;
-    default: return 0;
-  }
+  return pack >= 1 && pack <= 4 ? rules::kCoinPacks[pack - 1] : 0;
 }
 
 void CoinPurchases::install() {

@@ -75,7 +75,7 @@ engine::Ptr<CustomSprite> CustomSprite::create(const std::string& file) {
 }
 
 CustomSprite::CustomSprite()
-    : mooving_animation(engine::Animation::create()),
+    : moving_animation(engine::Animation::create()),
       dying_animation(engine::Animation::create()),
       blood_animation(engine::Animation::create()) {}
 
@@ -91,7 +91,7 @@ void CustomSprite::set_values(int new_type, int new_category) {
       power = 100;
       break;
     case kind::ground_stone:
-    case kind::ground_sord:
+    case kind::ground_sword:
     case kind::ground_fire:
     case kind::missile:
     case kind::ground_army:
@@ -117,12 +117,12 @@ void CustomSprite::set_values(int new_type, int new_category) {
 }
 
 void CustomSprite::initialize_animations(int t, int c) {
-  engine::Animation& moving = *mooving_animation;
+  engine::Animation& moving = *moving_animation;
   float delay = 0.1f;
   switch (t) {
     case kind::ground_run: add_range(moving, "run", 17, 1); delay = 0.08f; break;
     case kind::ground_stone: add_range(moving, "stone", 17, 1); delay = 0.08f; break;
-    case kind::ground_sord: add_range(moving, "sord", 17, 1); delay = 0.08f; break;
+    case kind::ground_sword: add_range(moving, "sord", 17, 1); delay = 0.08f; break;
     case kind::ground_fire: add_range(moving, "fire", 17, 1); delay = 0.08f; break;
     case kind::witch: add_range(moving, "witch", 1, 3); break;
     case kind::bird: add_range(moving, "bird", 1, 4); break;

@@ -11,7 +11,7 @@ namespace kind {
 enum EnemyType {
   ground_run = 1,
   ground_stone = 2,
-  ground_sord = 3,
+  ground_sword = 3,
   ground_fire = 4,
   witch = 5,
   bird = 6,
@@ -45,17 +45,22 @@ class CustomSprite : public engine::Sprite {
   void initialize_animations(int type, int category);
   /// Asks for monster `category`'s pictures ahead of its coming (see TextureCache::prefetch).
   static void prefetch_monster(int category);
-  engine::Animation* get_mooving_animation() const { return mooving_animation.get(); }
+  engine::Animation* get_moving_animation() const { return moving_animation.get(); }
   engine::Animation* get_dying_animation() const { return dying_animation.get(); }
   engine::Animation* get_blood_animation() const { return blood_animation.get(); }
 
+  /// Whether this enemy's last car-hit sound still plays at game time `now` (one at a time).
+  bool contact_sound_playing(double now) const { return now < contact_sound_until; }
+  /// Its car-hit sound started; it plays until game time `until`.
+  void contact_sound_started(double until) { contact_sound_until = until; }
+
+ private:
   int power = 0;
   int type = 0;
   int category = 0;
-  engine::Ptr<engine::Animation> mooving_animation;
+  engine::Ptr<engine::Animation> moving_animation;
   engine::Ptr<engine::Animation> dying_animation;
   engine::Ptr<engine::Animation> blood_animation;
   int variant_roll = 0;
-  /// Game time until which this enemy's last car-hit sound still plays (one at a time per enemy).
   double contact_sound_until = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -48,9 +49,9 @@ bool GameScene::init() {
   screen_common::play_music("ingame.mp3", 0.4f);
 
   // Per-run keys: stocks, the continue price, the monster counter, distance and bought items.
-  store.setInt("total_cannons", 2);
-  store.setInt("total_rockets", 1);
-  store.setInt("save_coins", 250);
+  store.setInt("total_cannons", rules::kCannonsAtStart);
+  store.setInt("total_rockets", rules::kRocketsAtStart);
+  store.setInt("save_coins", rules::kContinuePriceAtStart);
   store.setInt("monster_no", 0);
   store.setInt("distance", 0);
   store.setInt("double_damage", 0);
@@ -125,14 +126,21 @@ bool GameScene::init() {
   rocket_button_empty->setVisible(false);
   addChild(rocket_button_empty, kEmptyButtonZ);
 
-  scheduleOnce(GAME_TIMER(cretae_ingame_store), 0.8f);
+  scheduleOnce(GAME_TIMER_NAMED("cretae_ingame_store", create_run_shop), 0.8f);
   return true;
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
 
 void GameScene::set_menu_and_display() {
-  engine::SettingsStore& store = settings();
+  add_sky();
+  add_hud_buttons();
+  add_hud_labels();
+  add_health_bars();
+  add_booster_distance_label();
+}
+
+void GameScene::add_sky() {
   const float width = screen_size.width, height = screen_size.height;
 
   // Sky: background, three clouds drifting left in a loop, and a slowly pulsing sun.
@@ -168,6 +176,11 @@ void GameScene::set_menu_and_display() {
   addChild(sun, -1);
   sun->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::FadeTo::create(2, 127), engine::FadeTo::create(2, 255)})));
+}
+
+void GameScene::add_hud_buttons() {
+  engine::SettingsStore& store = settings();
+  const float width = screen_size.width, height = screen_size.height;
 
   // Buttons, all in one menu.
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
@@ -175,18 +188,18 @@ void GameScene::set_menu_and_display() {
   Ptr<engine::MenuItemImage> pause_off = engine::MenuItemImage::create("pause_button.jpg", "pause_button.jpg", nullptr);
   Ptr<engine::MenuItemToggle> pause_toggle = engine::MenuItemToggle::create(press, {pause_on, pause_off});
   engine::Size pause_size = pause_on->getContentSize();
-  pause_toggle->setTag(1);
+  pause_toggle->setTag(kPauseButton);
   pause_toggle->setPosition(pause_size.width / 2 * scale_x, height - pause_size.height / 2 * scale_y);
   pause_toggle->setScale(scale_y, scale_y);
 
   cannon_button = engine::MenuItemImage::create("canon.png", "canon.png", press);
-  cannon_button->setTag(2);
+  cannon_button->setTag(kCannonButton);
   cannon_button->setPosition(cannon_button->getContentSize().width / 2 * scale_x, 0.45f * height);
   cannon_button->setScale(scale_y, scale_y);
   cannon_button->setColor(store.getInt("total_cannons") < 1 ? Color3B::red() : Color3B::green());
 
   rocket_button = engine::MenuItemImage::create("rocket_btn.png", "rocket_btn.png", press);
-  rocket_button->setTag(3);
+  rocket_button->setTag(kRocketButton);
   rocket_button->setPosition(rocket_button->getContentSize().width / 2 * scale_x, 0.67f * height);
   rocket_button->setScale(scale_y, scale_y);
   rocket_button->setColor(store.getInt("total_rockets") < 1 ? Color3B::red() : Color3B::green());
@@ -194,21 +207,21 @@ void GameScene::set_menu_and_display() {
   booster_button = engine::MenuItemImage::create("boost_button.png", "boost_button.png", press);
   engine::Size booster_size = booster_button->getContentSize();
   Vec2 booster_point(width / 2, height - booster_size.height * scale_y);
-  booster_button->setTag(10);
+  booster_button->setTag(kBoosterButton);
   booster_button->setPosition(booster_point);
   booster_button->setScale(scale_y, scale_y);
   booster_button->runAction(pulse(scale_y));
   booster_button->setVisible(store.getInt("booster") >= 1);
 
   double_damage_button = engine::MenuItemImage::create("2x_damage.png", "2x_damage.png", press);
-  double_damage_button->setTag(15);
+  double_damage_button->setTag(kDoubleDamageButton);
   double_damage_button->setPosition(booster_point);
   double_damage_button->setScale(scale_y, scale_y);
   double_damage_button->runAction(pulse(scale_y));
   double_damage_button->setVisible(false);
 
   triple_damage_button = engine::MenuItemImage::create("3x_damage.png", "3x_damage.png", press);
-  triple_damage_button->setTag(16);
+  triple_damage_button->setTag(kTripleDamageButton);
   triple_damage_button->setPosition(booster_point);
   triple_damage_button->setScale(scale_y, scale_y);
   triple_damage_button->runAction(pulse(scale_y));
@@ -217,8 +230,16 @@ void GameScene::set_menu_and_display() {
   Ptr<engine::Menu> menu = engine::Menu::create(
       {pause_toggle, cannon_button, booster_button, rocket_button, double_damage_button, triple_damage_button});
   menu->setPosition(0, 0);
-  set_roles(menu, {{1, ButtonRole::Pause}, {2, ButtonRole::FireCannon}, {3, ButtonRole::FireRocket}});
-  addChild(menu, 99);
+  set_roles(menu, {{kPauseButton, ButtonRole::Pause},
+                   {kCannonButton, ButtonRole::FireCannon},
+                   {kRocketButton, ButtonRole::FireRocket}});
+  addChild(menu, kHudMenuZ);
+}
+
+void GameScene::add_hud_labels() {
+  engine::SettingsStore& store = settings();
+  const float width = screen_size.width, height = screen_size.height;
+  const engine::Size booster_size = booster_button->getContentSize();
 
   // Labels.
   booster_count_label = engine::Label::create(screen_common::format_int(" x %d", store.getInt("booster")), kFont, 150 * scale_y);
@@ -266,6 +287,11 @@ void GameScene::set_menu_and_display() {
   monster_label->setVisible(false);
   addChild(monster_label, kHudZ);
 
+}
+
+void GameScene::add_health_bars() {
+  const float height = screen_size.height;
+
   // Health bars: an invisible anchor fixes where each bar's left end sits; the bars shrink
   // from the right by their x scale.
   const float margin = height >= 700 ? 20 : 50;
@@ -283,7 +309,7 @@ void GameScene::set_menu_and_display() {
   health_bar_anchor->setVisible(false);
 
   monster_health_bar_anchor = make_bar();
-  monster_health_bar_anchor->setPosition(monster_label->getPositionX() - monster_label_size.width / 2 * scale_y -
+  monster_health_bar_anchor->setPosition(monster_label->getPositionX() - monster_label->getContentSize().width / 2 * scale_y -
                                              bar_width / 2 * scale_y - margin * scale_y,
                                          0.93f * height);
   monster_health_bar_anchor->setVisible(false);
@@ -295,9 +321,12 @@ void GameScene::set_menu_and_display() {
   monster_health_bar->setPosition(monster_health_bar_anchor->getPositionX() + bar_width * scale_y, 0.93f * height);
   monster_health_bar->setColor(Color3B::red());
   monster_health_bar->setVisible(false);
+}
 
+void GameScene::add_booster_distance_label() {
+  // The metres counted under the speed booster, shown big while it runs.
   booster_distance_label = engine::Label::create(screen_common::format_int("%d", booster_distance), kFont, 130 * scale_y);
-  booster_distance_label->setPosition(width / 2, 0.85f * height);
+  booster_distance_label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
   booster_distance_label->setColor(Color3B::red());
   booster_distance_label->setVisible(false);
   addChild(booster_distance_label, kHudZ);
@@ -327,16 +356,9 @@ void GameScene::send_message(const std::string& name, engine::Dictionary params)
   screen_common::send_message(name, std::move(params), [](const engine::Dictionary&) {});
 }
 
-int GameScene::max_car_health() const {
-  switch (settings().getInt("car")) {
-    case 1: return 200;
-    case 2: return 400;
-    case 3: return 600;
-    default: return 1000;
-  }
-}
+int GameScene::max_car_health() const { return rules::kCarHealth.at(settings().getInt("car")); }
 
-int GameScene::refill_seconds(int level) { return level == 1 ? 240 : level == 2 ? 90 : level == 3 ? 60 : 30; }
+int GameScene::refill_seconds(int level) { return rules::kRefillSeconds.at(level); }
 
 void GameScene::show_balance(int coins) {
   refresh_coins_label();
@@ -373,8 +395,8 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("stage", stage);
   v.field("flappy_fraction", flappy_fraction);
   v.field("flappy_side_roll", flappy_side_roll);
-  v.field("missile2_fraction", missile2_fraction);
-  v.field("missile2_side_roll", missile2_side_roll);
+  v.field("missile2_fraction", second_missile_fraction);
+  v.field("missile2_side_roll", second_missile_side_roll);
   v.field("monster_target_x", monster_target_x);
   v.field("monster_target_y", monster_target_y);
   v.field("monster_ball_speed", monster_ball_speed);

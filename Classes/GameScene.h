@@ -4,7 +4,8 @@
 // GameSceneCollision.cpp, GameSceneFlyers.cpp, GameSceneGround.cpp, GameSceneMonsters.cpp,
 // GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
 // booster), GameSceneStore.cpp (in-run shop and damage boosters), GameSceneEnd.cpp (buttons,
-// pause, save-me, game over).
+// pause, save-me, game over). The numbers they play by are in rules/game_rules.h, what each
+// enemy kind does on contact, hit, death and sweep in run/enemy_kinds.h.
 #pragma once
 
 #include <vector>
@@ -36,7 +37,14 @@ class GameScene : public Screen {
   void show_balance(int coins) override;
 
   // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
+  /// The run's screen: sky, HUD buttons, labels, health bars and the booster's counter.
   void set_menu_and_display();
+  void add_sky();
+  /// The pause toggle, cannon, rocket and the booster's and damage boosts' badges, one menu.
+  void add_hud_buttons();
+  void add_hud_labels();
+  void add_health_bars();
+  void add_booster_distance_label();
   void make_visible(Node* node);
   void make_invisible(Node* node);
   /// Places `label` so its left edge stays put: ((w / 2) x scale_x + 100 x scale_x, fraction x height - h x scale_y).
@@ -57,9 +65,9 @@ class GameScene : public Screen {
   /// Asks for the run's end pictures ahead (see TextureCache::prefetch).
   void prefetch_end_pictures();
   void update_booster_distance_label();
-  void enimies_appearing_logic();
+  void enemies_appearing_logic();
   void reschedule_everything();
-  float RandomFloat(float lo, float hi);
+  float random_float(float lo, float hi);
 
   // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
   void add_fire_to_screen();
@@ -81,10 +89,36 @@ class GameScene : public Screen {
   void update_rocket_counter();
   void cannon_pressed(engine::MenuItem* button);
   void rocket_pressed(engine::MenuItem* button);
+  /// The cannon or the rocket: what its button fires from, and what shows its stock.
+  struct StockedWeapon {
+    const char* stock_key;      ///< the settings key of its stock
+    bool active;                ///< it is in flight now
+    void (GameScene::*shoot)();
+    engine::MenuItemImage* button;
+    engine::Sprite* empty_cover;
+    engine::Label* count_label;
+    engine::Label* refill_label;
+  };
+  /// Bounces the button when it can fire; fires when neither is in flight and one is in stock.
+  void fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon);
 
   // ---- Collisions and rewards (GameSceneCollision.cpp) ------------------------------------
   void game_over();
+  /// At most one contact or hit a tick; true when an enemy ran into the car.
   bool detect_collision();
+  /// Enemy `index` of `enemies` runs into the car: damage, puff, sound, shake and blink.
+  void enemy_touches_car(size_t index);
+  /// A bullet or the rocket lands on `enemy` (held by the caller): damage, then its death or,
+  /// for the monster, its hit; then the shot goes.
+  void shot_hits_enemy(engine::Sprite* shot, CustomSprite* enemy);
+  /// The enemy's power reached 0: its kind's death, the reward, out of `enemies`.
+  void shoot_down(CustomSprite* enemy);
+  /// The monster hit and still alive: its health bar shrinks, it blinks red.
+  void monster_hit(CustomSprite* monster, int damage);
+  /// Takes away a bullet or the rocket.
+  void remove_shot(engine::Sprite* shot);
+  /// A hit puff of `tint` at `enemy`, gone after 0.5 s.
+  void show_hit_puff(CustomSprite* enemy, engine::Color3B tint, float scale);
   void remove_label(Node* node);
   float health_fraction() const;
   void show_health_fraction();
@@ -93,14 +127,20 @@ class GameScene : public Screen {
   void add_flappy();
   void witches_burst();
   void add_missiles();
-  void add_missiles2();
+  void add_second_missile();
   void add_birds_to_screen();
   void add_birds_to_screen_from_up();
-  void show_missile_buzzer(Node* missile);
-  void show_missile_buzzer2(Node* missile);
   void remove_flappy(Node* node);
   void remove_missiles(Node* node);
   void remove_birds(Node* node);
+  /// Where a witch or a missile comes in: from the top (at `fraction` of the width) or from the
+  /// right (at `height_fraction` of the height), drawn from the run's random in that order.
+  struct FlyerStart {
+    bool from_top = false;
+    float height_fraction = 0;
+  };
+  /// Draws and sets `flyer`'s entry place and turn; `fraction` and `side_roll` keep the draws.
+  FlyerStart place_flyer(CustomSprite* flyer, float& fraction, int& side_roll);
   /// One witch placed, turned and sent on its two legs; not yet in `enemies`.
   Ptr<CustomSprite> make_flappy();
   /// A hidden missile behind its blinking sign; `second` keeps the second spawner's draws.
@@ -131,15 +171,11 @@ class GameScene : public Screen {
 
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
   void add_boom_to_screen();
-  void remove_all_enimies_from_screen_for_cannon();
-  void remove_all_enimies_from_screen_rocket(Node* rocket);
-  void remove_all_enimies_from_screen_monster();
-  void remove_all_enimies_from_screen();
+  void remove_all_enemies_from_screen_for_cannon();
+  void remove_all_enemies_from_screen_rocket(Node* rocket);
+  void remove_all_enemies_from_screen_monster();
+  void remove_all_enemies_from_screen();
   void remove_child_from_this(Node* node);
-  /// Coins one swept enemy of `type` pays.
-  static int sweep_reward(int type);
-  /// Coins the monster of number `monster_no` pays when the sweep after its death runs.
-  static int monster_reward(int monster_no);
   /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
   void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
   /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
@@ -170,7 +206,7 @@ class GameScene : public Screen {
   Ptr<engine::Action> front_wheel_boost_spin;
 
   // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
-  void cretae_ingame_store();
+  void create_run_shop();
   void store_pressed(engine::MenuItem* button);
   void less_coins(const engine::Dictionary& data);
   void close_ingame_store();
@@ -187,17 +223,17 @@ class GameScene : public Screen {
   /// The player turned away: a run in play opens the pause panel (nothing while the shop before
   /// the run, the pause panel or the save-me prompt is up).
   void pause_when_away();
-  void animate_pause_menu2();
-  void stop_directer2();
+  void slide_in_pause_panel();
+  void pause_director_after_slide();
   void show_save_me();
-  void animate_pause_menu();
+  void slide_in_save_me();
   void save_pressed(engine::MenuItem* button);
   void automatically_hide_save_me();
   void close_save_me();
   void show_game_over();
   void middle_work_for_game_over();
   void go_to_after_game();
-  void remove_all_enimies_aftergame();
+  void remove_all_enemies_after_game();
   /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
   void end_run_after_save_me();
   /// Takes away whichever pause panel or save-me prompt is up (backdrop, pictures and menu).
@@ -289,8 +325,8 @@ class GameScene : public Screen {
   int stage = 0;
   float flappy_fraction = 0;
   int flappy_side_roll = 0;
-  float missile2_fraction = 0;
-  int missile2_side_roll = 0;
+  float second_missile_fraction = 0;
+  int second_missile_side_roll = 0;
   int monster_target_x = 0;
   int monster_target_y = 0;
   Ptr<engine::Sprite> monster_ball;
@@ -321,3 +357,10 @@ class GameScene : public Screen {
 
 /// Timer helper: names a timer after the method it calls.
 #define GAME_TIMER(method) #method, [this] { method(); }
+/// A timer whose name, which the automation's `state` reports and the recorded runs' state
+/// hashes cover, stays what it was when its method was renamed. Old name -> method now:
+///   "add_missiles2"       -> add_second_missile
+///   "cretae_ingame_store" -> create_run_shop
+/// and the state keys "missile2_fraction" and "missile2_side_roll" report the fields
+/// second_missile_fraction and second_missile_side_roll.
+#define GAME_TIMER_NAMED(name, method) name, [this] { method(); }

@@ -3,51 +3,20 @@
 
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
+#include "run/enemy_kinds.h"
 
 using namespace run_ids;
 
 namespace {
 
-// Damage a blast does to the monster and how much of the bar's x scale it takes (scale_y / divisor).
-struct MonsterBlast {
-  int cannon_damage;
-  float cannon_divisor;
-  int rocket_damage;
-  float rocket_divisor;
-};
-
-MonsterBlast monster_blast(int monster_no) {
-  switch (monster_no) {
-    case 1: return {3000, 6.7f, 6500, 3.1f};
-    case 2: return {5000, 8.0f, 8500, 4.8f};
-    case 3: return {15000, 6.7f, 20000, 5.0f};
-    default: return {20000, 10.0f, 10000, 20.0f};
-  }
-}
+run::Sweep sweep_of(const CustomSprite* enemy) { return run::enemy_kind(enemy->get_type()).sweep; }
 
 constexpr float kFlingSeconds = 3.0f;
 constexpr float kFlingSpinSeconds = 2.0f;
 
 }  // namespace
 
-int GameScene::sweep_reward(int type) {
-  switch (type) {
-    case kind::witch:
-    case kind::missile: return 5;
-    case kind::fireball: return 3;
-    case kind::monster: return 0;
-    default: return 1;  // ground troops and birds
-  }
-}
-
-int GameScene::monster_reward(int monster_no) {
-  switch (monster_no) {
-    case 1: return 250;
-    case 2: return 500;
-    case 3: return 750;
-    default: return 1000;
-  }
-}
 
 void GameScene::fling_enemy(CustomSprite* enemy, bool to_right, bool spin) {
   const engine::Vec2 side = to_right ? engine::Vec2(2 * screen_size.width, screen_size.height / 2)
@@ -75,9 +44,9 @@ void GameScene::pay_sweep(int coins) {
 void GameScene::blast_monster(CustomSprite* monster, bool by_rocket) {
   auto& settings = engine::Director::get()->settings();
   if (!monster || settings.getInt("monster_on_screen") != 1) return;
-  const MonsterBlast blast = monster_blast(settings.getInt("monster_no"));
+  const rules::MonsterNumbers& blast = rules::monster(settings.getInt("monster_no"));
   const int damage = by_rocket ? blast.rocket_damage : blast.cannon_damage;
-  const float shrink = scale_y / (by_rocket ? blast.rocket_divisor : blast.cannon_divisor);
+  const float shrink = scale_y / (by_rocket ? blast.rocket_bar_divisor : blast.cannon_bar_divisor);
   int power = monster->get_power() - damage;
   if (power < 0) power = 0;
   monster->set_power(power);
@@ -121,11 +90,11 @@ void GameScene::add_boom_to_screen() {
   explosion->runAction(engine::FadeTo::create(1.5f, 5));
   explosion->runAction(engine::Sequence::create({
       engine::DelayTime::create(0.6f),
-      engine::CallFuncN::create([this](Node*) { remove_all_enimies_from_screen_for_cannon(); }),
+      engine::CallFuncN::create([this](Node*) { remove_all_enemies_from_screen_for_cannon(); }),
   }));
 }
 
-void GameScene::remove_all_enimies_from_screen_for_cannon() {
+void GameScene::remove_all_enemies_from_screen_for_cannon() {
   // The first children with these tags: a missile's warning sign also carries that number and may be
   // the one found, leaving "boom.png" behind.
   removeChildByTag(kBlastBoomTag);
@@ -150,12 +119,12 @@ void GameScene::remove_all_enimies_from_screen_for_cannon() {
     const engine::Rect box(p.x - s.width * scale_y / 2, p.y - s.height * scale_y / 2, s.width * scale_y,
                            s.height * scale_y);
     if (!box.intersects(area)) continue;
-    if (enemy->get_type() == kind::monster) {
+    if (sweep_of(enemy) == run::Sweep::Blasted) {
       blast_monster(enemy, false);
     } else {
       fling_enemy(enemy, p.x > screen_size.width / 2);
       swept.push_back(enemy);
-      coins += sweep_reward(enemy->get_type());
+      coins += rules::enemy(enemy->get_type()).reward;
     }
   }
   for (CustomSprite* enemy : swept) erase_enemy(enemy);
@@ -163,7 +132,7 @@ void GameScene::remove_all_enimies_from_screen_for_cannon() {
   runAction(engine::CallFuncN::create([this](Node*) { reschedule_everything(); }));
 }
 
-void GameScene::remove_all_enimies_from_screen_rocket(Node* rocket) {
+void GameScene::remove_all_enemies_from_screen_rocket(Node* rocket) {
   if (!car_down) shake_screen();
   unschedule("add_birds_to_screen");
   unschedule("add_birds_to_screen_from_up");
@@ -174,12 +143,12 @@ void GameScene::remove_all_enimies_from_screen_rocket(Node* rocket) {
   std::vector<CustomSprite*> swept;
   int coins = 0;
   for (const Ptr<CustomSprite>& enemy : scan) {
-    if (enemy->get_type() == kind::monster) {
+    if (sweep_of(enemy) == run::Sweep::Blasted) {
       blast_monster(enemy, true);
       continue;
     }
     const bool to_right = enemy->getPositionX() > divide;
-    if (enemy->get_type() == kind::fireball) {
+    if (sweep_of(enemy) == run::Sweep::Straight) {
       // A fireball leaves in a straight line: its spin and arc stop, and it gets no fling spin.
       enemy->stopAllActions();
       fling_enemy(enemy, to_right, false);
@@ -187,7 +156,7 @@ void GameScene::remove_all_enimies_from_screen_rocket(Node* rocket) {
       fling_enemy(enemy, to_right);
     }
     swept.push_back(enemy);
-    coins += sweep_reward(enemy->get_type());
+    coins += rules::enemy(enemy->get_type()).reward;
   }
   for (CustomSprite* enemy : swept) erase_enemy(enemy);
   pay_sweep(coins);
@@ -198,17 +167,17 @@ void GameScene::remove_all_enimies_from_screen_rocket(Node* rocket) {
   }));
 }
 
-void GameScene::remove_all_enimies_from_screen_monster() {
+void GameScene::remove_all_enemies_from_screen_monster() {
   const std::vector<Ptr<CustomSprite>> scan = enemies;
   int coins = 0;
   for (const Ptr<CustomSprite>& enemy : scan) {
-    if (enemy->get_type() == kind::monster) continue;
+    if (sweep_of(enemy) == run::Sweep::Blasted) continue;
     fling_enemy(enemy, enemy->getPositionX() > screen_size.width / 2);
-    if (enemy->get_type() == kind::fireball) enemy->setVisible(false);
-    coins += sweep_reward(enemy->get_type());
+    if (sweep_of(enemy) == run::Sweep::Straight) enemy->setVisible(false);
+    coins += rules::enemy(enemy->get_type()).reward;
     erase_enemy(enemy);
   }
-  coins += monster_reward(engine::Director::get()->settings().getInt("monster_no"));
+  coins += rules::monster(engine::Director::get()->settings().getInt("monster_no")).reward;
   pay_sweep(coins);
   runAction(engine::Sequence::create({
       engine::CallFuncN::create([this](Node*) { reschedule_everything(); }),
@@ -216,10 +185,10 @@ void GameScene::remove_all_enimies_from_screen_monster() {
   }));
 }
 
-void GameScene::remove_all_enimies_from_screen() {
+void GameScene::remove_all_enemies_from_screen() {
   const std::vector<Ptr<CustomSprite>> scan = enemies;
   for (const Ptr<CustomSprite>& enemy : scan) {
-    if (enemy->get_type() == kind::monster) continue;
+    if (sweep_of(enemy) == run::Sweep::Blasted) continue;
     fling_enemy(enemy, enemy->getPositionX() > screen_size.width / 2);
     erase_enemy(enemy);
   }

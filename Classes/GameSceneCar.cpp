@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "GameScene.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -148,7 +149,7 @@ void GameScene::aim_at(Vec2 touch) {
 void GameScene::onTouchBegan(const engine::Touch& touch) {
   aim_at(touch.location);
   add_fire_to_screen();
-  schedule(GAME_TIMER(add_fire_to_screen), 0.5f);
+  schedule(GAME_TIMER(add_fire_to_screen), rules::kGunInterval);
 }
 
 void GameScene::onTouchMoved(const engine::Touch& touch) { aim_at(touch.location); }

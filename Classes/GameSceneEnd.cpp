@@ -7,6 +7,7 @@
 #include "AfterGameScreen.h"
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -14,7 +15,6 @@ namespace {
 
 // Overlay tags and z-orders.
 constexpr float kSlideSeconds = 0.5f;
-constexpr float kSaveMeSeconds = 3.0f;  // after the slide: 3.5 s in all
 constexpr const char* kSaveMeBackground = "save_bg.png";
 constexpr const char* kGameOverTitle = "game_over_text.png";
 
@@ -61,15 +61,15 @@ void GameScene::button_pressed(engine::MenuItem* button) {
   auto& settings = director->settings();
   const int tag = button->getTag();
   switch (tag) {
-    case 2: cannon_pressed(button); return;  // bounces only when it can fire
-    case 3: rocket_pressed(button); return;
-    case 15:
-    case 16: return;  // the damage badges only show that a boost runs
+    case kCannonButton: cannon_pressed(button); return;  // bounces only when it can fire
+    case kRocketButton: rocket_pressed(button); return;
+    case kDoubleDamageButton:
+    case kTripleDamageButton: return;  // the damage badges only show that a boost runs
     default: break;
   }
   press_bounce(button);
   switch (tag) {
-    case 1:  // the pause toggle
+    case kPauseButton:
       if (is_paused) {
         // From the save-me prompt to the end of the run the toggle does nothing.
         if (!car_down) {
@@ -82,16 +82,16 @@ void GameScene::button_pressed(engine::MenuItem* button) {
         show_pause_menu();
       }
       break;
-    case 5:  // quit: no score report, no advert
+    case kQuitButton:  // no score report, no advert
       leave_run();
       break;
-    case 6:  // resume
+    case kResumeButton:
       remove_overlay();
       is_paused = false;
       settings.setInt("director_paused", 0);
       director->resume();
       break;
-    default: break;  // 10: the booster button stays hidden during a run
+    default: break;  // the booster badge stays hidden during a run
   }
 }
 
@@ -109,18 +109,18 @@ void GameScene::show_pause_menu() {
 
   auto pressed = [this](engine::MenuItem* b) { button_pressed(b); };
   auto quit = engine::MenuItemImage::create("quit.png", "quit.png", pressed);
-  quit->setTag(5);
+  quit->setTag(kQuitButton);
   quit->setScale(scale_y);
   quit->setPosition(width / 2 + quit->getContentSize().width * scale_y, height / 2);
   auto resume = engine::MenuItemImage::create("resume.png", "resume.png", pressed);
-  resume->setTag(6);
+  resume->setTag(kResumeButton);
   resume->setScale(scale_y);
   resume->setPosition(width / 2 - resume->getContentSize().width * scale_y, height / 2);
   overlay_menu = engine::Menu::create({quit, resume});
   overlay_menu->setPosition(0, 0);
-  set_roles(overlay_menu, {{6, ButtonRole::Resume}});
+  set_roles(overlay_menu, {{kResumeButton, ButtonRole::Resume}});
   addChild(overlay_menu, kPauseMenuZ);
-  animate_pause_menu2();
+  slide_in_pause_panel();
 }
 
 void GameScene::pause_when_away() {
@@ -129,17 +129,17 @@ void GameScene::pause_when_away() {
   show_pause_menu();
 }
 
-void GameScene::animate_pause_menu2() {
+void GameScene::slide_in_pause_panel() {
   if (!overlay_menu) return;
   const float height = screen_size.height;
   overlay_menu->setPosition(overlay_menu->getPositionX(), overlay_menu->getPositionY() - height);
   overlay_menu->runAction(engine::Sequence::create({
       engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height)),
-      engine::CallFuncN::create([this](Node*) { stop_directer2(); }),
+      engine::CallFuncN::create([this](Node*) { pause_director_after_slide(); }),
   }));
 }
 
-void GameScene::stop_directer2() {
+void GameScene::pause_director_after_slide() {
   // The toggle pressed again while the panel slid in has already resumed the game.
   if (!is_paused) return;
   engine::Director::get()->settings().setInt("director_paused", 1);
@@ -187,7 +187,7 @@ void GameScene::show_save_me() {
   slab->setScale(scale_x, scale_y);
   slab->setPosition(width / 2, 0.35f * height);
   addChild(slab, kSaveTimerZ, kSaveTimerTag);
-  slab->runAction(engine::ScaleTo::create(kSaveMeSeconds, 0.001f, scale_y));
+  slab->runAction(engine::ScaleTo::create(rules::kSaveMeSeconds, 0.001f, scale_y));
 
   char text[64];
   std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", save_me_price());
@@ -198,23 +198,23 @@ void GameScene::show_save_me() {
 
   auto save = engine::MenuItemImage::create("save.png", "save.png",
                                             [this](engine::MenuItem* b) { save_pressed(b); });
-  save->setTag(1);
+  save->setTag(kContinueButton);
   save->setScale(scale_y);
   save->setPosition(width / 2, height / 2);
   overlay_menu = engine::Menu::create({save});
   overlay_menu->setPosition(0, 0);
-  set_roles(overlay_menu, {{1, ButtonRole::Continue}});
+  set_roles(overlay_menu, {{kContinueButton, ButtonRole::Continue}});
   addChild(overlay_menu, kSaveMenuZ);
-  animate_pause_menu();
+  slide_in_save_me();
 }
 
-void GameScene::animate_pause_menu() {
+void GameScene::slide_in_save_me() {
   if (!overlay_menu) return;
   const float height = screen_size.height;
   overlay_menu->setPosition(overlay_menu->getPositionX(), overlay_menu->getPositionY() - height);
   overlay_menu->runAction(engine::Sequence::create({
       engine::MoveBy::create(kSlideSeconds, engine::Vec2(0, height)),
-      engine::DelayTime::create(kSaveMeSeconds),
+      engine::DelayTime::create(rules::kSaveMeSeconds),
       engine::CallFuncN::create([this](Node*) { automatically_hide_save_me(); }),
   }));
 }
@@ -260,7 +260,7 @@ void GameScene::save_pressed(engine::MenuItem* button) {
   }
   car_down = false;
   is_paused = false;
-  remove_all_enimies_from_screen();
+  remove_all_enemies_from_screen();
 }
 
 void GameScene::automatically_hide_save_me() {
@@ -276,11 +276,11 @@ void GameScene::end_run_after_save_me() {
   unscheduleAllCallbacks();  // the road, the refill timers and every other timer
   stopAllActions();
   setPosition(0, 0);  // a shake cut short would leave the whole screen off by a few pixels
-  remove_all_enimies_aftergame();
+  remove_all_enemies_after_game();
   show_game_over();
 }
 
-void GameScene::remove_all_enimies_aftergame() {
+void GameScene::remove_all_enemies_after_game() {
   if (monster_health_bar) monster_health_bar->setVisible(false);
   if (monster_label) monster_label->setVisible(false);
   const std::vector<Ptr<CustomSprite>> gone = enemies;

@@ -26,6 +26,28 @@ void drop_enemy(std::vector<engine::Ptr<CustomSprite>>& list, engine::Node* node
 
 }  // namespace
 
+// ---- Where witches and missiles come in ------------------------------------------------------
+
+GameScene::FlyerStart GameScene::place_flyer(CustomSprite* flyer, float& fraction, int& side_roll) {
+  const float width = screen_size.width, height = screen_size.height;
+  const engine::Size size = flyer->getContentSize();
+  FlyerStart start;
+  start.height_fraction = random_float(0.3f, 0.99f);
+  fraction = random_float(0.5f, 0.99f);
+  side_roll = int(random.next() % 100);
+  start.from_top = side_roll > 49;
+  const float a = start.height_fraction;
+  if (start.from_top) {
+    flyer->setPosition(width * fraction, height + size.height / 2 * scale_y);
+    flyer->setRotation(rotate_missile(car_body->getPositionX(), 0.1f * height, width * fraction,
+                                      height + size.height * scale_y));
+  } else {
+    flyer->setPosition(width + size.width / 2 * scale_x, height * a);
+    flyer->setRotation(rotate_missile(-size.width * scale_x, 0.15f * height, width + size.width * scale_x, height * a));
+  }
+  return start;
+}
+
 // ---- Witches -------------------------------------------------------------------------------
 
 engine::Ptr<CustomSprite> GameScene::make_flappy() {
@@ -35,26 +57,16 @@ engine::Ptr<CustomSprite> GameScene::make_flappy() {
   witch->initialize_animations(kind::witch, 0);
   const engine::Size size = witch->getContentSize();
 
-  const float a = RandomFloat(0.3f, 0.99f);
-  flappy_fraction = RandomFloat(0.5f, 0.99f);
-  flappy_side_roll = int(random.next() % 100);
-  const bool from_top = flappy_side_roll > 49;
+  const bool from_top = place_flyer(witch.get(), flappy_fraction, flappy_side_roll).from_top;
   const Vec2 car = car_body->getPosition();
-  if (from_top) {
-    witch->setPosition(width * flappy_fraction, height + size.height / 2 * scale_y);
-    witch->setRotation(rotate_missile(car.x, 0.1f * height, width * flappy_fraction, height + size.height * scale_y));
-  } else {
-    witch->setPosition(width + size.width / 2 * scale_x, height * a);
-    witch->setRotation(rotate_missile(-size.width * scale_x, 0.15f * height, width + size.width * scale_x, height * a));
-  }
   witch->setScale(scale_y, scale_y);
   witch->setFlippedX(true);
   witch->setFlippedY(true);
   addChild(witch, kFlyerZ);
-  witch->runAction(engine::RepeatForever::create(engine::Animate::create(witch->get_mooving_animation())));
+  witch->runAction(engine::RepeatForever::create(engine::Animate::create(witch->get_moving_animation())));
 
-  const float f1 = RandomFloat(0.3f, 0.99f);
-  const float f2 = RandomFloat(0.5f, 0.99f);
+  const float f1 = random_float(0.3f, 0.99f);
+  const float f2 = random_float(0.5f, 0.99f);
   const float d = from_top ? width * flappy_fraction / float(flappy_speed)
                            : (width + size.width * scale_x) / float(flappy_speed);
   // Repeated, but the removal at the end of the first round ends it: two legs, once.
@@ -86,7 +98,7 @@ void GameScene::add_missiles() {
   prepare_missile(false);
 }
 
-void GameScene::add_missiles2() {
+void GameScene::add_second_missile() {
   if (enemy_switches[kMissileSwitch] == 0 || stage <= 3) return;
   prepare_missile(true);
 }
@@ -96,30 +108,19 @@ void GameScene::prepare_missile(bool second) {
   Ptr<CustomSprite> missile = CustomSprite::create("missile1.png");
   missile->set_values(kind::missile, 0);
   missile->initialize_animations(kind::missile, 0);
-  const engine::Size size = missile->getContentSize();
 
   // The first spawner shares its draws with the witches: a witch spawned during the warning
   // changes the side this missile's flight time is taken from.
-  const float a = RandomFloat(0.3f, 0.99f);
-  float& fraction = second ? missile2_fraction : flappy_fraction;
-  int& side_roll = second ? missile2_side_roll : flappy_side_roll;
-  fraction = RandomFloat(0.5f, 0.99f);
-  side_roll = int(random.next() % 100);
-  const bool from_top = side_roll > 49;
-  const Vec2 car = car_body->getPosition();
-  if (from_top) {
-    missile->setPosition(width * fraction, height + size.height / 2 * scale_y);
-    missile->setRotation(rotate_missile(car.x, 0.1f * height, width * fraction, height + size.height * scale_y));
-  } else {
-    missile->setPosition(width + size.width / 2 * scale_x, height * a);
-    missile->setRotation(rotate_missile(-size.width * scale_x, 0.15f * height, width + size.width * scale_x, height * a));
-  }
+  float& fraction = second ? second_missile_fraction : flappy_fraction;
+  const FlyerStart start = place_flyer(missile.get(), fraction, second ? second_missile_side_roll : flappy_side_roll);
+  const bool from_top = start.from_top;
+  const float a = start.height_fraction;
   missile->setScale(scale_y, scale_y);
   missile->setTag(0);
   missile->setFlippedX(true);
   missile->setVisible(false);
   addChild(missile, kFlyerZ);
-  missile->runAction(engine::RepeatForever::create(engine::Animate::create(missile->get_mooving_animation())));
+  missile->runAction(engine::RepeatForever::create(engine::Animate::create(missile->get_moving_animation())));
 
   Ptr<engine::Sprite> sign = engine::Sprite::create("buzzer.png");
   const engine::Size sign_size = sign->getContentSize();
@@ -134,18 +135,9 @@ void GameScene::prepare_missile(bool second) {
 
   missile->runAction(engine::Sequence::create({
       engine::DelayTime::create(4),
-      CallFuncN::create([this, second](engine::Node* n) {
-        if (second)
-          show_missile_buzzer2(n);
-        else
-          show_missile_buzzer(n);
-      }),
+      CallFuncN::create([this, second](engine::Node* n) { launch_missile(n, second); }),
   }));
 }
-
-void GameScene::show_missile_buzzer(Node* missile) { launch_missile(missile, false); }
-
-void GameScene::show_missile_buzzer2(Node* missile) { launch_missile(missile, true); }
 
 void GameScene::launch_missile(Node* node, bool second) {
   // The oldest sign still shown goes, whichever missile it announced.
@@ -153,7 +145,7 @@ void GameScene::launch_missile(Node* node, bool second) {
   auto* missile = dynamic_cast<CustomSprite*>(node);
   if (!missile) return;
   missile->setVisible(true);
-  const int side_roll = second ? missile2_side_roll : flappy_side_roll;
+  const int side_roll = second ? second_missile_side_roll : flappy_side_roll;
   const engine::Size size = missile->getContentSize();
   const float d = side_roll <= 49 ? (screen_size.width + size.width * scale_x) / float(missile_speed)
                                   : (screen_size.height + size.height * scale_y) / float(missile_speed);
@@ -186,15 +178,15 @@ void GameScene::add_bird(bool from_up) {
   bird->initialize_animations(kind::bird, 0);
   const engine::Size size = bird->getContentSize();
   if (from_up) {
-    const float a = RandomFloat(0.5f, 0.99f);
+    const float a = random_float(0.5f, 0.99f);
     bird->setPosition(width * a, height + size.height * scale_y);
   } else {
-    const float a = RandomFloat(0.4f, 0.99f);
+    const float a = random_float(0.4f, 0.99f);
     bird->setPosition(width + size.width * scale_x, height * a);
   }
   bird->setScale(scale_y, scale_y);
   addChild(bird, from_up ? kFlyerZ : 0);
-  bird->runAction(engine::RepeatForever::create(engine::Animate::create(bird->get_mooving_animation())));
+  bird->runAction(engine::RepeatForever::create(engine::Animate::create(bird->get_moving_animation())));
 
   int t = 7 + int(random.next() % 3);
   if (booster_on) t = 7;

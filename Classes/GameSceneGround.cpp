@@ -23,7 +23,7 @@ GroundLook ground_look(int type) {
   switch (type) {
     case kind::ground_run: return {1.3f, false, kGroundLane};
     case kind::ground_stone: return {1.5f, false, kGroundLane};
-    case kind::ground_sord: return {1.7f, false, kGroundLane};
+    case kind::ground_sword: return {1.7f, false, kGroundLane};
     case kind::ground_fire: return {1.9f, false, kGroundLane};
     case kind::ground_army: return {1.3f, false, kGroundLane};
     case kind::ground_vick: return {1.0f, true, kVickLane};
@@ -37,11 +37,11 @@ GroundLook ground_look(int type) {
 int GameScene::choose_ground_kind(const std::vector<int>& switches, int roll) {
   auto value = [&](size_t i) { return i < switches.size() ? switches[i] : 0; };
   auto on = [&](size_t i) { return value(i) != 0; };
-  // The bounds split 0..99 in the order run, stone, sord, fire, army, vick, monster; the last
+  // The bounds split 0..99 in the order run, stone, sword, fire, army, vick, monster; the last
   // kind the stage enables takes every roll from its lower bound up.
   if (!on(1) || roll < value(0)) return kind::ground_run;
   if (!on(2) || roll < value(1)) return kind::ground_stone;
-  if (!on(3) || roll < value(2)) return kind::ground_sord;
+  if (!on(3) || roll < value(2)) return kind::ground_sword;
   if (!on(7) || roll < value(3)) return kind::ground_fire;
   if (roll < value(7)) return kind::ground_army;
   if (!on(9)) return kind::ground_vick;  // e8 is not a bound without e9
@@ -60,7 +60,7 @@ void GameScene::add_ground_enemies() {
   const int type = choose_ground_kind(enemy_switches, roll);
   enemy->set_values(type, 0);
   enemy->initialize_animations(type, 0);
-  enemy->runAction(engine::RepeatForever::create(engine::Animate::create(enemy->get_mooving_animation())));
+  enemy->runAction(engine::RepeatForever::create(engine::Animate::create(enemy->get_moving_animation())));
 
   const GroundLook look = ground_look(type);
   enemy->setScale(look.scale * scale_y);

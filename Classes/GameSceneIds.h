@@ -21,6 +21,17 @@ constexpr int kSaveBackgroundTag = 778;  // the save-me prompt's picture
 constexpr int kSaveTimerTag = 779;       // the save-me prompt's shrinking slab
 constexpr int kPacketTag = 800;          // a falling health pack
 
+// ---- Button tags (keys, the pad and the automation find buttons by them) -------------------
+constexpr int kPauseButton = 1;         // the pause toggle of the run's HUD
+constexpr int kCannonButton = 2;
+constexpr int kRocketButton = 3;
+constexpr int kBoosterButton = 10;      // the speed booster's badge
+constexpr int kDoubleDamageButton = 15;  // the damage boosts' badges
+constexpr int kTripleDamageButton = 16;
+constexpr int kQuitButton = 5;          // on the pause panel
+constexpr int kResumeButton = 6;
+constexpr int kContinueButton = 1;      // the save-me prompt's one button
+
 // ---- Drawing order, bottom to top -----------------------------------------------------------
 constexpr int kBackgroundZ = -999;
 constexpr int kRoadZ = -998;
@@ -30,6 +41,7 @@ constexpr int kEffectZ = 10000;    // particle effects on the screen
 constexpr int kEndTitleZ = 10001;  // the game-over title and the king
 constexpr int kVictoryZ = 10002;
 constexpr int kEmptyButtonZ = 999994;  // the cannon's and rocket's empty pictures
+constexpr int kHudMenuZ = 99;          // the HUD's buttons
 constexpr int kHudZ = 999995;          // counters and floating reward labels
 constexpr int kBlastWhiteZ = 999997;
 constexpr int kBlastExplosionZ = 999998;

@@ -4,6 +4,7 @@
 
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -38,14 +39,14 @@ void GameScene::add_monster() {
   monster->set_values(kind::monster, number);
   monster->initialize_animations(kind::monster, number);
 
-  const float a = RandomFloat(0.3f, 0.7f);
+  const float a = random_float(0.3f, 0.7f);
   const float cw = monster->getContentSize().width;
   monster->setPosition(width + cw * scale_x, height * a);
   monster->setScale(scale_y);
   addChild(monster_sprite, kFlyerZ);
 
   create_particle_effect(kMonsterRainEffect, monster->getPosition());
-  monster->runAction(engine::RepeatForever::create(engine::Animate::create(monster->get_mooving_animation())));
+  monster->runAction(engine::RepeatForever::create(engine::Animate::create(monster->get_moving_animation())));
 
   const float d = monster_speed > 0 ? (width + cw * scale_x) / float(monster_speed) : 0.0f;
   auto entry = engine::MoveTo::create(d, engine::Vec2(width - cw * scale_x, height * a));
@@ -163,13 +164,13 @@ void GameScene::remove_monster(Node* monster) {
                          monster_sprite ? monster_sprite->getPosition() : monster->getPosition());
   if (!car_down) shake_screen();
   play_effect("monster_dead.mp3");
-  schedule(GAME_TIMER(update_distance), 0.25f);
+  schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
 
   erase_enemy(monster);
   monster->removeFromParent();
   runAction(engine::Sequence::create({
       engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create([this](Node*) { remove_all_enimies_from_screen_monster(); }),
+      engine::CallFuncN::create([this](Node*) { remove_all_enemies_from_screen_monster(); }),
   }));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameScene.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -30,7 +31,7 @@ engine::Ptr<engine::FiniteTimeAction> fade(float seconds, uint8_t opacity) {
 // ---- Health packs ---------------------------------------------------------------------------
 
 void GameScene::drop_health_packet() {
-  const float r = RandomFloat(0.6f, 0.95f);
+  const float r = random_float(0.6f, 0.95f);
   auto pack = engine::Sprite::create("health_pack.png");
   const float ch = pack->getContentSize().height;
   pack->setPosition(screen_size.width * r, screen_size.height - ch / 2 * scale_y);
@@ -187,7 +188,7 @@ void GameScene::stop_speed_booster() {
       engine::DelayTime::create(kBoosterGraceSeconds),
       engine::CallFuncN::create([this](Node*) { open_detect_collision_after_booster(); }),
   }));
-  schedule(GAME_TIMER(update_distance), 0.25f);
+  schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
   if (booster_distance_label) booster_distance_label->setVisible(false);
   unschedule("update_booster_distance_label");
 }

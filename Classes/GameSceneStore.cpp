@@ -3,6 +3,7 @@
 
 #include "GameScene.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 
 using namespace run_ids;
 
@@ -18,25 +19,23 @@ constexpr const char* kStoreFont = "TheThreeStoogesFont-1.ttf";
 
 // Items of the shop by button tag.
 constexpr int kBoosterItem = 1, kCannonItem = 2, kRocketItem = 3, kDoubleItem = 4, kTripleItem = 5, kCloseItem = 6;
-constexpr int kBoosterPrice = 300, kCannonPrice = 100, kRocketPrice = 300, kDoublePrice = 100, kTriplePrice = 150;
-constexpr int kSecondsPerPurchase = 5;
 
 using screen_common::settings;
 
 int price_of(int tag) {
   switch (tag) {
-    case kBoosterItem: return kBoosterPrice;
-    case kCannonItem: return kCannonPrice;
-    case kRocketItem: return kRocketPrice;
-    case kDoubleItem: return kDoublePrice;
-    case kTripleItem: return kTriplePrice;
+    case kBoosterItem: return rules::kBoosterPrice;
+    case kCannonItem: return rules::kCannonPrice;
+    case kRocketItem: return rules::kRocketPrice;
+    case kDoubleItem: return rules::kDoubleDamagePrice;
+    case kTripleItem: return rules::kTripleDamagePrice;
     default: return 0;
   }
 }
 
 }  // namespace
 
-void GameScene::cretae_ingame_store() {
+void GameScene::create_run_shop() {
   const float width = screen_size.width, height = screen_size.height;
   // The cards are pictures scaled by scale_y about the screen's centre, so what sits on them is
   // placed from that centre at the same scale: x * scale_x at 4:3, and still on its card at a
@@ -143,7 +142,7 @@ void GameScene::store_pressed(engine::MenuItem* button) {
   switch (tag) {
     case kBoosterItem:
       screen_common::add_to_count("booster", 1);
-      store_booster_seconds += kSecondsPerPurchase;
+      store_booster_seconds += rules::kSecondsPerPurchase;
       store_booster_label->setString(screen_common::format_int("%dsec", store_booster_seconds));
       break;
     case kCannonItem:
@@ -154,13 +153,13 @@ void GameScene::store_pressed(engine::MenuItem* button) {
       break;
     case kDoubleItem: {
       store.setInt("double_damage", 1);
-      const int seconds = screen_common::add_to_count("double_damage_timer", kSecondsPerPurchase);
+      const int seconds = screen_common::add_to_count("double_damage_timer", rules::kSecondsPerPurchase);
       store_double_damage_label->setString(screen_common::format_int("%dsec", seconds));
       break;
     }
     case kTripleItem: {
       store.setInt("triple_damage", 1);
-      const int seconds = screen_common::add_to_count("triple_damage_timer", kSecondsPerPurchase);
+      const int seconds = screen_common::add_to_count("triple_damage_timer", rules::kSecondsPerPurchase);
       store_triple_damage_label->setString(screen_common::format_int("%dsec", seconds));
       break;
     }
@@ -187,12 +186,12 @@ void GameScene::close_ingame_store() {
     scheduleOnce(GAME_TIMER(show_booster_coins), float(store_booster_seconds));
     if (damage_bought) scheduleOnce(GAME_TIMER(run_timer_damager), float(store_booster_seconds));
   } else {
-    schedule(GAME_TIMER(update_distance), 0.25f);
+    schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
     if (damage_bought) run_timer_damager();
   }
 
   scheduleOnce(GAME_TIMER(run_schedulers), 0.1f);
-  enimies_appearing_logic();
+  enemies_appearing_logic();
   setTouchEnabled(true);
 
   cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
@@ -210,8 +209,8 @@ void GameScene::booster_on_after_store() {
   booster_button->setVisible(false);
   booster_count_label->setVisible(false);
   scheduleOnce(GAME_TIMER(speed_booster), 0.1f);
-  schedule(GAME_TIMER(update_distance), 0.03f);
-  schedule(GAME_TIMER(update_booster_distance_label), 0.03f);
+  schedule(GAME_TIMER(update_distance), rules::kBoosterDistanceTick);
+  schedule(GAME_TIMER(update_booster_distance_label), rules::kBoosterDistanceTick);
   settings().setInt("booster", settings().getInt("booster") - 1);
   cloud_speed = 80;
 }
@@ -220,7 +219,7 @@ void GameScene::show_booster_coins() {
   engine::SettingsStore& store = settings();
   // One booster was taken when the shop closed: the reward counts every one bought.
   const long long boosters = static_cast<long long>(store.getInt("booster")) + 1;
-  const int reward = screen_common::saturated_add(0, boosters * 100);
+  const int reward = screen_common::saturated_add(0, boosters * rules::kBoosterReward);
   screen_common::add_to_count("coins", reward);
   booster_coins_label = engine::Label::create(screen_common::format_int("+%d Coins", reward), "SketchBlock.ttf", 100 * scale_y);
   booster_coins_label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);

@@ -141,20 +141,26 @@ void GameScene::hide_fire_flame_triple() {
 // ---- Cannon ------------------------------------------------------------------------------
 
 void GameScene::cannon_pressed(engine::MenuItem* button) {
+  fire_stocked_weapon(button, {"total_cannons", cannon_ball_active, &GameScene::shoot_cannon_ball, cannon_button.get(),
+                               cannon_button_empty.get(), cannon_count_label.get(), cannon_refill_label.get()});
+}
+
+void GameScene::fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon) {
   engine::SettingsStore& store = settings();
-  if (!cannon_ball_active && store.getInt("total_cannons") > 0) {
+  if (!weapon.active && store.getInt(weapon.stock_key) > 0) {
     press_bounce(button);
-    press_bounce(cannon_button_empty);
+    press_bounce(weapon.empty_cover);
   }
-  if (cannon_ball_active || rocket_active || store.getInt("total_cannons") <= 0) return;
-  shoot_cannon_ball();
-  const int left = store.getInt("total_cannons") - 1;
-  store.setInt("total_cannons", left);
-  cannon_count_label->setString(screen_common::format_int("x %d", left));
+  // One of the two in flight at a time.
+  if (cannon_ball_active || rocket_active || store.getInt(weapon.stock_key) <= 0) return;
+  (this->*weapon.shoot)();
+  const int left = store.getInt(weapon.stock_key) - 1;
+  store.setInt(weapon.stock_key, left);
+  weapon.count_label->setString(screen_common::format_int("x %d", left));
   const bool empty = left < 1;
-  cannon_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
-  cannon_refill_label->setVisible(empty);
-  cannon_button_empty->setVisible(empty);
+  weapon.button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
+  weapon.refill_label->setVisible(empty);
+  weapon.empty_cover->setVisible(empty);
 }
 
 void GameScene::shoot_cannon_ball() {
@@ -210,20 +216,8 @@ void GameScene::hide_cannon_flame() { cannon_flame->setVisible(false); }
 // ---- Rocket ------------------------------------------------------------------------------
 
 void GameScene::rocket_pressed(engine::MenuItem* button) {
-  engine::SettingsStore& store = settings();
-  if (!rocket_active && store.getInt("total_rockets") > 0) {
-    press_bounce(button);
-    press_bounce(rocket_button_empty);
-  }
-  if (rocket_active || cannon_ball_active || store.getInt("total_rockets") <= 0) return;
-  shoot_rocket();
-  const int left = store.getInt("total_rockets") - 1;
-  store.setInt("total_rockets", left);
-  rocket_count_label->setString(screen_common::format_int("x %d", left));
-  const bool empty = left < 1;
-  rocket_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
-  rocket_refill_label->setVisible(empty);
-  rocket_button_empty->setVisible(empty);
+  fire_stocked_weapon(button, {"total_rockets", rocket_active, &GameScene::shoot_rocket, rocket_button.get(),
+                               rocket_button_empty.get(), rocket_count_label.get(), rocket_refill_label.get()});
 }
 
 void GameScene::shoot_rocket() {

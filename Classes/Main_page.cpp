@@ -16,6 +16,19 @@ using namespace screen_common;
 
 namespace {
 
+// Button tags (keys, the pad and the automation find buttons by them).
+enum Button : int {
+  kPlayButton = 3,
+  kStoreButton = 4,
+  kLeaderboardButton = 6,
+  kSoundToggle = 7,
+  kFacebookButton = 8,
+  kTwitterButton = 9,
+  kCoinStoreButton = 15,
+  kComicButton = 20,
+  kRateButton = 21,
+};
+
 // Car pictures by upgrade level 1, 2, 3 and 4 (any other level takes the last column).
 const char* const gun_pictures[4] = {"gun1.png", "gun21.png", "gun31.png", "gun41.png"};
 const char* const gun_flame_pictures[4] = {"gun2.png", "gun22.png", "gun32.png", "gun42.png"};
@@ -76,7 +89,7 @@ bool Main_page::init() {
 
   initialize_animation();
   add_car();
-  set_buttons_sprits();
+  set_button_sprites();
   animate_All_Nodes();
 
   schedule(GAME_TIMER(run_path), 0.01f);
@@ -141,18 +154,18 @@ void Main_page::add_car() {
       engine::Sequence::create({engine::RotateBy::create(0.5f, -2), engine::RotateBy::create(0.5f, 2)})));
 }
 
-void Main_page::set_buttons_sprits() {
+void Main_page::set_button_sprites() {
   const float width = screen_size.width, height = screen_size.height;
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
   auto button = [&](const char* file, int tag) { return image_button(file, tag, press); };
-  play_button = button("m_3.png", 3);
-  store_button = button("m_4.png", 4);
-  leaderboard_button = button("m_6.png", 6);
-  facebook_button = button("m_8.png", 8);
-  twitter_button = button("m_9.png", 9);
-  coin_store_button = button("coins_store.png", 15);
-  comic_button = button("comic_b.png", 20);
-  rate_button = button("rate_b.png", 21);
+  play_button = button("m_3.png", kPlayButton);
+  store_button = button("m_4.png", kStoreButton);
+  leaderboard_button = button("m_6.png", kLeaderboardButton);
+  facebook_button = button("m_8.png", kFacebookButton);
+  twitter_button = button("m_9.png", kTwitterButton);
+  coin_store_button = button("coins_store.png", kCoinStoreButton);
+  comic_button = button("comic_b.png", kComicButton);
+  rate_button = button("rate_b.png", kRateButton);
 
   // The toggle's first state shows the current setting.
   const bool on = sound_on();
@@ -160,7 +173,7 @@ void Main_page::set_buttons_sprits() {
   auto state_off = engine::MenuItemImage::create("m_77.png", "m_77.png", nullptr);
   auto first = on ? state_on : state_off;
   sound_toggle = engine::MenuItemToggle::create(press, {first, on ? state_off : state_on});
-  sound_toggle->setTag(7);
+  sound_toggle->setTag(kSoundToggle);
 
   auto size = [](engine::Node* n) { return n->getContentSize(); };
   const float tall = 1.3f * scale_y;
@@ -195,7 +208,7 @@ void Main_page::set_buttons_sprits() {
   auto menu = engine::Menu::create({play_button, store_button, leaderboard_button, sound_toggle, facebook_button,
                                     twitter_button, coin_store_button, comic_button, rate_button});
   menu->setPosition(0, 0);
-  set_roles(menu, {{7, ButtonRole::Sound}});
+  set_roles(menu, {{kSoundToggle, ButtonRole::Sound}});
   addChild(menu, 1);
 
   coins_board = engine::Sprite::create("coins_store.png");
@@ -249,7 +262,7 @@ float Main_page::title_x() const {
   const engine::Size logo = title_logo ? title_logo->getContentSize() : engine::Size();
   const float turn = 5 * 3.14159265f / 180;
   const float half_logo = (logo.width * std::cos(turn) + logo.height * std::sin(turn)) / 2 * grown;
-  // The big buttons' left edge where they come to rest (set_buttons_sprits).
+  // The big buttons' left edge where they come to rest (set_button_sprites).
   const engine::Size play = play_button ? play_button->getContentSize() : engine::Size();
   const float buttons_left = width - play.width * scale_x - play.width / 2 * 1.3f * scale_y;
   return std::min(width / 2, buttons_left - 10 * scale_y - half_logo);
@@ -276,10 +289,10 @@ void Main_page::button_pressed(engine::MenuItem* button) {
   // Checked before the sound toggle flips the setting: switching off clicks, switching on is silent.
   play_effect("buttons.mp3");
   const int tag = button->getTag();
-  press_bounce(button, (tag == 3 || tag == 4) ? 1.3f * scale_y : scale_y);
+  press_bounce(button, (tag == kPlayButton || tag == kStoreButton) ? 1.3f * scale_y : scale_y);
 
   switch (tag) {
-    case 3:
+    case kPlayButton:
       if (settings.getInt("comic_show") == 1) {
         change_scene(GameScene::scene());
       } else {
@@ -288,13 +301,13 @@ void Main_page::button_pressed(engine::MenuItem* button) {
         change_scene(comic::scene());
       }
       break;
-    case 4:
+    case kStoreButton:
       change_scene(Store::scene());
       break;
-    case 6:
+    case kLeaderboardButton:
       send_message("leader_board", {}, [this](const engine::Dictionary& d) { leader_board(d); });
       break;
-    case 7:
+    case kSoundToggle:
       if (settings.getInt("sound_on") == 1) {
         settings.setInt("sound_on", 0);
         engine::Director::get()->audio().stopMusic();
@@ -303,22 +316,22 @@ void Main_page::button_pressed(engine::MenuItem* button) {
         play_music("main.mp3", 0.5f);
       }
       break;
-    case 8:
+    case kFacebookButton:
       send_message("open_url", {{"url", engine::Director::get()->config("facebook_url")}},
                    [this](const engine::Dictionary& d) { open_url(d); });
       break;
-    case 9:
+    case kTwitterButton:
       send_message("open_url", {{"url", engine::Director::get()->config("twitter_url")}},
                    [this](const engine::Dictionary& d) { open_url(d); });
       break;
-    case 15:
+    case kCoinStoreButton:
       change_scene(StoreCoins::scene());
       break;
-    case 20:
+    case kComicButton:
       settings.setInt("from_comic", 1);
       change_scene(comic::scene());
       break;
-    case 21:
+    case kRateButton:
       send_message("rate_app", {{"url", engine::Director::get()->config("store_url")}},
                    [this](const engine::Dictionary& d) { rate_app(d); });
       break;

@@ -25,7 +25,7 @@ class Main_page : public Screen {
   /// Builds the car and its weapons from the upgrade levels.
   void add_car();
   /// Lays out the nine buttons, the coin board and the coin label.
-  void set_buttons_sprits();
+  void set_button_sprites();
   /// Slides every element in from the side.
   void animate_All_Nodes();
   /// Brings the title logo in once the car has arrived.

@@ -6,26 +6,31 @@
 
 #include "Main_page.h"
 #include "ScreenCommon.h"
+#include "rules/game_rules.h"
 #include "StoreCoins.h"
 
 using namespace screen_common;
 
 namespace {
 
+// Button tags besides the four items' (1 cannon, 2 gun, 3 rocket, 4 car).
+constexpr int kBuyCoinsButton = 5;
+constexpr int kBackButton = 7;
+
 struct Item {
   const char* key;
   const char* prefix;
-  int prices[3];  // steps 1 to 2, 2 to 3, 3 to 4
+  const int* prices;  // steps 1 to 2, 2 to 3, 3 to 4
 };
 // By button tag 1 to 4.
 const Item items[4] = {
-    {"cannon", "ssc", {3000, 6000, 12000}},
-    {"gun", "ssg", {3000, 6000, 12000}},
-    {"rocket", "ssr", {5000, 10000, 20000}},
-    {"car", "ssm", {3000, 6000, 12000}},
+    {"cannon", "ssc", rules::kUpgradePrices[0]},
+    {"gun", "ssg", rules::kUpgradePrices[1]},
+    {"rocket", "ssr", rules::kUpgradePrices[2]},
+    {"car", "ssm", rules::kUpgradePrices[3]},
 };
 // Price of a step from a level outside 1 to 3.
-const int other_level_price = 10000;
+const int other_level_price = rules::kOtherUpgradePrice;
 const float entrance_time = 0.5f;
 
 const Item* item_of(int tag) { return (tag >= 1 && tag <= 4) ? &items[tag - 1] : nullptr; }
@@ -119,8 +124,8 @@ void Store::set_menu_and_display() {
   rocket_upgrade_btn = button("upgrade.png", 3);
   gun_upgrade_btn = button("upgrade.png", 2);
   car_upgrade_btn = button("upgrade.png", 4);
-  buy_coins_btn = button("buy_coins.png", 5);
-  back_btn = button("back_store.png", 7);
+  buy_coins_btn = button("buy_coins.png", kBuyCoinsButton);
+  back_btn = button("back_store.png", kBackButton);
 
   for (int tag = 1; tag <= 4; ++tag) {
     engine::MenuItemImage* btn = button_for(tag);
@@ -140,7 +145,7 @@ void Store::set_menu_and_display() {
   auto menu = engine::Menu::create(
       {cannon_upgrade_btn, rocket_upgrade_btn, gun_upgrade_btn, car_upgrade_btn, buy_coins_btn, back_btn});
   menu->setPosition(0, 0);
-  set_roles(menu, {{7, ButtonRole::Back}});
+  set_roles(menu, {{kBackButton, ButtonRole::Back}});
   addChild(menu, 999);
 
   coins_label = engine::Label::create(number_text(settings.getInt("coins")), "SketchBlock.ttf", 80 * s);
@@ -171,9 +176,9 @@ void Store::button_pressed(engine::MenuItem* button) {
   const int tag = button->getTag();
   if (tag >= 1 && tag <= 4) {
     purchase(tag);
-  } else if (tag == 5) {
+  } else if (tag == kBuyCoinsButton) {
     change_scene(StoreCoins::scene());
-  } else if (tag == 7) {
+  } else if (tag == kBackButton) {
     change_scene(Main_page::scene());
   }
 }

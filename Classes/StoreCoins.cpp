@@ -10,6 +10,9 @@ using namespace screen_common;
 
 namespace {
 
+// The back button's tag, beside the packs' 1 to 4.
+constexpr int kBackButton = 7;
+
 struct Pack {
   const char* picture;
   const char* price;
@@ -81,7 +84,7 @@ void StoreCoins::set_menu_and_display() {
     pack_buttons[i] = button;
     items.push_back(button);
   }
-  back_btn = image_button("back_store.png", 7, press);
+  back_btn = image_button("back_store.png", kBackButton, press);
   back_btn->setScale(1.3f * s);
   back_btn->setPosition(back_btn->getContentSize().width / 2 * s * 1.3f,
                         height - back_btn->getContentSize().height / 2 * s * 1.3f);
@@ -89,7 +92,7 @@ void StoreCoins::set_menu_and_display() {
 
   auto menu = engine::Menu::create(items);
   menu->setPosition(0, 0);
-  set_roles(menu, {{7, ButtonRole::Back}});
+  set_roles(menu, {{kBackButton, ButtonRole::Back}});
   addChild(menu, 999);
 
   for (int i = 0; i < 4; ++i) {
@@ -135,7 +138,7 @@ void StoreCoins::button_pressed(engine::MenuItem* button) {
     auto& settings = engine::Director::get()->settings();
     settings.setInt("coins_tag_add", pack);
     settings.flush();
-  } else if (tag == 7) {
+  } else if (tag == kBackButton) {
     change_scene(Store::scene());
   }
 }

@@ -1,6 +1,8 @@
 // kobi-replay: the replayer alone, without SDL or a window: `kobi-replay --replay FILE
-// [--resources DIR]` prints what `kobi --replay FILE` prints. Small to build, so that other
-// compilers and optimisation levels can check that a recording replays the same on them.
+// [--resources DIR] [--any-version]` prints what `kobi --replay FILE` prints. Small to build, so
+// that other compilers and optimisation levels can check that a recording replays the same on
+// them. --any-version replays a recording made by another version of the game too: the corpus
+// of old runs, which shows that a change of the code changed nothing that plays.
 #include <unistd.h>
 
 #include <climits>
@@ -21,7 +23,7 @@ std::string besideBinary() {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: kobi-replay --replay FILE [--resources DIR]\n");
+  std::fprintf(stderr, "usage: kobi-replay --replay FILE [--resources DIR] [--any-version]\n");
   return 2;
 }
 
@@ -29,9 +31,12 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::string file, resources = besideBinary();
+  bool anyVersion = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--replay" || a == "--resources") && i + 1 < argc)
+    if (a == "--any-version")
+      anyVersion = true;
+    else if ((a == "--replay" || a == "--resources") && i + 1 < argc)
       (a == "--replay" ? file : resources) = argv[++i];
     else
       return usage();
@@ -39,10 +44,14 @@ int main(int argc, char** argv) {
   if (file.empty()) return usage();
   host::Recording run;
   host::ReplayOutcome out;
-  if (!host::loadRecording(file, run, out.error))
+  // Loading refuses a recording of another version; with --any-version only that refusal is
+  // passed over: the file has been read and parsed whole by then.
+  bool loaded = host::loadRecording(file, run, out.error);
+  if (!loaded && anyVersion && out.error.rfind("recorded by game version ", 0) == 0) loaded = true;
+  if (!loaded)
     out.ok = false;
   else
-    out = host::replay(run, host::ReplayOptions{resources, false});
+    out = host::replay(run, host::ReplayOptions{resources, anyVersion});
   std::printf("%s\n", host::outcomeJson(out).c_str());
   return out.ok ? 0 : 1;
 }

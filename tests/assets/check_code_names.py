@@ -26,15 +26,19 @@ def strip_comments(src):
 
 
 def code_names(classes_dir):
-    """(file, name) for every string literal in Classes/*.cpp and *.h naming an
+    """(file, name) for every string literal in Classes/**/*.cpp and *.h naming an
     asset file; format patterns ("%s%d.png") and bare endings (".png", the tail
     of a name built in code) are left out, the manifest lists the names they build."""
     found = []
     if not os.path.isdir(classes_dir):
         return found
-    for fn in sorted(os.listdir(classes_dir)):
-        if not fn.endswith((".cpp", ".h")):
-            continue
+    sources = []
+    for folder, dirs, files in os.walk(classes_dir):
+        dirs.sort()
+        for name in files:
+            if name.endswith((".cpp", ".h")):
+                sources.append(os.path.relpath(os.path.join(folder, name), classes_dir))
+    for fn in sorted(sources):
         with open(os.path.join(classes_dir, fn), errors="replace") as f:
             src = strip_comments(f.read())
         for lit in LITERAL.findall(src):

@@ -57,14 +57,14 @@ TEST_P(MonsterBlastTest, CannonAndRocketHitTheMonsterByItsNumber) {
   const float s = game->scale_y;
   ASSERT_FLOAT_EQ(game->monster_health_bar->getScaleX(), s);
 
-  game->remove_all_enimies_from_screen_for_cannon();
+  game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage);
   EXPECT_NEAR(game->monster_health_bar->getScaleX(), s - s / c.cannon_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   EXPECT_TRUE(inEnemies(monster));  // the monster is hit, never flung
 
   Ptr<Sprite> rocket = rocketAt(200);
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage - c.rocket_damage);
   EXPECT_NEAR(game->monster_health_bar->getScaleX(), s - s / c.cannon_divisor - s / c.rocket_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
@@ -85,7 +85,7 @@ TEST_F(BlastTest, TheBarNeverTakesANegativeScale) {
   monsterInBlast(1);
   game->monster_health_bar->setScaleX(game->scale_y / 10);
   Ptr<Sprite> rocket = rocketAt(200);
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), 0.0001f);
 }
 
@@ -95,11 +95,11 @@ TEST_F(BlastTest, ABlastThatEndsTheMonsterPaysItsRewardASecondLater) {
   CustomSprite* monster = monsterInBlast(1);
   monster->set_power(5000);
   Ptr<Node> keep(monster);
-  game->remove_all_enimies_from_screen_for_cannon();
+  game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), 2000);
   EXPECT_TRUE(monster->getParent());
   Ptr<Sprite> rocket = rocketAt(200);
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   EXPECT_EQ(monster->get_power(), 0);
   EXPECT_FALSE(monster->getParent());
   EXPECT_EQ(settings->getInt("monster_on_screen"), 0);
@@ -114,7 +114,7 @@ TEST_F(BlastTest, AMonsterAlreadyDeadIsNotHitAgain) {
   monster->set_power(0);
   settings->setInt("monster_on_screen", 0);
   game->monster_health_bar->setScaleX(0.2f);
-  game->remove_all_enimies_from_screen_for_cannon();
+  game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), 0);
   EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), 0.2f);
   EXPECT_TRUE(monster->getParent());  // no second death
@@ -128,7 +128,7 @@ TEST_F(BlastTest, TheMonsterSweepFlingsAnEnemyExactlyAtTheMiddleToTheLeft) {
   CustomSprite* left = addEnemy(kind::bird, {mid - 1, 400});
   CustomSprite* middle = addEnemy(kind::bird, {mid, 400});
   CustomSprite* right = addEnemy(kind::bird, {mid + 1, 400});
-  game->remove_all_enimies_from_screen_monster();
+  game->remove_all_enemies_from_screen_monster();
   EXPECT_FALSE(inEnemies(left) || inEnemies(middle) || inEnemies(right));
   step(1.0);
   EXPECT_LT(left->getPositionX(), mid - 1);
@@ -144,7 +144,7 @@ TEST_F(BlastTest, TheCannonSweepFlingsAnEnemyExactlyAtTheMiddleToTheLeft) {
   const float y = blastCentre().y;
   CustomSprite* middle = addEnemy(kind::ground_run, {mid, y});
   CustomSprite* right = addEnemy(kind::ground_run, {mid + 1, y});
-  game->remove_all_enimies_from_screen_for_cannon();
+  game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_FALSE(inEnemies(middle) || inEnemies(right));
   step(1.0);
   EXPECT_LT(middle->getPositionX(), mid);
@@ -157,7 +157,7 @@ TEST_F(BlastTest, TheRocketSweepFlingsAnEnemyExactlyAtTheRocketToTheLeft) {
   CustomSprite* at = addEnemy(kind::witch, {300, 400});
   CustomSprite* right = addEnemy(kind::witch, {301, 400});
   CustomSprite* far_left = addEnemy(kind::bird, {20, 600});  // the rocket sweep takes everything
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   EXPECT_TRUE(game->enemies.empty());
   step(1.0);
   EXPECT_LT(at->getPositionX(), 300);
@@ -169,7 +169,7 @@ TEST_F(BlastTest, ASweptEnemyLeavesTheArrayAtOnceAndTheScreenThreeSecondsLater) 
   startRun(1);
   CustomSprite* bird = addEnemy(kind::bird, {700, 400});
   Ptr<Node> keep(bird);
-  game->remove_all_enimies_from_screen();
+  game->remove_all_enemies_from_screen();
   EXPECT_FALSE(inEnemies(bird));
   step(2.9);
   EXPECT_TRUE(bird->getParent());
@@ -187,7 +187,7 @@ TEST_F(BlastTest, TheRocketSendsAFireballOffWithoutSpinning) {
   ball->runAction(MoveTo::create(5.0f, Vec2(100, 100)));  // its arc
   CustomSprite* bird = addEnemy(kind::bird, {600, 400});
   Ptr<Sprite> rocket = rocketAt(200);
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   const float spin = ball->getRotation();
   step(1.0);
   EXPECT_FLOAT_EQ(ball->getRotation(), spin);
@@ -204,7 +204,7 @@ TEST_F(BlastTest, ASweepPaysForEveryKindItTakes) {
                    kind::fireball})
     addEnemy(type, {500, 400});
   Ptr<Sprite> rocket = rocketAt(200);
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   const int paid = 1 + 1 + 1 + 1 + 5 + 5 + 3;
   EXPECT_EQ(settings->getInt("coins"), 40 + paid);
   Label* reward = labelWithText("+17 Coins", game);
@@ -222,7 +222,7 @@ TEST_F(BlastTest, TheRocketPausesBirdAndGroundSpawnersForTwoSeconds) {
   game->run_schedulers();
   game->cannon_ball_active = true;
   Ptr<Sprite> rocket = rocketAt(200);
-  game->remove_all_enimies_from_screen_rocket(rocket);
+  game->remove_all_enemies_from_screen_rocket(rocket);
   for (const char* paused : {"add_birds_to_screen", "add_birds_to_screen_from_up", "add_ground_enemies"})
     EXPECT_FALSE(game->isScheduled(paused)) << paused;
   EXPECT_TRUE(game->isScheduled("add_flappy"));
@@ -264,7 +264,7 @@ TEST_F(BlastTest, TheCannonSweepTakesOnlyWhatTheBlastCovers) {
   settings->setInt("coins", 0);
   CustomSprite* near = addEnemy(kind::missile, blastCentre());
   CustomSprite* far_bird = addEnemy(kind::bird, {width() - 10, height() - 10});
-  game->remove_all_enimies_from_screen_for_cannon();
+  game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_FALSE(inEnemies(near));
   EXPECT_TRUE(inEnemies(far_bird));
   EXPECT_EQ(settings->getInt("coins"), 5);

@@ -263,10 +263,10 @@ TEST_F(CombatTest, SpriteKindsPowerAndFrames) {
     s->set_values(c.type, c.category);
     s->initialize_animations(c.type, c.category);
     EXPECT_EQ(s->get_power(), c.power);
-    EXPECT_EQ(s->get_mooving_animation()->getFrames().size(), c.moving);
+    EXPECT_EQ(s->get_moving_animation()->getFrames().size(), c.moving);
     EXPECT_EQ(s->get_dying_animation()->getFrames().size(), c.dying);
     if (c.first) {
-      EXPECT_EQ(s->get_mooving_animation()->getFrames().front(), c.first);
+      EXPECT_EQ(s->get_moving_animation()->getFrames().front(), c.first);
     }
     EXPECT_EQ(s->get_blood_animation()->getFrames().size(), 7u);
     EXPECT_EQ(s->get_blood_animation()->getFrames().back(), "poof_cloud6.png");
@@ -286,9 +286,9 @@ TEST_F(CombatTest, MonsterFiveHasTwoLooks) {
     Ptr<CustomSprite> s = CustomSprite::create("mons11.png");
     s->set_values(8, 5);
     s->initialize_animations(8, 5);
-    ASSERT_EQ(s->get_mooving_animation()->getFrames().size(), 11u);
-    looks.insert(s->get_mooving_animation()->getFrames().front());
-    EXPECT_FLOAT_EQ(s->get_mooving_animation()->getDelayPerUnit(), 0.5f);
+    ASSERT_EQ(s->get_moving_animation()->getFrames().size(), 11u);
+    looks.insert(s->get_moving_animation()->getFrames().front());
+    EXPECT_FLOAT_EQ(s->get_moving_animation()->getDelayPerUnit(), 0.5f);
   }
   EXPECT_EQ(looks, (std::set<std::string>{"mons51.png", "mons511.png"}));
 }

@@ -31,12 +31,12 @@ TEST(GroundKind, EachRollFallsInItsKindsRangeAndTheLastKindTakesTheRest) {
   const KindCase cases[] = {
       {1, 0, ground_run},     {1, 79, ground_run},    {1, 80, ground_run},    {1, 99, ground_run},
       {2, 59, ground_run},    {2, 60, ground_stone},  {2, 79, ground_stone},  {2, 99, ground_stone},
-      {3, 19, ground_run},    {3, 20, ground_stone},  {3, 39, ground_stone},  {3, 40, ground_sord},
-      {3, 99, ground_sord},   {4, 59, ground_sord},   {4, 60, ground_fire},   {4, 99, ground_fire},
+      {3, 19, ground_run},    {3, 20, ground_stone},  {3, 39, ground_stone},  {3, 40, ground_sword},
+      {3, 99, ground_sword},   {4, 59, ground_sword},   {4, 60, ground_fire},   {4, 99, ground_fire},
       {5, 79, ground_fire},   {5, 80, ground_army},   {5, 99, ground_army},   {6, 9, ground_run},
       {6, 59, ground_fire},   {6, 60, ground_army},   {6, 79, ground_army},   {6, 80, ground_vick},
       {6, 99, ground_vick},   {7, 9, ground_run},     {7, 10, ground_stone},  {7, 19, ground_stone},
-      {7, 20, ground_sord},   {7, 29, ground_sord},   {7, 30, ground_fire},   {7, 39, ground_fire},
+      {7, 20, ground_sword},   {7, 29, ground_sword},   {7, 30, ground_fire},   {7, 39, ground_fire},
       {7, 40, ground_army},   {7, 59, ground_army},   {7, 60, ground_vick},   {7, 79, ground_vick},
       {7, 80, ground_monster}, {7, 99, ground_monster},
   };
@@ -72,7 +72,7 @@ TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) 
     switch (type) {
       case kind::ground_run: scale = 1.3f; break;
       case kind::ground_stone: scale = 1.5f; break;
-      case kind::ground_sord: scale = 1.7f; break;
+      case kind::ground_sword: scale = 1.7f; break;
       case kind::ground_fire: scale = 1.9f; break;
       case kind::ground_army: scale = 1.3f; break;
       case kind::ground_vick: lane = 0.2f; flipped = true; break;

@@ -22,7 +22,7 @@ TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
   startRun(1);
   game->schedule("update_distance", [g = game] { g->update_distance(); }, 0.25f);
   game->schedule("add_missiles", [g = game] { g->add_missiles(); }, 7.0f);
-  game->schedule("add_missiles2", [g = game] { g->add_missiles2(); }, 7.1f);
+  game->schedule("add_missiles2", [g = game] { g->add_second_missile(); }, 7.1f);
   game->schedule("add_flappy", [g = game] { g->add_flappy(); }, 7.0f);
   game->schedule("add_birds_to_screen", [g = game] { g->add_birds_to_screen(); }, 2.5f);
   game->schedule("add_ground_enemies", [g = game] { g->add_ground_enemies(); }, 1.0f);
@@ -333,8 +333,8 @@ TEST_F(MonsterTest, EachFixedMonstersPicturesAreAskedForAheadAndAreTheOnesItShow
     }
     CustomSprite shown;
     shown.initialize_animations(kind::monster, number);
-    ASSERT_FALSE(shown.get_mooving_animation()->getFrames().empty());
-    for (const std::string& frame : shown.get_mooving_animation()->getFrames())
+    ASSERT_FALSE(shown.get_moving_animation()->getFrames().empty());
+    for (const std::string& frame : shown.get_moving_animation()->getFrames())
       EXPECT_NE(std::find(asked.begin(), asked.end(), frame), asked.end()) << frame;
   }
 }

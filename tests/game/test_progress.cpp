@@ -90,7 +90,7 @@ TEST_F(ProgressTest, StageTableSetsTheSpawnValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     game->stage = c.stage;
-    game->enimies_appearing_logic();
+    game->enemies_appearing_logic();
     ASSERT_EQ(game->enemy_switches.size(), 15u);
     EXPECT_EQ(std::vector<int>(game->enemy_switches.begin(), game->enemy_switches.begin() + 10), c.first_ten);
     EXPECT_EQ(std::vector<int>(game->enemy_switches.begin() + 10, game->enemy_switches.end()), std::vector<int>(5, 0));
@@ -115,11 +115,11 @@ TEST_F(ProgressTest, SchedulersStartEverySpawnerAndTheTickOnlyWithoutBooster) {
   EXPECT_TRUE(scheduled("run_path"));  // the road is not a spawner
 }
 
-TEST_F(ProgressTest, RandomFloatStaysInItsRange) {
+TEST_F(ProgressTest, RandomFloatsStayInTheirRange) {
   startRun();
   float lo = 1, hi = 0;
   for (int i = 0; i < 20000; ++i) {
-    const float r = game->RandomFloat(0.3f, 0.99f);
+    const float r = game->random_float(0.3f, 0.99f);
     lo = std::min(lo, r);
     hi = std::max(hi, r);
   }
@@ -136,7 +136,7 @@ TEST_F(ProgressTest, TheSameSeedGivesTheSameRun) {
     setFixedSeed(seed);
     startRun();
     std::vector<float> out;
-    for (int i = 0; i < 5; ++i) out.push_back(game->RandomFloat(0, 1));
+    for (int i = 0; i < 5; ++i) out.push_back(game->random_float(0, 1));
     return out;
   };
   const std::vector<float> first = draws(3), again = draws(3), other = draws(4);

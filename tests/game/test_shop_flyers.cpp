@@ -180,12 +180,12 @@ TEST_F(FlyerTest, SpawnersRespectTheirSwitches) {
 TEST_F(FlyerTest, SecondMissileSpawnerWaitsForStageFour) {
   startRun();
   game->stage = 3;
-  game->enimies_appearing_logic();
+  game->enemies_appearing_logic();
   game->enemy_switches[6] = 100;
-  game->add_missiles2();
+  game->add_second_missile();
   EXPECT_FALSE(game->getChildByTag(500));
   game->stage = 4;
-  game->add_missiles2();
+  game->add_second_missile();
   EXPECT_TRUE(game->getChildByTag(500));
 }
 
