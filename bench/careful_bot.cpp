@@ -17,6 +17,8 @@ namespace {
 using policy::Point;
 
 constexpr double kSlideIn = 0.7;  // the save-me prompt slides in for 0.5 s
+constexpr long kTapFrames = 15;   // four taps a second
+constexpr double kEmergencySeconds = 1.5;  // threats this near count towards a crowd
 
 Point at(const engine::Node& n) { return Point{n.getPositionX(), n.getPositionY()}; }
 
@@ -67,25 +69,32 @@ void CarefulBot::release() {
   aiming_ = false;
 }
 
+// Fires the rocket when something is on its row to hit: it then sweeps the whole screen, and
+// blasts the monster wherever it is.
+bool CarefulBot::fireRocket(GameScene& game) {
+  auto& settings = engine::Director::get()->settings();
+  if (game.cannon_ball_active || game.rocket_active || settings.getInt("total_rockets") <= 0 || !game.rocket_button ||
+      !game.rocket_button->isVisibleInTree())
+    return false;
+  const float row = 280 * game.scale_y;
+  for (const auto& e : game.enemies) {
+    if (!e || !e->getParent()) continue;
+    const float half = e->getContentSize().height * game.scale_y * 1.1f / 2;
+    if (e->getPositionX() > 137 * game.scale_x && std::fabs(e->getPositionY() - row) < half) {
+      tap(game.rocket_button.get());
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CarefulBot::useWeapons(GameScene& game) {
   if (!game.monster_on || !game.monster_sprite || game.cannon_ball_active || game.rocket_active) return false;
   auto& settings = engine::Director::get()->settings();
   const float sy = game.scale_y;
   const engine::Node& monster = *game.monster_sprite;
   const engine::Size ms = monster.getContentSize();
-  // The rocket sweeps the screen and blasts the monster once it hits anything on its row.
-  if (settings.getInt("total_rockets") > 0 && settings.getInt("monster_on_screen") == 1 && game.rocket_button &&
-      game.rocket_button->isVisibleInTree()) {
-    const float row = 280 * sy;
-    for (const auto& e : game.enemies) {
-      if (!e || !e->getParent()) continue;
-      const float half = e->getContentSize().height * sy * 1.1f / 2;
-      if (e->getPositionX() > 137 * game.scale_x && std::fabs(e->getPositionY() - row) < half) {
-        tap(game.rocket_button.get());
-        return true;
-      }
-    }
-  }
+  if (settings.getInt("monster_on_screen") == 1 && fireRocket(game)) return true;
   if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && game.car_body && game.cannon_button &&
       game.cannon_button->isVisibleInTree()) {
     const std::optional<double> toBlast = policy::cannonSecondsToBlast(sy, game.screen_size.width < 1200);
@@ -119,6 +128,7 @@ void CarefulBot::play(GameScene& game) {
 
   // Each candidate: where to touch for it and how soon it matters (lower first).
   std::optional<Point> bestTouch;
+  double dueDamage = 0;  // health the threats reaching the car soon would take
   double bestScore = std::numeric_limits<double>::max();
   auto consider = [&](const engine::Node& node, double weight, bool threat) {
     const Point p = at(node);
@@ -144,6 +154,7 @@ void CarefulBot::play(GameScene& game) {
     const float d = std::hypot(p.x - origin.x, p.y - origin.y);
     const float closing = -(v.x * (p.x - origin.x) + v.y * (p.y - origin.y)) / std::max(d, 1.0f);
     const double soon = threat ? d / std::max(closing, 60.0f) : 3.0;
+    if (threat && soon < kEmergencySeconds) dueDamage += weight * 100;
     const double score = soon / weight;
     if (score < bestScore) {
       bestScore = score;
@@ -165,16 +176,22 @@ void CarefulBot::play(GameScene& game) {
     for (const auto& pack : game.health_packets)
       if (pack && pack->getParent()) consider(*pack, weight, false);
   }
+  // Outside a monster fight the rocket is only for a crowd the gun cannot stop in time.
+  if (!game.monster_on && dueDamage >= game.car_health && fireRocket(game)) return;
   if (!bestTouch) {
     release();
     return;
   }
   const engine::Vec2 touch(bestTouch->x, bestTouch->y);
-  if (aiming_ && touches_.down()) {
+  // Held, the gun fires every 0.5 s; each new touch fires at once. A careful player taps,
+  // as fast as a finger keeps up for minutes.
+  if (aiming_ && touches_.down() && frames_ - pressedAt_ < kTapFrames) {
     touches_.moved(touch);
   } else if (!onButton(&game, touch)) {
+    if (aiming_) release();
     touches_.began(touch);
     aiming_ = true;
+    pressedAt_ = frames_;
   }
 }
 

@@ -30,12 +30,13 @@ class CarefulBot {
   void release();
   void play(GameScene& game);
   bool useWeapons(GameScene& game);
+  bool fireRocket(GameScene& game);
   void saveMe(GameScene& game);
 
   host::TouchRouter& touches_;
   GameScene* game_ = nullptr;
   bool finished_ = false, shopClosed_ = false, aiming_ = false;
-  long frames_ = 0, shopFrames_ = 0, saveFrames_ = 0;
+  long frames_ = 0, shopFrames_ = 0, saveFrames_ = 0, pressedAt_ = 0;
   int continues_ = 0, spent_ = 0;
   // Last frame's positions by node, for the speeds.
   std::unordered_map<const engine::Node*, policy::Point> last_, now_;
