@@ -4,7 +4,7 @@
 //                       distance p10/median/p90, coins earned, run length, what ended the runs
 //   --mode progression  a new player (fresh settings) playing --runs runs with the careful
 //                       bot, spending the coins in the upgrade store after each run in a fixed
-//                       order (kUpgradeOrder)
+//                       order (kUpgradeOrder); --bot simple plays them with the simple bot
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -30,7 +30,7 @@ constexpr long kMaxFrames = 60L * 60 * 20;  // a run that lasts 20 simulated min
 double percentile(const std::vector<double>& v, double q) { return desktop::FrameStats::percentile(v, 100 * q); }
 
 struct RunResult {
-  double distance = 0, coins = 0, seconds = 0;
+  double distance = 0, coins = 0, seconds = 0, wall = 0;
   int continues = 0;
   std::string endedBy;
 };
@@ -39,6 +39,7 @@ struct RunResult {
 template <class B>
 RunResult playRun(World& w, B& bot, int startCoins, int (*paid)(const B&), int (*continues)(const B&)) {
   bench::RunWatch watch;
+  const double t0 = bench::now();
   long f = 0;
   for (; f < kMaxFrames; ++f) {
     bot.beforeFrame();
@@ -47,6 +48,7 @@ RunResult playRun(World& w, B& bot, int startCoins, int (*paid)(const B&), int (
     watch.afterFrame();
   }
   RunResult r;
+  r.wall = bench::now() - t0;
   r.distance = w.settings->getInt("distance");
   // What the run brought in: what the continues cost is earned too, and spent.
   r.coins = w.settings->getInt("coins") - startCoins + paid(bot);
@@ -65,7 +67,10 @@ struct Figures {
   std::vector<double> distance, coins, seconds;
   std::map<std::string, int> endings;
   int continues = 0;
+  double wall = 0, simulated = 0;
   void add(const RunResult& r) {
+    wall += r.wall;
+    simulated += r.seconds;
     distance.push_back(r.distance);
     coins.push_back(r.coins);
     seconds.push_back(r.seconds);
@@ -117,6 +122,8 @@ int levels(World& w, int runs, uint32_t firstSeed) {
     printSpread("run length (s)", simple, careful, &Figures::seconds);
     std::printf("  continues paid   simple %d, careful %d (in %d runs each)\n", simple.continues, careful.continues,
                 runs);
+    std::printf("  simulated seconds per wall second: simple %.0f, careful %.0f\n", simple.simulated / simple.wall,
+                careful.simulated / careful.wall);
     std::printf("  ended by (simple):  %s\n", endings(simple).c_str());
     std::printf("  ended by (careful): %s\n", endings(careful).c_str());
   }
@@ -171,11 +178,11 @@ std::string shop(World& w, size_t& next) {
   return bought;
 }
 
-int progression(World& w, int runs, uint32_t firstSeed) {
+int progression(World& w, int runs, uint32_t firstSeed, bool careful) {
   std::printf(
-      "A new player's progression: %d runs by the careful bot (seeds %u..), from fresh progress, the coins spent "
+      "A new player's progression: %d runs by the %s bot (seeds %u..), from fresh progress, the coins spent "
       "after each run in the upgrade store in the order gun, car, cannon at each step, the rocket after them\n",
-      runs, firstSeed);
+      runs, careful ? "careful" : "simple", firstSeed);
   std::printf("  %5s  %-11s %8s %8s %8s  %s\n", "runs", "levels", "median m", "best m", "coins", "bought");
   size_t next = 0;
   std::vector<double> distances;
@@ -186,8 +193,14 @@ int progression(World& w, int runs, uint32_t firstSeed) {
     engine::Director::get()->resume();
     engine::Director::get()->runWithScene(GameScene::scene());
     const int coins = w.settings->getInt("coins");
-    bench::CarefulBot bot(w.session->touches);
-    const RunResult result = playRun(w, bot, coins, carefulPaid, carefulContinues);
+    RunResult result;
+    if (careful) {
+      bench::CarefulBot bot(w.session->touches);
+      result = playRun(w, bot, coins, carefulPaid, carefulContinues);
+    } else {
+      bench::Bot bot(w.session->touches, bench::Bot::Plan());
+      result = playRun(w, bot, coins, simplePaid, simpleContinues);
+    }
     distances.push_back(result.distance);
     for (int k = 0; k < 3; ++k)
       if (!firstAt[k] && result.distance >= 600 + 300 * k) firstAt[k] = r + 1;
@@ -218,6 +231,7 @@ int main(int argc, char** argv) {
   const int runs = bench::intOption(argc, argv, "--runs", 100);
   const uint32_t seed = uint32_t(bench::intOption(argc, argv, "--seed", 1));
   const std::string folder = bench::option(argc, argv, "--settings-dir", "/tmp");
+  const std::string bot = bench::option(argc, argv, "--bot", "careful");
   if (SDL_Init(0) != 0) {
     std::fprintf(stderr, "bench_balance: SDL_Init failed (%s)\n", SDL_GetError());
     return 1;
@@ -227,7 +241,7 @@ int main(int argc, char** argv) {
   World w;
   if (w.open(resources, folder)) {
     if (mode == "progression")
-      status = progression(w, runs, seed);
+      status = progression(w, runs, seed, bot != "simple");
     else if (mode == "levels")
       status = levels(w, runs, seed);
     else
