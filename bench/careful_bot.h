@@ -1,8 +1,9 @@
 // A bot that plays as a careful player does, through the same touches as the simple bot
-// (bench_bot.h) and reading the run's screen only: it leads each shot from the target's speed
-// over the last frame, shoots the nearest danger first (missiles before birds), shoots health
-// packs when hurt, keeps the cannon and the rocket for the monster (the cannon only when the
-// monster's hover point lies in the blast when it goes off), and pays to continue only a
+// (bench_bot.h) and reading the run's screen only: it taps four times a second, leads each
+// shot from the target's speed over the last frame, shoots the nearest danger first (missiles
+// before birds), shoots health packs when hurt, keeps the cannon and the rocket for the monster
+// (the cannon only when the monster's hover point lies in the blast when it goes off; the
+// rocket also for a crowd about to hit that the gun cannot stop), and pays to continue only a
 // monster fight that is going well. It never buys in the shop before the run.
 #pragma once
 
