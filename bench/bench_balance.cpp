@@ -93,7 +93,11 @@ std::string endings(const Figures& f) {
   const double all = double(f.distance.size());
   for (const auto& [n, what] : by) {
     char part[64];
-    std::snprintf(part, sizeof part, "%s%s %.0f%%", out.empty() ? "" : ", ", what.c_str(), 100.0 * n / all);
+    const double share = 100.0 * n / all;
+    if (share < 1)
+      std::snprintf(part, sizeof part, "%s%s <1%%", out.empty() ? "" : ", ", what.c_str());
+    else
+      std::snprintf(part, sizeof part, "%s%s %.0f%%", out.empty() ? "" : ", ", what.c_str(), share);
     out += part;
   }
   return out;
