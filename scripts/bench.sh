@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: engine frame cost against plain SDL, the bot's drawn run with
 # per-phase percentiles, the headless speed, the replay speed of a busy recorded run (native and,
-# when build-web/ is there, web), many bot runs at two upgrade levels, optionally a
+# when build-web/ is there, web), the balance figures (the simple and the careful bot at each
+# upgrade level, and a new player's progression), optionally a
 # real window, and the game's memory over 100 scene replacements. Every figure that has a
 # baseline is given as a ratio to it, measured in the same run.
 # Usage: scripts/bench.sh [BUILD_DIR]   (default: build-bench)
 # The web build's benchmarks against the desktop are in scripts/bench-web.sh.
 #   KOBI_BENCH_REPS, KOBI_BENCH_FRAMES  the render runs (default 7 runs of 20 frames)
-#   KOBI_BENCH_RUNS                     bot runs per upgrade level (default 200; 1000 for the closing figures)
+#   KOBI_BENCH_RUNS                     bot runs per upgrade level and bot (default 200; 1000 for the closing figures)
+#   KOBI_BENCH_PROGRESSION              runs of a new player's progression (default 100)
 #   KOBI_BENCH_WINDOW=1                 also one played run in an Xvfb window (needs Xvfb and xdotool)
 #   KOBI_BENCH_DRAWN=0                  skips the memory run that draws every frame (about a minute)
 #   KOBI_BENCH_DISK_REPS                pairs of busy runs, disk against memory (default 9)
@@ -20,7 +22,7 @@ jobs=$(nproc)
 if [ $# -eq 0 ] || [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOBI_BENCH=ON -DKOBI_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target kobi bench_render bench_memory bench_game bench_replay >/dev/null
+cmake --build "$build" -j "$jobs" --target kobi bench_render bench_memory bench_game bench_balance bench_replay >/dev/null
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 disk=${TMPDIR:-/tmp}
@@ -61,9 +63,13 @@ else
 fi
 rm -f "$busy"
 echo
-echo "== Bot runs: how far and how rich, as the game is tuned =="
-for level in 1 4; do
-  "$build/bench/bench_game" --mode runs --runs "${KOBI_BENCH_RUNS:-200}" --level "$level" --settings-dir "$memory"
+echo "== The game's balance, as the simple bot and a careful one play it =="
+# Each level's runs by both bots, seed for seed; then a new player's first runs with each, the
+# coins spent in the upgrade store between runs.
+"$build/bench/bench_balance" --mode levels --runs "${KOBI_BENCH_RUNS:-200}" --settings-dir "$memory"
+for bot in careful simple; do
+  echo
+  "$build/bench/bench_balance" --mode progression --bot "$bot" --runs "${KOBI_BENCH_PROGRESSION:-100}" --settings-dir "$memory"
 done
 if [ "${KOBI_BENCH_WINDOW:-0}" = 1 ]; then
   echo

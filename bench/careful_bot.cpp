@@ -1,0 +1,270 @@
+// The careful bot: reads the run's screen (positions, the health and monster bars, the weapon
+// counters) and answers through the host's touch router, as a finger would.
+#include "careful_bot.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "CustomSprite.h"
+#include "GameScene.h"
+#include "session.h"
+
+namespace bench {
+
+namespace {
+
+using policy::Point;
+
+constexpr double kSlideIn = 0.7;  // the save-me prompt slides in for 0.5 s
+constexpr long kTapFrames = 15;   // four taps a second
+constexpr double kEmergencySeconds = 1.5;  // threats this near count towards a crowd
+
+Point at(const engine::Node& n) { return Point{n.getPositionX(), n.getPositionY()}; }
+
+engine::MenuItem* findButton(const Screen& screen, engine::Node* root, ButtonRole role) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && screen.role_of(b) == role && b->isEnabled()) return b;
+  for (const auto& c : root->getChildren())
+    if (engine::MenuItem* b = findButton(screen, c.get(), role)) return b;
+  return nullptr;
+}
+
+// Whether a finger put down at `p` would land on a visible button of the run's screen (and
+// press it) instead of aiming.
+bool onButton(engine::Node* root, engine::Vec2 p) {
+  if (!root || !root->isVisible()) return false;
+  if (auto* b = dynamic_cast<engine::MenuItem*>(root)) {
+    const engine::Vec2 c = b->getWorldPosition();
+    const engine::Rect box = b->getBoundingBox();
+    return std::fabs(p.x - c.x) <= box.size.width / 2 + 8 && std::fabs(p.y - c.y) <= box.size.height / 2 + 8;
+  }
+  for (const auto& c : root->getChildren())
+    if (onButton(c.get(), p)) return true;
+  return false;
+}
+
+// Health a hit costs the car, by what runs into it: how much a target matters.
+float danger(int type) {
+  switch (type) {
+    case kind::ground_run:
+    case kind::bird: return 100;
+    case kind::missile: return 500;
+    default: return 200;
+  }
+}
+
+}  // namespace
+
+void CarefulBot::tap(engine::Node* button) {
+  if (!button) return;
+  release();
+  const engine::Vec2 p = button->getWorldPosition();
+  touches_.began(p);
+  touches_.ended(p);
+}
+
+void CarefulBot::release() {
+  if (aiming_ && touches_.down()) touches_.ended(engine::Vec2());
+  aiming_ = false;
+}
+
+// Fires the rocket when something is on its row to hit: it then sweeps the whole screen, and
+// blasts the monster wherever it is.
+bool CarefulBot::fireRocket(GameScene& game) {
+  auto& settings = engine::Director::get()->settings();
+  if (game.cannon_ball_active || game.rocket_active || settings.getInt("total_rockets") <= 0 || !game.rocket_button ||
+      !game.rocket_button->isVisibleInTree())
+    return false;
+  const float row = 280 * game.scale_y;
+  for (const auto& e : game.enemies) {
+    if (!e || !e->getParent()) continue;
+    const float half = e->getContentSize().height * game.scale_y * 1.1f / 2;
+    if (e->getPositionX() > 137 * game.scale_x && std::fabs(e->getPositionY() - row) < half) {
+      tap(game.rocket_button.get());
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CarefulBot::useWeapons(GameScene& game) {
+  if (!game.monster_on || !game.monster_sprite || game.cannon_ball_active || game.rocket_active) return false;
+  auto& settings = engine::Director::get()->settings();
+  const float sy = game.scale_y;
+  const engine::Node& monster = *game.monster_sprite;
+  const engine::Size ms = monster.getContentSize();
+  if (settings.getInt("monster_on_screen") == 1 && fireRocket(game)) return true;
+  if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && game.car_body && game.cannon_button &&
+      game.cannon_button->isVisibleInTree()) {
+    const std::optional<double> toBlast = policy::cannonSecondsToBlast(sy, game.screen_size.width < 1200);
+    const Point car = at(*game.car_body);
+    const engine::Size cs = game.car_body->getContentSize();
+    const policy::Box area{car.x + cs.width * 0.75f * sy / 2, car.y - cs.height / 2 * sy / 2, cs.width * 3 * sy,
+                           cs.height * 3 * sy};
+    const policy::Box there{hover_.x - ms.width * sy / 2, hover_.y - ms.height * sy / 2, ms.width * sy,
+                            ms.height * sy};
+    const int number = settings.getInt("monster_no");
+    const bool fast = number == 6 || number == 7;
+    if (toBlast && policy::cannonHitsMonster(area, there, double(frames_ - hoverSince_) / 60.0, fast ? 0.6 : 0.8,
+                                             fast ? 1.2 : 2.0, *toBlast)) {
+      tap(game.cannon_button.get());
+      return true;
+    }
+  }
+  return false;
+}
+
+void CarefulBot::play(GameScene& game) {
+  if (useWeapons(game)) return;
+  const float sx = game.scale_x, sy = game.scale_y;
+  const float width = game.screen_size.width, height = game.screen_size.height;
+  const Point muzzle{380 * sx, 365 * sy};
+  const Point origin = game.car_body ? at(*game.car_body) : Point{};
+  engine::Ptr<engine::Texture> close = engine::Director::get()->textures().get("CloseNormal.png");
+  const float farX = width + (close ? float(close->width()) : 0.0f) / 2;
+  const int most = game.max_car_health();
+  const bool hurt = game.car_health < most;
+
+  // Each candidate: where to touch for it and how soon it matters (lower first).
+  std::optional<Point> bestTouch;
+  double dueDamage = 0;  // health the threats reaching the car soon would take
+  double bestScore = std::numeric_limits<double>::max();
+  auto consider = [&](const engine::Node& node, double weight, bool threat) {
+    const Point p = at(node);
+    if (p.x < 0 || p.x > width || p.y < 0 || p.y > height) return;
+    Point v{};
+    if (auto it = last_.find(&node); it != last_.end()) v = {(p.x - it->second.x) * 60, (p.y - it->second.y) * 60};
+    // The bullet's speed along its line: its flight time is measured from the car's origin.
+    float speed = float(game.bullet_speed);
+    std::optional<Point> lead, touch;
+    for (int pass = 0; pass < 2; ++pass) {
+      lead = policy::leadPoint(muzzle, p, v, speed);
+      if (!lead) return;
+      touch = policy::touchFor(origin, muzzle, *lead, farX, width, height);
+      if (!touch) return;
+      const float slope = (lead->y - muzzle.y) / (lead->x - muzzle.x);
+      const Point far{farX, muzzle.y + slope * (farX - muzzle.x)};
+      const float fromMuzzle = std::hypot(far.x - muzzle.x, far.y - muzzle.y);
+      const float fromOrigin = std::hypot(far.x - origin.x, far.y - origin.y);
+      if (fromOrigin > 1) speed = float(game.bullet_speed) * fromMuzzle / fromOrigin;
+    }
+    if (lead->x < 0 || lead->x > width || lead->y < 0 || lead->y > height) return;
+    // A threat matters by how soon it reaches the car and how much it hurts.
+    const float d = std::hypot(p.x - origin.x, p.y - origin.y);
+    const float closing = -(v.x * (p.x - origin.x) + v.y * (p.y - origin.y)) / std::max(d, 1.0f);
+    const double soon = threat ? d / std::max(closing, 60.0f) : 3.0;
+    if (threat && soon < kEmergencySeconds) dueDamage += weight * 100;
+    const double score = soon / weight;
+    if (score < bestScore) {
+      bestScore = score;
+      bestTouch = touch;
+    }
+  };
+  for (const auto& e : game.enemies) {
+    if (!e || !e->getParent() || !e->isVisibleInTree()) continue;
+    const int type = e->get_type();
+    if (type == kind::monster) {
+      consider(*e, 1, false);  // in a fight, the monster when nothing else presses
+    } else {
+      consider(*e, danger(type) / 100, true);
+    }
+  }
+  if (hurt) {
+    // A pack heals half the car: worth more the lower the health, but not worth a missile.
+    const double weight = 3.0 * (1.0 - double(game.car_health) / most) + 0.5;
+    for (const auto& pack : game.health_packets)
+      if (pack && pack->getParent()) consider(*pack, weight, false);
+  }
+  // Outside a monster fight the rocket is only for a crowd the gun cannot stop in time.
+  if (!game.monster_on && dueDamage >= game.car_health && fireRocket(game)) return;
+  if (!bestTouch) {
+    release();
+    return;
+  }
+  const engine::Vec2 touch(bestTouch->x, bestTouch->y);
+  // Held, the gun fires every 0.5 s; each new touch fires at once. A careful player taps,
+  // as fast as a finger keeps up for minutes.
+  if (aiming_ && touches_.down() && frames_ - pressedAt_ < kTapFrames) {
+    touches_.moved(touch);
+  } else if (!onButton(&game, touch)) {
+    if (aiming_) release();
+    touches_.began(touch);
+    aiming_ = true;
+    pressedAt_ = frames_;
+  }
+}
+
+void CarefulBot::saveMe(GameScene& game) {
+  ++saveFrames_;
+  if (saveFrames_ <= kSlideIn * 60) return;
+  auto& settings = engine::Director::get()->settings();
+  const int last = settings.getInt("save_coins");
+  const int price = last > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : 2 * last;
+  float fraction = 1;
+  if (game.monster_health_bar && game.scale_y > 0) fraction = game.monster_health_bar->getScaleX() / game.scale_y;
+  const int coins = settings.getInt("coins");
+  if (policy::worthContinuing(game.monster_on, fraction, GameScene::monster_reward(settings.getInt("monster_no")),
+                              price, coins)) {
+    if (engine::MenuItem* yes = findButton(game, game.overlay_menu.get(), ButtonRole::Continue)) {
+      tap(yes);
+      ++continues_;
+      spent_ += price;
+      saveFrames_ = 0;
+    }
+  }
+}
+
+Phase CarefulBot::beforeFrame() {
+  engine::Layer* screen = engine::Director::get()->getRunningScreen();
+  auto* game = dynamic_cast<GameScene*>(screen);
+  if (game_ && game != game_) finished_ = true;
+  if (!game || finished_) return Phase::GameOver;
+  game_ = game;
+  ++frames_;
+
+  if (!shopClosed_) {
+    ++shopFrames_;
+    engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
+    if (close && shopFrames_ > 30) {
+      tap(close);
+      shopClosed_ = true;
+    }
+    return Phase::Shop;
+  }
+  // What is on the screen now, against the last frame.
+  now_.clear();
+  for (const auto& e : game->enemies)
+    if (e) now_[e.get()] = at(*e);
+  for (const auto& p : game->health_packets)
+    if (p) now_[p.get()] = at(*p);
+  if (game->monster_on && (game->monster_target_x != int(hover_.x) || game->monster_target_y != int(hover_.y))) {
+    hover_ = Point{float(game->monster_target_x), float(game->monster_target_y)};
+    hoverSince_ = frames_;
+  }
+  if (!game->monster_on) hoverSince_ = -1;
+
+  Phase phase = game->monster_on ? Phase::Monster : Phase::Play;
+  if (game->car_down) {
+    release();
+    if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) {
+      phase = Phase::GameOver;
+    } else {
+      saveMe(*game);
+      phase = Phase::SaveMe;
+    }
+  } else {
+    saveFrames_ = 0;
+    if (game->is_paused) {
+      // Not this bot's doing (the host paused it): carry on.
+      tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Resume));
+      phase = Phase::Pause;
+    } else {
+      play(*game);
+    }
+  }
+  last_.swap(now_);
+  return phase;
+}
+
+}  // namespace bench

@@ -1,0 +1,75 @@
+// Watches a run from outside the bot that plays it: what ran into the car each time its health
+// fell, so that the figures can say what ended each run.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "CustomSprite.h"
+#include "GameScene.h"
+
+namespace bench {
+
+inline const char* enemyKindName(int type) {
+  switch (type) {
+    case kind::ground_run: return "runner";
+    case kind::ground_stone: return "stone thrower";
+    case kind::ground_sord: return "swordsman";
+    case kind::ground_fire: return "fire thrower";
+    case kind::witch: return "witch";
+    case kind::bird: return "bird";
+    case kind::missile: return "missile";
+    case kind::monster: return "monster";
+    case kind::fireball: return "fireball";
+    case kind::ground_army: return "soldier";
+    case kind::ground_vick: return "viking";
+    case kind::ground_monster: return "ground monster";
+    default: return "unknown";
+  }
+}
+
+class RunWatch {
+ public:
+  /// Call once a frame, after the frame ran.
+  void afterFrame() {
+    auto* game = dynamic_cast<GameScene*>(engine::Director::get()->getRunningScreen());
+    if (!game || !game->car_body) return;
+    now_.clear();
+    for (const auto& e : game->enemies)
+      if (e) now_[e.get()] = Seen{e->getPositionX(), e->getPositionY(), e->get_type()};
+    if (game_ == game && game->car_health < health_) {
+      // The enemy nearest the car before the frame that is gone after it.
+      const float cx = game->car_body->getPositionX(), cy = game->car_body->getPositionY();
+      float best = std::numeric_limits<float>::max();
+      for (const auto& [node, seen] : last_) {
+        if (now_.count(node)) continue;
+        const float d = std::hypot(seen.x - cx, seen.y - cy);
+        if (d < best) {
+          best = d;
+          lastHit_ = seen.type;
+        }
+      }
+    }
+    if (game->car_down && !down_) endedBy_ = enemyKindName(lastHit_);
+    down_ = game->car_down;
+    health_ = game->car_health;
+    game_ = game;
+    last_.swap(now_);
+  }
+  /// What ran into the car last before it last went down ("" when it never did).
+  const char* endedBy() const { return endedBy_; }
+
+ private:
+  struct Seen {
+    float x, y;
+    int type;
+  };
+  const GameScene* game_ = nullptr;
+  std::unordered_map<const engine::Node*, Seen> last_, now_;
+  int health_ = 0, lastHit_ = 0;
+  bool down_ = false;
+  const char* endedBy_ = "";
+};
+
+}  // namespace bench
