@@ -18,10 +18,15 @@ var kobiPage = {
   shared: [],
   loadStarted: performance.now(),
   mainPageAt: null,        // ms from the page's start to the main page, when played
-  screen: function() { return Module['ccall'] ? ccall('kobi_screen', 'string', [], []) : ''; },
-  time: function() { return Module['ccall'] ? ccall('kobi_time', 'number', [], []) : 0; },
-  notice: function() { return Module['ccall'] ? ccall('kobi_notice', 'string', [], []) : ''; },
+  // The game's answers, null until the runtime is up (a tool may poll from the first moment).
+  screen: function() { return kobiAsk('kobi_screen', 'string'); },
+  time: function() { return kobiAsk('kobi_time', 'number'); },
+  notice: function() { return kobiAsk('kobi_notice', 'string'); },
 };
+var kobiRuntimeUp = false;
+function kobiAsk(name, type) {
+  return kobiRuntimeUp ? ccall(name, type, [], []) : null;
+}
 window.kobiPage = kobiPage;
 Module['kobiPage'] = kobiPage;
 Module['canvas'] = kobiCanvas;
@@ -158,6 +163,7 @@ function kobiDrawingFrame(now) {
   kobiDrawing.state = s;
 }
 kobiPage.density = function() {
+  if (!kobiRuntimeUp) return null;
   var s = kobiDrawing.state;
   return {scale: s ? s.scale : 1, floor: s ? s.floor : 1, changes: s ? s.changes : 0,
           canvas: [kobiCanvas.width, kobiCanvas.height], game: kobiDrawing.game};
@@ -478,6 +484,7 @@ var kobiAutomation = {
 if (kobiAutomated) window.kobiAutomation = kobiAutomation;
 
 Module['onRuntimeInitialized'] = function() {
+  kobiRuntimeUp = true;
   if (kobiAutomated) kobiReady.resolve(true);
   else kobiPlay();
 };
