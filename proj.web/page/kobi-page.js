@@ -90,6 +90,7 @@ function kobiLayout() {
   if (rotate) rotate.style.display = upright ? 'flex' : 'none';
   kobiAway.upright = upright;
   kobiUpdateAway();
+  kobiChromeUpdate();
 }
 // Every change of the viewport (a turned phone, the browser's bar sliding away, a resized
 // window); the frame loop looks too, for browsers that tell none of these.
@@ -361,7 +362,9 @@ function kobiTick(now) {
   if (frames > 0) {
     kobiDrawingFrame(now);
     kobiPollPads();
-    kobiWakeLock(ccall('kobi_frames', 'number', ['number'], [frames]) === 1);
+    var playing = ccall('kobi_frames', 'number', ['number'], [frames]) === 1;
+    kobiWakeLock(playing);
+    kobiChromePlaying(playing);
     if (kobiPage.mainPageAt === null && kobiPage.screen() === 'Main_page')
       kobiPage.mainPageAt = performance.now() - kobiPage.loadStarted;
   }
@@ -401,6 +404,7 @@ function kobiPlay() {
     kobiLayout();
     kobiInstallInput();
     kobiInstallKeys();
+    kobiChromeInstall();
     // Pads the browser showed before the game started.
     Array.prototype.forEach.call(navigator.getGamepads ? navigator.getGamepads() : [], function(pad) {
       if (pad && !kobiPads[pad.index]) { kobiPads[pad.index] = {buttons: {}, axes: {}}; kobiPadEvent(0, '', 0); }
