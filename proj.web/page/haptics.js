@@ -11,7 +11,7 @@ var kobiFelt = {last: {}};
 Module['kobiFeel'] = function(what) {
   var kind = KOBI_FEEL[what];
   if (!kind || typeof navigator.vibrate !== 'function') return;
-  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  if (!kobiGestured || (navigator.userActivation && !navigator.userActivation.hasBeenActive)) return;
   if (document.visibilityState === 'hidden' || kobiAway.upright) return;
   var now = performance.now(), last = kobiFelt.last[what];
   if (last !== undefined && now - last < kind.gap) return;

@@ -317,7 +317,9 @@ function kobiPollPads() {
 
 // Browsers start sound only in answer to a gesture (iOS on a touch's end); the gesture still
 // reaches the game.
+var kobiGestured = false;   // the player has touched, clicked or typed on the page
 function kobiUnlockAudio() {
+  kobiGestured = true;
   if (Module['kobiAudio']) Module['kobiAudio'].unlock();
   kobiAskToKeep();
 }
