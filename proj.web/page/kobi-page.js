@@ -88,6 +88,9 @@ function kobiLayout() {
   var rotate = document.getElementById('rotate');
   var upright = !kobiAutomated && kobiUpright();
   if (rotate) rotate.style.display = upright ? 'flex' : 'none';
+  // A tablet is no phone: its short side is at least 600 CSS pixels.
+  var device = document.getElementById('rotate-device');
+  if (device && upright) device.textContent = Math.min(screen.width, screen.height) >= 600 ? 'device' : 'phone';
   kobiAway.upright = upright;
   kobiUpdateAway();
   kobiChromeUpdate();

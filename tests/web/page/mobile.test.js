@@ -151,3 +151,23 @@ test('the install button: only while the browser offers installation, and it ask
     await b.close();
   }
 });
+
+test('held upright, the cover asks to turn the phone, or the device on a tablet', async () => {
+  const b = await openBrowser({ width: 844, height: 390 });
+  try {
+    for (const [name, viewport, word] of [
+      ['a phone', { width: 390, height: 844, deviceScaleFactor: 3 }, 'phone'],
+      ['a tablet', { width: 820, height: 1180, deviceScaleFactor: 2 }, 'device'],
+    ]) {
+      const page = await b.browser.newPage();
+      await page.emulate({ viewport: { ...viewport, isMobile: true, hasTouch: true, isLandscape: false }, userAgent: PHONE.userAgent });
+      await page.goto(`${b.server.url}index.html`, { waitUntil: 'load' });
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('rotate')).display === 'flex', { timeout: 20000 });
+      const text = await page.evaluate(() => document.getElementById('rotate').textContent.trim());
+      assert.strictEqual(text, `Turn your ${word} sideways to play`, name);
+      await page.close();
+    }
+  } finally {
+    await b.close();
+  }
+});
