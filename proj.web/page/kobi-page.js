@@ -84,6 +84,7 @@ function kobiLayout() {
     kobiCanvas.style.height = box.height + 'px';
     kobiCanvas.style.left = (kobiArea.left + box.x) + 'px';
     kobiCanvas.style.top = (kobiArea.top + box.y) + 'px';
+    kobiCanvas.style.visibility = 'visible';
   }
   var rotate = document.getElementById('rotate');
   var upright = !kobiAutomated && kobiUpright();
@@ -379,10 +380,11 @@ function kobiTick(now) {
 // ---- Starting a played game ------------------------------------------------------------------
 var kobiStarted = false;
 
-// kobi.conf beside the page holds the web addresses; without one the defaults hold.
+// kobi.conf beside the page holds the web addresses; without one the defaults hold. A site may
+// say it has none with an empty answer (204) instead of a 404.
 function kobiFetchConfig() {
   return fetch('kobi.conf', {cache: 'no-cache'}).then(function(r) {
-    return r.ok ? r.text() : null;
+    return r.ok && r.status !== 204 ? r.text() : null;
   }).catch(function() { return null; });
 }
 

@@ -51,3 +51,21 @@ test('the page answers null before the runtime is up, and the game after', async
     await b.close();
   }
 });
+
+test('a site without kobi.conf: the played page reaches the main page with a clean console', async () => {
+  const b = await openBrowser();
+  try {
+    const page = await b.browser.newPage();
+    const errors = [];
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(`${m.text()} ${JSON.stringify(m.location())}`); });
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${b.server.url}index.html`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.kobiPage.screen() === 'Main_page', { timeout: 60000 });
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepStrictEqual(errors, []);
+    // The addresses are the defaults: the page handed the game no configuration file.
+    assert.strictEqual(await page.evaluate(() => FS.analyzePath('/page/kobi.conf').exists), false);
+  } finally {
+    await b.close();
+  }
+});
