@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Screenshots of the played page (the main page, with the page's own buttons) and of game screens
 // (the automation page) at the phone and tablet shapes we check by eye:
-//   node scripts/web/look.js OUT_DIR [SCREEN...]      (default screens: Main_page GameScene)
+//   node scripts/web/look.js OUT_DIR [SCREEN[@SECONDS]...]   (default: played Main_page GameScene)
+// "played" is the played page at its main page; SECONDS of game time are stepped before the shot.
 // Each shape: 844x390 at 3x, 915x412 at 2.625x with a notch (insets 47,0,47,21), 1180x820 tablet.
 'use strict';
 const fs = require('fs');
@@ -15,7 +16,8 @@ const SHAPES = [
 ];
 const UA = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0.0.0 Mobile Safari/537.36';
 
-async function shoot(b, shape, screen, out) {
+async function shoot(b, shape, asked, out) {
+  const [screen, seconds] = asked.split('@');
   const phone = { viewport: { ...shape.viewport, isMobile: true, hasTouch: true, isLandscape: true }, userAgent: UA };
   const played = screen === 'played';
   const g = await openGame(b, { phone, query: played ? '' : 'automation=1' });
@@ -29,10 +31,10 @@ async function shoot(b, shape, screen, out) {
   } else {
     const [w, h] = await g.page.evaluate(() => kobiGameSize());
     await g.start(['--settings', '/kobi/settings.txt', '--start', screen, '--seed', '7', '--size', `${w}x${h}`]);
-    await g.step(screen === 'GameScene' ? 1.5 : 3);
+    await g.step(seconds ? Number(seconds) : screen === 'GameScene' ? 1.5 : 3);
     await g.page.evaluate(() => { window.kobiAutomation.command(JSON.stringify({ cmd: 'screenshot', path: '/tmp/x.png' })); });
   }
-  const file = path.join(out, `${screen}-${shape.name}.png`);
+  const file = path.join(out, `${screen}${seconds ? `-${seconds}s` : ''}-${shape.name}.png`);
   await g.page.screenshot({ path: file });
   await g.page.close();
   return file;
