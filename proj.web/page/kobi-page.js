@@ -145,6 +145,9 @@ function kobiGameSize() {
 // window drawn at one pixel per CSS pixel is left alone. The picture is stretched over the same
 // box on the page, so touches land where they did.
 var KOBI_LOWEST_DENSITY = 0.75;
+// And never fewer rows than this: below it the run's smallest text (the HUD line, the save-me
+// prompt's) blurs past reading on a wide phone.
+var KOBI_TEXT_ROWS = 360;
 var kobiDrawing = {game: null, cssFraction: 1, state: null, last: null};
 function kobiSetDensity(scale) {
   if (!kobiDrawing.game) return;
@@ -156,7 +159,8 @@ function kobiSetDensity(scale) {
 function kobiDrawingStart(answer) {
   kobiDrawing.game = [answer.width, answer.height];
   var css = kobiDrawing.cssFraction;
-  kobiDrawing.state = kobiDensityStart(css < 1 ? KOBI_LOWEST_DENSITY * css : 1, 1);
+  var floor = css < 1 ? Math.max(KOBI_LOWEST_DENSITY * css, KOBI_TEXT_ROWS / answer.height) : 1;
+  kobiDrawing.state = kobiDensityStart(Math.min(1, floor), 1);
   kobiDrawing.last = null;
 }
 /// Before a drawn frame: the interval since the last one, and the density to draw this one at.
