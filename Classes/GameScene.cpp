@@ -107,11 +107,13 @@ bool GameScene::init() {
   cannon_refill_label = engine::Label::create(screen_common::format_int("%d", cannon_refill_seconds), kFont, 100 * scale_y);
   cannon_refill_label->setPosition(countdown_x(cannon_button.get(), cannon_refill_label.get()), 0.45f * height);
   cannon_refill_label->setColor(Color3B::black());
+  cannon_refill_label->setOutline(Color3B(255, 246, 214), 8 * scale_y);  // legible on the dark-red button
   cannon_refill_label->setVisible(false);
   addChild(cannon_refill_label, kHudZ);
   rocket_refill_label = engine::Label::create(screen_common::format_int("%d", rocket_refill_seconds), kFont, 100 * scale_y);
   rocket_refill_label->setPosition(countdown_x(rocket_button.get(), rocket_refill_label.get()), 0.67f * height);
   rocket_refill_label->setColor(Color3B::black());
+  rocket_refill_label->setOutline(Color3B(255, 246, 214), 8 * scale_y);  // legible on the dark-red button
   rocket_refill_label->setVisible(false);
   addChild(rocket_refill_label, kHudZ);
 

@@ -215,7 +215,7 @@ void Main_page::set_button_sprites() {
   const engine::Size board = coins_board->getContentSize();
   coins_board->setScale(scale_y);
   coins_board->setPosition(width - board.width / 2 * scale_y, height - board.height / 2 * scale_y);
-  addChild(coins_board, 0);
+  addChild(coins_board, 999);  // over the drifting clouds (added before it at the same z)
 
   coins_label = engine::Label::create(number_text(engine::Director::get()->settings().getInt("coins")),
                                       "SketchBlock.ttf", 80 * scale_y);

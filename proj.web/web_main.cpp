@@ -13,6 +13,7 @@
 
 #include "AppDelegate.h"
 #include "automation.h"
+#include "felt_audio.h"
 #include "game_host.h"
 #include "letterbox.h"
 #include "options.h"
@@ -32,6 +33,7 @@ struct WebGame {
   std::unique_ptr<web::WebGlGraphics> graphics;
   std::unique_ptr<engine::Audio> audio;
   engine::RecordingAudio* recording = nullptr;
+  web::FeltAudio* felt = nullptr;  // in front of the audio: what the phone may vibrate for
   std::unique_ptr<web::WebPlatform> platform;
   std::unique_ptr<host::GameHost> host;
   std::unique_ptr<host::Automation> automation;
@@ -49,6 +51,8 @@ struct WebGame {
   }
 };
 
+extern "C" void kobi_feel(const char* what);  // page/platform.js
+
 std::unique_ptr<WebGame> game;
 int exitCode = -1;   // set when an automated game has quit
 std::string answer;  // handed back to the page; valid until the next call
@@ -59,6 +63,11 @@ const char* reply(json_t* j) {
   std::free(text);
   json_decref(j);
   return answer.c_str();
+}
+
+// After frames were played: a paid continue shows in the stored price of the next one.
+void feelAfterFrames() {
+  if (game && game->felt) game->felt->afterFrames(engine::Director::get()->settings().getInt("save_coins"));
 }
 
 const char* failure(const std::string& error, int code) {
@@ -119,6 +128,9 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated,
   } else {
     g->audio = std::make_unique<web::WebAudio>(kResources);
   }
+  auto felt = std::make_unique<web::FeltAudio>(std::move(g->audio), [](const char* what) { kobi_feel(what); });
+  g->felt = felt.get();
+  g->audio = std::move(felt);
   g->platform = std::make_unique<web::WebPlatform>();
   g->host = std::make_unique<host::GameHost>(o, *g->platform);
   if (!g->host->launch(*g->graphics, *g->audio, g->recording, engine::Size(float(o.width), float(o.height))))
@@ -139,6 +151,7 @@ EMSCRIPTEN_KEEPALIVE int kobi_frames(int count) {
     game->host->session().frame();
   }
   g.setDrawingEnabled(true);
+  feelAfterFrames();
   return host::runPlaying() ? 1 : 0;
 }
 
@@ -295,6 +308,7 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_command(const char* line) {
   if (!game || !game->automation) return failure("the game is not running in automation mode", 1);
   bool quit = false;
   answer = game->automation->handle(line ? line : "", quit);
+  feelAfterFrames();
   if (quit) {
     const std::string kept = answer;
     game.reset();

@@ -21,6 +21,7 @@ class Label : public Node {
   /// width 0 draws none. The same on every backend: the copies are the label's own picture.
   void setOutline(Color3B color, float width);
   float getOutlineWidth() const { return outlineWidth_; }
+  Color3B getOutlineColor() const { return outline_; }
 
   void draw(Graphics& g, const Affine& transform, float opacity) override;
 

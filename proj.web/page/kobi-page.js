@@ -18,10 +18,15 @@ var kobiPage = {
   shared: [],
   loadStarted: performance.now(),
   mainPageAt: null,        // ms from the page's start to the main page, when played
-  screen: function() { return Module['ccall'] ? ccall('kobi_screen', 'string', [], []) : ''; },
-  time: function() { return Module['ccall'] ? ccall('kobi_time', 'number', [], []) : 0; },
-  notice: function() { return Module['ccall'] ? ccall('kobi_notice', 'string', [], []) : ''; },
+  // The game's answers, null until the runtime is up (a tool may poll from the first moment).
+  screen: function() { return kobiAsk('kobi_screen', 'string'); },
+  time: function() { return kobiAsk('kobi_time', 'number'); },
+  notice: function() { return kobiAsk('kobi_notice', 'string'); },
 };
+var kobiRuntimeUp = false;
+function kobiAsk(name, type) {
+  return kobiRuntimeUp ? ccall(name, type, [], []) : null;
+}
 window.kobiPage = kobiPage;
 Module['kobiPage'] = kobiPage;
 Module['canvas'] = kobiCanvas;
@@ -79,12 +84,17 @@ function kobiLayout() {
     kobiCanvas.style.height = box.height + 'px';
     kobiCanvas.style.left = (kobiArea.left + box.x) + 'px';
     kobiCanvas.style.top = (kobiArea.top + box.y) + 'px';
+    kobiCanvas.style.visibility = 'visible';
   }
   var rotate = document.getElementById('rotate');
   var upright = !kobiAutomated && kobiUpright();
   if (rotate) rotate.style.display = upright ? 'flex' : 'none';
+  // A tablet is no phone: its short side is at least 600 CSS pixels.
+  var device = document.getElementById('rotate-device');
+  if (device && upright) device.textContent = Math.min(screen.width, screen.height) >= 600 ? 'device' : 'phone';
   kobiAway.upright = upright;
   kobiUpdateAway();
+  kobiChromeUpdate();
 }
 // Every change of the viewport (a turned phone, the browser's bar sliding away, a resized
 // window); the frame loop looks too, for browsers that tell none of these.
@@ -135,6 +145,9 @@ function kobiGameSize() {
 // window drawn at one pixel per CSS pixel is left alone. The picture is stretched over the same
 // box on the page, so touches land where they did.
 var KOBI_LOWEST_DENSITY = 0.75;
+// And never fewer rows than this: below it the run's smallest text (the HUD line, the save-me
+// prompt's) blurs past reading on a wide phone.
+var KOBI_TEXT_ROWS = 360;
 var kobiDrawing = {game: null, cssFraction: 1, state: null, last: null};
 function kobiSetDensity(scale) {
   if (!kobiDrawing.game) return;
@@ -146,7 +159,8 @@ function kobiSetDensity(scale) {
 function kobiDrawingStart(answer) {
   kobiDrawing.game = [answer.width, answer.height];
   var css = kobiDrawing.cssFraction;
-  kobiDrawing.state = kobiDensityStart(css < 1 ? KOBI_LOWEST_DENSITY * css : 1, 1);
+  var floor = css < 1 ? Math.max(KOBI_LOWEST_DENSITY * css, KOBI_TEXT_ROWS / answer.height) : 1;
+  kobiDrawing.state = kobiDensityStart(Math.min(1, floor), 1);
   kobiDrawing.last = null;
 }
 /// Before a drawn frame: the interval since the last one, and the density to draw this one at.
@@ -158,6 +172,7 @@ function kobiDrawingFrame(now) {
   kobiDrawing.state = s;
 }
 kobiPage.density = function() {
+  if (!kobiRuntimeUp) return null;
   var s = kobiDrawing.state;
   return {scale: s ? s.scale : 1, floor: s ? s.floor : 1, changes: s ? s.changes : 0,
           canvas: [kobiCanvas.width, kobiCanvas.height], game: kobiDrawing.game};
@@ -310,7 +325,9 @@ function kobiPollPads() {
 
 // Browsers start sound only in answer to a gesture (iOS on a touch's end); the gesture still
 // reaches the game.
+var kobiGestured = false;   // the player has touched, clicked or typed on the page
 function kobiUnlockAudio() {
+  kobiGestured = true;
   if (Module['kobiAudio']) Module['kobiAudio'].unlock();
   kobiAskToKeep();
 }
@@ -355,7 +372,9 @@ function kobiTick(now) {
   if (frames > 0) {
     kobiDrawingFrame(now);
     kobiPollPads();
-    kobiWakeLock(ccall('kobi_frames', 'number', ['number'], [frames]) === 1);
+    var playing = ccall('kobi_frames', 'number', ['number'], [frames]) === 1;
+    kobiWakeLock(playing);
+    kobiChromePlaying(playing);
     if (kobiPage.mainPageAt === null && kobiPage.screen() === 'Main_page')
       kobiPage.mainPageAt = performance.now() - kobiPage.loadStarted;
   }
@@ -365,10 +384,11 @@ function kobiTick(now) {
 // ---- Starting a played game ------------------------------------------------------------------
 var kobiStarted = false;
 
-// kobi.conf beside the page holds the web addresses; without one the defaults hold.
+// kobi.conf beside the page holds the web addresses; without one the defaults hold. A site may
+// say it has none with an empty answer (204) instead of a 404.
 function kobiFetchConfig() {
   return fetch('kobi.conf', {cache: 'no-cache'}).then(function(r) {
-    return r.ok ? r.text() : null;
+    return r.ok && r.status !== 204 ? r.text() : null;
   }).catch(function() { return null; });
 }
 
@@ -395,6 +415,7 @@ function kobiPlay() {
     kobiLayout();
     kobiInstallInput();
     kobiInstallKeys();
+    kobiChromeInstall();
     // Pads the browser showed before the game started.
     Array.prototype.forEach.call(navigator.getGamepads ? navigator.getGamepads() : [], function(pad) {
       if (pad && !kobiPads[pad.index]) { kobiPads[pad.index] = {buttons: {}, axes: {}}; kobiPadEvent(0, '', 0); }
@@ -478,6 +499,7 @@ var kobiAutomation = {
 if (kobiAutomated) window.kobiAutomation = kobiAutomation;
 
 Module['onRuntimeInitialized'] = function() {
+  kobiRuntimeUp = true;
   if (kobiAutomated) kobiReady.resolve(true);
   else kobiPlay();
 };

@@ -71,6 +71,10 @@ var KobiPlatformLibrary = {
       err('full screen: ' + e);
     }
   },
+  // A hit on the car, a monster's death or a paid continue (felt_audio.cpp): haptics.js decides.
+  kobi_feel: function(whatPtr) {
+    if (Module['kobiFeel']) Module['kobiFeel'](UTF8ToString(whatPtr));
+  },
   // ---- The shared board: requests with fetch, Ed25519 with tweetnacl (nacl-fast.js, linked in
   // before this), SHA-256 here (WebCrypto's is asynchronous, the host asks synchronously).
   $KobiHttp: {next: 1, done: []},

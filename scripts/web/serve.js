@@ -73,6 +73,12 @@ function serveFolder(dir, { port = 0, overrides = {} } = {}) {
           err = e;
         }
       }
+      // A site without kobi.conf says so with no content rather than a 404, which the browser's
+      // console would report as an error on every visit.
+      if ((err || !st.isFile()) && urlPath === '/kobi.conf') {
+        res.writeHead(204, headers).end();
+        return;
+      }
       if (err || !st.isFile()) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
         return;

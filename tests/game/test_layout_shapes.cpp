@@ -164,6 +164,15 @@ TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
     ASSERT_TRUE(countdown);
     EXPECT_GE(countdown->getString().size(), 2u);
     EXPECT_TRUE(inside(countdown->getWorldBoundingBox(), screen())) << describe(countdown);
+    // Black digits on the dark-red empty button: a light outline, some pixels wide, that keeps
+    // inside the screen too.
+    EXPECT_EQ(countdown->getColor(), Color3B::black());
+    const Color3B o = countdown->getOutlineColor();
+    EXPECT_GT(0.299f * o.r + 0.587f * o.g + 0.114f * o.b, 200.0f) << describe(countdown);
+    const float outline = countdown->getOutlineWidth() * countdown->getScaleY();
+    EXPECT_GE(outline, 2.0f * screen().size.height / 390) << describe(countdown);
+    Rect box = countdown->getWorldBoundingBox();
+    EXPECT_GE(box.minX() - outline, 0.0f) << describe(countdown);
   }
   MenuItem* pause = buttonWithTag(1, game);
   director()->touchBegan(pause->getWorldPosition());

@@ -203,6 +203,29 @@ TEST_F(MainPageTest, CoinCounterShowsTheBalanceAndItsInvisibleButtonCoversIt) {
   }
 }
 
+// A drifting cloud passes behind the coin counter, never over it.
+TEST_F(MainPageTest, CoinCounterIsDrawnAboveTheClouds) {
+  Main_page* page = open();
+  const auto& children = page->getChildren();
+  auto index = [&](const engine::Node* n) {
+    for (size_t i = 0; i < children.size(); ++i)
+      if (children[i].get() == n) return int(i);
+    return -1;
+  };
+  const int board = index(page->coins_board.get()), label = index(page->coins_label.get());
+  ASSERT_GE(board, 0);
+  ASSERT_GE(label, 0);
+  int clouds = 0;
+  for (size_t i = 0; i < children.size(); ++i) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(children[i].get());
+    if (!sprite || sprite->getPictureName().rfind("cloud", 0) != 0) continue;
+    ++clouds;
+    EXPECT_LT(int(i), board) << sprite->getPictureName() << " is drawn over the coin counter";
+    EXPECT_LT(int(i), label) << sprite->getPictureName() << " is drawn over the balance";
+  }
+  EXPECT_EQ(clouds, 3);
+}
+
 TEST_F(MainPageTest, ComicButtonBounceEndsAtThePlainScale) {
   Main_page* page = open();
   const float s = 768.f / 1536;

@@ -47,7 +47,10 @@ test('a lower drawing density keeps the game\'s size, where touches land and the
     assert.deepStrictEqual(before.canvas, [w, h], 'the canvas starts at the game\'s size');
     assert.deepStrictEqual(before.density.game, [w, h]);
     const floor = before.density.floor;
-    assert.ok(Math.abs(floor * w - 0.75 * 844) < 1, `three quarters of a pixel per CSS pixel is the floor: ${floor}`);
+    // Three quarters of a pixel per CSS pixel, or 360 rows for the smallest text when that is more.
+    const expected = Math.max((0.75 * 844) / w, 360 / h);
+    assert.ok(Math.abs(floor - expected) < 1e-6, `the floor: ${floor} (${Math.round(floor * w)}x${Math.round(floor * h)})`);
+    assert.ok(floor * h >= 359.5, `at least 360 rows at the floor: ${floor * h}`);
     const spots = [
       { x: before.box[0] + before.box[2] * 0.8, y: before.box[1] + before.box[3] * 0.25 },
       { x: before.box[0] + before.box[2] * 0.45, y: before.box[1] + before.box[3] * 0.6 },
