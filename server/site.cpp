@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace scores {
 namespace {
@@ -26,21 +27,65 @@ std::string trim(const std::string& s) {
   return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
+// The type of a file the site serves, by its name; nullptr for a kind the site does not serve.
+const char* mimeTypeOrNull(const std::string& file) {
+  static const std::pair<const char*, const char*> types[] = {
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".wasm", "application/wasm"},
+      {".data", "application/octet-stream"},
+      {".pack", "application/octet-stream"},
+      {".json", "application/json"},
+      {".webmanifest", "application/manifest+json"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".webp", "image/webp"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".conf", "text/plain; charset=utf-8"},
+      {".ogg", "audio/ogg"},
+      {".mp3", "audio/mpeg"},
+      {".wav", "audio/wav"},
+      {".ttf", "font/ttf"},
+      {".woff2", "font/woff2"},
+  };
+  const std::string name = lower(file);
+  for (const auto& [ext, type] : types)
+    if (name.size() > std::strlen(ext) && endsWith(name, ext)) return type;
+  return nullptr;
+}
+
+
+bool knownType(const std::string& file) { return mimeTypeOrNull(file) != nullptr; }
+
 // The file under `root` a request path names (a folder's index.html), or "" when the path
 // leaves the folder, names a hidden file or names nothing.
 std::string siteFile(const std::string& root, const std::string& path, struct stat& st) {
   if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return "";
   std::string file = root;
+  std::vector<std::string> parts;
   size_t at = 1;
   while (at <= path.size()) {
     size_t slash = path.find('/', at);
     std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
     if (!part.empty() && part[0] == '.') return "";  // "..", ".", dot-files
-    if (!part.empty()) file += "/" + part;
+    if (!part.empty()) file += "/" + part, parts.push_back(part);
     if (slash == std::string::npos) break;
     at = slash + 1;
   }
-  if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) file += "/index.html";
+  if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!parts.empty()) return "";  // only the site's own front page stands for a folder
+    file += "/index.html";
+  }
+  // What the web build ships and nothing else of its folder: its files at the top and in its two
+  // folders, of the kinds a page loads. The build keeps its own work there too (the CMake tree,
+  // the toolchain's downloads, its logs, the browser tests' pages), which tell a stranger local
+  // paths and are no one's to fetch.
+  const bool shipped = parts.size() <= 1 || (parts.size() == 2 && (parts[0] == "data" || parts[0] == "screenshots"));
+  if (!shipped || !knownType(file)) return "";
   return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? file : "";
 }
 
@@ -85,33 +130,8 @@ bool matches(const std::string& ifNoneMatch, const std::string& tag) {
 }  // namespace
 
 const char* siteMimeType(const std::string& file) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".wasm", "application/wasm"},
-      {".data", "application/octet-stream"},
-      {".pack", "application/octet-stream"},
-      {".json", "application/json"},
-      {".webmanifest", "application/manifest+json"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".webp", "image/webp"},
-      {".svg", "image/svg+xml"},
-      {".ico", "image/x-icon"},
-      {".txt", "text/plain; charset=utf-8"},
-      {".conf", "text/plain; charset=utf-8"},
-      {".ogg", "audio/ogg"},
-      {".mp3", "audio/mpeg"},
-      {".wav", "audio/wav"},
-      {".ttf", "font/ttf"},
-      {".woff2", "font/woff2"},
-  };
-  const std::string name = lower(file);
-  for (const auto& [ext, type] : types)
-    if (name.size() > std::strlen(ext) && endsWith(name, ext)) return type;
-  return "application/octet-stream";
+  const char* type = mimeTypeOrNull(file);
+  return type ? type : "application/octet-stream";
 }
 
 bool acceptsEncoding(const std::string& acceptEncoding, const std::string& coding) {

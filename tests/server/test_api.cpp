@@ -487,8 +487,8 @@ TEST(ApiSite, NothingOutsideTheSiteFolderNorHiddenInItIsServed) {
   ASSERT_TRUE(initCrypto());
   TempFolder folder("kobi-site");
   const std::string site = folder.path() + "/site";
-  std::filesystem::create_directories(site + "/assets");
-  std::ofstream(site + "/assets/logo.png") << "png";
+  std::filesystem::create_directories(site + "/data");
+  std::ofstream(site + "/data/logo.png") << "png";
   std::ofstream(site + "/.secret") << "secret";
   Store store(folder.path() + "/scores.sqlite", 1);
   ApiOptions options;
@@ -501,9 +501,9 @@ TEST(ApiSite, NothingOutsideTheSiteFolderNorHiddenInItIsServed) {
     const char* path;
     int status;
   } cases[] = {
-      {"/assets/logo.png", 200},          {"/assets//logo.png", 200},       {"/../scores.sqlite", 404},
-      {"/%2e%2e/scores.sqlite", 404},     {"/assets/../../scores.sqlite", 404}, {"/.secret", 404},
-      {"/assets/%2e%2e/.secret", 404},    {"/nothing.html", 404},
+      {"/data/logo.png", 200},          {"/data//logo.png", 200},       {"/../scores.sqlite", 404},
+      {"/%2e%2e/scores.sqlite", 404},     {"/data/../../scores.sqlite", 404}, {"/.secret", 404},
+      {"/data/%2e%2e/.secret", 404},    {"/nothing.html", 404},
   };
   std::vector<int> got;
   for (const auto& c : cases) {

@@ -185,6 +185,30 @@ TEST_F(SiteTest, TheCompressedCopyIsNotAWayOutOfTheFolder) {
   }
 }
 
+// The web build keeps its own work in the folder it ships from (the CMake tree, the toolchain's
+// downloads, its log, the browser tests' pages): none of it goes out, only what the page loads.
+TEST_F(SiteTest, OnlyWhatTheWebBuildShipsIsServedNotItsWorkFolders) {
+  write(site + "/cmake/CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=/home/someone/kobi");
+  write(site + "/apt/jansson_2.14.dsc", "source");
+  write(site + "/configure.log", "cmake -S /home/someone/kobi");
+  write(site + "/tests/graphics_test.html", "<p>test</p>");
+  write(site + "/screenshots/run.jpg", "jpeg");
+  write(site + "/data/deeper/x.pack", "deeper");
+  struct Case {
+    const char* path;
+    int status;
+  } cases[] = {
+      {"/cmake/CMakeCache.txt", 404}, {"/apt/jansson_2.14.dsc", 404}, {"/configure.log", 404},
+      {"/tests/graphics_test.html", 404}, {"/tests/", 404}, {"/data/", 404}, {"/data/deeper/x.pack", 404},
+      {"/screenshots/run.jpg", 200}, {"/data/cover.webp", 200}, {"/", 200},
+  };
+  for (const auto& c : cases) {
+    auto res = get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+  }
+}
+
 // The shipped binary, as `serve-scores.sh` runs it: the same answers as the library's.
 TEST_F(SiteTest, TheServerBinaryServesTheSiteSo) {
   ScoresProcess server({"--data", folder.path() + "/binary", "--site", site});
