@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 #include "engine/base/files.h"
 #include "recorder.h"
 #include "scores_json.h"
@@ -95,7 +97,11 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
   }
   const std::string name = entryName(hash);
   if (!enabled_) return hold(name, hash, distance, score, base64(recording));
-  const std::string body = signedBody(hash, distance, score, base64(recording));
+  // The play since the last run sent goes with it, so that the server can replay the progress
+  // the run starts from.
+  std::vector<std::string> segments, taken;
+  takeChain(recording, segments, taken);
+  const std::string body = signedBody(hash, distance, score, base64(recording), segments);
   if (body.empty()) {
     std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
     return;
@@ -106,18 +112,51 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
     unsaved_[name] = body;
     nextSave_ = now_ + kSaveAgain;
   }
+  // The segments are in the queue's entry now (or in memory, written again until it is).
+  const std::string chainFolder = recorder_ ? Recorder::chainFolderOf(recorder_->folder()) : "";
+  for (const std::string& file : taken) ::unlink((chainFolder + "/" + file).c_str());
   nextSend_ = now_;
   tell();
 }
 
+void ScoresClient::takeChain(const std::string& run, std::vector<std::string>& segments,
+                             std::vector<std::string>& taken) const {
+  if (!recorder_ || recorder_->folder().empty()) return;
+  const std::string folder = Recorder::chainFolderOf(recorder_->folder());
+  const std::string runHash = hashOf(run);
+  size_t bytes = 0;
+  for (const std::string& file : Recorder::chainFiles(folder)) {
+    std::string segment;
+    int errNo = 0;
+    if (engine::files::readRegular(folder + "/" + file, Recording::kMaxBytes, segment, errNo) != engine::files::Read::ok)
+      continue;
+    taken.push_back(file);
+    if (hashOf(segment) == runHash) return;  // the run itself: what came before it goes with it
+    if (segments.size() >= kChainPerRun || bytes + segment.size() > kChainBytesPerRun) continue;
+    bytes += segment.size();
+    segments.push_back(std::move(segment));
+  }
+}
+
 std::string ScoresClient::signedBody(const std::string& hash, long long distance, long long score,
-                                     const std::string& recording64) {
-  const std::string signature = platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash));
+                                     const std::string& recording64, const std::vector<std::string>& segments) {
+  std::string digest;
+  if (!segments.empty()) {
+    std::string lines;
+    for (const std::string& segment : segments) lines += platform_.sha256Hex(segment) + "\n";
+    digest = platform_.sha256Hex(lines);
+  }
+  const std::string signature = platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash, digest));
   if (signature.empty()) return "";
   Json body(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", key_.c_str(), "name", name_.c_str(),
                       "claim", "distance", json_int_t(distance), "score", json_int_t(score), "recording",
                       recording64.c_str(), "signature", signature.c_str()),
             json_decref);
+  if (!segments.empty()) {
+    json_t* list = json_array();
+    for (const std::string& segment : segments) json_array_append_new(list, json_string(base64(segment).c_str()));
+    json_object_set_new(body.get(), "segments", list);
+  }
   return dumped(body.get());
 }
 

@@ -100,7 +100,12 @@ class ScoresClient {
   void hold(const std::string& name, const std::string& hash, long long distance, long long score,
             const std::string& recording64);
   static std::string entryName(const std::string& hash);
-  std::string signedBody(const std::string& hash, long long distance, long long score, const std::string& recording64);
+  std::string signedBody(const std::string& hash, long long distance, long long score, const std::string& recording64,
+                         const std::vector<std::string>& segments = {});
+  // The recorder's chain files up to the run's own (`taken`, to remove once queued) and the
+  // segments before it, within what one submission carries.
+  void takeChain(const std::string& run, std::vector<std::string>& segments, std::vector<std::string>& taken) const;
+  static constexpr size_t kChainPerRun = 256, kChainBytesPerRun = 4u << 20;  // the server's bounds
   bool queueFile(const std::string& name, const std::string& body);
   void forgetClaim();
   void saveUnsaved();

@@ -45,11 +45,14 @@ json_t* levelsJson(const std::string& text) {
 }
 
 json_t* entryJson(const Entry& e) {
-  // What the run started from as well as how far it went: levels, balance and continues paid.
-  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s}", "rank", json_int_t(e.rank), "name", e.name.c_str(), "key",
-                   e.key.c_str(), "distance", json_int_t(e.distance), "verified", 1, "levels",
+  // What the run started from as well as how far it went: levels, balance and continues paid;
+  // whether that start was proved from the player's history, and the coins store answers and
+  // share rewards gave the player, which no replay checks.
+  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s,s:b,s:I}", "rank", json_int_t(e.rank), "name", e.name.c_str(),
+                   "key", e.key.c_str(), "distance", json_int_t(e.distance), "verified", 1, "levels",
                    levelsJson(e.levels), "start_coins", json_int_t(e.startCoins), "continues",
-                   json_int_t(e.continues), "at", isoTime(e.at).c_str());
+                   json_int_t(e.continues), "at", isoTime(e.at).c_str(), "proved", e.proved ? 1 : 0,
+                   "credited_coins", json_int_t(e.credits));
 }
 
 bool isKey(const std::string& s) {
@@ -275,6 +278,7 @@ void Api::Impl::runStatus(long long publicId, const HttpRequest& req, HttpRespon
     json_object_set_new(body, "levels", levelsJson(s->levels));
     json_object_set_new(body, "start_coins", json_integer(s->startCoins));
     json_object_set_new(body, "continues", json_integer(s->continues));
+    json_object_set_new(body, "proved", json_boolean(s->proved));
     if (auto mine = store.best(Board::All, s->key)) json_object_set_new(body, "rank", json_integer(mine->rank));
   }
   reply(res, 200, body);

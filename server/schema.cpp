@@ -108,6 +108,29 @@ CREATE UNIQUE INDEX runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> 
 )");
 }
 
+// Each player's proved progress: the chain's last segment and the settings it ended with, the
+// segments and the unreplayable coin credits so far; the segments of a run waiting for a verifier;
+// whether a run was proved from its player's history.
+void playerChains(Database& db) {
+  runScript(db, R"(
+CREATE TABLE chains (
+  player TEXT PRIMARY KEY REFERENCES players(key),
+  head TEXT NOT NULL,
+  state TEXT NOT NULL,
+  segments BIGINT NOT NULL DEFAULT 0,
+  credits BIGINT NOT NULL DEFAULT 0,
+  updated_at BIGINT NOT NULL
+);
+CREATE TABLE segments (
+  run BIGINT NOT NULL REFERENCES runs(id),
+  n INTEGER NOT NULL,
+  data )" + bytes(db) + R"( NOT NULL,
+  PRIMARY KEY (run, n)
+);
+ALTER TABLE runs ADD COLUMN proved INTEGER NOT NULL DEFAULT 0;
+)");
+}
+
 struct Upgrade {
   int version;
   const char* what;
@@ -119,6 +142,7 @@ const Upgrade kUpgrades[] = {
     {1, "players, runs and boards", createBoards},
     {2, "recordings compressed in a table of their own", separateRecordings, true},
     {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
+    {4, "each player's proved progress, the segments that lead to a run, runs proved from history", playerChains},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept

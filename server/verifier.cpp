@@ -61,6 +61,7 @@ Verdict judge(const Outcome& o, const Claim& claim) {
     return reject("the replay scores " + std::to_string(o.score) + ", not the " + std::to_string(claim.score) +
                   " claimed");
   v.verified = true;
+  v.proved = o.proved;
   v.levels = "{";
   for (const char* level : kLevels) {
     auto it = o.start.find(level);
@@ -89,14 +90,17 @@ bool Worker::step() {
     auto renewed = std::chrono::steady_clock::now() - std::chrono::hours(1);
     const auto every = std::chrono::milliseconds(lease_ * 1000 / 3);
     const long long id = job->id;
-    verdict = judge(replayer_.replayWatched(job->recording,
-                                            [&] {
-                                              const auto now = std::chrono::steady_clock::now();
-                                              if (now - renewed < every) return;
-                                              renewed = now;
-                                              store_.renew(id, name_, lease_);
-                                            }),
-                    job->claim);
+    const std::optional<Chain> from = store_.chain(job->player);
+    const Outcome outcome = replayer_.replayChain(job->segments, job->recording, from, [&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - renewed < every) return;
+      renewed = now;
+      store_.renew(id, name_, lease_);
+    });
+    verdict = judge(outcome, job->claim);
+    // The progress that replayed is the player's, whatever becomes of the run's claim.
+    verdict.chain = outcome.chain;
+    verdict.chainFrom = from ? from->head : "";
   }
   if (!store_.finish(job->id, name_, verdict))
     std::fprintf(stderr, "kobi-scores: %s: run %lld was taken over by another verifier\n", name_.c_str(), job->id);

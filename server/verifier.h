@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store.h"
 
@@ -24,6 +25,12 @@ struct Outcome {
   std::optional<bool> matchesRecording;    ///< the replay's state hashes equal the recorded ones
   /// Why the recording was refused without (or while) replaying it: a bound, a key, a second run.
   std::string refused;
+  /// Replayed as the end of the player's chain: the run started from the progress the server
+  /// holds (replayChain).
+  bool proved = false;
+  /// The player's chain after the segments that replayed as they were played (the run too, when
+  /// it did); none when no segment did.
+  std::optional<Chain> chain;
 };
 
 class Replayer {
@@ -34,6 +41,16 @@ class Replayer {
   virtual Outcome replayWatched(const std::string& recording, const std::function<void()>& progress) {
     (void)progress;
     return replay(recording);
+  }
+  /// The run as the end of its player's chain: `segments` (the play since the server's last
+  /// segment) and then the run, each replayed from the settings the one before ended with,
+  /// starting from `from` (none: a new player, from the game's fresh settings). A segment that
+  /// does not name the chain's last one, or does not start from its progress, is refused with
+  /// the reason, and so is all after it. This replayer has no chain: the run alone, not proved.
+  virtual Outcome replayChain(const std::vector<std::string>& segments, const std::string& run,
+                              const std::optional<Chain>& from, const std::function<void()>& progress) {
+    (void)segments, (void)from;
+    return replayWatched(run, progress);
   }
 };
 
