@@ -40,7 +40,8 @@ class Recorder {
   /// its hashes ("" for none: such a run is not for the shared board).
   void setPlayer(std::string key) { player_ = std::move(key); }
 
-  bool recording() const { return run_.has_value(); }
+  /// A run is being recorded (not another screen of the chain).
+  bool recording() const { return run_.has_value() && isRun_; }
   /// The last run that ended, and the file it went to ("" while it could not be written).
   const std::optional<Recording>& last() const { return last_; }
   const std::string& lastFile() const { return lastFile_; }

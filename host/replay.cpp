@@ -433,6 +433,20 @@ ReplayOutcome replay(const Recording& recording, const ReplayOptions& options) {
   return replayer.finish();
 }
 
+std::map<std::string, int> settingsAsSetUp(const Recording& segment, const std::map<std::string, int>& from,
+                                           const ReplayOptions& options) {
+  Recording r = segment;
+  r.settings = from;
+  r.steps.clear();
+  r.events.clear();
+  r.hashes.clear();
+  MeasuringGraphics graphics(options.resources, options.sizes);
+  engine::RecordingAudio audio;
+  Replayer replayer(r, graphics, audio);
+  replayer.start();
+  return replayer.settings().all();
+}
+
 std::string outcomeJson(const ReplayOutcome& o) {
   json_t* j = json_object();
   json_object_set_new(j, "ok", json_boolean(o.ok));

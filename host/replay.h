@@ -75,6 +75,11 @@ struct ReplayOptions {
 bool loadRecording(const std::string& path, Recording& out, std::string& error);
 /// Replays `recording` headless, as fast as it goes.
 ReplayOutcome replay(const Recording& recording, const ReplayOptions& options);
+/// The settings as the game leaves them once it has set `segment`'s screen up from `from` (a
+/// screen's set-up writes some: a run resets its counters): where the first segment of a
+/// launch, recorded once its screen was set up, begins when the settings were `from` before.
+std::map<std::string, int> settingsAsSetUp(const Recording& segment, const std::map<std::string, int>& from,
+                                           const ReplayOptions& options);
 /// The outcome as one JSON line (no newline): {"ok":true,"version":...} or {"ok":false,"error":...}.
 std::string outcomeJson(const ReplayOutcome& outcome);
 
@@ -144,6 +149,7 @@ class Replayer {
   /// The inputs after the last frame, then the outcome. Call once.
   ReplayOutcome finish();
   const std::string& error() const { return outcome_.error; }
+  const engine::SettingsStore& settings() const { return settings_; }
 
  private:
   void apply(const RunEvent& e);

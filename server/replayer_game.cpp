@@ -46,17 +46,34 @@ class GameReplayer : public Replayer {
     for (size_t i = 0; i <= n; ++i) {
       const std::string& bytes = i < n ? segments[i] : run;
       host::Recording segment;
+      host::ReplayOutcome r;
       std::string why;
       if (bytes.size() > kMaxRecordingBytes || !host::parseRecording(bytes, segment, why))
         return refuse(i, "is refused: " + (why.empty() ? "too large" : why));
+      std::map<std::string, long long> start(segment.settings.begin(), segment.settings.end());
+      // What no play reaches is told as that, before where it sits in the chain.
+      if (i == n && (segment.version != host::gameVersion() || !startRefusal(start).empty())) {
+        Outcome o = replayRun(bytes, progress, r);
+        if (advanced) o.chain = c;
+        return o;
+      }
+      if (segment.version != host::gameVersion())
+        return refuse(i, "was made by game version " + segment.version + ", this server replays " + host::gameVersion());
       if (segment.previous != c.head)
         return refuse(i, "does not follow the last segment the server has of this player (it follows " +
                              shortHash(segment.previous) + ", the server has " + shortHash(c.head) +
                              "): a gap in the chain, or another device's play");
-      std::map<std::string, long long> start(segment.settings.begin(), segment.settings.end());
-      if (std::string why = difference(start, c.state); !why.empty())
-        return refuse(i, "does not start from the progress the server holds: " + why);
-      host::ReplayOutcome r;
+      if (std::string why = difference(start, c.state); !why.empty()) {
+        // The first screen of a launch was recorded once set up: from the progress held, as the
+        // game sets that screen up.
+        host::ReplayOptions options;
+        options.resources = resources_;
+        std::map<std::string, int> held;
+        for (const auto& [key, value] : c.state) held[key] = int(value);
+        const std::map<std::string, int> setUp = host::settingsAsSetUp(segment, held, options);
+        if (!difference(start, std::map<std::string, long long>(setUp.begin(), setUp.end())).empty())
+          return refuse(i, "does not start from the progress the server holds: " + why);
+      }
       if (i == n) {
         Outcome o = replayRun(bytes, progress, r);
         if (o.ok && o.refused.empty() && o.matchesRecording == true && r.ended) {
@@ -67,8 +84,6 @@ class GameReplayer : public Replayer {
         if (advanced) o.chain = c;
         return o;
       }
-      if (segment.version != host::gameVersion())
-        return refuse(i, "was made by game version " + segment.version + ", this server replays " + host::gameVersion());
       if ((long long)segment.steps.size() > kMaxFrames) return refuse(i, "is longer than an hour of play");
       host::ReplayOptions options;
       options.resources = resources_;

@@ -268,7 +268,7 @@ TEST(HostileRecordings, EachIsRefusedWithItsReason) {
          old.replace(0, old.find('\n'), "kobi-run 1");
          return old;
        }(),
-       &b.victim, "recording format 1 is not the one this build reads (2)"},
+       &b.victim, "recording format 1 is not one this build reads (2 to 3)"},
   };
   auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
   ASSERT_TRUE(replayer);
