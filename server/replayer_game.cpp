@@ -2,6 +2,9 @@
 // that costs less than the replay: size, format and bounds (the parser), game version, length,
 // the starting settings and the state hashes; then the replay under a processor-time budget. A
 // player's chain is replayed segment by segment, each from where the one before ended.
+#include <algorithm>
+#include <ctime>
+
 #include "AppDelegate.h"
 #include "host/recording.h"
 #include "host/replay.h"
@@ -9,6 +12,12 @@
 
 namespace scores {
 namespace {
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Whole seconds of game time the recorded steps cross: as many hashes as the recorder takes (one
 // fewer when the run ended in the frame that crossed the last).
@@ -33,6 +42,7 @@ class GameReplayer : public Replayer {
   Outcome replayChain(const std::vector<std::string>& segments, const std::string& run,
                       const std::optional<Chain>& from, const std::function<void()>& progress) override {
     Chain c = from.value_or(Chain{"", fresh(), 0, 0});
+    const double chainStart = threadCpuSeconds();
     bool advanced = false;
     const size_t n = segments.size();
     auto refuse = [&](size_t i, const std::string& why) {
@@ -85,9 +95,13 @@ class GameReplayer : public Replayer {
         return o;
       }
       if ((long long)segment.steps.size() > kMaxFrames) return refuse(i, "is longer than an hour of play");
+      const double left = kChainCpuSeconds - (threadCpuSeconds() - chainStart);
+      if (left <= 0)
+        return refuse(i, "is refused: the segments before the run took more than " +
+                             std::to_string(int(kChainCpuSeconds)) + " s of processor time");
       host::ReplayOptions options;
       options.resources = resources_;
-      options.cpuSeconds = kReplayCpuSeconds;
+      options.cpuSeconds = std::min(kReplayCpuSeconds, left);
       options.progress = progress;
       r = host::replay(segment, options);
       if (!r.ok) return refuse(i, "does not replay: " + r.error);

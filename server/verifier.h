@@ -63,6 +63,9 @@ constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one ru
 /// Processor time one replay may take: the longest run the bounds allow replays in well under
 /// it (scripts/bench-scores.sh measures it), and past it a verifier is not held: the run is refused.
 constexpr double kReplayCpuSeconds = 2.0;
+/// Processor time all the segments before one run may take together (each also within
+/// kReplayCpuSeconds): a verifier is held no longer by a long chain than by a few runs.
+constexpr double kChainCpuSeconds = 8.0;
 /// A starting balance the game can give: every upgrade to the top (98,000 coins) and the largest
 /// coin pack (125,000) with room to spare; it pays for at most eight continues.
 constexpr long long kMaxStartCoins = 250'000;
