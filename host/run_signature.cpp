@@ -8,6 +8,10 @@ std::string signedRunText(const std::string& keyHex, const std::string& name, lo
          "\n" + recordingSha256Hex + "\n" + (segmentsDigestHex.empty() ? "" : "segments " + segmentsDigestHex + "\n");
 }
 
+std::string signedProgressText(const std::string& keyHex, long long at) {
+  return "kobi progress 1\n" + keyHex + "\n" + std::to_string(at) + "\n";
+}
+
 std::string signedNameText(const std::string& keyHex, const std::string& name, long long at) {
   return "kobi name 1\n" + keyHex + "\n" + name + "\n" + std::to_string(at) + "\n";
 }

@@ -16,5 +16,8 @@ std::string signedRunText(const std::string& keyHex, const std::string& name, lo
 /// line, the public key, the new name as typed and the time it was chosen (seconds since 1970),
 /// each ended by a newline. The time keeps an old change from being sent again much later.
 std::string signedNameText(const std::string& keyHex, const std::string& name, long long at);
+/// The exact text a player signs to read their own proved progress from the server: a fixed
+/// first line, the public key and the time asked (seconds since 1970), each ended by a newline.
+std::string signedProgressText(const std::string& keyHex, long long at);
 
 }  // namespace host

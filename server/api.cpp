@@ -155,6 +155,7 @@ struct Api::Impl {
   void board(const std::string& name, const HttpRequest& req, HttpResponse& res);
   void player(const std::string& key, const HttpRequest& req, HttpResponse& res);
   void rename(const std::string& key, const HttpRequest& req, HttpResponse& res);
+  void progress(const std::string& key, const HttpRequest& req, HttpResponse& res);
   bool readAllowed(const HttpRequest& req, HttpResponse& res) {
     if (reads.allow(req.client, seconds())) return true;
     res.headers.emplace_back("Retry-After", "1");
@@ -192,12 +193,14 @@ void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
       if (id >= 0) return runStatus(id, req, res);
     }
     if (get && segmentAfter(path, "/v1/boards/", rest)) return board(rest, req, res);
-    // POST /v1/players/{64 hex digits}/name
+    // POST /v1/players/{64 hex digits}/name and .../progress
     const std::string players = "/v1/players/";
-    if (req.method == "POST" && path.size() == players.size() + 64 + 5 && path.compare(0, players.size(), players) == 0 &&
-        path.compare(players.size() + 64, 5, "/name") == 0) {
-      const std::string key = path.substr(players.size(), 64);
-      if (key.find_first_not_of("0123456789abcdef") == std::string::npos) return rename(key, req, res);
+    if (req.method == "POST" && path.size() > players.size() + 64 && path.compare(0, players.size(), players) == 0) {
+      const std::string key = path.substr(players.size(), 64), what = path.substr(players.size() + 64);
+      if (key.find_first_not_of("0123456789abcdef") == std::string::npos) {
+        if (what == "/name") return rename(key, req, res);
+        if (what == "/progress") return progress(key, req, res);
+      }
     }
     if (get && segmentAfter(path, "/v1/players/", rest)) return player(rest, req, res);
   } else if (get && !options.site.empty()) {
@@ -325,6 +328,20 @@ void Api::Impl::rename(const std::string& key, const HttpRequest& req, HttpRespo
   if (!perKey.allow(key, t)) return tooMany();
   if (!store.rename(parsed.rename->key, parsed.rename->name)) return error(res, 404, "no such player");
   reply(res, 200, json_pack("{s:s,s:s}", "key", key.c_str(), "name", parsed.rename->name.c_str()));
+}
+
+// A player's proved progress is theirs alone: read only with their signature, never on a board.
+void Api::Impl::progress(const std::string& key, const HttpRequest& req, HttpResponse& res) {
+  if (!readAllowed(req, res)) return;
+  const Refusal refusal = checkProgressRequest(key, req.body, store.now());
+  if (refusal.status != 0) return error(res, refusal.status, refusal.reason);
+  auto chain = store.chain(key);
+  if (!chain) return error(res, 404, "the server holds no progress of this player yet");
+  json_t* state = json_object();
+  for (const auto& [name, value] : chain->state) json_object_set_new(state, name.c_str(), json_integer(value));
+  reply(res, 200, json_pack("{s:s,s:s,s:I,s:I,s:o}", "key", key.c_str(), "head", chain->head.c_str(), "segments",
+                            json_int_t(chain->segments), "credited_coins", json_int_t(chain->credits), "progress",
+                            state));
 }
 
 Api::Api(Store& store, ApiOptions options) : impl_(std::make_unique<Impl>(store, std::move(options))) {}

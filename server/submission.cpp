@@ -232,6 +232,37 @@ ParsedRename parseRename(const std::string& keyHex, const std::string& body, lon
   return ParsedRename{std::move(r), Refusal{0, ""}};
 }
 
+Refusal checkProgressRequest(const std::string& keyHex, const std::string& body, long long now) {
+  if (body.size() > 4096) return {413, "the request is too large"};
+  Json root(json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES, nullptr), json_decref);
+  const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
+  json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
+  if (!signatureHex || !json_is_integer(at)) return {400, "the request lacks a member or has one of the wrong kind"};
+  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keyHex.c_str(), key, sizeof key)) return {400, "the player's key is not 32 bytes of hex"};
+  if (!unhex(signatureHex, signature, sizeof signature)) return {400, "the signature is not 64 bytes of hex"};
+  const long long when = json_integer_value(at);
+  const std::string text = host::signedProgressText(hex(key, sizeof key), when);
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0)
+    return {401, "the signature does not match the player's key"};
+  if (when < now - kRenameSkew || when > now + kRenameSkew) return {400, "the request is too old or from a clock far off"};
+  return {0, ""};
+}
+
+std::string progressRequestBody(const KeyPair& keys, long long at) {
+  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keys.secretHex.c_str(), sk, sizeof sk)) return "";
+  const std::string text = host::signedProgressText(keys.publicHex, at);
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
+  sodium_memzero(sk, sizeof sk);
+  Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", hex(signature, sizeof signature).c_str()),
+            json_decref);
+  char* dumped = json_dumps(body.get(), JSON_COMPACT);
+  std::string out = dumped ? dumped : "";
+  std::free(dumped);
+  return out;
+}
+
 std::string renameBody(const KeyPair& keys, const std::string& name, long long at) {
   unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
   unhex(keys.secretHex.c_str(), sk, sizeof sk);

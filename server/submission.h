@@ -92,6 +92,12 @@ constexpr long long kRenameSkew = 600;
 /// Parses a POST /v1/players/{key}/name body ({"name", "at", "signature"}) for `keyHex`, at
 /// the server's time `now`. Either the rename or why it is refused.
 ParsedRename parseRename(const std::string& keyHex, const std::string& body, long long now);
+/// Checks a POST /v1/players/{key}/progress body ({"at", "signature"}): the player asking for
+/// their own proved progress, at the server's time `now` (within kRenameSkew). Status 0 when it
+/// may be read, else why not.
+Refusal checkProgressRequest(const std::string& keyHex, const std::string& body, long long now);
+/// The body a client posts to read its proved progress, signed with `keys`.
+std::string progressRequestBody(const KeyPair& keys, long long at);
 /// The body a client posts to change its name, signed with `keys`.
 std::string renameBody(const KeyPair& keys, const std::string& name, long long at);
 
