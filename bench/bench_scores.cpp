@@ -87,7 +87,7 @@ int record(int argc, char** argv) {
     std::string best;
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(folder, ec))
-      if (std::filesystem::file_size(e.path()) > best.size()) best = readFile(e.path());
+      if (e.is_regular_file() && e.file_size() > best.size()) best = readFile(e.path());  // not the chain's folder
     w.close();
     std::ofstream(out + "/run-" + std::to_string(r) + ".txt") << best;
     std::printf("recorded run %d: %.0f s of play, %zu bytes\n", r, double(frames) / 60, best.size());
@@ -571,6 +571,20 @@ int submit(int argc, char** argv) {
       if (!res || res->status != 202)
         std::fprintf(stderr, "bench_scores: a submission was refused: %d %s\n", res ? res->status : 0,
                      res ? res->body.c_str() : "");
+    }
+  }
+  // The bot's runs start from progress given to them: each player's is held as proved, so that
+  // the verifiers replay the runs (the figure is the replays', not the refusals').
+  {
+    auto db = scores::openDatabase(where);
+    for (size_t i = 0; i < recordings.size(); ++i) {
+      host::Recording parsed;
+      std::string error;
+      if (!host::parseRecording(recordings[i], parsed, error)) continue;
+      std::map<std::string, long long> state(parsed.settings.begin(), parsed.settings.end());
+      db->run("INSERT INTO chains (player, head, state, segments, credits, updated_at) VALUES (?, ?, ?, 1, 0, 0) "
+              "ON CONFLICT (player) DO NOTHING",
+              {players[i].publicHex, parsed.previous, scores::stateText(state)});
     }
   }
   const double posted = bench::now();
