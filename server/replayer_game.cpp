@@ -41,7 +41,8 @@ class GameReplayer : public Replayer {
 
   Outcome replayChain(const std::vector<std::string>& segments, const std::string& run,
                       const std::optional<Chain>& from, const std::function<void()>& progress) override {
-    Chain c = from.value_or(Chain{"", fresh(), 0, 0});
+    Chain c = from.value_or(Chain{"", fresh(), 0, 0, {}});
+    c.added.clear();
     const double chainStart = threadCpuSeconds();
     bool advanced = false;
     const size_t n = segments.size();
@@ -69,10 +70,12 @@ class GameReplayer : public Replayer {
       }
       if (segment.version != host::gameVersion())
         return refuse(i, "was made by game version " + segment.version + ", this server replays " + host::gameVersion());
-      if (segment.previous != c.head)
-        return refuse(i, "does not follow the last segment the server has of this player (it follows " +
-                             shortHash(segment.previous) + ", the server has " + shortHash(c.head) +
-                             "): a gap in the chain, or another device's play");
+      if (segment.previous != c.head) {
+        Outcome o = refuse(i, "does not follow the last segment the server has of this player (it follows " +
+                                  shortHash(segment.previous) + ", the server has " + shortHash(c.head) + ")");
+        o.follows = segment.previous;
+        return o;
+      }
       if (std::string why = difference(start, c.state); !why.empty()) {
         // The first screen of a launch was recorded once set up: from the progress held, as the
         // game sets that screen up.
@@ -139,6 +142,7 @@ class GameReplayer : public Replayer {
   }
   static void advance(Chain& c, const std::string& bytes, const host::ReplayOutcome& r) {
     c.head = host::hashOf(bytes);
+    c.added.push_back(c.head);
     c.state.clear();
     for (const auto& [key, value] : r.endSettings) c.state[key] = value;
     ++c.segments;

@@ -110,7 +110,8 @@ CREATE UNIQUE INDEX runs_fingerprint ON runs (fingerprint) WHERE fingerprint <> 
 
 // Each player's proved progress: the chain's last segment and the settings it ended with, the
 // segments and the unreplayable coin credits so far; the segments of a run waiting for a verifier;
-// whether a run was proved from its player's history.
+// whether a run was proved from its player's history; the segments replayed (their hashes), so
+// that play going on from an earlier one is told as another device's.
 void playerChains(Database& db) {
   runScript(db, R"(
 CREATE TABLE chains (
@@ -126,6 +127,11 @@ CREATE TABLE segments (
   n INTEGER NOT NULL,
   data )" + bytes(db) + R"( NOT NULL,
   PRIMARY KEY (run, n)
+);
+CREATE TABLE chain_links (
+  player TEXT NOT NULL REFERENCES players(key),
+  hash TEXT NOT NULL,
+  PRIMARY KEY (player, hash)
 );
 ALTER TABLE runs ADD COLUMN proved INTEGER NOT NULL DEFAULT 0;
 )");

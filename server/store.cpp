@@ -216,13 +216,19 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
         const std::vector<Value> values{c.head, stateText(c.state), str(c.segments), str(c.credits), str(t),
                                         done.at(0, 0), verdict.chainFrom};
         // A player's runs are verified one at a time and in order, so the chain is where it was.
-        if (db->run("UPDATE chains SET head = ?, state = ?, segments = ?, credits = ?, updated_at = ? "
+        const bool moved =
+            db->run("UPDATE chains SET head = ?, state = ?, segments = ?, credits = ?, updated_at = ? "
                     "WHERE player = ? AND head = ?",
                     values)
-                .changed == 0)
-          db->run("INSERT INTO chains (head, state, segments, credits, updated_at, player) VALUES (?, ?, ?, ?, ?, ?) "
-                  "ON CONFLICT (player) DO NOTHING",
-                  std::vector<Value>(values.begin(), values.end() - 1));
+                    .changed == 1 ||
+            (verdict.chainFrom.empty() &&
+             db->run("INSERT INTO chains (head, state, segments, credits, updated_at, player) VALUES (?, ?, ?, ?, ?, ?) "
+                     "ON CONFLICT (player) DO NOTHING",
+                     std::vector<Value>(values.begin(), values.end() - 1))
+                     .changed == 1);
+        if (moved)
+          for (const std::string& hash : c.added)
+            db->run("INSERT INTO chain_links (player, hash) VALUES (?, ?) ON CONFLICT DO NOTHING", {done.at(0, 0), hash});
       }
       if (!verdict.verified) {  // a rejected run keeps its reason, not its recording
         db->run("DELETE FROM recordings WHERE run = ?", {str(id)});
@@ -291,6 +297,13 @@ std::optional<Chain> Store::chain(const std::string& key) {
     auto rows = db->run("SELECT head, state, segments, credits FROM chains WHERE player = ?", {key});
     if (rows.empty()) return std::nullopt;
     return Chain{rows.at(0, 0), stateOf(rows.at(0, 1)), number(rows.at(0, 2)), number(rows.at(0, 3))};
+  });
+}
+
+bool Store::knowsSegment(const std::string& key, const std::string& hash) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return !db->run("SELECT 1 FROM chain_links WHERE player = ? AND hash = ?", {key, hash}).empty();
   });
 }
 

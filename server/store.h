@@ -42,6 +42,7 @@ struct Chain {
   std::string head;
   std::map<std::string, long long> state;
   long long segments = 0, credits = 0;
+  std::vector<std::string> added;  ///< in a verdict: the segments replayed for it, oldest first
 };
 /// The settings as the chains table keeps them ("key value" a line) and back.
 std::string stateText(const std::map<std::string, long long>& state);
@@ -105,6 +106,8 @@ class Store {
 
   /// The player's proved progress; none before the server has replayed any of their play.
   std::optional<Chain> chain(const std::string& key);
+  /// Whether the segment with this hash was once part of the player's proved progress.
+  bool knowsSegment(const std::string& key, const std::string& hash);
 
   /// Takes the oldest run waiting for a verifier (or one whose verifier's lease ran out: it died
   /// or hangs) and leases it to `worker` for `leaseSeconds`. Never the same run to two workers

@@ -98,6 +98,14 @@ bool Worker::step() {
       store_.renew(id, name_, lease_);
     });
     verdict = judge(outcome, job->claim);
+    // Play that goes on from an earlier point of the player's proved progress (or from a fresh
+    // start) is another device's: the first to arrive holds, the other is told so.
+    if (outcome.follows && from &&
+        (outcome.follows->empty() || store_.knowsSegment(job->player, *outcome.follows)))
+      verdict.reason = "another device of this player's reached the board first; its progress is the one the "
+                       "server holds (" + verdict.reason + ")";
+    else if (outcome.follows)
+      verdict.reason += ": a gap in the chain (segments the server never had)";
     // The progress that replayed is the player's, whatever becomes of the run's claim.
     verdict.chain = outcome.chain;
     verdict.chainFrom = from ? from->head : "";

@@ -31,6 +31,8 @@ struct Outcome {
   /// The player's chain after the segments that replayed as they were played (the run too, when
   /// it did); none when no segment did.
   std::optional<Chain> chain;
+  /// Refused for naming another segment before it than the chain's last: the one it named ("" none).
+  std::optional<std::string> follows;
 };
 
 class Replayer {

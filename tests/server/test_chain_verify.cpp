@@ -153,8 +153,46 @@ TEST_P(ChainVerify, ARunWhoseHistoryTheServerLacksIsRefusedWithTheReason) {
   auto s = store->status(1);
   EXPECT_EQ(s->status, "rejected");
   EXPECT_NE(s->reason.find("does not follow the last segment the server has"), std::string::npos) << s->reason;
+  EXPECT_NE(s->reason.find("a gap in the chain"), std::string::npos) << s->reason;
   EXPECT_FALSE(store->chain(parsed(h.queued[1]).key));
   EXPECT_EQ(store->board(Board::All, 0, 10).total, 0);
+}
+
+// Two devices of one player (the key copied to a second profile) each play from a fresh start:
+// the chain forks. The first to reach the board holds; the other is told why its run is refused.
+TEST_P(ChainVerify, TwoDevicesForkTheChainAndTheFirstToArriveHolds) {
+  static TempFolder phone("kobi-chain-phone"), laptop("kobi-chain-laptop");
+  for (const TempFolder* f : {&phone, &laptop})
+    std::ofstream(f->path() + "/kobi.conf") << "scores_url = http://127.0.0.1:9/\n";
+  ASSERT_GT(playRun(phone.path() + "/settings.txt", "7"), 0);
+  std::filesystem::create_directories(laptop.path() + "/settings.scores");
+  std::filesystem::copy_file(phone.path() + "/settings.scores/player.txt", laptop.path() + "/settings.scores/player.txt");
+  ASSERT_GT(playRun(laptop.path() + "/settings.txt", "9"), 0);
+  auto queued = [](const TempFolder& f) {
+    std::vector<std::string> bodies;
+    for (auto& e : std::filesystem::directory_iterator(f.path() + "/settings.scores/queue")) bodies.push_back(fileText(e.path()));
+    return bodies;
+  };
+  const std::vector<std::string> fromPhone = queued(phone), fromLaptop = queued(laptop);
+  ASSERT_EQ(fromPhone.size(), 1u);
+  ASSERT_EQ(fromLaptop.size(), 1u);
+  const Submission first = parsed(fromPhone[0]), second = parsed(fromLaptop[0]);
+  ASSERT_EQ(first.key, second.key);
+  auto store = open(1);
+  auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
+  Worker worker(*store, *replayer, "verifier", 30);
+  store->submit(first);
+  store->submit(second);
+  ASSERT_TRUE(worker.step());
+  ASSERT_TRUE(worker.step());
+  EXPECT_EQ(store->status(1)->status, "verified") << store->status(1)->reason;
+  auto refused = store->status(2);
+  EXPECT_EQ(refused->status, "rejected");
+  EXPECT_NE(refused->reason.find("another device of this player's reached the board first"), std::string::npos)
+      << refused->reason;
+  // Nothing counted twice: the board and the progress are the phone's.
+  EXPECT_EQ(store->board(Board::All, 0, 10).total, 1);
+  EXPECT_EQ(store->chain(first.key)->segments, 1);
 }
 
 TEST_P(ChainVerify, ARunClaimingLevelFourWithoutTheHistoryIsRefused) {

@@ -293,8 +293,13 @@ TEST_P(StoreTest, APlayersProvedProgressMovesOnOnlyFromWhereItWas) {
   EXPECT_FALSE(store->chain(alice.publicHex));
   Verdict v{true, "", "{}"};
   v.proved = true;
-  v.chain = Chain{"h2", {{"coins", 700}, {"cannon", 2}}, 2, 5000};
+  v.chain = Chain{"h2", {{"coins", 700}, {"cannon", 2}}, 2, 5000, {"h1", "h2"}};
   ASSERT_TRUE(store->finish(run("first", {"before first"}), "w", v));
+  // The segments replayed are known from now on, whichever is the last.
+  EXPECT_TRUE(store->knowsSegment(alice.publicHex, "h1"));
+  EXPECT_TRUE(store->knowsSegment(alice.publicHex, "h2"));
+  EXPECT_FALSE(store->knowsSegment(alice.publicHex, "h9"));
+  EXPECT_FALSE(store->knowsSegment(bob.publicHex, "h1"));
   auto held = store->chain(alice.publicHex);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->head, "h2");
@@ -307,10 +312,11 @@ TEST_P(StoreTest, APlayersProvedProgressMovesOnOnlyFromWhereItWas) {
   // The segments of a finished run are not kept: the progress they made is.
   EXPECT_TRUE(openDatabase(where())->run("SELECT run FROM segments").empty());
   // A verdict that went on from another head than the one held changes nothing.
-  v.chain = Chain{"h9", {{"coins", 1}}, 9, 0};
+  v.chain = Chain{"h9", {{"coins", 1}}, 9, 0, {"h9"}};
   v.chainFrom = "h1";
   ASSERT_TRUE(store->finish(run("second", {}), "w", v));
   EXPECT_EQ(store->chain(alice.publicHex)->head, "h2");
+  EXPECT_FALSE(store->knowsSegment(alice.publicHex, "h9"));
   v.chain = Chain{"h3", {{"coins", 900}}, 3, 5000};
   v.chainFrom = "h2";
   ASSERT_TRUE(store->finish(run("third", {}), "w", v));
