@@ -296,7 +296,7 @@ std::optional<Chain> Store::chain(const std::string& key) {
   return guarded(db, [&]() -> std::optional<Chain> {
     auto rows = db->run("SELECT head, state, segments, credits FROM chains WHERE player = ?", {key});
     if (rows.empty()) return std::nullopt;
-    return Chain{rows.at(0, 0), stateOf(rows.at(0, 1)), number(rows.at(0, 2)), number(rows.at(0, 3))};
+    return Chain{rows.at(0, 0), stateOf(rows.at(0, 1)), number(rows.at(0, 2)), number(rows.at(0, 3)), {}};
   });
 }
 

@@ -42,7 +42,7 @@ struct Chain {
   std::string head;
   std::map<std::string, long long> state;
   long long segments = 0, credits = 0;
-  std::vector<std::string> added;  ///< in a verdict: the segments replayed for it, oldest first
+  std::vector<std::string> added = {};  ///< in a verdict: the segments replayed for it, oldest first
 };
 /// The settings as the chains table keeps them ("key value" a line) and back.
 std::string stateText(const std::map<std::string, long long>& state);
@@ -67,8 +67,8 @@ struct Verdict {
   bool proved = false;  ///< started from the player's proved progress
   /// The player's chain after the segments that replayed, and the head it went on from; none:
   /// unchanged.
-  std::optional<Chain> chain;
-  std::string chainFrom;
+  std::optional<Chain> chain = std::nullopt;
+  std::string chainFrom = "";
 };
 
 struct Entry {

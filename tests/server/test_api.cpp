@@ -218,7 +218,7 @@ TEST_P(ApiTest, AProvedProgressIsReadOnlyWithItsPlayersSignature) {
   const long long id = store->submit(submission(alice, "Alice", 300, "distance=300 score=300")).id;
   ASSERT_TRUE(store->take("w", 30));
   Verdict v{true, "", "{}"};
-  v.chain = Chain{std::string(64, 'a'), {{"cannon", 2}, {"coins", 700}}, 3, 5000};
+  v.chain = Chain{std::string(64, 'a'), {{"cannon", 2}, {"coins", 700}}, 3, 5000, {}};
   ASSERT_TRUE(store->finish(id, "w", v));
   struct Case {
     const char* what;

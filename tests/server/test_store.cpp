@@ -287,7 +287,9 @@ TEST_P(StoreTest, APlayersProvedProgressMovesOnOnlyFromWhereItWas) {
     const long long id = store->submit(submission(alice, "Alice", 10, recording, segments)).id;
     auto job = store->take("w", 30);
     EXPECT_TRUE(job && job->id == id);
-    if (job) EXPECT_EQ(job->segments, segments);
+    if (job) {
+      EXPECT_EQ(job->segments, segments);
+    }
     return id;
   };
   EXPECT_FALSE(store->chain(alice.publicHex));
@@ -317,7 +319,7 @@ TEST_P(StoreTest, APlayersProvedProgressMovesOnOnlyFromWhereItWas) {
   ASSERT_TRUE(store->finish(run("second", {}), "w", v));
   EXPECT_EQ(store->chain(alice.publicHex)->head, "h2");
   EXPECT_FALSE(store->knowsSegment(alice.publicHex, "h9"));
-  v.chain = Chain{"h3", {{"coins", 900}}, 3, 5000};
+  v.chain = Chain{"h3", {{"coins", 900}}, 3, 5000, {}};
   v.chainFrom = "h2";
   ASSERT_TRUE(store->finish(run("third", {}), "w", v));
   EXPECT_EQ(store->chain(alice.publicHex)->head, "h3");
