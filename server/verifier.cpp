@@ -114,7 +114,9 @@ bool Worker::step() {
     std::fprintf(stderr, "kobi-scores: %s: run %lld was taken over by another verifier\n", name_.c_str(), job->id);
   else
     std::fprintf(stderr, "kobi-scores: %s: run %lld %s%s%s\n", name_.c_str(), job->id,
-                 verdict.verified ? "verified" : "rejected", verdict.verified ? "" : ": ", verdict.reason.c_str());
+                 verdict.verified ? (verdict.proved ? "verified, proved from its player's history" : "verified")
+                                  : "rejected",
+                 verdict.verified ? "" : ": ", verdict.reason.c_str());
   return true;
 }
 

@@ -137,6 +137,62 @@ TEST_F(ScoresE2e, ARunPlayedWithTheServerDownWaitsOnDiskAndIsSentLater) {
   EXPECT_EQ(taken, 1u) << log;
 }
 
+// Play over several launches with the server down: a run, then a coin pack from the sandbox store
+// and a cannon upgrade bought with it, then a run at the new level. Once the server is up the
+// queue goes in order, each run with the screens before it, and both runs are proved from them.
+TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScreens) {
+  const std::string settings = player("offline-chain");
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, settings);
+    ASSERT_GT(playRun(kobi), 0);
+    kobi.step(1);
+    kobi.finish();
+  }
+  {
+    KobiProcess kobi({"--store", "sandbox", "--start", "StoreCoins"}, settings);
+    kobi.step(2);
+    NodeInfo pack = visible_button(kobi, 1);
+    ASSERT_EQ(pack.tag, 1);
+    kobi.tap(pack.x, pack.y);
+    kobi.step(0.2);
+    ASSERT_TRUE(tap_overlay_button(kobi, "Buy"));
+    kobi.step(1);
+    NodeInfo back = visible_button(kobi, 7);
+    ASSERT_EQ(back.tag, 7);
+    kobi.tap(back.x, back.y);
+    for (int i = 0; i < 30 && kobi.screen() != "Store"; ++i) kobi.step(0.1);
+    kobi.step(1);
+    NodeInfo upgrade = visible_button(kobi, 1);
+    ASSERT_EQ(upgrade.tag, 1);
+    kobi.tap(upgrade.x, upgrade.y);
+    kobi.step(0.5);
+    ASSERT_EQ(kobi.setting("cannon"), 2);
+    kobi.finish();
+  }
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "8"}, settings);
+    ASSERT_GT(playRun(kobi), 0);
+    kobi.step(1);
+    kobi.finish();
+  }
+  EXPECT_EQ(queued(settings), 2u);
+  ASSERT_TRUE(server.start()) << server.log();
+  KobiProcess kobi({"--start", "Main_page"}, settings);
+  kobi.step(1.5);
+  ASSERT_TRUE(open_leaderboard(kobi));
+  ASSERT_TRUE(tap_overlay_button(kobi, "All time"));
+  auto shown = waitForOverlay(kobi, "rocket 1");  // the entries have come
+  for (int i = 0; i < 100 && server.log().find("run 2 verified") == std::string::npos; ++i) {
+    kobi.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::string log = server.log();
+  EXPECT_NE(log.find("run 1 verified, proved from its player's history"), std::string::npos) << log;
+  EXPECT_NE(log.find("run 2 verified, proved from its player's history"), std::string::npos) << log;
+  EXPECT_EQ(log.find("rejected"), std::string::npos) << log;
+  EXPECT_EQ(queued(settings), 0u);
+}
+
 // A key pressed and let go through automation; what it did.
 static std::string key(KobiProcess& kobi, const char* name) {
   Json down = kobi.command(json_pack("{s:s,s:s,s:s}", "cmd", "key", "name", name, "phase", "down"));
