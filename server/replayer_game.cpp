@@ -88,6 +88,7 @@ class GameReplayer : public Replayer {
           return refuse(i, "does not start from the progress the server holds: " + why);
       }
       if (i == n) {
+        if (segment.shown != "GameScene") return refuse(i, "is not a run: it plays the screen " + segment.shown);
         Outcome o = replayRun(bytes, progress, r);
         if (o.ok && o.refused.empty() && o.matchesRecording == true && r.ended) {
           advance(c, bytes, r);

@@ -32,6 +32,7 @@ std::string fileText(const std::string& path) {
 // with it; then a second run, at cannon level 2. What the game queued for the board, oldest first.
 struct History {
   std::vector<std::string> queued;  // the queue's bodies, as the game would send them
+  KeyPair keys;                     // the player's, as the game made them
   long long firstDistance = -1, secondDistance = -1, cannonAfter = 0, coinsBought = 0;
 };
 
@@ -85,6 +86,11 @@ History play() {
   for (auto& e : std::filesystem::directory_iterator(folder.path() + "/settings.scores/queue", ec)) names.push_back(e.path().string());
   std::sort(names.begin(), names.end());
   for (const auto& name : names) h.queued.push_back(fileText(name));
+  std::ifstream player(folder.path() + "/settings.scores/player.txt");
+  for (std::string k, v; player >> k >> v;) {
+    if (k == "key") h.keys.publicHex = v;
+    if (k == "secret") h.keys.secretHex = v;
+  }
   return h;
 }
 
@@ -139,6 +145,31 @@ TEST_P(ChainVerify, RunsAreProvedFromThePlayBetweenThemUpgradesIncluded) {
   ASSERT_TRUE(entry);
   EXPECT_TRUE(entry->proved);
   EXPECT_EQ(entry->credits, 5000);
+}
+
+TEST_P(ChainVerify, AScreenThatIsNoRunIsNotTakenForOneButItsPlayCounts) {
+  const History& h = history();
+  ASSERT_EQ(h.queued.size(), 2u);
+  const Submission first = parsed(h.queued[0]), second = parsed(h.queued[1]);
+  ASSERT_GE(second.segments.size(), 2u);
+  auto store = open(1);
+  auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
+  Worker worker(*store, *replayer, "verifier", 30);
+  store->submit(first);
+  ASSERT_TRUE(worker.step());
+  // The coin store sent as if it were a run, after the after-game screen, claiming the first
+  // run's distance (the after-game screen alone would be the first run again, by its seeds).
+  const std::vector<std::string> before{second.segments[0]};
+  ASSERT_FALSE(store->submit(parsed(submissionBody(h.keys, "Driver", {first.claim.distance, first.claim.score},
+                                                   second.segments[1], before)))
+                   .duplicate);
+  ASSERT_TRUE(worker.step());
+  auto s = store->status(2);
+  EXPECT_EQ(s->status, "rejected");
+  EXPECT_NE(s->reason.find("is not a run: it plays the screen StoreCoins"), std::string::npos) << s->reason;
+  EXPECT_EQ(store->board(Board::All, 0, 10).total, 1);
+  // The after-game screen before it was play all the same: the progress went on through it.
+  EXPECT_EQ(store->chain(first.key)->segments, 2);
 }
 
 TEST_P(ChainVerify, ARunWhoseHistoryTheServerLacksIsRefusedWithTheReason) {
