@@ -259,6 +259,17 @@ void Recorder::chain(const std::string& bytes) {
   for (size_t i = 0; i + kChainKept < kept.size(); ++i) ::unlink((chainFolder + "/" + kept[i]).c_str());
 }
 
+void Recorder::adopt(const std::string& head) {
+  run_.reset();
+  head_ = head;
+  if (folder_.empty()) return;
+  const std::string chainFolder = chainFolderOf(folder_);
+  for (const std::string& name : chainFiles(chainFolder)) ::unlink((chainFolder + "/" + name).c_str());
+  std::string err;
+  if (engine::files::makeFolders(chainFolder))
+    engine::files::replace(chainFolder + "/head.txt", head_ + "\n", engine::files::Sync::soon, err);
+}
+
 void Recorder::end() {
   Recording segment = std::move(*run_);
   run_.reset();

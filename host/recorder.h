@@ -64,6 +64,10 @@ class Recorder {
   /// "<folder>/chain": the segments not yet taken, oldest first by name ("seg-*.txt").
   static std::string chainFolderOf(const std::string& folder) { return folder + "/chain"; }
   static std::vector<std::string> chainFiles(const std::string& chainFolder);
+  /// Goes on from another device's progress, which the board holds up to the segment `head`:
+  /// the segment being recorded (begun from this device's progress) and the chain's waiting
+  /// segments are dropped, and the next screen's segment follows `head`.
+  void adopt(const std::string& head);
   /// The hash of the last segment recorded (the next one's `previous`), "" before any.
   const std::string& chainHead() const { return head_; }
   /// "<settings>.runs".

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include <unistd.h>
@@ -183,7 +184,7 @@ void ScoresClient::saveUnsaved() {
   }
 }
 
-void ScoresClient::watch(const Recorder& recorder, const engine::SettingsStore& settings) {
+void ScoresClient::watch(Recorder& recorder, const engine::SettingsStore& settings) {
   recorder_ = &recorder;
   settings_ = &settings;
   recover(recorder.folder());
@@ -351,6 +352,10 @@ void ScoresClient::check(OwnRun& run) {
       r.state = status;
       r.reason = string(reply.get(), "reason");
       r.distance = integer(reply.get(), "distance");
+      // Another device's play holds the board (or this device's has a gap): its progress is offered.
+      if (status == "rejected" && (r.reason.find("another device of this player's") != std::string::npos ||
+                                   r.reason.find("a gap in the chain") != std::string::npos))
+        askProgress();
       // A verified run changes the boards the player has looked at: they are asked again.
       if (status == "verified") {
         askBest(id);
@@ -361,6 +366,47 @@ void ScoresClient::check(OwnRun& run) {
     }
   });
   if (!started) checking_ = false;
+}
+
+void ScoresClient::askProgress() {
+  if (asking_ || offer_) return;
+  const long long at = (long long)std::time(nullptr);
+  const std::string signature = platform_.sign(secret_, signedProgressText(key_, at));
+  if (signature.empty()) return;
+  Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", signature.c_str()), json_decref);
+  asking_ = true;
+  const bool started = platform_.httpRequest(base_ + "v1/players/" + key_ + "/progress", dumped(body.get()),
+                                             [this](const Platform::HttpAnswer& a) {
+                                               asking_ = false;
+                                               if (a.status != 200) return;
+                                               Json reply = parse(a.body);
+                                               json_t* progress = json_object_get(reply.get(), "progress");
+                                               const std::string head = string(reply.get(), "head");
+                                               if (!json_is_object(progress) || head.size() != 64) return;
+                                               Offer o{head, {}};
+                                               const char* key;
+                                               json_t* value;
+                                               json_object_foreach(progress, key, value) {
+                                                 if (json_is_integer(value))
+                                                   o.progress[key] = int(json_integer_value(value));
+                                               }
+                                               offer_ = std::move(o);
+                                               tell();
+                                             });
+  if (!started) asking_ = false;
+}
+
+bool ScoresClient::takeOffer(engine::SettingsStore& settings) {
+  if (!offer_) return false;
+  for (const auto& [key, value] : offer_->progress) settings.setInt(key, value);
+  // What this device keeps and the board's progress does not (a key it never had) starts over.
+  for (const auto& [key, value] : settings.all())
+    if (!offer_->progress.count(key)) settings.setInt(key, 0);
+  settings.flush();
+  if (recorder_) recorder_->adopt(offer_->head);
+  offer_.reset();
+  tell();
+  return true;
 }
 
 // The board keeps one entry a player, their best run: a verified run's place is that entry's,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,20 @@ class ScoresClient {
 
   /// Runs to submit come from `recorder`, their distance from `settings` (both outlive this). A
   /// run finished at an earlier launch and never queued is queued now (see recover()).
-  void watch(const Recorder& recorder, const engine::SettingsStore& settings);
+  void watch(Recorder& recorder, const engine::SettingsStore& settings);
+
+  /// The progress the board holds for this player, offered when a run of this device was refused
+  /// because another device's play reached the board first (or its play has a gap): its coins
+  /// and levels, to show, and all its settings.
+  struct Offer {
+    std::string head;
+    std::map<std::string, int> progress;
+  };
+  const std::optional<Offer>& offer() const { return offer_; }
+  /// The player took the offer: the settings become the board's and the recorder goes on from
+  /// the board's last segment (this device's runs and recordings stay where they are). The host
+  /// then shows a screen afresh. False when there is no offer.
+  bool takeOffer(engine::SettingsStore& settings);
   /// The game reported a run's score ("report_score"): that run is submitted once its recording
   /// is finished (on the after-game screen). The claim is kept on disk until then.
   void reportScore(long long score);
@@ -116,12 +130,13 @@ class ScoresClient {
   void sent(const std::string& name, const Platform::HttpAnswer& a);
   void check(OwnRun& run);
   void askBest(long long id);
+  void askProgress();
   void sendName();
   void tell() {
     if (changed) changed();
   }
 
-  const Recorder* recorder_ = nullptr;
+  Recorder* recorder_ = nullptr;
   const engine::SettingsStore* settings_ = nullptr;
   long long reported_ = -1;   // the score reported by the run being finished, or -1
   unsigned long reportedEnded_ = 0, reportedStarted_ = 0;  // the recorder's counts then
@@ -140,7 +155,8 @@ class ScoresClient {
   int failures_ = 0;
   std::string notice_;
   unsigned notices_ = 0;
-  bool sending_ = false, checking_ = false;
+  bool sending_ = false, checking_ = false, asking_ = false;
+  std::optional<Offer> offer_;
 };
 
 }  // namespace host

@@ -193,6 +193,51 @@ TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScr
   EXPECT_EQ(queued(settings), 0u);
 }
 
+// One player on two devices (the key copied to a laptop before its first launch): the phone's
+// run reaches the board first; the laptop's, from a fresh start of its own, is refused as another
+// device's, and the laptop offers the board's progress. Taken, the laptop goes on from it: its
+// coins are the phone's, and its next run is proved.
+TEST_F(ScoresE2e, ASecondDeviceIsRefusedThenTakesTheBoardsProgressAndGoesOnFromIt) {
+  ASSERT_TRUE(server.start()) << server.log();
+  const std::string phone = player("phone");
+  const std::string laptopDir = folder.path() + "/laptop", laptop = laptopDir + "/settings.txt";
+  std::filesystem::create_directories(laptopDir + "/settings.scores");
+  std::ofstream(laptopDir + "/kobi.conf") << "scores_url = " << server.url() << "\n";
+  std::filesystem::copy_file(folder.path() + "/phone/settings.scores/player.txt", laptopDir + "/settings.scores/player.txt");
+  long long phoneCoins = 0;
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, phone);
+    ASSERT_GT(playAndOpenBoard(kobi), 0);
+    auto shown = waitForOverlay(kobi, "verified");
+    ASSERT_TRUE(contains(shown, "verified")) << server.log();
+    phoneCoins = kobi.setting("coins");
+  }
+  KobiProcess kobi({"--start", "GameScene", "--seed", "9"}, laptop);
+  ASSERT_GT(playAndOpenBoard(kobi), 0);
+  auto shown = waitForOverlay(kobi, "Take the board's progress");
+  std::string offer;
+  for (const auto& t : shown)
+    if (t.rfind("Take the board's progress", 0) == 0) offer = t;
+  ASSERT_FALSE(offer.empty()) << server.log();
+  EXPECT_NE(offer.find(std::to_string(phoneCoins) + " coins"), std::string::npos) << offer;
+  EXPECT_NE(server.log().find("another device of this player's reached the board first"), std::string::npos)
+      << server.log();
+  ASSERT_TRUE(tap_overlay_button(kobi, offer));
+  kobi.step(0.5);
+  EXPECT_EQ(kobi.screen(), "Main_page");
+  EXPECT_EQ(kobi.setting("coins"), phoneCoins);
+  kobi.finish();
+  KobiProcess again({"--start", "GameScene", "--seed", "11"}, laptop);
+  ASSERT_GT(playAndOpenBoard(again), 0);
+  for (int i = 0; i < 100 && server.log().find("run 3 verified") == std::string::npos &&
+                  server.log().find("run 3 rejected") == std::string::npos;
+       ++i) {
+    again.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(server.log().find("run 3 verified, proved from its player's history"), std::string::npos) << server.log();
+}
+
 // A key pressed and let go through automation; what it did.
 static std::string key(KobiProcess& kobi, const char* name) {
   Json down = kobi.command(json_pack("{s:s,s:s,s:s}", "cmd", "key", "name", name, "phase", "down"));
