@@ -188,6 +188,9 @@ void ScoresClient::watch(Recorder& recorder, const engine::SettingsStore& settin
   recorder_ = &recorder;
   settings_ = &settings;
   recover(recorder.folder());
+  // A key brought from another device, with none of its play here: the board's progress is offered.
+  if (enabled_ && !madeKey_ && recorder.chainHead().empty() && Recorder::runFiles(recorder.folder()).empty())
+    askProgress();
 }
 
 void ScoresClient::tick(double seconds) {

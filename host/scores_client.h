@@ -61,8 +61,9 @@ class ScoresClient {
   void watch(Recorder& recorder, const engine::SettingsStore& settings);
 
   /// The progress the board holds for this player, offered when a run of this device was refused
-  /// because another device's play reached the board first (or its play has a gap): its coins
-  /// and levels, to show, and all its settings.
+  /// because another device's play reached the board first (or its play has a gap), and at the
+  /// launch of a device that has the player's key but none of their play (a restored key): its
+  /// coins and levels, to show, and all its settings.
   struct Offer {
     std::string head;
     std::map<std::string, int> progress;
@@ -156,6 +157,7 @@ class ScoresClient {
   std::string notice_;
   unsigned notices_ = 0;
   bool sending_ = false, checking_ = false, asking_ = false;
+  bool madeKey_ = false;  // a new player: the key was made at this launch
   std::optional<Offer> offer_;
 };
 

@@ -193,34 +193,42 @@ TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScr
   EXPECT_EQ(queued(settings), 0u);
 }
 
-// One player on two devices (the key copied to a laptop before its first launch): the phone's
-// run reaches the board first; the laptop's, from a fresh start of its own, is refused as another
-// device's, and the laptop offers the board's progress. Taken, the laptop goes on from it: its
-// coins are the phone's, and its next run is proved.
+// One player on two devices (the key copied to a laptop before its first launch), both played
+// while the board was down: the phone's run reaches the board first; the laptop's, from a fresh
+// start of its own, is refused as another device's, and the laptop offers the board's progress.
+// Taken, the laptop goes on from it: its coins are the phone's, and its next run is proved.
 TEST_F(ScoresE2e, ASecondDeviceIsRefusedThenTakesTheBoardsProgressAndGoesOnFromIt) {
-  ASSERT_TRUE(server.start()) << server.log();
   const std::string phone = player("phone");
   const std::string laptopDir = folder.path() + "/laptop", laptop = laptopDir + "/settings.txt";
   std::filesystem::create_directories(laptopDir + "/settings.scores");
   std::ofstream(laptopDir + "/kobi.conf") << "scores_url = " << server.url() << "\n";
   std::filesystem::copy_file(folder.path() + "/phone/settings.scores/player.txt", laptopDir + "/settings.scores/player.txt");
+  for (const auto& [settings, seed] : {std::make_pair(phone, "7"), std::make_pair(laptop, "9")}) {
+    KobiProcess kobi({"--start", "GameScene", "--seed", seed}, settings);
+    ASSERT_GT(playRun(kobi), 0);
+    kobi.step(1);
+    kobi.finish();
+  }
+  ASSERT_TRUE(server.start()) << server.log();
   long long phoneCoins = 0;
   {
-    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, phone);
-    ASSERT_GT(playAndOpenBoard(kobi), 0);
-    auto shown = waitForOverlay(kobi, "verified");
-    ASSERT_TRUE(contains(shown, "verified")) << server.log();
+    KobiProcess kobi({"--start", "Main_page"}, phone);
+    kobi.step(1.5);
+    ASSERT_TRUE(open_leaderboard(kobi) && tap_overlay_button(kobi, "All time"));
+    ASSERT_TRUE(contains(waitForOverlay(kobi, "verified, rank 1"), "verified, rank 1")) << server.log();
     phoneCoins = kobi.setting("coins");
   }
-  KobiProcess kobi({"--start", "GameScene", "--seed", "9"}, laptop);
-  ASSERT_GT(playAndOpenBoard(kobi), 0);
+  KobiProcess kobi({"--start", "Main_page"}, laptop);
+  kobi.step(1.5);
+  ASSERT_TRUE(open_leaderboard(kobi) && tap_overlay_button(kobi, "All time"));
   auto shown = waitForOverlay(kobi, "Take the board's progress");
   std::string offer;
   for (const auto& t : shown)
     if (t.rfind("Take the board's progress", 0) == 0) offer = t;
   ASSERT_FALSE(offer.empty()) << server.log();
   EXPECT_NE(offer.find(std::to_string(phoneCoins) + " coins"), std::string::npos) << offer;
-  EXPECT_NE(server.log().find("another device of this player's reached the board first"), std::string::npos)
+  EXPECT_NE(server.log().find("run 2 rejected: another device of this player's reached the board first"),
+            std::string::npos)
       << server.log();
   ASSERT_TRUE(tap_overlay_button(kobi, offer));
   kobi.step(0.5);
@@ -236,6 +244,48 @@ TEST_F(ScoresE2e, ASecondDeviceIsRefusedThenTakesTheBoardsProgressAndGoesOnFromI
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(server.log().find("run 3 verified, proved from its player's history"), std::string::npos) << server.log();
+}
+
+// The player's key brought to a new profile (a new device): at its first launch the board's
+// progress is offered at once; taken, the new device goes on with the same coins and levels, and
+// its first run is proved from the history the other device made.
+TEST_F(ScoresE2e, AKeyBroughtToANewProfileIsOfferedTheBoardsProgressAtOnce) {
+  ASSERT_TRUE(server.start()) << server.log();
+  const std::string phone = player("phone");
+  long long phoneCoins = 0;
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, phone);
+    ASSERT_GT(playAndOpenBoard(kobi), 0);
+    ASSERT_TRUE(contains(waitForOverlay(kobi, "verified, rank 1"), "verified, rank 1")) << server.log();
+    phoneCoins = kobi.setting("coins");
+  }
+  const std::string tabletDir = folder.path() + "/tablet", tablet = tabletDir + "/settings.txt";
+  std::filesystem::create_directories(tabletDir + "/settings.scores");
+  std::ofstream(tabletDir + "/kobi.conf") << "scores_url = " << server.url() << "\n";
+  std::filesystem::copy_file(folder.path() + "/phone/settings.scores/player.txt", tabletDir + "/settings.scores/player.txt");
+  {
+    KobiProcess kobi({"--start", "Main_page"}, tablet);
+    kobi.step(1.5);
+    ASSERT_TRUE(open_leaderboard(kobi) && tap_overlay_button(kobi, "All time"));
+    auto shown = waitForOverlay(kobi, "Take the board's progress");
+    std::string offer;
+    for (const auto& t : shown)
+      if (t.rfind("Take the board's progress", 0) == 0) offer = t;
+    ASSERT_FALSE(offer.empty()) << server.log();
+    ASSERT_TRUE(tap_overlay_button(kobi, offer));
+    kobi.step(0.5);
+    EXPECT_EQ(kobi.setting("coins"), phoneCoins);
+    kobi.finish();
+  }
+  KobiProcess kobi({"--start", "GameScene", "--seed", "11"}, tablet);
+  ASSERT_GT(playAndOpenBoard(kobi), 0);
+  for (int i = 0; i < 100 && server.log().find("run 2 verified") == std::string::npos &&
+                  server.log().find("run 2 rejected") == std::string::npos;
+       ++i) {
+    kobi.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(server.log().find("run 2 verified, proved from its player's history"), std::string::npos) << server.log();
 }
 
 // A key pressed and let go through automation; what it did.
