@@ -192,19 +192,27 @@ TEST_P(ChainVerify, ARunWhoseHistoryTheServerLacksIsRefusedWithTheReason) {
 // Two devices of one player (the key copied to a second profile) each play from a fresh start:
 // the chain forks. The first to reach the board holds; the other is told why its run is refused.
 TEST_P(ChainVerify, TwoDevicesForkTheChainAndTheFirstToArriveHolds) {
-  static TempFolder phone("kobi-chain-phone"), laptop("kobi-chain-laptop");
-  for (const TempFolder* f : {&phone, &laptop})
-    std::ofstream(f->path() + "/kobi.conf") << "scores_url = http://127.0.0.1:9/\n";
-  ASSERT_GT(playRun(phone.path() + "/settings.txt", "7"), 0);
-  std::filesystem::create_directories(laptop.path() + "/settings.scores");
-  std::filesystem::copy_file(phone.path() + "/settings.scores/player.txt", laptop.path() + "/settings.scores/player.txt");
-  ASSERT_GT(playRun(laptop.path() + "/settings.txt", "9"), 0);
-  auto queued = [](const TempFolder& f) {
-    std::vector<std::string> bodies;
-    for (auto& e : std::filesystem::directory_iterator(f.path() + "/settings.scores/queue")) bodies.push_back(fileText(e.path()));
-    return bodies;
-  };
-  const std::vector<std::string> fromPhone = queued(phone), fromLaptop = queued(laptop);
+  // Played once for both databases: what each device queued.
+  static const std::pair<std::vector<std::string>, std::vector<std::string>> played = [] {
+    static TempFolder phone("kobi-chain-phone"), laptop("kobi-chain-laptop");
+    for (const TempFolder* f : {&phone, &laptop})
+      std::ofstream(f->path() + "/kobi.conf") << "scores_url = http://127.0.0.1:9/\n";
+    playRun(phone.path() + "/settings.txt", "7");
+    std::filesystem::create_directories(laptop.path() + "/settings.scores");
+    std::filesystem::copy_file(phone.path() + "/settings.scores/player.txt",
+                               laptop.path() + "/settings.scores/player.txt");
+    playRun(laptop.path() + "/settings.txt", "9");
+    auto queued = [](const TempFolder& f) {
+      std::vector<std::string> bodies;
+      std::error_code ec;
+      for (auto& e : std::filesystem::directory_iterator(f.path() + "/settings.scores/queue", ec))
+        bodies.push_back(fileText(e.path()));
+      return bodies;
+    };
+    return std::make_pair(queued(phone), queued(laptop));
+  }();
+  const std::vector<std::string>& fromPhone = played.first;
+  const std::vector<std::string>& fromLaptop = played.second;
   ASSERT_EQ(fromPhone.size(), 1u);
   ASSERT_EQ(fromLaptop.size(), 1u);
   const Submission first = parsed(fromPhone[0]), second = parsed(fromLaptop[0]);
