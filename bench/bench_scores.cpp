@@ -10,6 +10,8 @@
 //                   board is read first with empty recordings, then with F's: the ratio of the p99s
 //   --mode stored   what the store keeps of the recording --recording: bytes, and bytes a run
 //   --mode submit   --runs recordings from --dir posted at once, verified by --verifiers
+//   --mode chain    a player's screens and runs as a chain, replayed segment by segment:
+//                   --rounds N --seconds S (a run) --menu M (each menu screen) --day D (rounds a day)
 //                   kobi-scores verifier processes (--scores BINARY): submissions a second
 // The database is --database (an SQLite file or a postgresql:// address).
 #include <httplib.h>
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <thread>
 
+#include "AppDelegate.h"
 #include "api.h"
 #include "compress.h"
 #include "bench_bot.h"
@@ -87,7 +90,7 @@ int record(int argc, char** argv) {
     std::string best;
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(folder, ec))
-      if (std::filesystem::file_size(e.path()) > best.size()) best = readFile(e.path());
+      if (e.is_regular_file() && e.file_size() > best.size()) best = readFile(e.path());  // not the chain's folder
     w.close();
     std::ofstream(out + "/run-" + std::to_string(r) + ".txt") << best;
     std::printf("recorded run %d: %.0f s of play, %zu bytes\n", r, double(frames) / 60, best.size());
@@ -573,6 +576,20 @@ int submit(int argc, char** argv) {
                      res ? res->body.c_str() : "");
     }
   }
+  // The bot's runs start from progress given to them: each player's is held as proved, so that
+  // the verifiers replay the runs (the figure is the replays', not the refusals').
+  {
+    auto db = scores::openDatabase(where);
+    for (size_t i = 0; i < recordings.size(); ++i) {
+      host::Recording parsed;
+      std::string error;
+      if (!host::parseRecording(recordings[i], parsed, error)) continue;
+      std::map<std::string, long long> state(parsed.settings.begin(), parsed.settings.end());
+      db->run("INSERT INTO chains (player, head, state, segments, credits, updated_at) VALUES (?, ?, ?, 1, 0, 0) "
+              "ON CONFLICT (player) DO NOTHING",
+              {players[i].publicHex, parsed.previous, scores::stateText(state)});
+    }
+  }
   const double posted = bench::now();
   std::vector<pid_t> pids;
   setenv("KOBI_SCORES_DATABASE", where.c_str(), 1);
@@ -598,6 +615,65 @@ int submit(int argc, char** argv) {
   return 0;
 }
 
+// ---- A player's chain ------------------------------------------------------------------------
+
+// A player's play as the chain records it: per round the main page and the upgrade store idle
+// for --menu seconds each, then a bot's run of up to --seconds; --rounds rounds. Each segment is
+// then replayed one after another on one core (what a verifier does with a submission's chain):
+// segments a second, and the bytes a busy day of --day rounds makes.
+int chain(int argc, char** argv) {
+  const int rounds = bench::intOption(argc, argv, "--rounds", 3), seconds = bench::intOption(argc, argv, "--seconds", 180);
+  const int menu = bench::intOption(argc, argv, "--menu", 30), day = bench::intOption(argc, argv, "--day", 40);
+  World w;
+  if (!w.open(bench::option(argc, argv, "--resources", KOBI_BENCH_RESOURCES), "/tmp")) return 1;
+  const scores::KeyPair keys = scores::makeKeyPair();
+  w.game->recorder().setPlayer(keys.publicHex);
+  engine::Director* d = engine::Director::get();
+  for (int r = 0; r < rounds; ++r) {
+    for (const char* screen : {"Main_page", "Store"}) {
+      d->runWithScene(AppDelegate::scene_for(screen));
+      for (int f = 0; f < menu * 60; ++f) w.frame();
+    }
+    w.prepareRun(1, 3000 + uint32_t(r), 20000);
+    bench::Bot::Plan plan;
+    plan.paySaves = 1;
+    bench::Bot bot(w.session->touches, plan);
+    for (long f = 0; f < long(seconds) * 60 && !bot.finished(); ++f) {
+      bot.beforeFrame();
+      w.frame();
+    }
+    for (int f = 0; f < 60; ++f) w.frame();  // the after-game screen
+  }
+  d->runWithScene(AppDelegate::scene_for("Main_page"));  // the last screen's segment ends
+  const std::string folder = host::Recorder::chainFolderOf(host::Recorder::folderFor(w.game->settingsPath()));
+  std::vector<std::string> segments;
+  size_t bytes = 0;
+  long long frames = 0;
+  for (const std::string& name : host::Recorder::chainFiles(folder)) {
+    segments.push_back(readFile(folder + "/" + name));
+    bytes += segments.back().size();
+  }
+  w.close();
+  const double t0 = bench::now();
+  int replayed = 0;
+  for (const std::string& s : segments) {
+    host::Recording r;
+    std::string error;
+    if (!host::parseRecording(s, r, error)) continue;
+    const host::ReplayOutcome o = host::replay(r, {KOBI_BENCH_RESOURCES});
+    frames += (long long)o.frames;
+    replayed += o.ok && o.matchesRecording.value_or(true) ? 1 : 0;
+  }
+  const double took = bench::now() - t0;
+  std::printf("Chain of %d rounds (main page and store %d s each, runs up to %d s): %zu segments, %d replayed as "
+              "played, %lld frames, in %.2f s on one core: %.1f segments/s, %.0f frames/s\n",
+              rounds, menu, seconds, segments.size(), replayed, frames, took, double(segments.size()) / took,
+              double(frames) / took);
+  std::printf("History: %zu bytes for %d rounds; a busy day of %d rounds: about %.1f MB (%.0f KB a round)\n", bytes,
+              rounds, day, double(bytes) / rounds * day / 1e6, double(bytes) / rounds / 1e3);
+  return replayed == int(segments.size()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -611,6 +687,7 @@ int main(int argc, char** argv) {
   if (mode == "big") return reads(argc, argv, true);
   if (mode == "submit") return submit(argc, argv);
   if (mode == "stored") return stored(argc, argv);
-  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|stored|submit [options]\n");
+  if (mode == "chain") return chain(argc, argv);
+  std::fprintf(stderr, "usage: bench_scores --mode record|verify|reads|big|stored|submit|chain [options]\n");
   return 2;
 }

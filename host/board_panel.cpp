@@ -260,6 +260,23 @@ void HostServices::showScores(const std::string& tab) {
                        u);
   const float footH = std::max(m.touch, 54 * u), lineH = 28 * u;
   const auto& own = scores_->ownRuns();
+  float offerH = 0;  // another device's progress offered: a button above the player's last run
+  if (scores_->offer()) {
+    offerH = footH;
+    const auto& progress = scores_->offer()->progress;
+    auto value = [&](const char* key) {
+      auto it = progress.find(key);
+      return std::to_string(it == progress.end() ? 0 : it->second);
+    };
+    auto take = OverlayButton::create("Take the board's progress: " + value("coins") + " coins, cannon " +
+                                          value("cannon") + " gun " + value("gun") + " car " + value("car") +
+                                          " rocket " + value("rocket"),
+                                      engine::Size(width, footH - gap), 22 * u,
+                                      [this](engine::MenuItem*) { takeBoardProgress(); });
+    take->setPosition(left + width / 2, m.pad + footH + lineH + 4 * u + footH / 2);
+    panel->addChild(take, 4);
+    buttons_.push_back(take);
+  }
   if (!own.empty())
     panel->addChild(
         fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, m.pad + footH + lineH / 2 + 2 * u}, 0.5f,
@@ -281,7 +298,7 @@ void HostServices::showScores(const std::string& tab) {
   buttons_.push_back(rename);
   buttons_.push_back(close);
 
-  const float bottom = m.pad + footH + lineH + 4 * u;
+  const float bottom = m.pad + footH + lineH + 4 * u + offerH;
   const engine::Rect area(left, bottom, width, box.height - m.pad - titleH - 6 * u - bottom);
   if (tab == "device") {
     if (leaderboard_.best().empty())

@@ -137,6 +137,7 @@ class HostServices : public engine::BridgeHost {
   void recordSale(const std::string& pack);
   void showLeaderboard();  // this device's list alone (board_panel.cpp)
   void showScores(const std::string& tab);  // the tabbed panel (board_panel.cpp)
+  void takeBoardProgress();  // the offered progress of another device taken (host_services_scores.cpp)
   void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
   /// One of the on-screen keyboard's letters as the shift would type it.
   char keyLetter(char c) const;

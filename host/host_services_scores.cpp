@@ -1,10 +1,21 @@
 // The leaderboard panel with the shared online board: its tabs' rules (this device's list, today,
-// this week, all time and the page around the player) and the name box's typing; how they look
-// is board_panel.cpp's.
+// this week, all time and the page around the player), the name box's typing and taking another
+// device's progress when the board offers it; how they look is board_panel.cpp's.
+#include "AppDelegate.h"
 #include "host_services.h"
 #include "scores_client.h"
 
 namespace host {
+
+// The board's progress replaces this device's, and the game starts again from the main page,
+// whose segment is the first to follow the board's.
+void HostServices::takeBoardProgress() {
+  engine::Director* d = engine::Director::get();
+  if (!scores_ || !scores_->takeOffer(d->settings())) return;
+  closePanel();
+  d->replaceScene(AppDelegate::scene_for("Main_page"), 0, engine::Color3B(0, 0, 0));
+  showNotice("The board's progress is yours on this device now", 3.0);
+}
 
 void HostServices::setScores(ScoresClient* scores) {
   scores_ = scores;

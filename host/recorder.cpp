@@ -1,5 +1,6 @@
-// The recorder: starts when the director is handed the run's screen, takes every input the game
-// consumes with the frame it came before, and writes the run when another screen follows.
+// The recorder: starts when the director is handed a screen, takes every input the game consumes
+// with the frame it came before, and when another screen follows writes the segment to the chain
+// and, for a run, to the runs' folder.
 #include "recorder.h"
 
 #include <dirent.h>
@@ -63,6 +64,20 @@ std::vector<std::string> Recorder::runFiles(const std::string& folder) {
   return names;
 }
 
+std::vector<std::string> Recorder::chainFiles(const std::string& chainFolder) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(chainFolder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 8 && name.compare(0, 4, "seg-") == 0 && name.compare(name.size() - 4, 4, ".txt") == 0)
+        names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std::string folder)
     : settings_(settings), bridge_(bridge), folder_(std::move(folder)), seeded_(engine::runsSeeded()) {
   // Temporary files of a recorder killed mid-write.
@@ -75,6 +90,19 @@ Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std:
     }
     ::closedir(d);
     for (const auto& name : beside) engine::files::removeLeftovers(folder_ + "/" + name);
+  }
+  if (!folder_.empty()) {
+    // The chain goes on from the last segment an earlier launch recorded.
+    std::string head;
+    int err = 0;
+    const std::string chainFolder = chainFolderOf(folder_);
+    engine::files::removeLeftovers(chainFolder + "/head.txt");
+    if (engine::files::readRegular(chainFolder + "/head.txt", 200, head, err) == engine::files::Read::ok) {
+      while (!head.empty() && (head.back() == '\n' || head.back() == ' ')) head.pop_back();
+      if (head.size() == 64) head_ = head;
+    }
+    const std::vector<std::string> names = chainFiles(chainFolder);
+    if (!names.empty()) chained_ = std::strtoul(names.back().c_str() + 4, nullptr, 10) + 1;
   }
   Director* d = Director::get();
   d->setSceneObserver([this](engine::Scene* s, float fade, engine::Color3B c) { sceneStarted(s, fade, c); });
@@ -106,9 +134,18 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   const unsigned long seeded = engine::runsSeeded();
   const bool fresh = seeded != seeded_;
   seeded_ = seeded;
-  if (!isRunScene(scene) || !fresh) return;
+  auto* shown = scene ? scene->getScreen() : nullptr;
+  isRun_ = isRunScene(scene);
+  // A run's screen not newly seeded is not a run the replay can set up again.
+  if (!shown || (isRun_ && !fresh)) return;
+  // Screens other than runs matter only to a player's chain.
+  if (!isRun_ && (player_.empty() || folder_.empty())) return;
   Director* d = Director::get();
   Recording r;
+  r.shown = shown->screenName();
+  r.previous = head_;
+  r.random = engine::systemRandom().state();
+  r.hasRandom = true;
   r.version = gameVersion();
   r.player = player_;
   const engine::RunSeeds seeds = engine::lastRunSeeds();
@@ -122,7 +159,7 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   r.fadeColor[2] = color.b;
   r.paused = d->isPaused();
   r.settings = settings_.all();
-  ++started_;
+  if (isRun_) ++started_;
   if (!d->isAnimating()) {
     // Set up while the game is in the background: the replay starts there too, or it would
     // play the frames the game stood still through.
@@ -211,9 +248,42 @@ void Recorder::abandon(const std::string& why) {
   run_.reset();
 }
 
-void Recorder::end() {
-  last_ = std::move(run_);
+void Recorder::chain(const std::string& bytes) {
+  head_ = hashOf(bytes);
+  if (player_.empty() || folder_.empty()) return;
+  const std::string chainFolder = chainFolderOf(folder_);
+  std::string err;
+  char name[40];
+  std::snprintf(name, sizeof name, "seg-%012lu.txt", chained_++);
+  if (!engine::files::makeFolders(chainFolder) ||
+      !engine::files::replace(chainFolder + "/" + name, bytes, engine::files::Sync::soon, err) ||
+      !engine::files::replace(chainFolder + "/head.txt", head_ + "\n", engine::files::Sync::soon, err)) {
+    tell("The progress of this screen cannot be kept in " + chainFolder + (err.empty() ? "" : " (" + err + ")") +
+         "; the board will not take the runs after it");
+    return;
+  }
+  std::vector<std::string> kept = chainFiles(chainFolder);
+  for (size_t i = 0; i + kChainKept < kept.size(); ++i) ::unlink((chainFolder + "/" + kept[i]).c_str());
+}
+
+void Recorder::adopt(const std::string& head) {
   run_.reset();
+  head_ = head;
+  if (folder_.empty()) return;
+  const std::string chainFolder = chainFolderOf(folder_);
+  for (const std::string& name : chainFiles(chainFolder)) ::unlink((chainFolder + "/" + name).c_str());
+  std::string err;
+  if (engine::files::makeFolders(chainFolder))
+    engine::files::replace(chainFolder + "/head.txt", head_ + "\n", engine::files::Sync::soon, err);
+}
+
+void Recorder::end() {
+  Recording segment = std::move(*run_);
+  run_.reset();
+  const std::string bytes = writeRecording(segment);
+  if (bytes.size() <= Recording::kMaxBytes) chain(bytes);
+  if (!isRun_) return;
+  last_ = std::move(segment);
   lastFile_.clear();
   ++ended_;
   unsaved_.reset();  // a newer run takes the place of one the disk refused

@@ -1,6 +1,8 @@
-// Recording the runs a player plays, on every host: from the moment the run's screen is set up
-// to the after-game screen, what the game consumed, written when the run ends into the folder
-// beside the settings ("settings.txt.runs/"), the last few runs kept.
+// Recording what a player plays, on every host: each screen from the moment it is set up to the
+// next one, what the game consumed. Runs are written when they end into the folder beside the
+// settings ("settings.txt.runs/"), the last few kept; for a player with a key every screen also
+// goes into the chain ("settings.txt.runs/chain/"), each segment naming the one before it, until
+// the scores client takes it to the server.
 #pragma once
 
 #include <optional>
@@ -38,7 +40,8 @@ class Recorder {
   /// its hashes ("" for none: such a run is not for the shared board).
   void setPlayer(std::string key) { player_ = std::move(key); }
 
-  bool recording() const { return run_.has_value(); }
+  /// A run is being recorded (not another screen of the chain).
+  bool recording() const { return run_.has_value() && isRun_; }
   /// The last run that ended, and the file it went to ("" while it could not be written).
   const std::optional<Recording>& last() const { return last_; }
   const std::string& lastFile() const { return lastFile_; }
@@ -55,6 +58,18 @@ class Recorder {
 
   /// How many finished runs the folder keeps; older ones are removed.
   static constexpr size_t kKept = 20;
+  /// How many segments the chain keeps waiting for the server; past them the oldest go (the
+  /// server then tells a gap).
+  static constexpr size_t kChainKept = 2000;
+  /// "<folder>/chain": the segments not yet taken, oldest first by name ("seg-*.txt").
+  static std::string chainFolderOf(const std::string& folder) { return folder + "/chain"; }
+  static std::vector<std::string> chainFiles(const std::string& chainFolder);
+  /// Goes on from another device's progress, which the board holds up to the segment `head`:
+  /// the segment being recorded (begun from this device's progress) and the chain's waiting
+  /// segments are dropped, and the next screen's segment follows `head`.
+  void adopt(const std::string& head);
+  /// The hash of the last segment recorded (the next one's `previous`), "" before any.
+  const std::string& chainHead() const { return head_; }
   /// "<settings>.runs".
   static std::string folderFor(const std::string& settingsPath) { return settingsPath + ".runs"; }
   /// The recorded runs in `folder`, oldest first (their names sort by time).
@@ -62,6 +77,7 @@ class Recorder {
 
  private:
   void sceneStarted(engine::Scene* scene, float fade, engine::Color3B color);
+  void chain(const std::string& bytes);
   void add(RunEvent e);
   void end();
   void abandon(const std::string& why);
@@ -73,6 +89,9 @@ class Recorder {
   engine::Bridge& bridge_;
   std::string folder_;
   std::optional<Recording> run_, last_;
+  bool isRun_ = false;  // run_ is a run's screen (not another screen of the chain)
+  std::string head_;
+  unsigned long chained_ = 0;
   std::string lastFile_;
   bool inFrame_ = false, frameCounted_ = false;
   float step_ = 0;

@@ -2,13 +2,16 @@
 // settings), then one line per input or run of frames, then a closing count line so that a
 // cut-off file is told from a whole one.
 //
-//   kobi-run 2
+//   kobi-run 3
 //   version 1.0.0+3f2a...
 //   player 3b6a27bc...    the player's public key (64 hex digits), or "none"
 //   seeds 1703462400 2871532914
 //   screen 1024 768
 //   fade 0.300000012 255 255 255
 //   paused 0
+//   shown GameScene       the screen it plays
+//   previous 9c1f...      the segment before it (SHA-256 of its bytes), or "none"
+//   random 0123456789abcdef  the system random source as it began
 //   settings 2
 //   coins 500
 //   sound_on 1
@@ -45,7 +48,8 @@ namespace host {
 namespace {
 
 const char kMagic[] = "kobi-run";
-constexpr int kFormat = 2;  // 2: the player's key in the header and in the hashes
+constexpr int kFormat = 3;  // 2: the player's key in the header and in the hashes; 3: every screen, chained
+constexpr int kOldestFormat = 2;  // format 2 is a run's screen, with no chain
 
 bool escaped(unsigned char c) { return c <= 0x20 || c == '%' || c == 0x7f; }
 
@@ -231,8 +235,10 @@ class Parser {
     if (!fields(line, f_) || f_.size() != 2 || f_[0] != kMagic) return bad("not a recorded run of this game");
     uint64_t format = 0;
     if (!unsignedNumber(f_[1], 1000000, format)) return bad("not a recorded run of this game");
-    if (format != uint64_t(kFormat))
-      return bad("recording format " + f_[1] + " is not the one this build reads (" + std::to_string(kFormat) + ")");
+    if (format < uint64_t(kOldestFormat) || format > uint64_t(kFormat))
+      return bad("recording format " + f_[1] + " is not one this build reads (" + std::to_string(kOldestFormat) +
+                 " to " + std::to_string(kFormat) + ")");
+    format_ = int(format);
     if (!expect("version", 1)) return false;
     if (f_[1].size() > 100) return bad("version too long");
     for (char c : f_[1])
@@ -266,6 +272,11 @@ class Parser {
     if (!expect("paused", 1) || (f_[1] != "0" && f_[1] != "1"))
       return bad(problem_.empty() ? "paused must be 0 or 1" : problem_);
     r_.paused = f_[1] == "1";
+    r_.shown = "GameScene";
+    r_.previous.clear();
+    r_.random = 0;
+    r_.hasRandom = false;
+    if (format_ >= 3 && !chain()) return false;
     uint64_t n = 0;
     if (!expect("settings", 1) || !unsignedNumber(f_[1], Recording::kMaxSettings, n))
       return bad(problem_.empty() ? "settings needs a count up to " + std::to_string(Recording::kMaxSettings) : problem_);
@@ -280,6 +291,26 @@ class Parser {
       if (!r_.settings.emplace(key, value).second) return bad("setting \"" + f_[0] + "\" given twice");
     }
     if (!next(line) || line != "play") return bad("expected \"play\" after the settings");
+    return true;
+  }
+
+  bool chain() {
+    if (!expect("shown", 1)) return false;
+    if (f_[1].size() > 40) return bad("a screen's name is at most 40 letters");
+    for (char c : f_[1])
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return bad("a screen's name is letters, digits and _");
+    r_.shown = f_[1];
+    if (!expect("previous", 1)) return false;
+    if (f_[1] != "none") {
+      uint64_t part = 0;
+      for (size_t i = 0; i < 64; i += 16)
+        if (f_[1].size() != 64 || !hex64(f_[1].substr(i, 16), part))
+          return bad("the previous segment is a hash of 64 lower-case hex digits, or none");
+      r_.previous = f_[1];
+    }
+    if (!expect("random", 1) || !hex64(f_[1], r_.random))
+      return bad(problem_.empty() ? "the random state is 16 lower-case hex digits" : problem_);
+    r_.hasRandom = true;
     return true;
   }
 
@@ -400,6 +431,7 @@ class Parser {
 
   const std::string& bytes_;
   Recording& r_;
+  int format_ = kFormat;
   size_t pos_ = 0;
   size_t line_ = 0;
   std::vector<std::string> f_;
@@ -465,6 +497,11 @@ std::string writeRecording(const Recording& r) {
   out += "fade " + real(r.fade) + ' ' + std::to_string(r.fadeColor[0]) + ' ' + std::to_string(r.fadeColor[1]) +
          ' ' + std::to_string(r.fadeColor[2]) + '\n';
   out += std::string("paused ") + (r.paused ? "1" : "0") + '\n';
+  out += "shown " + r.shown + '\n';
+  out += "previous " + (r.previous.empty() ? std::string("none") : r.previous) + '\n';
+  char random[32];
+  std::snprintf(random, sizeof random, "random %016llx\n", static_cast<unsigned long long>(r.random));
+  out += random;
   out += "settings " + std::to_string(r.settings.size()) + '\n';
   for (const auto& kv : r.settings) out += escape(kv.first) + ' ' + std::to_string(kv.second) + '\n';
   out += "play\n";

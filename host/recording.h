@@ -1,6 +1,8 @@
-// A recorded run: everything the game consumed from the moment the run's screen was set up to
-// the after-game screen (seeds, starting settings, per frame the step length and every input),
-// as a small versioned text file that any build of the same game version replays bit for bit.
+// A recorded segment of play: everything the game consumed from the moment one screen was set up
+// to the next screen (seeds, starting settings, per frame the step length and every input), as a
+// small versioned text file that any build of the same game version replays bit for bit. A run
+// is the segment of the run's screen; a player's segments, one after another, form a chain: each
+// names the one before it by its hash and starts from the settings that one ended with.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,10 @@ struct Recording {
   float fade = 0;                        ///< the fade the run's screen came in with (0: at once)
   uint8_t fadeColor[3] = {0, 0, 0};
   bool paused = false;                   ///< the director was paused when the run's screen was set up
+  std::string shown = "GameScene";       ///< the screen the segment plays (AppDelegate::screen_names())
+  std::string previous;                  ///< the segment before it in the player's chain (hashOf), "" none
+  uint64_t random = 0;                   ///< the system random source's state as it began
+  bool hasRandom = false;                ///< false for the format before chains: the seeds set it
   std::map<std::string, int> settings;   ///< the settings store's values then
   std::vector<float> steps;              ///< per frame, its step length
   std::vector<RunEvent> events;          ///< in the order they happened; frames never decrease
@@ -104,7 +110,10 @@ class InputLimits {
 /// sources and of the asset generator, so a recording replays only on the game that made it.
 std::string gameVersion();
 
-/// The file form ("kobi-run 1" ...). Never fails; the recorder keeps within the bounds.
+/// A segment's name in a chain: the SHA-256 of its file's bytes, 64 lower-case hex digits.
+std::string hashOf(const std::string& bytes);
+
+/// The file form ("kobi-run 3" ...). Never fails; the recorder keeps within the bounds.
 std::string writeRecording(const Recording& recording);
 /// Parses a file's bytes. False with a one-line reason in `error` (and `out` unspecified) for
 /// anything that is not a whole, well-formed recording within the bounds. Never throws.

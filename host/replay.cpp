@@ -220,17 +220,30 @@ void Replayer::start() {
   // As the launch does: a coin pack's credit that arrived during the run is paid on replay too.
   CoinPurchases::install();
   if (r_.paused) d->pause();
-  engine::setRunSeeds(engine::RunSeeds{r_.runSeed, r_.systemSeed});
+  const bool run = r_.shown == "GameScene";
+  // A run draws both seeds as it is set up; any other screen goes on with the system source as it was.
+  if (run) engine::setRunSeeds(engine::RunSeeds{r_.runSeed, r_.systemSeed});
+  if (!run && r_.hasRandom) engine::systemRandom().restore(r_.random);
+  engine::Ptr<engine::Scene> scene = AppDelegate::scene_for(r_.shown);
+  if (!scene) {
+    engine::setRunSeeds(std::nullopt);
+    fail("the recording plays a screen this game does not have (\"" + r_.shown + "\")");
+    return;
+  }
   if (r_.fade > 0) {
     // The screen before the run is not part of it: an empty scene fades out instead.
     d->runWithScene(engine::Scene::create());
-    d->replaceScene(GameScene::scene(), r_.fade, engine::Color3B(r_.fadeColor[0], r_.fadeColor[1], r_.fadeColor[2]));
+    d->replaceScene(scene, r_.fade, engine::Color3B(r_.fadeColor[0], r_.fadeColor[1], r_.fadeColor[2]));
   } else {
-    d->runWithScene(GameScene::scene());
+    d->runWithScene(scene);
   }
   engine::setRunSeeds(std::nullopt);
-  // The recorder's run ends when the director is handed another screen; so does the replay's.
-  d->setSceneObserver([this](engine::Scene*, float, engine::Color3B) { ended_ = true; });
+  // The recorder's segment ends when the director is handed another screen; so does the replay's,
+  // with the settings as they were then: where the next segment starts.
+  d->setSceneObserver([this](engine::Scene*, float, engine::Color3B) {
+    if (!ended_) outcome_.endSettings = settings_.all();
+    ended_ = true;
+  });
   cpuStart_ = threadCpuSeconds();
   coins_ = settings_.getInt("coins");
   saveCoins_ = settings_.getInt("save_coins");
@@ -302,7 +315,10 @@ void Replayer::apply(const RunEvent& e) {
       keep->activate();
       break;
     }
-    case RunEvent::Kind::Reply: bridge_.postReply(e.text); break;
+    case RunEvent::Kind::Reply:
+      bridge_.postReply(e.text);
+      replied_ = true;
+      break;
     case RunEvent::Kind::Background: app_->applicationDidEnterBackground(); break;
     case RunEvent::Kind::Foreground: app_->applicationWillEnterForeground(); break;
     case RunEvent::Kind::Away: app_->applicationLostFocus(); break;
@@ -341,7 +357,13 @@ bool Replayer::step() {
   if (progress_ && frame_ % 1024 == 0) progress_();
   const float dt = r_.steps[frame_++];
   const bool endedBefore = ended_;
+  // Coins gained in the frame that hands the game its replies (a coin pack's store answer, a
+  // share reward) are the outside world's word, not play: counted apart.
+  const int coinsBefore = settings_.getInt("coins");
+  const bool replied = replied_;
+  replied_ = false;
   Director::get()->mainLoop(dt);
+  if (replied && settings_.getInt("coins") > coinsBefore) outcome_.credited += settings_.getInt("coins") - coinsBefore;
   settings_.endFrame();
   if (auto* rec = dynamic_cast<engine::RecordingAudio*>(&audio_)) rec->takeCalls();
   watch();
@@ -365,6 +387,7 @@ ReplayOutcome Replayer::finish() {
   }
   out.ok = true;
   out.ended = ended_;
+  if (!ended_) out.endSettings = settings_.all();  // the game was closed during it
   out.distance = settings_.getInt("distance");
   out.hash = stateHash(settings_);
   if (!r_.hashes.empty()) out.matchesRecording = r_.hashes == out.hashes;
@@ -412,6 +435,20 @@ ReplayOutcome replay(const Recording& recording, const ReplayOptions& options) {
   while (replayer.step()) {
   }
   return replayer.finish();
+}
+
+std::map<std::string, int> settingsAsSetUp(const Recording& segment, const std::map<std::string, int>& from,
+                                           const ReplayOptions& options) {
+  Recording r = segment;
+  r.settings = from;
+  r.steps.clear();
+  r.events.clear();
+  r.hashes.clear();
+  MeasuringGraphics graphics(options.resources, options.sizes);
+  engine::RecordingAudio audio;
+  Replayer replayer(r, graphics, audio);
+  replayer.start();
+  return replayer.settings().all();
 }
 
 std::string outcomeJson(const ReplayOutcome& o) {

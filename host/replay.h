@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ struct ReplayOutcome {
   uint64_t hash = 0;                 ///< state at the end
   /// Whether `hashes` equal the ones recorded while the run was played (empty: none recorded).
   std::optional<bool> matchesRecording;
+  /// The settings as the segment ended: when its screen gave way to another, or after its last
+  /// frame when the game was closed during it. The next segment of the chain starts from them.
+  std::map<std::string, int> endSettings;
+  /// Coins gained in the frames that handed the game bridge replies (store answers, share
+  /// rewards), within coinsEarned.
+  long long credited = 0;
 };
 
 /// A picture's width and height by name; false when the host does not know it.
@@ -68,6 +75,11 @@ struct ReplayOptions {
 bool loadRecording(const std::string& path, Recording& out, std::string& error);
 /// Replays `recording` headless, as fast as it goes.
 ReplayOutcome replay(const Recording& recording, const ReplayOptions& options);
+/// The settings as the game leaves them once it has set `segment`'s screen up from `from` (a
+/// screen's set-up writes some: a run resets its counters): where the first segment of a
+/// launch, recorded once its screen was set up, begins when the settings were `from` before.
+std::map<std::string, int> settingsAsSetUp(const Recording& segment, const std::map<std::string, int>& from,
+                                           const ReplayOptions& options);
 /// The outcome as one JSON line (no newline): {"ok":true,"version":...} or {"ok":false,"error":...}.
 std::string outcomeJson(const ReplayOutcome& outcome);
 
@@ -137,6 +149,7 @@ class Replayer {
   /// The inputs after the last frame (none once the run has ended), then the outcome. Call once.
   ReplayOutcome finish();
   const std::string& error() const { return outcome_.error; }
+  const engine::SettingsStore& settings() const { return settings_; }
 
  private:
   void apply(const RunEvent& e);
@@ -157,7 +170,7 @@ class Replayer {
   size_t frame_ = 0, event_ = 0;
   SecondClock clock_;
   int coins_ = 0, saveCoins_ = 0;
-  bool failed_ = false, ended_ = false;
+  bool failed_ = false, ended_ = false, replied_ = false;
   double cpuStart_ = 0;
   double cpuSeconds_ = 0;
   std::function<void()> progress_;

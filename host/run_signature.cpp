@@ -3,9 +3,13 @@
 namespace host {
 
 std::string signedRunText(const std::string& keyHex, const std::string& name, long long distance, long long score,
-                          const std::string& recordingSha256Hex) {
+                          const std::string& recordingSha256Hex, const std::string& segmentsDigestHex) {
   return "kobi run 1\n" + keyHex + "\n" + name + "\n" + std::to_string(distance) + "\n" + std::to_string(score) +
-         "\n" + recordingSha256Hex + "\n";
+         "\n" + recordingSha256Hex + "\n" + (segmentsDigestHex.empty() ? "" : "segments " + segmentsDigestHex + "\n");
+}
+
+std::string signedProgressText(const std::string& keyHex, long long at) {
+  return "kobi progress 1\n" + keyHex + "\n" + std::to_string(at) + "\n";
 }
 
 std::string signedNameText(const std::string& keyHex, const std::string& name, long long at) {

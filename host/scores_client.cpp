@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+
+#include <unistd.h>
 
 #include "engine/base/files.h"
 #include "recorder.h"
@@ -104,7 +107,11 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
   }
   const std::string name = entryName(hash);
   if (!enabled_) return hold(name, hash, distance, score, base64(recording));
-  const std::string body = signedBody(hash, distance, score, base64(recording));
+  // The play since the last run sent goes with it, so that the server can replay the progress
+  // the run starts from.
+  std::vector<std::string> segments, taken;
+  takeChain(recording, segments, taken);
+  const std::string body = signedBody(hash, distance, score, base64(recording), segments);
   if (body.empty()) {
     std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
     return;
@@ -115,18 +122,51 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
     unsaved_[name] = body;
     nextSave_ = now_ + kSaveAgain;
   }
+  // The segments are in the queue's entry now (or in memory, written again until it is).
+  const std::string chainFolder = recorder_ ? Recorder::chainFolderOf(recorder_->folder()) : "";
+  for (const std::string& file : taken) ::unlink((chainFolder + "/" + file).c_str());
   nextSend_ = now_;
   tell();
 }
 
+void ScoresClient::takeChain(const std::string& run, std::vector<std::string>& segments,
+                             std::vector<std::string>& taken) const {
+  if (!recorder_ || recorder_->folder().empty()) return;
+  const std::string folder = Recorder::chainFolderOf(recorder_->folder());
+  const std::string runHash = hashOf(run);
+  size_t bytes = 0;
+  for (const std::string& file : Recorder::chainFiles(folder)) {
+    std::string segment;
+    int errNo = 0;
+    if (engine::files::readRegular(folder + "/" + file, Recording::kMaxBytes, segment, errNo) != engine::files::Read::ok)
+      continue;
+    taken.push_back(file);
+    if (hashOf(segment) == runHash) return;  // the run itself: what came before it goes with it
+    if (segments.size() >= kChainPerRun || bytes + segment.size() > kChainBytesPerRun) continue;
+    bytes += segment.size();
+    segments.push_back(std::move(segment));
+  }
+}
+
 std::string ScoresClient::signedBody(const std::string& hash, long long distance, long long score,
-                                     const std::string& recording64) {
-  const std::string signature = platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash));
+                                     const std::string& recording64, const std::vector<std::string>& segments) {
+  std::string digest;
+  if (!segments.empty()) {
+    std::string lines;
+    for (const std::string& segment : segments) lines += platform_.sha256Hex(segment) + "\n";
+    digest = platform_.sha256Hex(lines);
+  }
+  const std::string signature = platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash, digest));
   if (signature.empty()) return "";
   Json body(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", key_.c_str(), "name", name_.c_str(),
                       "claim", "distance", json_int_t(distance), "score", json_int_t(score), "recording",
                       recording64.c_str(), "signature", signature.c_str()),
             json_decref);
+  if (!segments.empty()) {
+    json_t* list = json_array();
+    for (const std::string& segment : segments) json_array_append_new(list, json_string(base64(segment).c_str()));
+    json_object_set_new(body.get(), "segments", list);
+  }
   return dumped(body.get());
 }
 
@@ -153,10 +193,13 @@ void ScoresClient::saveUnsaved() {
   }
 }
 
-void ScoresClient::watch(const Recorder& recorder, const engine::SettingsStore& settings) {
+void ScoresClient::watch(Recorder& recorder, const engine::SettingsStore& settings) {
   recorder_ = &recorder;
   settings_ = &settings;
   recover(recorder.folder());
+  // A key brought from another device, with none of its play here: the board's progress is offered.
+  if (enabled_ && !madeKey_ && recorder.chainHead().empty() && Recorder::runFiles(recorder.folder()).empty())
+    askProgress();
 }
 
 void ScoresClient::tick(double seconds) {
@@ -321,6 +364,10 @@ void ScoresClient::check(OwnRun& run) {
       r.state = status;
       r.reason = string(reply.get(), "reason");
       r.distance = integer(reply.get(), "distance");
+      // Another device's play holds the board (or this device's has a gap): its progress is offered.
+      if (status == "rejected" && (r.reason.find("another device of this player's") != std::string::npos ||
+                                   r.reason.find("a gap in the chain") != std::string::npos))
+        askProgress();
       // A verified run changes the boards the player has looked at: they are asked again.
       if (status == "verified") {
         askBest(id);
@@ -331,6 +378,47 @@ void ScoresClient::check(OwnRun& run) {
     }
   });
   if (!started) checking_ = false;
+}
+
+void ScoresClient::askProgress() {
+  if (asking_ || offer_) return;
+  const long long at = (long long)std::time(nullptr);
+  const std::string signature = platform_.sign(secret_, signedProgressText(key_, at));
+  if (signature.empty()) return;
+  Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", signature.c_str()), json_decref);
+  asking_ = true;
+  const bool started = platform_.httpRequest(base_ + "v1/players/" + key_ + "/progress", dumped(body.get()),
+                                             [this](const Platform::HttpAnswer& a) {
+                                               asking_ = false;
+                                               if (a.status != 200) return;
+                                               Json reply = parse(a.body);
+                                               json_t* progress = json_object_get(reply.get(), "progress");
+                                               const std::string head = string(reply.get(), "head");
+                                               if (!json_is_object(progress) || head.size() != 64) return;
+                                               Offer o{head, {}};
+                                               const char* key;
+                                               json_t* value;
+                                               json_object_foreach(progress, key, value) {
+                                                 if (json_is_integer(value))
+                                                   o.progress[key] = int(json_integer_value(value));
+                                               }
+                                               offer_ = std::move(o);
+                                               tell();
+                                             });
+  if (!started) asking_ = false;
+}
+
+bool ScoresClient::takeOffer(engine::SettingsStore& settings) {
+  if (!offer_) return false;
+  for (const auto& [key, value] : offer_->progress) settings.setInt(key, value);
+  // What this device keeps and the board's progress does not (a key it never had) starts over.
+  for (const auto& [key, value] : settings.all())
+    if (!offer_->progress.count(key)) settings.setInt(key, 0);
+  settings.flush();
+  if (recorder_) recorder_->adopt(offer_->head);
+  offer_.reset();
+  tell();
+  return true;
 }
 
 // The board keeps one entry a player, their best run: a verified run's place is that entry's,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,21 @@ class ScoresClient {
 
   /// Runs to submit come from `recorder`, their distance from `settings` (both outlive this). A
   /// run finished at an earlier launch and never queued is queued now (see recover()).
-  void watch(const Recorder& recorder, const engine::SettingsStore& settings);
+  void watch(Recorder& recorder, const engine::SettingsStore& settings);
+
+  /// The progress the board holds for this player, offered when a run of this device was refused
+  /// because another device's play reached the board first (or its play has a gap), and at the
+  /// launch of a device that has the player's key but none of their play (a restored key): its
+  /// coins and levels, to show, and all its settings.
+  struct Offer {
+    std::string head;
+    std::map<std::string, int> progress;
+  };
+  const std::optional<Offer>& offer() const { return offer_; }
+  /// The player took the offer: the settings become the board's and the recorder goes on from
+  /// the board's last segment (this device's runs and recordings stay where they are). The host
+  /// then shows a screen afresh. False when there is no offer.
+  bool takeOffer(engine::SettingsStore& settings);
   /// The game reported a run's score ("report_score"): that run is submitted once its recording
   /// is finished (on the after-game screen). The claim is kept on disk until then.
   void reportScore(long long score);
@@ -102,7 +117,12 @@ class ScoresClient {
   void hold(const std::string& name, const std::string& hash, long long distance, long long score,
             const std::string& recording64);
   static std::string entryName(const std::string& hash);
-  std::string signedBody(const std::string& hash, long long distance, long long score, const std::string& recording64);
+  std::string signedBody(const std::string& hash, long long distance, long long score, const std::string& recording64,
+                         const std::vector<std::string>& segments = {});
+  // The recorder's chain files up to the run's own (`taken`, to remove once queued) and the
+  // segments before it, within what one submission carries.
+  void takeChain(const std::string& run, std::vector<std::string>& segments, std::vector<std::string>& taken) const;
+  static constexpr size_t kChainPerRun = 256, kChainBytesPerRun = 4u << 20;  // the server's bounds
   bool queueFile(const std::string& name, const std::string& body);
   void forgetClaim();
   void saveUnsaved();
@@ -113,12 +133,13 @@ class ScoresClient {
   void sent(const std::string& name, const Platform::HttpAnswer& a);
   void check(OwnRun& run);
   void askBest(long long id);
+  void askProgress();
   void sendName();
   void tell() {
     if (changed) changed();
   }
 
-  const Recorder* recorder_ = nullptr;
+  Recorder* recorder_ = nullptr;
   const engine::SettingsStore* settings_ = nullptr;
   long long reported_ = -1;   // the score reported by the run being finished, or -1
   unsigned long reportedEnded_ = 0, reportedStarted_ = 0;  // the recorder's counts then
@@ -137,7 +158,9 @@ class ScoresClient {
   int failures_ = 0;
   std::string notice_;
   unsigned notices_ = 0;
-  bool sending_ = false, checking_ = false;
+  bool sending_ = false, checking_ = false, asking_ = false;
+  bool madeKey_ = false;  // a new player: the key was made at this launch
+  std::optional<Offer> offer_;
 };
 
 }  // namespace host

@@ -108,6 +108,7 @@ void ScoresClient::loadPlayer() {
   }
   if (read == engine::files::Read::missing) {
     if (!platform_.makeKeyPair(key_, secret_)) return;  // this platform cannot sign
+    madeKey_ = true;
     name_ = defaultName(key_);
     boardName_ = name_;
     if (!savePlayer()) return;

@@ -102,6 +102,8 @@ echo "== Verification =="
 "$bench" --mode stored --recording "$work/busy/run-0.txt" --database "$work/stored.sqlite"
 "$bench" --mode worst --recording "$work/busy/run-0.txt" 2>/dev/null
 "$bench" --mode corpus --runs "${KOBI_BENCH_CORPUS:-1000}" --from 1000 2>/dev/null | tail -n 20
+# A player's chain: menus and runs as segments, replayed one after another; a busy day's bytes.
+"$bench" --mode chain --rounds 3 --seconds 180 --menu 30 2>/dev/null
 # Whole runs to submit (each to its game over), short ones: the figure is runs a second.
 "$bench" --mode record --out "$work/runs" --runs 24 --seconds 600 --level 1 >/dev/null
 

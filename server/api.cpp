@@ -47,11 +47,14 @@ json_t* levelsJson(const std::string& text) {
 }
 
 json_t* entryJson(const Entry& e) {
-  // What the run started from as well as how far it went: levels, balance and continues paid.
-  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s}", "rank", json_int_t(e.rank), "name", e.name.c_str(), "key",
-                   e.key.c_str(), "distance", json_int_t(e.distance), "verified", 1, "levels",
+  // What the run started from as well as how far it went: levels, balance and continues paid;
+  // whether that start was proved from the player's history, and the coins store answers and
+  // share rewards gave the player, which no replay checks.
+  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s,s:b,s:I}", "rank", json_int_t(e.rank), "name", e.name.c_str(),
+                   "key", e.key.c_str(), "distance", json_int_t(e.distance), "verified", 1, "levels",
                    levelsJson(e.levels), "start_coins", json_int_t(e.startCoins), "continues",
-                   json_int_t(e.continues), "at", isoTime(e.at).c_str());
+                   json_int_t(e.continues), "at", isoTime(e.at).c_str(), "proved", e.proved ? 1 : 0,
+                   "credited_coins", json_int_t(e.credits));
 }
 
 bool isKey(const std::string& s) {
@@ -118,6 +121,7 @@ struct Api::Impl {
   void board(const std::string& name, const HttpRequest& req, HttpResponse& res);
   void player(const std::string& key, const HttpRequest& req, HttpResponse& res);
   void rename(const std::string& key, const HttpRequest& req, HttpResponse& res);
+  void progress(const std::string& key, const HttpRequest& req, HttpResponse& res);
   bool readAllowed(const HttpRequest& req, HttpResponse& res) {
     if (reads.allow(req.client, seconds())) return true;
     res.headers.emplace_back("Retry-After", "1");
@@ -155,12 +159,14 @@ void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
       if (id >= 0) return runStatus(id, req, res);
     }
     if (get && segmentAfter(path, "/v1/boards/", rest)) return board(rest, req, res);
-    // POST /v1/players/{64 hex digits}/name
+    // POST /v1/players/{64 hex digits}/name and .../progress
     const std::string players = "/v1/players/";
-    if (req.method == "POST" && path.size() == players.size() + 64 + 5 && path.compare(0, players.size(), players) == 0 &&
-        path.compare(players.size() + 64, 5, "/name") == 0) {
-      const std::string key = path.substr(players.size(), 64);
-      if (key.find_first_not_of("0123456789abcdef") == std::string::npos) return rename(key, req, res);
+    if (req.method == "POST" && path.size() > players.size() + 64 && path.compare(0, players.size(), players) == 0) {
+      const std::string key = path.substr(players.size(), 64), what = path.substr(players.size() + 64);
+      if (key.find_first_not_of("0123456789abcdef") == std::string::npos) {
+        if (what == "/name") return rename(key, req, res);
+        if (what == "/progress") return progress(key, req, res);
+      }
     }
     if (get && segmentAfter(path, "/v1/players/", rest)) return player(rest, req, res);
   } else if (get && !options.site.empty()) {
@@ -244,6 +250,7 @@ void Api::Impl::runStatus(long long publicId, const HttpRequest& req, HttpRespon
     json_object_set_new(body, "levels", levelsJson(s->levels));
     json_object_set_new(body, "start_coins", json_integer(s->startCoins));
     json_object_set_new(body, "continues", json_integer(s->continues));
+    json_object_set_new(body, "proved", json_boolean(s->proved));
     if (auto mine = store.best(Board::All, s->key)) json_object_set_new(body, "rank", json_integer(mine->rank));
   }
   reply(res, 200, body);
@@ -297,6 +304,20 @@ void Api::Impl::rename(const std::string& key, const HttpRequest& req, HttpRespo
       break;
   }
   reply(res, 200, json_pack("{s:s,s:s}", "key", key.c_str(), "name", parsed.rename->name.c_str()));
+}
+
+// A player's proved progress is theirs alone: read only with their signature, never on a board.
+void Api::Impl::progress(const std::string& key, const HttpRequest& req, HttpResponse& res) {
+  if (!readAllowed(req, res)) return;
+  const Refusal refusal = checkProgressRequest(key, req.body, store.now());
+  if (refusal.status != 0) return error(res, refusal.status, refusal.reason);
+  auto chain = store.chain(key);
+  if (!chain) return error(res, 404, "the server holds no progress of this player yet");
+  json_t* state = json_object();
+  for (const auto& [name, value] : chain->state) json_object_set_new(state, name.c_str(), json_integer(value));
+  reply(res, 200, json_pack("{s:s,s:s,s:I,s:I,s:o}", "key", key.c_str(), "head", chain->head.c_str(), "segments",
+                            json_int_t(chain->segments), "credited_coins", json_int_t(chain->credits), "progress",
+                            state));
 }
 
 Api::Api(Store& store, ApiOptions options) : impl_(std::make_unique<Impl>(store, std::move(options))) {}

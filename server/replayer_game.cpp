@@ -1,12 +1,23 @@
 // The verifiers' replayer: the game itself, replayed headless in this process, after every check
 // that costs less than the replay: size, format and bounds (the parser), game version, length,
-// the starting settings and the state hashes; then the replay under a processor-time budget.
+// the starting settings and the state hashes; then the replay under a processor-time budget. A
+// player's chain is replayed segment by segment, each from where the one before ended.
+#include <algorithm>
+#include <ctime>
+
+#include "AppDelegate.h"
 #include "host/recording.h"
 #include "host/replay.h"
 #include "verifier.h"
 
 namespace scores {
 namespace {
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Whole seconds of game time the recorded steps cross: as many hashes as the recorder takes (one
 // fewer when the run ended in the frame that crossed the last).
@@ -24,6 +35,122 @@ class GameReplayer : public Replayer {
   Outcome replay(const std::string& bytes) override { return replayWatched(bytes, {}); }
 
   Outcome replayWatched(const std::string& bytes, const std::function<void()>& progress) override {
+    host::ReplayOutcome r;
+    return replayRun(bytes, progress, r);
+  }
+
+  Outcome replayChain(const std::vector<std::string>& segments, const std::string& run,
+                      const std::optional<Chain>& from, const std::function<void()>& progress) override {
+    Chain c = from.value_or(Chain{"", fresh(), 0, 0, {}});
+    c.added.clear();
+    const double chainStart = threadCpuSeconds();
+    bool advanced = false;
+    const size_t n = segments.size();
+    auto refuse = [&](size_t i, const std::string& why) {
+      Outcome o;
+      o.replayedBy = host::gameVersion();
+      o.refused = (i == n ? std::string("the run") : "segment " + std::to_string(i + 1) + " of the " +
+                                                          std::to_string(n) + " before the run") + " " + why;
+      if (advanced) o.chain = c;
+      return o;
+    };
+    for (size_t i = 0; i <= n; ++i) {
+      const std::string& bytes = i < n ? segments[i] : run;
+      host::Recording segment;
+      host::ReplayOutcome r;
+      std::string why;
+      if (bytes.size() > kMaxRecordingBytes || !host::parseRecording(bytes, segment, why))
+        return refuse(i, "is refused: " + (why.empty() ? "too large" : why));
+      std::map<std::string, long long> start(segment.settings.begin(), segment.settings.end());
+      // What no play reaches is told as that, before where it sits in the chain.
+      if (i == n && (segment.version != host::gameVersion() || !startRefusal(start).empty())) {
+        Outcome o = replayRun(bytes, progress, r);
+        if (advanced) o.chain = c;
+        return o;
+      }
+      if (segment.version != host::gameVersion())
+        return refuse(i, "was made by game version " + segment.version + ", this server replays " + host::gameVersion());
+      if (segment.previous != c.head) {
+        Outcome o = refuse(i, "does not follow the last segment the server has of this player (it follows " +
+                                  shortHash(segment.previous) + ", the server has " + shortHash(c.head) + ")");
+        o.follows = segment.previous;
+        return o;
+      }
+      if (std::string why = difference(start, c.state); !why.empty()) {
+        // The first screen of a launch was recorded once set up: from the progress held, as the
+        // game sets that screen up.
+        host::ReplayOptions options;
+        options.resources = resources_;
+        std::map<std::string, int> held;
+        for (const auto& [key, value] : c.state) held[key] = int(value);
+        const std::map<std::string, int> setUp = host::settingsAsSetUp(segment, held, options);
+        if (!difference(start, std::map<std::string, long long>(setUp.begin(), setUp.end())).empty())
+          return refuse(i, "does not start from the progress the server holds: " + why);
+      }
+      if (i == n) {
+        if (segment.shown != "GameScene") return refuse(i, "is not a run: it plays the screen " + segment.shown);
+        Outcome o = replayRun(bytes, progress, r);
+        if (o.ok && o.refused.empty() && o.matchesRecording == true && r.ended) {
+          advance(c, bytes, r);
+          advanced = true;
+          o.proved = true;
+        }
+        if (advanced) o.chain = c;
+        return o;
+      }
+      if ((long long)segment.steps.size() > kMaxFrames) return refuse(i, "is longer than an hour of play");
+      const double left = kChainCpuSeconds - (threadCpuSeconds() - chainStart);
+      if (left <= 0)
+        return refuse(i, "is refused: the segments before the run took more than " +
+                             std::to_string(int(kChainCpuSeconds)) + " s of processor time");
+      host::ReplayOptions options;
+      options.resources = resources_;
+      options.cpuSeconds = std::min(kReplayCpuSeconds, left);
+      options.progress = progress;
+      r = host::replay(segment, options);
+      if (!r.ok) return refuse(i, "does not replay: " + r.error);
+      if (r.hashes != segment.hashes) return refuse(i, "departs from the play as it was recorded");
+      advance(c, bytes, r);
+      advanced = true;
+    }
+    return refuse(n, "is missing");  // not reached: the loop returns at the run
+  }
+
+ private:
+  // What a first launch writes into an empty settings store: a new player's progress.
+  static std::map<std::string, long long> fresh() {
+    engine::SettingsStore settings(std::map<std::string, int>{});
+    AppDelegate::seed_first_launch(settings);
+    std::map<std::string, long long> out;
+    for (const auto& [key, value] : settings.all()) out[key] = value;
+    return out;
+  }
+  static std::string shortHash(const std::string& hash) { return hash.empty() ? "none" : hash.substr(0, 12); }
+  // The first setting in which `segment` (what the segment began with) and `held` differ, "" for none.
+  static std::string difference(const std::map<std::string, long long>& segment,
+                                const std::map<std::string, long long>& held) {
+    auto text = [](const std::map<std::string, long long>& m, const std::string& key) {
+      auto it = m.find(key);
+      return it == m.end() ? std::string("not set") : std::to_string(it->second);
+    };
+    std::map<std::string, long long> keys = segment;
+    keys.insert(held.begin(), held.end());
+    for (const auto& kv : keys)
+      if (text(segment, kv.first) != text(held, kv.first))
+        return kv.first.substr(0, 40) + " is " + text(segment, kv.first) + " there, " + text(held, kv.first) +
+               " in the player's proved progress";
+    return "";
+  }
+  static void advance(Chain& c, const std::string& bytes, const host::ReplayOutcome& r) {
+    c.head = host::hashOf(bytes);
+    c.added.push_back(c.head);
+    c.state.clear();
+    for (const auto& [key, value] : r.endSettings) c.state[key] = value;
+    ++c.segments;
+    c.credits += r.credited;
+  }
+
+  Outcome replayRun(const std::string& bytes, const std::function<void()>& progress, host::ReplayOutcome& r) {
     Outcome o;
     o.replayedBy = host::gameVersion();
     if (bytes.size() > kMaxRecordingBytes) {
@@ -54,7 +181,7 @@ class GameReplayer : public Replayer {
     options.resources = resources_;
     options.cpuSeconds = kReplayCpuSeconds;
     options.progress = progress;
-    host::ReplayOutcome r = host::replay(recording, options);
+    r = host::replay(recording, options);
     o.ok = r.ok;
     if (!r.ok) o.error = r.error;
     if (r.overBudget) o.refused = "the recording is refused: " + r.error;
@@ -71,7 +198,6 @@ class GameReplayer : public Replayer {
     return o;
   }
 
- private:
   std::string resources_;
 };
 

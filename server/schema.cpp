@@ -114,6 +114,35 @@ void nameChangeDates(Database& db) {
   db.run("ALTER TABLE players ADD COLUMN name_at BIGINT NOT NULL DEFAULT 0");
 }
 
+// Each player's proved progress: the chain's last segment and the settings it ended with, the
+// segments and the unreplayable coin credits so far; the segments of a run waiting for a verifier;
+// whether a run was proved from its player's history; the segments replayed (their hashes), so
+// that play going on from an earlier one is told as another device's.
+void playerChains(Database& db) {
+  runScript(db, R"(
+CREATE TABLE chains (
+  player TEXT PRIMARY KEY REFERENCES players(key),
+  head TEXT NOT NULL,
+  state TEXT NOT NULL,
+  segments BIGINT NOT NULL DEFAULT 0,
+  credits BIGINT NOT NULL DEFAULT 0,
+  updated_at BIGINT NOT NULL
+);
+CREATE TABLE segments (
+  run BIGINT NOT NULL REFERENCES runs(id),
+  n INTEGER NOT NULL,
+  data )" + bytes(db) + R"( NOT NULL,
+  PRIMARY KEY (run, n)
+);
+CREATE TABLE chain_links (
+  player TEXT NOT NULL REFERENCES players(key),
+  hash TEXT NOT NULL,
+  PRIMARY KEY (player, hash)
+);
+ALTER TABLE runs ADD COLUMN proved INTEGER NOT NULL DEFAULT 0;
+)");
+}
+
 struct Upgrade {
   int version;
   const char* what;
@@ -126,6 +155,7 @@ const Upgrade kUpgrades[] = {
     {2, "recordings compressed in a table of their own", separateRecordings, true},
     {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
     {4, "players keep the date of their last name change", nameChangeDates},
+    {5, "each player's proved progress, the segments that lead to a run, runs proved from history", playerChains},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept

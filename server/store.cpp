@@ -137,9 +137,13 @@ Store::Submitted Store::submit(const Submission& s) {
                          // a padded copy must not hold the run's seeds against the honest recording
                          padding.empty() ? s.fingerprint : std::string()});
       if (id.empty()) return {number(db->run(same, {s.hash, s.fingerprint}).at(0, 0)), true};
-      if (padding.empty())
+      if (padding.empty()) {
         db->run("INSERT INTO recordings (run, size, data) VALUES (?, ?, ?)",
                 {Value(number(id.at(0, 0))), Value((long long)s.recording.size()), Value::blob(packed)});
+        for (size_t n = 0; n < s.segments.size(); ++n)
+          db->run("INSERT INTO segments (run, n, data) VALUES (?, ?, ?)",
+                  {Value(number(id.at(0, 0))), Value((long long)n), Value::blob(compress(s.segments[n]))});
+      }
       return {number(id.at(0, 0)), false};
     });
   });
@@ -163,12 +167,12 @@ std::optional<RunStatus> Store::status(long long id) {
   return guarded(db, [&]() -> std::optional<RunStatus> {
     auto rows = db->run(
         "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels, "
-        "r.start_coins, r.continues FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
+        "r.start_coins, r.continues, r.proved FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
         {str(id)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
     RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8],
-                number(row[9]), number(row[10])};
+                number(row[9]), number(row[10]), row[11] == "1"};
     if (s.status == "working") s.status = "pending";
     return s;
   });
@@ -181,15 +185,18 @@ std::optional<Job> Store::take(const std::string& worker, int leaseSeconds) {
     // SKIP LOCKED lets many verifiers take from one PostgreSQL queue without waiting on each
     // other; SQLite has one writer at a time, so the plain statement is already exclusive.
     std::string pick =
-        "SELECT id FROM runs WHERE status = 'pending' OR (status = 'working' AND lease_until < ?) "
-        "ORDER BY id LIMIT 1";
+        "SELECT id FROM runs w WHERE (status = 'pending' OR (status = 'working' AND lease_until < ?)) "
+        "AND NOT EXISTS (SELECT 1 FROM runs e WHERE e.player = w.player AND e.id < w.id "
+        "AND e.status IN ('pending', 'working')) ORDER BY id LIMIT 1";
     if (db->kind() == Database::Kind::Postgres) pick += " FOR UPDATE SKIP LOCKED";
     auto rows = db->run("UPDATE runs SET status = 'working', worker = ?, lease_until = ?, attempts = attempts + 1 "
-                        "WHERE id = (" + pick + ") RETURNING id, distance, score, attempts",
+                        "WHERE id = (" + pick + ") RETURNING id, distance, score, attempts, player",
                         {worker, str(t + leaseSeconds), str(t)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
-    Job job{number(row[0]), "", Claim{number(row[1]), number(row[2])}, int(number(row[3]))};
+    Job job{number(row[0]), "", row[4], {}, Claim{number(row[1]), number(row[2])}, int(number(row[3]))};
+    for (const auto& segment : db->run("SELECT data FROM segments WHERE run = ? ORDER BY n", {str(job.id)}).rows)
+      job.segments.push_back(decompress(segment[0], kMaxRecordingBytes).value_or(""));
     // A run taken is never pruned, so its recording is there (a damaged one reads as missing).
     auto packed = db->run("SELECT data FROM recordings WHERE run = ?", {str(job.id)});
     if (!packed.empty()) job.recording = decompress(packed.at(0, 0), kMaxRecordingBytes).value_or("");
@@ -204,10 +211,31 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       long long t = now();
       auto done = db->run(
           "UPDATE runs SET status = ?, reason = ?, levels = ?, finished_at = ?, lease_until = 0, start_coins = ?, "
-          "continues = ? WHERE id = ? AND worker = ? AND status = 'working'",
+          "continues = ?, proved = ? WHERE id = ? AND worker = ? AND status = 'working' RETURNING player",
           {verdict.verified ? "verified" : "rejected", verdict.reason, verdict.levels.empty() ? "{}" : verdict.levels,
-           str(t), str(verdict.startCoins), str(verdict.continues), str(id), worker});
-      if (done.changed != 1) return false;
+           str(t), str(verdict.startCoins), str(verdict.continues), verdict.proved ? "1" : "0", str(id), worker});
+      if (done.empty()) return false;
+      // The segments are replayed: the chain's progress is what the server keeps of them.
+      db->run("DELETE FROM segments WHERE run = ?", {str(id)});
+      if (verdict.chain) {
+        const Chain& c = *verdict.chain;
+        const std::vector<Value> values{c.head, stateText(c.state), str(c.segments), str(c.credits), str(t),
+                                        done.at(0, 0), verdict.chainFrom};
+        // A player's runs are verified one at a time and in order, so the chain is where it was.
+        const bool moved =
+            db->run("UPDATE chains SET head = ?, state = ?, segments = ?, credits = ?, updated_at = ? "
+                    "WHERE player = ? AND head = ?",
+                    values)
+                    .changed == 1 ||
+            (verdict.chainFrom.empty() &&
+             db->run("INSERT INTO chains (head, state, segments, credits, updated_at, player) VALUES (?, ?, ?, ?, ?, ?) "
+                     "ON CONFLICT (player) DO NOTHING",
+                     std::vector<Value>(values.begin(), values.end() - 1))
+                     .changed == 1);
+        if (moved)
+          for (const std::string& hash : c.added)
+            db->run("INSERT INTO chain_links (player, hash) VALUES (?, ?) ON CONFLICT DO NOTHING", {done.at(0, 0), hash});
+      }
       if (!verdict.verified) {  // a rejected run keeps its reason, not its recording
         db->run("DELETE FROM recordings WHERE run = ?", {str(id)});
         return true;
@@ -246,6 +274,42 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       pruneStep(*db, player);
       return true;
     });
+  });
+}
+
+std::string stateText(const std::map<std::string, long long>& state) {
+  std::string out;
+  for (const auto& [key, value] : state) out += key + " " + std::to_string(value) + "\n";
+  return out;
+}
+
+std::map<std::string, long long> stateOf(const std::string& text) {
+  std::map<std::string, long long> state;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const size_t space = line.rfind(' ');
+    if (space != std::string::npos) state[line.substr(0, space)] = std::stoll(line.substr(space + 1));
+    at = end + 1;
+  }
+  return state;
+}
+
+std::optional<Chain> Store::chain(const std::string& key) {
+  auto db = connection();
+  return guarded(db, [&]() -> std::optional<Chain> {
+    auto rows = db->run("SELECT head, state, segments, credits FROM chains WHERE player = ?", {key});
+    if (rows.empty()) return std::nullopt;
+    return Chain{rows.at(0, 0), stateOf(rows.at(0, 1)), number(rows.at(0, 2)), number(rows.at(0, 3)), {}};
+  });
+}
+
+bool Store::knowsSegment(const std::string& key, const std::string& hash) {
+  auto db = connection();
+  return guarded(db, [&] {
+    return !db->run("SELECT 1 FROM chain_links WHERE player = ? AND hash = ?", {key, hash}).empty();
   });
 }
 
@@ -330,8 +394,9 @@ long long Store::rankOf(Database& db, Board which, long long period, const Entry
 }
 
 static const char* const kEntryColumns =
-    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues FROM entries e "
-    "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ";
+    "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues, r.proved, "
+    "COALESCE(c.credits, 0) FROM entries e JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run "
+    "LEFT JOIN chains c ON c.player = e.player ";
 
 static Entry entryOf(const std::vector<std::string>& row) {
   Entry e;
@@ -343,6 +408,8 @@ static Entry entryOf(const std::vector<std::string>& row) {
   e.levels = row[5];
   e.startCoins = number(row[6]);
   e.continues = number(row[7]);
+  e.proved = row[8] == "1";
+  e.credits = number(row[9]);
   return e;
 }
 
@@ -388,10 +455,12 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
     }
     if (below < 0) return page;  // past the end of the board
     auto rows = db->run(
-        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues FROM "
+        "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues, r.proved, "
+        "COALESCE(c.credits, 0) FROM "
         "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? AND distance < ? "
         "ORDER BY distance DESC, at, run LIMIT ? OFFSET ?) e "
-        "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run ORDER BY e.distance DESC, e.at, e.run",
+        "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run LEFT JOIN chains c ON c.player = e.player "
+        "ORDER BY e.distance DESC, e.at, e.run",
         {board, p, str(below), str(limit), str(offset - skipped)});
     for (size_t i = 0; i < rows.rows.size(); ++i) {
       page.entries.push_back(entryOf(rows.rows[i]));

@@ -32,12 +32,28 @@ struct RunStatus {
   long long distance = 0, score = 0, at = 0;
   std::string levels;  ///< JSON object of the starting upgrade levels, "{}" until verified
   long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
+  bool proved = false;  ///< started from the player's proved progress
 };
+
+/// A player's proved progress: the last segment of their chain the server replayed (its hash),
+/// the settings it ended with, how many segments so far, and the coins credited by store answers
+/// and share rewards, which no replay can check.
+struct Chain {
+  std::string head;
+  std::map<std::string, long long> state;
+  long long segments = 0, credits = 0;
+  std::vector<std::string> added = {};  ///< in a verdict: the segments replayed for it, oldest first
+};
+/// The settings as the chains table keeps them ("key value" a line) and back.
+std::string stateText(const std::map<std::string, long long>& state);
+std::map<std::string, long long> stateOf(const std::string& text);
 
 /// A run a verifier has taken from the queue.
 struct Job {
   long long id = 0;
   std::string recording;
+  std::string player;
+  std::vector<std::string> segments;  ///< the chain's segments before the run, oldest first
   Claim claim;
   int attempts = 0;  ///< including this one
 };
@@ -48,6 +64,11 @@ struct Verdict {
   std::string reason;  ///< why not
   std::string levels;  ///< JSON object of the starting upgrade levels
   long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
+  bool proved = false;  ///< started from the player's proved progress
+  /// The player's chain after the segments that replayed, and the head it went on from; none:
+  /// unchanged.
+  std::optional<Chain> chain = std::nullopt;
+  std::string chainFrom = "";
 };
 
 struct Entry {
@@ -56,6 +77,8 @@ struct Entry {
   long long distance = 0, at = 0, run = 0;
   std::string levels;
   long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
+  bool proved = false;     ///< the run started from its player's proved progress
+  long long credits = 0;   ///< the player's coins from store answers and share rewards so far
 };
 struct Page {
   std::vector<Entry> entries;
@@ -83,9 +106,15 @@ class Store {
   /// after the last change taken; a change sent again or an older one is NotNewer.
   Renamed rename(const std::string& key, const std::string& name, long long at);
 
+  /// The player's proved progress; none before the server has replayed any of their play.
+  std::optional<Chain> chain(const std::string& key);
+  /// Whether the segment with this hash was once part of the player's proved progress.
+  bool knowsSegment(const std::string& key, const std::string& hash);
+
   /// Takes the oldest run waiting for a verifier (or one whose verifier's lease ran out: it died
   /// or hangs) and leases it to `worker` for `leaseSeconds`. Never the same run to two workers
-  /// whose leases are both current.
+  /// whose leases are both current, and never a run while an earlier one of its player waits (a
+  /// player's chain is replayed in order).
   std::optional<Job> take(const std::string& worker, int leaseSeconds);
   /// Records a verifier's verdict on a run it holds; a verified run enters the boards. False
   /// when the lease was lost (another worker took the run over): nothing is changed then.

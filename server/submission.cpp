@@ -64,8 +64,15 @@ std::string sha256Hex(const std::string& bytes) {
 }
 
 std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
-                       const std::string& recordingHashHex) {
-  return host::signedRunText(keyHex, typedName, claim.distance, claim.score, recordingHashHex);
+                       const std::string& recordingHashHex, const std::string& segmentsDigestHex) {
+  return host::signedRunText(keyHex, typedName, claim.distance, claim.score, recordingHashHex, segmentsDigestHex);
+}
+
+std::string segmentsDigest(const std::vector<std::string>& segments) {
+  if (segments.empty()) return "";
+  std::string lines;
+  for (const std::string& segment : segments) lines += sha256Hex(segment) + "\n";
+  return sha256Hex(lines);
 }
 
 bool recordingHeader(const std::string& recording, std::string& player, std::string& fingerprint) {
@@ -78,7 +85,7 @@ bool recordingHeader(const std::string& recording, std::string& player, std::str
     line = recording.substr(at, end - at);
     at = end + 1;
   }
-  if (lines[0] != "kobi-run 2" || lines[1].rfind("version ", 0) != 0 || lines[2].rfind("player ", 0) != 0 ||
+  if ((lines[0] != "kobi-run 2" && lines[0] != "kobi-run 3") || lines[1].rfind("version ", 0) != 0 || lines[2].rfind("player ", 0) != 0 ||
       lines[3].rfind("seeds ", 0) != 0)
     return false;
   player = lines[2].substr(7);
@@ -125,7 +132,23 @@ Parsed parseSubmission(const std::string& body) {
   std::string recordedBy;
   if (recordingHeader(s.recording, recordedBy, s.fingerprint) && recordedBy != s.key)
     return refuse(400, "the recording is another player's run");  // a 400 the client sets aside
-  std::string text = signedText(s.key, name, s.claim, s.hash);
+  if (json_t* segments = json_object_get(root.get(), "segments")) {
+    if (!json_is_array(segments)) return refuse(400, "the segments are not a list");
+    if (json_array_size(segments) > kMaxSegments)
+      return refuse(413, "more than " + std::to_string(kMaxSegments) + " segments before one run");
+    size_t total = 0;
+    for (size_t i = 0; i < json_array_size(segments); ++i) {
+      json_t* item = json_array_get(segments, i);
+      auto segment = json_is_string(item) ? fromBase64(json_string_value(item)) : std::nullopt;
+      if (!segment || segment->empty()) return refuse(400, "a segment is not base64");
+      total += segment->size();
+      if (total > kMaxSegmentsBytes) return refuse(413, "the segments are too large");
+      std::string by, print;
+      if (recordingHeader(*segment, by, print) && by != s.key) return refuse(400, "a segment is another player's");
+      s.segments.push_back(std::move(*segment));
+    }
+  }
+  std::string text = signedText(s.key, name, s.claim, s.hash, segmentsDigest(s.segments));
   if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                   key) != 0)
     return refuse(401, "the signature does not match the player's key");
@@ -163,10 +186,10 @@ KeyPair makeKeyPair() {
 }
 
 std::string submissionBody(const KeyPair& keys, const std::string& name, const Claim& claim,
-                           const std::string& recording) {
+                           const std::string& recording, const std::vector<std::string>& segments) {
   unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
   if (!unhex(keys.secretHex.c_str(), sk, sizeof sk)) return "";
-  std::string text = signedText(keys.publicHex, name, claim, sha256Hex(recording));
+  std::string text = signedText(keys.publicHex, name, claim, sha256Hex(recording), segmentsDigest(segments));
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
   sodium_memzero(sk, sizeof sk);
   std::string recording64 = toBase64(recording);
@@ -176,6 +199,11 @@ std::string submissionBody(const KeyPair& keys, const std::string& name, const C
                       hex(signature, sizeof signature).c_str()),
             json_decref);
   if (!root) return "";
+  if (!segments.empty()) {
+    json_t* list = json_array();
+    for (const std::string& segment : segments) json_array_append_new(list, json_string(toBase64(segment).c_str()));
+    json_object_set_new(root.get(), "segments", list);
+  }
   char* text64 = json_dumps(root.get(), JSON_COMPACT);
   std::string out = text64 ? text64 : "";
   free(text64);
@@ -202,6 +230,37 @@ ParsedRename parseRename(const std::string& keyHex, const std::string& body, lon
   Rename r{hex(key, sizeof key), cleanName(name), when};
   if (r.name.empty()) return refuse(400, "the name is empty");
   return ParsedRename{std::move(r), Refusal{0, ""}};
+}
+
+Refusal checkProgressRequest(const std::string& keyHex, const std::string& body, long long now) {
+  if (body.size() > 4096) return {413, "the request is too large"};
+  Json root(json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES, nullptr), json_decref);
+  const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
+  json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
+  if (!signatureHex || !json_is_integer(at)) return {400, "the request lacks a member or has one of the wrong kind"};
+  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keyHex.c_str(), key, sizeof key)) return {400, "the player's key is not 32 bytes of hex"};
+  if (!unhex(signatureHex, signature, sizeof signature)) return {400, "the signature is not 64 bytes of hex"};
+  const long long when = json_integer_value(at);
+  const std::string text = host::signedProgressText(hex(key, sizeof key), when);
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0)
+    return {401, "the signature does not match the player's key"};
+  if (when < now - kRenameSkew || when > now + kRenameSkew) return {400, "the request is too old or from a clock far off"};
+  return {0, ""};
+}
+
+std::string progressRequestBody(const KeyPair& keys, long long at) {
+  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keys.secretHex.c_str(), sk, sizeof sk)) return "";
+  const std::string text = host::signedProgressText(keys.publicHex, at);
+  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
+  sodium_memzero(sk, sizeof sk);
+  Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", hex(signature, sizeof signature).c_str()),
+            json_decref);
+  char* dumped = json_dumps(body.get(), JSON_COMPACT);
+  std::string out = dumped ? dumped : "";
+  std::free(dumped);
+  return out;
 }
 
 std::string renameBody(const KeyPair& keys, const std::string& name, long long at) {

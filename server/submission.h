@@ -5,11 +5,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace scores {
 
 constexpr size_t kMaxRecordingBytes = 2u << 20;  ///< a recording's size at most (decoded)
-constexpr size_t kMaxBodyBytes = kMaxRecordingBytes * 4 / 3 + 4096;  ///< the POST body at most
+constexpr size_t kMaxSegments = 256;             ///< segments before a run in one submission at most
+constexpr size_t kMaxSegmentsBytes = 4u << 20;   ///< their bytes together at most (decoded)
+/// The POST body at most.
+constexpr size_t kMaxBodyBytes = (kMaxRecordingBytes + kMaxSegmentsBytes) * 4 / 3 + kMaxSegments * 8 + 4096;
 constexpr long long kMaxDistance = 10'000'000;   ///< metres; far beyond any run a person drives
 
 struct Claim {
@@ -26,6 +30,8 @@ struct Submission {
   /// Which run it is, whatever its bytes: SHA-256 of the recording's game version and seeds
   /// (drawn fresh for every run), hex; "" when the bytes do not begin as a recording.
   std::string fingerprint;
+  /// The player's segments before the run since the last one the server has, oldest first.
+  std::vector<std::string> segments;
 };
 
 /// Why a body was refused: an HTTP status and a short reason for the player.
@@ -44,7 +50,10 @@ Parsed parseSubmission(const std::string& body);
 /// The exact bytes a player signs for a run: a fixed header, the key, the name as typed, the
 /// claim and the recording's hash, one a line.
 std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
-                       const std::string& recordingHashHex);
+                       const std::string& recordingHashHex, const std::string& segmentsDigestHex = "");
+/// What a player signs for the segments before a run: SHA-256 over their SHA-256s, one a line;
+/// "" for none.
+std::string segmentsDigest(const std::vector<std::string>& segments);
 
 /// From a recorded run's first lines: the player's key ("none" for none) and the run's
 /// fingerprint (see Submission). False when the bytes do not begin as a recording this server reads.
@@ -60,7 +69,7 @@ struct KeyPair {
 KeyPair makeKeyPair();
 /// The body a client posts for a run, signed with `keys`.
 std::string submissionBody(const KeyPair& keys, const std::string& name, const Claim& claim,
-                           const std::string& recording);
+                           const std::string& recording, const std::vector<std::string>& segments = {});
 
 /// Standard base64 (with padding) and back; fromBase64 gives nullopt for anything else.
 std::string toBase64(const std::string& bytes);
@@ -84,6 +93,12 @@ constexpr long long kRenameSkew = 600;
 /// Parses a POST /v1/players/{key}/name body ({"name", "at", "signature"}) for `keyHex`, at
 /// the server's time `now`. Either the rename or why it is refused.
 ParsedRename parseRename(const std::string& keyHex, const std::string& body, long long now);
+/// Checks a POST /v1/players/{key}/progress body ({"at", "signature"}): the player asking for
+/// their own proved progress, at the server's time `now` (within kRenameSkew). Status 0 when it
+/// may be read, else why not.
+Refusal checkProgressRequest(const std::string& keyHex, const std::string& body, long long now);
+/// The body a client posts to read its proved progress, signed with `keys`.
+std::string progressRequestBody(const KeyPair& keys, long long at);
 /// The body a client posts to change its name, signed with `keys`.
 std::string renameBody(const KeyPair& keys, const std::string& name, long long at);
 

@@ -61,6 +61,7 @@ Verdict judge(const Outcome& o, const Claim& claim) {
     return reject("the replay scores " + std::to_string(o.score) + ", not the " + std::to_string(claim.score) +
                   " claimed");
   v.verified = true;
+  v.proved = o.proved;
   v.levels = "{";
   for (const char* level : kLevels) {
     auto it = o.start.find(level);
@@ -89,20 +90,33 @@ bool Worker::step() {
     auto renewed = std::chrono::steady_clock::now() - std::chrono::hours(1);
     const auto every = std::chrono::milliseconds(lease_ * 1000 / 3);
     const long long id = job->id;
-    verdict = judge(replayer_.replayWatched(job->recording,
-                                            [&] {
-                                              const auto now = std::chrono::steady_clock::now();
-                                              if (now - renewed < every) return;
-                                              renewed = now;
-                                              store_.renew(id, name_, lease_);
-                                            }),
-                    job->claim);
+    const std::optional<Chain> from = store_.chain(job->player);
+    const Outcome outcome = replayer_.replayChain(job->segments, job->recording, from, [&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - renewed < every) return;
+      renewed = now;
+      store_.renew(id, name_, lease_);
+    });
+    verdict = judge(outcome, job->claim);
+    // Play that goes on from an earlier point of the player's proved progress (or from a fresh
+    // start) is another device's: the first to arrive holds, the other is told so.
+    if (outcome.follows && from &&
+        (outcome.follows->empty() || store_.knowsSegment(job->player, *outcome.follows)))
+      verdict.reason = "another device of this player's reached the board first; its progress is the one the "
+                       "server holds (" + verdict.reason + ")";
+    else if (outcome.follows)
+      verdict.reason += ": a gap in the chain (segments the server never had)";
+    // The progress that replayed is the player's, whatever becomes of the run's claim.
+    verdict.chain = outcome.chain;
+    verdict.chainFrom = from ? from->head : "";
   }
   if (!store_.finish(job->id, name_, verdict))
     std::fprintf(stderr, "kobi-scores: %s: run %lld was taken over by another verifier\n", name_.c_str(), job->id);
   else
     std::fprintf(stderr, "kobi-scores: %s: run %lld %s%s%s\n", name_.c_str(), job->id,
-                 verdict.verified ? "verified" : "rejected", verdict.verified ? "" : ": ", verdict.reason.c_str());
+                 verdict.verified ? (verdict.proved ? "verified, proved from its player's history" : "verified")
+                                  : "rejected",
+                 verdict.verified ? "" : ": ", verdict.reason.c_str());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store.h"
 
@@ -24,6 +25,14 @@ struct Outcome {
   std::optional<bool> matchesRecording;    ///< the replay's state hashes equal the recorded ones
   /// Why the recording was refused without (or while) replaying it: a bound, a key, a second run.
   std::string refused;
+  /// Replayed as the end of the player's chain: the run started from the progress the server
+  /// holds (replayChain).
+  bool proved = false;
+  /// The player's chain after the segments that replayed as they were played (the run too, when
+  /// it did); none when no segment did.
+  std::optional<Chain> chain;
+  /// Refused for naming another segment before it than the chain's last: the one it named ("" none).
+  std::optional<std::string> follows;
 };
 
 class Replayer {
@@ -34,6 +43,16 @@ class Replayer {
   virtual Outcome replayWatched(const std::string& recording, const std::function<void()>& progress) {
     (void)progress;
     return replay(recording);
+  }
+  /// The run as the end of its player's chain: `segments` (the play since the server's last
+  /// segment) and then the run, each replayed from the settings the one before ended with,
+  /// starting from `from` (none: a new player, from the game's fresh settings). A segment that
+  /// does not name the chain's last one, or does not start from its progress, is refused with
+  /// the reason, and so is all after it. This replayer has no chain: the run alone, not proved.
+  virtual Outcome replayChain(const std::vector<std::string>& segments, const std::string& run,
+                              const std::optional<Chain>& from, const std::function<void()>& progress) {
+    (void)segments, (void)from;
+    return replayWatched(run, progress);
   }
 };
 
@@ -46,6 +65,9 @@ constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one ru
 /// Processor time one replay may take: the longest run the bounds allow replays in well under
 /// it (scripts/bench-scores.sh measures it), and past it a verifier is not held: the run is refused.
 constexpr double kReplayCpuSeconds = 2.0;
+/// Processor time all the segments before one run may take together (each also within
+/// kReplayCpuSeconds): a verifier is held no longer by a long chain than by a few runs.
+constexpr double kChainCpuSeconds = 8.0;
 /// A starting balance the game can give: every upgrade to the top (98,000 coins) and the largest
 /// coin pack (125,000) with room to spare; it pays for at most eight continues.
 constexpr long long kMaxStartCoins = 250'000;

@@ -14,6 +14,7 @@ class Random31 {
   void seed(uint32_t s) { seed_(s); }
   uint32_t next();   ///< the next draw, 0..2147483647
   uint64_t state() const { return state_; }   ///< the whole state (replay hashes)
+  void restore(uint64_t state) { state_ = state; }  ///< back to a state() taken before (replays)
 
  private:
   void seed_(uint32_t s);

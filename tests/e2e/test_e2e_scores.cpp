@@ -137,6 +137,157 @@ TEST_F(ScoresE2e, ARunPlayedWithTheServerDownWaitsOnDiskAndIsSentLater) {
   EXPECT_EQ(taken, 1u) << log;
 }
 
+// Play over several launches with the server down: a run, then a coin pack from the sandbox store
+// and a cannon upgrade bought with it, then a run at the new level. Once the server is up the
+// queue goes in order, each run with the screens before it, and both runs are proved from them.
+TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScreens) {
+  const std::string settings = player("offline-chain");
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, settings);
+    ASSERT_GT(playRun(kobi), 0);
+    kobi.step(1);
+    kobi.finish();
+  }
+  {
+    KobiProcess kobi({"--store", "sandbox", "--start", "StoreCoins"}, settings);
+    kobi.step(2);
+    NodeInfo pack = visible_button(kobi, 1);
+    ASSERT_EQ(pack.tag, 1);
+    kobi.tap(pack.x, pack.y);
+    kobi.step(0.2);
+    ASSERT_TRUE(tap_overlay_button(kobi, "Buy"));
+    kobi.step(1);
+    NodeInfo back = visible_button(kobi, 7);
+    ASSERT_EQ(back.tag, 7);
+    kobi.tap(back.x, back.y);
+    for (int i = 0; i < 30 && kobi.screen() != "Store"; ++i) kobi.step(0.1);
+    kobi.step(1);
+    NodeInfo upgrade = visible_button(kobi, 1);
+    ASSERT_EQ(upgrade.tag, 1);
+    kobi.tap(upgrade.x, upgrade.y);
+    kobi.step(0.5);
+    ASSERT_EQ(kobi.setting("cannon"), 2);
+    kobi.finish();
+  }
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "8"}, settings);
+    ASSERT_GT(playRun(kobi), 0);
+    kobi.step(1);
+    kobi.finish();
+  }
+  EXPECT_EQ(queued(settings), 2u);
+  ASSERT_TRUE(server.start()) << server.log();
+  KobiProcess kobi({"--start", "Main_page"}, settings);
+  kobi.step(1.5);
+  ASSERT_TRUE(open_leaderboard(kobi));
+  ASSERT_TRUE(tap_overlay_button(kobi, "All time"));
+  auto shown = waitForOverlay(kobi, "rocket 1");  // the entries have come
+  for (int i = 0; i < 100 && server.log().find("run 2 verified") == std::string::npos; ++i) {
+    kobi.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::string log = server.log();
+  EXPECT_NE(log.find("run 1 verified, proved from its player's history"), std::string::npos) << log;
+  EXPECT_NE(log.find("run 2 verified, proved from its player's history"), std::string::npos) << log;
+  EXPECT_EQ(log.find("rejected"), std::string::npos) << log;
+  EXPECT_EQ(queued(settings), 0u);
+}
+
+// One player on two devices (the key copied to a laptop before its first launch), both played
+// while the board was down: the phone's run reaches the board first; the laptop's, from a fresh
+// start of its own, is refused as another device's, and the laptop offers the board's progress.
+// Taken, the laptop goes on from it: its coins are the phone's, and its next run is proved.
+TEST_F(ScoresE2e, ASecondDeviceIsRefusedThenTakesTheBoardsProgressAndGoesOnFromIt) {
+  const std::string phone = player("phone");
+  const std::string laptopDir = folder.path() + "/laptop", laptop = laptopDir + "/settings.txt";
+  std::filesystem::create_directories(laptopDir + "/settings.scores");
+  std::ofstream(laptopDir + "/kobi.conf") << "scores_url = " << server.url() << "\n";
+  std::filesystem::copy_file(folder.path() + "/phone/settings.scores/player.txt", laptopDir + "/settings.scores/player.txt");
+  for (const auto& [settings, seed] : {std::make_pair(phone, "7"), std::make_pair(laptop, "9")}) {
+    KobiProcess kobi({"--start", "GameScene", "--seed", seed}, settings);
+    ASSERT_GT(playRun(kobi), 0);
+    kobi.step(1);
+    kobi.finish();
+  }
+  ASSERT_TRUE(server.start()) << server.log();
+  long long phoneCoins = 0;
+  {
+    KobiProcess kobi({"--start", "Main_page"}, phone);
+    kobi.step(1.5);
+    ASSERT_TRUE(open_leaderboard(kobi) && tap_overlay_button(kobi, "All time"));
+    ASSERT_TRUE(contains(waitForOverlay(kobi, "verified, rank 1"), "verified, rank 1")) << server.log();
+    phoneCoins = kobi.setting("coins");
+  }
+  KobiProcess kobi({"--start", "Main_page"}, laptop);
+  kobi.step(1.5);
+  ASSERT_TRUE(open_leaderboard(kobi) && tap_overlay_button(kobi, "All time"));
+  auto shown = waitForOverlay(kobi, "Take the board's progress");
+  std::string offer;
+  for (const auto& t : shown)
+    if (t.rfind("Take the board's progress", 0) == 0) offer = t;
+  ASSERT_FALSE(offer.empty()) << server.log();
+  EXPECT_NE(offer.find(std::to_string(phoneCoins) + " coins"), std::string::npos) << offer;
+  EXPECT_NE(server.log().find("run 2 rejected: another device of this player's reached the board first"),
+            std::string::npos)
+      << server.log();
+  ASSERT_TRUE(tap_overlay_button(kobi, offer));
+  kobi.step(0.5);
+  EXPECT_EQ(kobi.screen(), "Main_page");
+  EXPECT_EQ(kobi.setting("coins"), phoneCoins);
+  kobi.finish();
+  KobiProcess again({"--start", "GameScene", "--seed", "11"}, laptop);
+  ASSERT_GT(playAndOpenBoard(again), 0);
+  for (int i = 0; i < 100 && server.log().find("run 3 verified") == std::string::npos &&
+                  server.log().find("run 3 rejected") == std::string::npos;
+       ++i) {
+    again.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(server.log().find("run 3 verified, proved from its player's history"), std::string::npos) << server.log();
+}
+
+// The player's key brought to a new profile (a new device): at its first launch the board's
+// progress is offered at once; taken, the new device goes on with the same coins and levels, and
+// its first run is proved from the history the other device made.
+TEST_F(ScoresE2e, AKeyBroughtToANewProfileIsOfferedTheBoardsProgressAtOnce) {
+  ASSERT_TRUE(server.start()) << server.log();
+  const std::string phone = player("phone");
+  long long phoneCoins = 0;
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, phone);
+    ASSERT_GT(playAndOpenBoard(kobi), 0);
+    ASSERT_TRUE(contains(waitForOverlay(kobi, "verified, rank 1"), "verified, rank 1")) << server.log();
+    phoneCoins = kobi.setting("coins");
+  }
+  const std::string tabletDir = folder.path() + "/tablet", tablet = tabletDir + "/settings.txt";
+  std::filesystem::create_directories(tabletDir + "/settings.scores");
+  std::ofstream(tabletDir + "/kobi.conf") << "scores_url = " << server.url() << "\n";
+  std::filesystem::copy_file(folder.path() + "/phone/settings.scores/player.txt", tabletDir + "/settings.scores/player.txt");
+  {
+    KobiProcess kobi({"--start", "Main_page"}, tablet);
+    kobi.step(1.5);
+    ASSERT_TRUE(open_leaderboard(kobi) && tap_overlay_button(kobi, "All time"));
+    auto shown = waitForOverlay(kobi, "Take the board's progress");
+    std::string offer;
+    for (const auto& t : shown)
+      if (t.rfind("Take the board's progress", 0) == 0) offer = t;
+    ASSERT_FALSE(offer.empty()) << server.log();
+    ASSERT_TRUE(tap_overlay_button(kobi, offer));
+    kobi.step(0.5);
+    EXPECT_EQ(kobi.setting("coins"), phoneCoins);
+    kobi.finish();
+  }
+  KobiProcess kobi({"--start", "GameScene", "--seed", "11"}, tablet);
+  ASSERT_GT(playAndOpenBoard(kobi), 0);
+  for (int i = 0; i < 100 && server.log().find("run 2 verified") == std::string::npos &&
+                  server.log().find("run 2 rejected") == std::string::npos;
+       ++i) {
+    kobi.step(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(server.log().find("run 2 verified, proved from its player's history"), std::string::npos) << server.log();
+}
+
 // A key pressed and let go through automation; what it did.
 static std::string key(KobiProcess& kobi, const char* name) {
   Json down = kobi.command(json_pack("{s:s,s:s,s:s}", "cmd", "key", "name", name, "phase", "down"));

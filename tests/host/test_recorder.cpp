@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 
 #include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
+#include "AppDelegate.h"
 #include "Main_page.h"
 #include "engine/base/files.h"
 #include "game_host.h"
+#include "recorder.h"
 #include "replay.h"
 
 namespace {
@@ -96,4 +99,54 @@ TEST_F(RecorderTest, ARecordingTheDiskRefusesIsToldAndWrittenOnceTheDiskTakesItA
   std::string error;
   EXPECT_TRUE(host::parseRecording(bytes, run, error)) << error;
   EXPECT_GE(run.steps.size(), 30u);
+}
+
+// With a player's key every screen is a segment of the chain: each names the one before it and
+// starts where the replay of that one ends, and the next launch goes on from the last.
+TEST_F(RecorderTest, EveryScreenIsChainedAndTheNextLaunchGoesOnFromTheLast) {
+  const std::string key(64, 'c');
+  launch();
+  game_->recorder().setPlayer(key);
+  for (int i = 0; i < 90; ++i) game_->session().frame();
+  endRun();
+  for (int i = 0; i < 90; ++i) game_->session().frame();
+  engine::Director::get()->replaceScene(AppDelegate::scene_for("Store"), 0, engine::Color3B(0, 0, 0));
+  for (int i = 0; i < 90; ++i) game_->session().frame();
+  game_.reset();  // the store's segment ends as the game closes
+  const std::string chain = host::Recorder::chainFolderOf(runs_);
+  std::vector<std::string> segments;
+  for (const std::string& name : host::Recorder::chainFiles(chain)) {
+    std::ifstream in(chain + "/" + name, std::ios::binary);
+    segments.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(segments.size(), 3u);
+  std::string previous;
+  std::map<std::string, int> ended;
+  const char* const screens[] = {"GameScene", "Main_page", "Store"};
+  for (size_t i = 0; i < segments.size(); ++i) {
+    host::Recording r;
+    std::string error;
+    ASSERT_TRUE(host::parseRecording(segments[i], r, error)) << error;
+    EXPECT_EQ(r.shown, screens[i]);
+    EXPECT_EQ(r.previous, previous) << i;
+    if (i > 0) {
+      EXPECT_EQ(r.settings, ended) << i;
+    }
+    const host::ReplayOutcome out = host::replay(r, {KOBI_TEST_RESOURCES});
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(out.matchesRecording, std::optional<bool>(true)) << screens[i];
+    ended = out.endSettings;
+    previous = host::hashOf(segments[i]);
+  }
+  launch();
+  game_->recorder().setPlayer(key);
+  EXPECT_EQ(game_->recorder().chainHead(), previous);
+  endRun();
+  std::vector<std::string> names = host::Recorder::chainFiles(chain);
+  ASSERT_EQ(names.size(), 4u);
+  std::ifstream in(chain + "/" + names.back(), std::ios::binary);
+  host::Recording next;
+  std::string error;
+  ASSERT_TRUE(host::parseRecording(std::string((std::istreambuf_iterator<char>(in)), {}), next, error)) << error;
+  EXPECT_EQ(next.previous, previous);
 }

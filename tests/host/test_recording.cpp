@@ -112,6 +112,56 @@ TEST(RecordingFile, KeepsEveryInputStepAndSettingExactly) {
   EXPECT_DOUBLE_EQ(back.seconds(), double(1.0f / 60) * 3 + double(0.02f) * 2 + 1.0);
 }
 
+TEST(RecordingFile, ASegmentKeepsItsScreenItsPlaceInTheChainAndTheRandomSource) {
+  Recording r = sample();
+  r.shown = "Store";
+  r.previous = std::string(60, 'a') + "0f9e";
+  r.random = 0xfedcba9876543210ull;
+  Recording back;
+  std::string error;
+  ASSERT_TRUE(host::parseRecording(host::writeRecording(r), back, error)) << error;
+  EXPECT_EQ(back.shown, "Store");
+  EXPECT_EQ(back.previous, r.previous);
+  EXPECT_EQ(back.random, r.random);
+  EXPECT_TRUE(back.hasRandom);
+  // A first segment names none before it.
+  r.previous.clear();
+  ASSERT_TRUE(host::parseRecording(host::writeRecording(r), back, error)) << error;
+  EXPECT_EQ(back.previous, "");
+  EXPECT_NE(host::writeRecording(r).find("\nprevious none\n"), std::string::npos);
+}
+
+TEST(RecordingFile, ARunOfTheFormatBeforeChainsStillReads) {
+  std::string text = host::writeRecording(sample());
+  for (const char* line : {"shown ", "previous ", "random "}) {
+    const size_t at = text.find(std::string("\n") + line);
+    text.erase(at + 1, text.find('\n', at + 1) - at);
+  }
+  text.replace(0, text.find('\n'), "kobi-run 2");
+  Recording back;
+  std::string error;
+  ASSERT_TRUE(host::parseRecording(text, back, error)) << error;
+  EXPECT_EQ(back.shown, "GameScene");
+  EXPECT_EQ(back.previous, "");
+  EXPECT_FALSE(back.hasRandom);
+  EXPECT_EQ(back.steps, sample().steps);
+}
+
+TEST(RecordingFile, SegmentsAreNamedByTheirSha256) {
+  struct Case {
+    std::string bytes;
+    const char* hash;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      // 56 bytes: the length no longer fits the first padded block
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::hashOf(c.bytes), c.hash) << c.bytes.size() << " bytes";
+}
+
 TEST(RecordingFile, RunsOfEqualFramesTakeOneLine) {
   Recording r = sample();
   r.events.clear();
@@ -140,9 +190,13 @@ TEST(RecordingFile, RefusesMalformedFilesWithAReason) {
   const std::vector<Case> cases = {
       {"empty", "", "empty"},
       {"another program's file", "#kobi-settings 1\ncoins=5\n", "not a recorded run"},
-      {"a later format", withLine("kobi-run", "kobi-run 3"), "format 3"},
+      {"a later format", withLine("kobi-run", "kobi-run 4"), "format 4"},
       {"the format before the player's key", withLine("kobi-run", "kobi-run 1"),
-       "line 1: recording format 1 is not the one this build reads (2)"},
+       "line 1: recording format 1 is not one this build reads (2 to 3)"},
+      {"no screen named", withLine("shown", "random 0000000000000000"), "\"shown\""},
+      {"a screen's name of odd bytes", withLine("shown", "shown Game%20Scene"), "letters, digits and _"},
+      {"a previous segment cut short", withLine("previous", "previous 0123"), "64 lower-case hex"},
+      {"no random state", withLine("random", "settings 0"), "\"random\""},
       {"no player line", withLine("player", "screen 1024 768"), "\"player\""},
       {"a player key cut short", withLine("player", "player 0123456789abcdef"), "64 lower-case hex"},
       {"a player key in capitals", withLine("player", "player " + std::string(64, 'A')), "64 lower-case hex"},

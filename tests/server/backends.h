@@ -41,8 +41,9 @@ class Backend : public ::testing::TestWithParam<std::string> {
   }
   /// A signed, checked submission of `recording` by `keys`.
   scores::Submission submission(const scores::KeyPair& keys, const std::string& name, long long distance,
-                                const std::string& recording) {
-    auto parsed = scores::parseSubmission(scores::submissionBody(keys, name, {distance, distance}, recording));
+                                const std::string& recording, const std::vector<std::string>& segments = {}) {
+    auto parsed =
+        scores::parseSubmission(scores::submissionBody(keys, name, {distance, distance}, recording, segments));
     EXPECT_TRUE(parsed.submission) << parsed.refusal.reason;
     return parsed.submission.value_or(scores::Submission{});
   }

@@ -284,6 +284,43 @@ TEST_P(ApiTest, ANameChangeSentAgainOrOlderThanTheLastIsRefused) {
   }
 }
 
+TEST_P(ApiTest, AProvedProgressIsReadOnlyWithItsPlayersSignature) {
+  auto read = [&](const std::string& key, const std::string& body) {
+    return answer(client->Post(("/v1/players/" + key + "/progress").c_str(), body, "application/json"));
+  };
+  EXPECT_EQ(read(alice.publicHex, progressRequestBody(alice, now))->status, 404);  // nothing proved yet
+  const long long id = store->submit(submission(alice, "Alice", 300, "distance=300 score=300")).id;
+  ASSERT_TRUE(store->take("w", 30));
+  Verdict v{true, "", "{}"};
+  v.chain = Chain{std::string(64, 'a'), {{"cannon", 2}, {"coins", 700}}, 3, 5000, {}};
+  ASSERT_TRUE(store->finish(id, "w", v));
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+  } refused[] = {
+      {"signed by another player", progressRequestBody(bob, now), 401},
+      {"asked long ago (sent again)", progressRequestBody(alice, now - 2 * kRenameSkew), 400},
+      {"no signature", R"({"at":1})", 400},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    auto a = read(alice.publicHex, c.body);
+    EXPECT_EQ(a->status, c.status);
+    EXPECT_FALSE(json_object_get(a->body, "progress"));
+  }
+  auto mine = read(alice.publicHex, progressRequestBody(alice, now));
+  ASSERT_EQ(mine->status, 200);
+  EXPECT_EQ(mine->number("segments"), 3);
+  EXPECT_EQ(mine->number("credited_coins"), 5000);
+  EXPECT_EQ(json_integer_value(json_object_get(json_object_get(mine->body, "progress"), "cannon")), 2);
+  // The board shows the run, not the progress.
+  auto page = get("/v1/boards/all");
+  json_t* entry = json_array_get(json_object_get(page->body, "entries"), 0);
+  EXPECT_FALSE(json_object_get(entry, "progress"));
+  EXPECT_EQ(json_integer_value(json_object_get(entry, "credited_coins")), 5000);
+}
+
 TEST_P(ApiTest, SubmissionsAreLimitedPerPlayerAndReadsPerAddress) {
   stop();
   ApiOptions options;

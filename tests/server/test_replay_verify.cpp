@@ -25,6 +25,7 @@ namespace {
 
 struct Played {
   std::string recording;
+  std::vector<std::string> segments;  // the play before the run, as the game queued it
   long long distance = -1;
   KeyPair keys;  // the player's, as the game made them
 };
@@ -58,6 +59,13 @@ Played playOnce() {
     std::stringstream s;
     s << in.rdbuf();
     if (s.str().size() > out.recording.size()) out.recording = s.str();  // the run, not the splash
+  }
+  // The splash screen of the first launch went into the queue with the run.
+  for (auto& e : std::filesystem::directory_iterator(folder.path() + "/settings.scores/queue")) {
+    std::ifstream in(e.path());
+    std::stringstream s;
+    s << in.rdbuf();
+    if (auto parsed = parseSubmission(s.str()).submission) out.segments = parsed->segments;
   }
   return out;
 }
@@ -93,7 +101,8 @@ TEST_P(ReplayVerify, OnlyTheRunAsPlayedIsVerified) {
       {"one edited input", edited(run.recording, "t b ", "t b 500 300"), run.distance, "replay"},
       {"a changed starting level", edited(run.recording, "cannon ", "cannon 5"), run.distance,
        "starting cannon of 5"},
-      {"a changed starting balance", edited(run.recording, "coins ", "coins 1000"), run.distance, "departs"},
+      {"a changed starting balance", edited(run.recording, "coins ", "coins 1000"), run.distance,
+       "does not start from the progress the server holds: coins is 1000 there, 500"},
       {"a starting balance past what play gives", edited(run.recording, "coins ", "coins 900000"), run.distance,
        "starting coins of 900000 cannot be reached"},
       {"another game version", edited(run.recording, "version ", "version 1.0.0+000000000000"), run.distance,
@@ -107,7 +116,7 @@ TEST_P(ReplayVerify, OnlyTheRunAsPlayedIsVerified) {
   std::vector<std::unique_ptr<Store>> stores;  // one each: the same recording is stored once only
   for (size_t i = 0; i < std::size(cases); ++i) {
     stores.push_back(std::make_unique<Store>(where() + "." + std::to_string(i), 1));
-    stores.back()->submit(submission(keys, "Tester", cases[i].claim, cases[i].recording));
+    stores.back()->submit(submission(keys, "Tester", cases[i].claim, cases[i].recording, run.segments));
     Worker worker(*stores.back(), *replayer, "replaying", 30);
     EXPECT_TRUE(worker.step());
     auto s = stores.back()->status(1);
@@ -123,6 +132,7 @@ TEST_P(ReplayVerify, OnlyTheRunAsPlayedIsVerified) {
   Page board = stores[0]->board(Board::All, 0, 10);
   ASSERT_EQ(board.total, 1);
   EXPECT_EQ(board.entries[0].distance, run.distance);
+  EXPECT_TRUE(board.entries[0].proved);
   EXPECT_EQ(board.entries[0].levels, R"({"cannon":1,"gun":1,"car":1,"rocket":1})");
 }
 
@@ -268,7 +278,7 @@ TEST(HostileRecordings, EachIsRefusedWithItsReason) {
          old.replace(0, old.find('\n'), "kobi-run 1");
          return old;
        }(),
-       &b.victim, "recording format 1 is not the one this build reads (2)"},
+       &b.victim, "recording format 1 is not one this build reads (2 to 3)"},
   };
   auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
   ASSERT_TRUE(replayer);
@@ -292,6 +302,12 @@ TEST_P(ReplayVerify, ACopiedRunIsNeverASecondEntry) {
   auto store = open(1);
   const Submission original = submission(b.victim, "Victim", b.run.distance, b.run.recording);
   ASSERT_FALSE(store->submit(original).duplicate);
+  // The bot's run starts from progress given to it: here the victim's play had proved it before.
+  std::string state;
+  for (const auto& [key, value] : b.parsed.settings) state += key + " " + std::to_string(value) + "\n";
+  scores::openDatabase(where())->run(
+      "INSERT INTO chains (player, head, state, segments, credits, updated_at) VALUES (?, ?, ?, 1, 0, 0)",
+      {b.victim.publicHex, b.parsed.previous, state});
   auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
   Worker worker(*store, *replayer, "verifier", 30);
   ASSERT_TRUE(worker.step());

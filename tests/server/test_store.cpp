@@ -263,6 +263,69 @@ TEST_P(StoreTest, TwoVerifiersNeverTakeTheSameRun) {
   EXPECT_EQ(store->waiting(), 0);
 }
 
+TEST_P(StoreTest, APlayersRunsAreTakenInOrderOneAtATime) {
+  const long long a1 = store->submit(submission(alice, "Alice", 10, "alice one")).id;
+  const long long a2 = store->submit(submission(alice, "Alice", 20, "alice two")).id;
+  const long long b1 = store->submit(submission(bob, "Bob", 30, "bob one")).id;
+  auto first = store->take("w1", 30);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->id, a1);
+  EXPECT_EQ(first->player, alice.publicHex);
+  // Alice's second waits for her first: her chain is replayed in order. Bob's does not.
+  auto second = store->take("w2", 30);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->id, b1);
+  EXPECT_FALSE(store->take("w3", 30));
+  ASSERT_TRUE(store->finish(a1, "w1", Verdict{false, "the replay ends at 3 m", ""}));
+  auto third = store->take("w3", 30);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->id, a2);
+}
+
+TEST_P(StoreTest, APlayersProvedProgressMovesOnOnlyFromWhereItWas) {
+  auto run = [&](const std::string& recording, const std::vector<std::string>& segments) {
+    const long long id = store->submit(submission(alice, "Alice", 10, recording, segments)).id;
+    auto job = store->take("w", 30);
+    EXPECT_TRUE(job && job->id == id);
+    if (job) {
+      EXPECT_EQ(job->segments, segments);
+    }
+    return id;
+  };
+  EXPECT_FALSE(store->chain(alice.publicHex));
+  Verdict v{true, "", "{}"};
+  v.proved = true;
+  v.chain = Chain{"h2", {{"coins", 700}, {"cannon", 2}}, 2, 5000, {"h1", "h2"}};
+  ASSERT_TRUE(store->finish(run("first", {"before first"}), "w", v));
+  // The segments replayed are known from now on, whichever is the last.
+  EXPECT_TRUE(store->knowsSegment(alice.publicHex, "h1"));
+  EXPECT_TRUE(store->knowsSegment(alice.publicHex, "h2"));
+  EXPECT_FALSE(store->knowsSegment(alice.publicHex, "h9"));
+  EXPECT_FALSE(store->knowsSegment(bob.publicHex, "h1"));
+  auto held = store->chain(alice.publicHex);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->head, "h2");
+  EXPECT_EQ(held->state, (std::map<std::string, long long>{{"coins", 700}, {"cannon", 2}}));
+  EXPECT_EQ(held->segments, 2);
+  EXPECT_EQ(held->credits, 5000);
+  EXPECT_TRUE(store->status(1)->proved);
+  EXPECT_TRUE(store->best(Board::All, alice.publicHex)->proved);
+  EXPECT_EQ(store->best(Board::All, alice.publicHex)->credits, 5000);
+  // The segments of a finished run are not kept: the progress they made is.
+  EXPECT_TRUE(openDatabase(where())->run("SELECT run FROM segments").empty());
+  // A verdict that went on from another head than the one held changes nothing.
+  v.chain = Chain{"h9", {{"coins", 1}}, 9, 0, {"h9"}};
+  v.chainFrom = "h1";
+  ASSERT_TRUE(store->finish(run("second", {}), "w", v));
+  EXPECT_EQ(store->chain(alice.publicHex)->head, "h2");
+  EXPECT_FALSE(store->knowsSegment(alice.publicHex, "h9"));
+  v.chain = Chain{"h3", {{"coins", 900}}, 3, 5000, {}};
+  v.chainFrom = "h2";
+  ASSERT_TRUE(store->finish(run("third", {}), "w", v));
+  EXPECT_EQ(store->chain(alice.publicHex)->head, "h3");
+  EXPECT_EQ(store->chain(alice.publicHex)->state.at("coins"), 900);
+}
+
 TEST_P(StoreTest, ARecordingIsKeptCompressedAndComesBackWhole) {
   // A run's worth of aiming: a touch moved a little every frame, a hash every second.
   std::string recording = "kobi-run 1\n";
@@ -289,7 +352,7 @@ TEST_P(StoreTest, RecordingsAreKeptWhileOnABoardOrAmongThePlayersLastFew) {
   EXPECT_EQ(kept(), (std::set<long long>{runs[3], runs[5], runs[6], runs[7]}));  // 400 m holds the boards
 
   // A rejected run's recording goes at once; a waiting run's stays however long it waits.
-  auto waiting = store->submit(submission(bob, "Bob", 10, "waiting")).id;
+  auto waiting = store->submit(submission(carol, "Carol", 10, "waiting")).id;
   auto bad = store->submit(submission(bob, "Bob", 10, "rejected")).id;
   ASSERT_EQ(store->take("w", 30)->id, waiting);
   ASSERT_EQ(store->take("w2", 30)->id, bad);
