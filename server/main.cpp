@@ -31,9 +31,9 @@ const char kUsage[] =
     "                   [--submissions-per-minute N] [--reads-per-second N]\n"
     "                   [--public-url URL] [--trusted-proxy ADDRESS[/BITS][,...]] [--run-id-key FILE]\n"
     "                   [--idle-timeout SECONDS] [--header-timeout SECONDS] [--max-connections N]\n"
-    "                   [--connections-per-address N]\n"
+    "                   [--connections-per-address N] [--replay-seconds SECONDS]\n"
     "       kobi-scores verify [--data DIR | --database postgresql://...] [--lease SECONDS]\n"
-    "                          [--resources DIR] [--once]\n"
+    "                          [--resources DIR] [--replay-seconds SECONDS] [--once]\n"
     "The database may also be given in KOBI_SCORES_DATABASE; a PostgreSQL password belongs in\n"
     "PGPASSWORD or ~/.pgpass rather than on the command line. X-Forwarded-For is believed only\n"
     "from a --trusted-proxy. The run id key (default DIR/run-ids.key, made when missing) must be\n"
@@ -45,6 +45,7 @@ struct Args {
   std::string publicUrl, runIdKey;
   std::vector<std::string> trustedProxies;
   int port = 8090, verifiers = 1, lease = 30;
+  double replaySeconds = scores::kReplayCpuSeconds;  // a replay's processor time; a chain's is four times it
   double submissionsPerMinute = 6, readsPerSecond = 50;
   scores::HttpLimits http;
 };
@@ -90,6 +91,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (opt == "--port" && number(v, n) && n <= 65535) a.port = int(n);
     else if (opt == "--verifiers" && number(v, n) && n <= 256) a.verifiers = int(n);
     else if (opt == "--lease" && number(v, n) && n >= 1) a.lease = int(n);
+    else if (opt == "--replay-seconds" && number(v, n) && n >= 0.1 && n <= 600) a.replaySeconds = n;
     else if (opt == "--submissions-per-minute" && number(v, n)) a.submissionsPerMinute = n;
     else if (opt == "--reads-per-second" && number(v, n)) a.readsPerSecond = n;
     else if (opt == "--public-url" && (std::strncmp(v, "http://", 7) == 0 || std::strncmp(v, "https://", 8) == 0))
@@ -128,7 +130,7 @@ void rest(double seconds) {
 }
 
 int verify(const Args& a, const std::string& where) {
-  auto replayer = scores::gameReplayer(a.resources);
+  auto replayer = scores::gameReplayer(a.resources, scores::ReplayBudget::of(a.replaySeconds));
   if (!replayer) {
     std::fprintf(stderr, "kobi-scores verify: this build has no replayer\n");
     return 1;
@@ -172,8 +174,8 @@ int verify(const Args& a, const std::string& where) {
 // The verifier processes beside the API server, started again when one dies.
 class Verifiers {
  public:
-  Verifiers(int count, const std::string& where, int lease, const std::string& resources)
-      : where_(where), lease_(std::to_string(lease)), resources_(resources) {
+  Verifiers(int count, const std::string& where, int lease, const std::string& resources, double replaySeconds)
+      : where_(where), lease_(std::to_string(lease)), resources_(resources), replay_(std::to_string(replaySeconds)) {
     for (int i = 0; i < count; ++i) slots_.push_back(Slot{start(), now(), 0, scores::Backoff(1, 60)});
   }
   ~Verifiers() {
@@ -220,7 +222,7 @@ class Verifiers {
       // The address goes through the environment: it may hold a password, and argv is public.
       setenv("KOBI_SCORES_DATABASE", where_.c_str(), 1);
       execl("/proc/self/exe", "kobi-scores", "verify", "--lease", lease_.c_str(), "--resources", resources_.c_str(),
-            (char*)nullptr);
+            "--replay-seconds", replay_.c_str(), (char*)nullptr);
       _exit(127);
     }
     return pid;
@@ -230,7 +232,7 @@ class Verifiers {
     double started, restartAt;
     scores::Backoff backoff;
   };
-  std::string where_, lease_, resources_;
+  std::string where_, lease_, resources_, replay_;
   std::vector<Slot> slots_;
 };
 
@@ -272,7 +274,7 @@ int serve(const Args& a, const std::string& where) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  Verifiers verifiers(count, where, a.lease, a.resources);
+  Verifiers verifiers(count, where, a.lease, a.resources, a.replaySeconds);
   std::atomic<bool> done{false};
   std::thread waiter([&] {
     int sig = 0;

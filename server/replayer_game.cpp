@@ -30,7 +30,7 @@ size_t secondsCrossed(const host::Recording& r) {
 
 class GameReplayer : public Replayer {
  public:
-  explicit GameReplayer(std::string resources) : resources_(std::move(resources)) {}
+  GameReplayer(std::string resources, ReplayBudget budget) : resources_(std::move(resources)), budget_(budget) {}
 
   Outcome replay(const std::string& bytes) override { return replayWatched(bytes, {}); }
 
@@ -98,14 +98,19 @@ class GameReplayer : public Replayer {
         if (advanced) o.chain = c;
         return o;
       }
-      if ((long long)segment.steps.size() > kMaxFrames) return refuse(i, "is longer than an hour of play");
-      const double left = kChainCpuSeconds - (threadCpuSeconds() - chainStart);
+      // A screen between runs may stand for hours (a desktop left open on the main page); it is
+      // cheap to replay, and the processor-time budgets below bound it. Only the run itself is
+      // held to an hour; the parser holds every segment to its own bound.
+      if (segment.steps.size() > host::Recording::kMaxFrames)
+        return refuse(i, "is longer than " + std::to_string(host::Recording::kMaxFrames / (60 * 60 * 60)) +
+                             " hours of play");
+      const double left = budget_.chain - (threadCpuSeconds() - chainStart);
       if (left <= 0)
         return refuse(i, "is refused: the segments before the run took more than " +
-                             std::to_string(int(kChainCpuSeconds)) + " s of processor time");
+                             std::to_string(int(budget_.chain)) + " s of processor time");
       host::ReplayOptions options;
       options.resources = resources_;
-      options.cpuSeconds = std::min(kReplayCpuSeconds, left);
+      options.cpuSeconds = std::min(budget_.replay, left);
       options.progress = progress;
       r = host::replay(segment, options);
       if (!r.ok) return refuse(i, "does not replay: " + r.error);
@@ -179,7 +184,7 @@ class GameReplayer : public Replayer {
     }
     host::ReplayOptions options;
     options.resources = resources_;
-    options.cpuSeconds = kReplayCpuSeconds;
+    options.cpuSeconds = budget_.replay;
     options.progress = progress;
     r = host::replay(recording, options);
     o.ok = r.ok;
@@ -199,12 +204,13 @@ class GameReplayer : public Replayer {
   }
 
   std::string resources_;
+  ReplayBudget budget_;
 };
 
 }  // namespace
 
-std::unique_ptr<Replayer> gameReplayer(const std::string& resources) {
-  return std::make_unique<GameReplayer>(resources);
+std::unique_ptr<Replayer> gameReplayer(const std::string& resources, ReplayBudget budget) {
+  return std::make_unique<GameReplayer>(resources, budget);
 }
 
 }  // namespace scores

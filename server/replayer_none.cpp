@@ -4,6 +4,6 @@
 
 namespace scores {
 
-std::unique_ptr<Replayer> gameReplayer(const std::string&) { return nullptr; }
+std::unique_ptr<Replayer> gameReplayer(const std::string&, ReplayBudget) { return nullptr; }
 
 }  // namespace scores

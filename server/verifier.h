@@ -56,18 +56,27 @@ class Replayer {
   }
 };
 
-/// The game's own replayer, run in this process, with the game's pictures in `resources` (their
-/// sizes decide collisions); null when this build has none.
-std::unique_ptr<Replayer> gameReplayer(const std::string& resources);
-
-constexpr long long kMaxFrames = 60LL * 60 * 60;  ///< an hour of play at most
-constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one run before it is refused
 /// Processor time one replay may take: the longest run the bounds allow replays in well under
 /// it (scripts/bench-scores.sh measures it), and past it a verifier is not held: the run is refused.
 constexpr double kReplayCpuSeconds = 2.0;
 /// Processor time all the segments before one run may take together (each also within
 /// kReplayCpuSeconds): a verifier is held no longer by a long chain than by a few runs.
 constexpr double kChainCpuSeconds = 8.0;
+/// Processor time a verifier gives replays, in seconds: one replay, and all the segments before
+/// one run together. A slower build (Debug, sanitizers) needs more than a Release server.
+struct ReplayBudget {
+  double replay = kReplayCpuSeconds;
+  double chain = kChainCpuSeconds;
+  /// `seconds` for one replay and four times that for a chain, as by default.
+  static ReplayBudget of(double seconds) { return {seconds, 4 * seconds}; }
+};
+
+/// The game's own replayer, run in this process, with the game's pictures in `resources` (their
+/// sizes decide collisions) and `budget` of processor time; null when this build has none.
+std::unique_ptr<Replayer> gameReplayer(const std::string& resources, ReplayBudget budget = {});
+
+constexpr long long kMaxFrames = 60LL * 60 * 60;  ///< an hour of play at most
+constexpr int kMaxAttempts = 3;            ///< verifiers that may die on one run before it is refused
 /// A starting balance the game can give: every upgrade to the top (98,000 coins) and the largest
 /// coin pack (125,000) with room to spare; it pays for at most eight continues.
 constexpr long long kMaxStartCoins = 250'000;

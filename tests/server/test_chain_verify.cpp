@@ -80,6 +80,13 @@ History play() {
     h.cannonAfter = kobi.setting("cannon");
     kobi.finish();
   }
+  {
+    // Left on the main page for longer than a run may last (a desktop left open): its segment is
+    // cheap to replay and must not break the chain.
+    KobiProcess kobi({"--start", "Main_page"}, settings);
+    for (int minutes = 0; minutes < 70; minutes += 10) kobi.step(10 * 60);
+    kobi.finish();
+  }
   h.secondDistance = playRun(settings, "8");
   std::vector<std::string> names;
   std::error_code ec;
@@ -118,9 +125,11 @@ TEST_P(ChainVerify, RunsAreProvedFromThePlayBetweenThemUpgradesIncluded) {
   ASSERT_EQ(h.queued.size(), 2u);
   const Submission first = parsed(h.queued[0]), second = parsed(h.queued[1]);
   EXPECT_TRUE(first.segments.empty());       // a new player's first screen is the run
-  EXPECT_GE(second.segments.size(), 3u);     // after-game screen, coin store, upgrade store
+  EXPECT_GE(second.segments.size(), 4u);     // after-game screen, coin store, upgrade store, main page
   auto store = open(1);
-  auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
+  // The 70 minutes on the main page replay in a tenth of a second on a Release server; this
+  // test's build may be a sanitized Debug one, many times slower.
+  auto replayer = gameReplayer(KOBI_SCORES_RESOURCES, ReplayBudget::of(60));
   Worker worker(*store, *replayer, "verifier", 30);
   // Both wait; the second is not taken before the first is done.
   store->submit(first);
