@@ -90,18 +90,13 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
   const float markW = word ? std::min(w * 0.16f, 150 * u) : high * 0.9f;
   const float free = x0 + w - markW - left - distW - size;
   bool twoLines = false;
-  if (online) {
-    auto sample = label("cannon 4  gun 4  car 4  rocket 4", size * 0.75f, {0, 0});
-    twoLines = sample->getContentSize().width > free * 0.55f * 1.15f;
-  }
+  if (online) twoLines = overlay::textWidth("cannon 4  gun 4  car 4  rocket 4", size * 0.75f) > free * 0.55f * 1.15f;
   const float nameW = twoLines ? free + size : free * 0.45f;
   // The run's starting coins and continues beside its levels, where the row has room for them.
   bool withStart = false;
-  if (online) {
-    auto sample = label("cannon 4  gun 4  car 4  rocket 4  250000 coins  8 continues",
-                        twoLines ? high * 0.34f : size * 0.75f, {0, 0});
-    withStart = sample->getContentSize().width <= (twoLines ? nameW : free * 0.55f) * 1.15f;
-  }
+  if (online)
+    withStart = overlay::textWidth("cannon 4  gun 4  car 4  rocket 4  250000 coins  8 continues",
+                          twoLines ? high * 0.34f : size * 0.75f) <= (twoLines ? nameW : free * 0.55f) * 1.15f;
   const float distRight = left + nameW + distW;
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];

@@ -84,6 +84,11 @@ engine::Ptr<Stretched> buttonPicture(Look look, engine::Size box) {
   return s;
 }
 
+float textWidth(const std::string& text, float size) {
+  engine::Size measured;
+  return engine::Director::get()->graphics().measureText(kFont, size, text, measured) ? measured.width : 0;
+}
+
 engine::Ptr<engine::Label> label(const std::string& text, float size, engine::Vec2 at, float anchorX,
                                  engine::Color3B color, float outline) {
   engine::Ptr<engine::Label> l = engine::Label::create(text, kFont, size);

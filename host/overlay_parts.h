@@ -42,6 +42,8 @@ const char* pictureOf(Look look);
 engine::Ptr<Stretched> buttonPicture(Look look, engine::Size box);
 
 /// A line of text at `size`, centred on `at` vertically and placed by `anchorX`.
+/// The width a label() of `text` at `size` would have, measured without making its picture.
+float textWidth(const std::string& text, float size);
 engine::Ptr<engine::Label> label(const std::string& text, float size, engine::Vec2 at, float anchorX = 0.5f,
                                  engine::Color3B color = kWhite, float outline = 0);
 /// A title in the display font, white with the dark outline.

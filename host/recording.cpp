@@ -48,8 +48,8 @@ namespace host {
 namespace {
 
 const char kMagic[] = "kobi-run";
-constexpr int kFormat = 3;  // 2: the player's key in the header and in the hashes; 3: every screen, chained
-constexpr int kOldestFormat = 2;  // format 2 is a run's screen, with no chain
+constexpr int kFormat = kRecordingFormat;
+constexpr int kOldestFormat = kOldestRecordingFormat;
 
 bool escaped(unsigned char c) { return c <= 0x20 || c == '%' || c == 0x7f; }
 

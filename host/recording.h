@@ -113,6 +113,10 @@ std::string gameVersion();
 /// A segment's name in a chain: the SHA-256 of its file's bytes, 64 lower-case hex digits.
 std::string hashOf(const std::string& bytes);
 
+/// The formats of the file this build reads, oldest and newest (the one it writes).
+constexpr int kOldestRecordingFormat = 2;  ///< a run's screen with the player's key, no chain
+constexpr int kRecordingFormat = 3;        ///< every screen, chained
+
 /// The file form ("kobi-run 3" ...). Never fails; the recorder keeps within the bounds.
 std::string writeRecording(const Recording& recording);
 /// Parses a file's bytes. False with a one-line reason in `error` (and `out` unspecified) for

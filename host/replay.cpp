@@ -102,12 +102,6 @@ std::string hex(uint64_t v) {
   return buf;
 }
 
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // The first visible, enabled button of the running scene with this tag and name.
 engine::MenuItem* findButton(engine::Node* n, int tag, const std::string& name) {
   if (!n || !n->isVisible()) return nullptr;
@@ -120,6 +114,12 @@ engine::MenuItem* findButton(engine::Node* n, int tag, const std::string& name) 
 }
 
 }  // namespace
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // ---- MeasuringGraphics ---------------------------------------------------------------------------
 

@@ -29,6 +29,9 @@ class AppDelegate;
 
 namespace host {
 
+/// Processor time this thread has used, in seconds (what a replay's budget counts).
+double threadCpuSeconds();
+
 /// What a replay found.
 struct ReplayOutcome {
   bool ok = false;

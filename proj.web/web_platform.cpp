@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "recording.h"
+
 extern "C" {
 // page/platform.js
 int kobi_share_text(const char* text);
@@ -14,7 +16,6 @@ int kobi_storage_stored();
 int kobi_http_start(const char* url, const char* body, int bodyLength);
 int kobi_http_take(int* status, char** body, int* bodyLength, char** error);
 int kobi_key_pair(char* publicHex, char* secretHex);
-int kobi_sha256(const char* bytes, int length, char* hex);
 int kobi_sign(const char* secretHex, const char* text, int length, char* hex);
 }
 
@@ -65,10 +66,8 @@ bool WebPlatform::makeKeyPair(std::string& publicHex, std::string& secretHex) {
   return true;
 }
 
-std::string WebPlatform::sha256Hex(const std::string& bytes) {
-  char hex[65] = {};
-  return kobi_sha256(bytes.data(), static_cast<int>(bytes.size()), hex) ? std::string(hex) : std::string();
-}
+// The same SHA-256 the recordings' segments are named by.
+std::string WebPlatform::sha256Hex(const std::string& bytes) { return host::hashOf(bytes); }
 
 std::string WebPlatform::sign(const std::string& secretHex, const std::string& text) {
   char hex[129] = {};

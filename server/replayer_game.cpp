@@ -13,12 +13,6 @@
 namespace scores {
 namespace {
 
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Whole seconds of game time the recorded steps cross: as many hashes as the recorder takes (one
 // fewer when the run ended in the frame that crossed the last).
 size_t secondsCrossed(const host::Recording& r) {
@@ -43,7 +37,7 @@ class GameReplayer : public Replayer {
                       const std::optional<Chain>& from, const std::function<void()>& progress) override {
     Chain c = from.value_or(Chain{"", fresh(), 0, 0, {}});
     c.added.clear();
-    const double chainStart = threadCpuSeconds();
+    const double chainStart = host::threadCpuSeconds();
     bool advanced = false;
     const size_t n = segments.size();
     auto refuse = [&](size_t i, const std::string& why) {
@@ -98,13 +92,10 @@ class GameReplayer : public Replayer {
         if (advanced) o.chain = c;
         return o;
       }
-      // A screen between runs may stand for hours (a desktop left open on the main page); it is
-      // cheap to replay, and the processor-time budgets below bound it. Only the run itself is
-      // held to an hour; the parser holds every segment to its own bound.
-      if (segment.steps.size() > host::Recording::kMaxFrames)
-        return refuse(i, "is longer than " + std::to_string(host::Recording::kMaxFrames / (60 * 60 * 60)) +
-                             " hours of play");
-      const double left = budget_.chain - (threadCpuSeconds() - chainStart);
+      // A screen between runs may stand for hours (a desktop left open on the main page): it is
+      // cheap to replay, and the processor-time budgets below bound it with the parser's length.
+      // Only the run itself is held to an hour.
+      const double left = budget_.chain - (host::threadCpuSeconds() - chainStart);
       if (left <= 0)
         return refuse(i, "is refused: the segments before the run took more than " +
                              std::to_string(int(budget_.chain)) + " s of processor time");

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "names.h"
+#include "recording.h"
 #include "run_signature.h"
 
 namespace scores {
@@ -85,7 +86,10 @@ bool recordingHeader(const std::string& recording, std::string& player, std::str
     line = recording.substr(at, end - at);
     at = end + 1;
   }
-  if ((lines[0] != "kobi-run 2" && lines[0] != "kobi-run 3") || lines[1].rfind("version ", 0) != 0 || lines[2].rfind("player ", 0) != 0 ||
+  bool readFormat = false;
+  for (int f = host::kOldestRecordingFormat; f <= host::kRecordingFormat; ++f)
+    readFormat = readFormat || lines[0] == "kobi-run " + std::to_string(f);
+  if (!readFormat || lines[1].rfind("version ", 0) != 0 || lines[2].rfind("player ", 0) != 0 ||
       lines[3].rfind("seeds ", 0) != 0)
     return false;
   player = lines[2].substr(7);

@@ -1,6 +1,7 @@
 // Labels: text rendered by the backend into a texture that is drawn like a picture.
 #include "engine/scene/label.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -65,9 +66,13 @@ void Label::draw(Graphics& g, const Affine& transform, float opacity) {
   if (!texture_ || texture_->width() == 0) return;
   const BlendFunc blend{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
   // Twelve copies on a circle read as an even outline up to a few pixels wide.
+  static const std::array<Vec2, 12> kRing = [] {
+    std::array<Vec2, 12> ring;
+    for (int k = 0; k < 12; ++k) ring[k] = Vec2(std::cos(float(k) * 0.5235988f), std::sin(float(k) * 0.5235988f));
+    return ring;
+  }();
   for (int k = 0; outlineWidth_ > 0 && k < 12; ++k) {
-    const float a = float(k) * 0.5235988f;
-    const Affine shift{1, 0, 0, 1, outlineWidth_ * std::cos(a), outlineWidth_ * std::sin(a)};
+    const Affine shift{1, 0, 0, 1, outlineWidth_ * kRing[k].x, outlineWidth_ * kRing[k].y};
     drawQuad(g, transform * shift, texture_.get(), getContentSize(), outline_, opacity, isFlippedX(), isFlippedY(),
              blend);
   }

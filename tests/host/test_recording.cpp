@@ -148,6 +148,11 @@ TEST(RecordingFile, ARunOfTheFormatBeforeChainsStillReads) {
 }
 
 TEST(RecordingFile, SegmentsAreNamedByTheirSha256) {
+  auto pattern = [](size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char((i * 7) % 256);
+    return s;
+  };
   struct Case {
     std::string bytes;
     const char* hash;
@@ -158,6 +163,14 @@ TEST(RecordingFile, SegmentsAreNamedByTheirSha256) {
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      // Each side of the block boundaries (bytes 7i mod 256); the web build hashes with it too.
+      {pattern(55), "576a1bf8d4478657e6dc4af9398544765c2a92cde28478b019235cfed315fc09"},
+      {pattern(57), "a5534a9d0694341dfde5b1bb3d8addcb38bd46f44a629dc97b3f8fb2721b0720"},
+      {pattern(63), "30b345906b493f06f69444b6521113511c242f30e29840462950035043682f1e"},
+      {pattern(64), "d8bc63b4fc1156e5e7d95a418b9bf54cd3174bedbc2db40f74895349b229b3c0"},
+      {pattern(65), "1ee23b0fbcaecc1aff4a9e8f1645f35ab2c8e13609cd73b68df8b5e3f63ce073"},
+      {pattern(119), "7a6589821178918ca8d9edaba5abfc1e9b2669564f4469b66885379c1530b2c8"},
+      {pattern(120), "655250427d56b1b0eeb8497d21428704273458a01772d6881b65c0abac0f8a98"},
   };
   for (const Case& c : cases) EXPECT_EQ(host::hashOf(c.bytes), c.hash) << c.bytes.size() << " bytes";
 }

@@ -1,5 +1,5 @@
-// The page's SHA-256 and Ed25519 for the shared board, run in node against OpenSSL's: the hash of
-// the recording and the signature the server checks must be the standard ones, byte for byte.
+// The page's Ed25519 for the shared board, run in node against OpenSSL's: the signature the
+// server checks must be the standard one, byte for byte (the hash is the host's, tested there).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -36,16 +36,6 @@ function loadLibrary() {
   const text = (at) => sandbox.UTF8ToString(at);
   return { L, put, text };
 }
-
-test('SHA-256 matches OpenSSL across the block boundaries and on a long recording', () => {
-  const { L, put, text } = loadLibrary();
-  const lengths = [0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 1000, 300001];
-  for (const n of lengths) {
-    const data = n === 3 ? Buffer.from('abc') : crypto.randomBytes(n);
-    assert.strictEqual(L.kobi_sha256(put(data, 4096), n, 16), 1);
-    assert.strictEqual(text(16), crypto.createHash('sha256').update(data).digest('hex'), `${n} bytes`);
-  }
-});
 
 test('a key pair made and a text signed in the page verify as Ed25519, and a bad key signs nothing', () => {
   const { L, put, text } = loadLibrary();
