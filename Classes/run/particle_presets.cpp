@@ -28,7 +28,8 @@ constexpr ParticleLook look(ParticlePreset preset, const char* texture, BlendFun
 
 /// The fireball burst of the monster's death, a rocket hit and the car bursting: fast, without
 /// gravity, shrinking to 9.21 points.
-constexpr ParticleLook burst(float duration, float life, float start_size, float start_size_var, Color4F start) {
+constexpr ParticleLook burst(float duration, float life, float start_size, float start_size_var,
+                             Color4F start) {
   return look(ParticlePreset::Explosion, "fireball.png")
       .with_duration(duration)
       .with_life(life)
@@ -78,8 +79,8 @@ const ParticleRow kRows[] = {
          .with_pos_var(1000, 0)
          .with_emission(800),
      EffectPlace::TopCentre, kNoOffset, kRainZ, kNoTag, 0, 20},
-    {kMonsterDeathEffect, burst(1, 1, 60, 34, kFlameStart).with_life(1, 0.5f), EffectPlace::AtPoint, kNoOffset,
-     kEffectZ, kNoTag, 0, 2},
+    {kMonsterDeathEffect, burst(1, 1, 60, 34, kFlameStart).with_life(1, 0.5f), EffectPlace::AtPoint,
+     kNoOffset, kEffectZ, kNoTag, 0, 2},
     // An enemy hitting the car.
     {kCarContactEffect,
      look(ParticlePreset::Explosion, "fireball.png", BlendFunc::additive())
@@ -98,12 +99,12 @@ const ParticleRow kRows[] = {
          .with_end_size(0, 10)
          .with_colours(Color4F(255, 0, 0, 100), kFlameVar, kFlameEnd),
      EffectPlace::AtPoint, kNoOffset, kEffectZ, kNoTag, 0, 0.5f},
-    {kRocketHitEffect, burst(0.5f, 0.5f, 60, 34, Color4F(200, 0, 0, 100)), EffectPlace::AtPoint, kNoOffset, kEffectZ,
-     kNoTag, 0, 1},
-    {kCarBurstEffect, burst(0.2f, 0.5f, 30, 17, kFlameStart), EffectPlace::AtPoint, kNoOffset, kEffectZ, kNoTag, 0,
-     0.2f},
-    {kBlastFireEffect, flame("fireball.png", 2, kFlameStart, kFlameEnd), EffectPlace::AtPoint, kNoOffset, kEffectZ,
-     kNoTag, 0, 2},
+    {kRocketHitEffect, burst(0.5f, 0.5f, 60, 34, Color4F(200, 0, 0, 100)), EffectPlace::AtPoint, kNoOffset,
+     kEffectZ, kNoTag, 0, 1},
+    {kCarBurstEffect, burst(0.2f, 0.5f, 30, 17, kFlameStart), EffectPlace::AtPoint, kNoOffset, kEffectZ,
+     kNoTag, 0, 0.2f},
+    {kBlastFireEffect, flame("fireball.png", 2, kFlameStart, kFlameEnd), EffectPlace::AtPoint, kNoOffset,
+     kEffectZ, kNoTag, 0, 2},
     {kFireballDownEffect, flame("fireball.png", 2, kFlameStart, kFlameEnd), EffectPlace::AtPoint, kNoOffset,
      kEffectZ, kNoTag, 0, 2},
     {kWitchDownEffect, flame("fireball_mons5.png", 2, kWitchViolet, kWitchVioletEnd), EffectPlace::AtPoint,
@@ -134,8 +135,8 @@ const ParticleRow kRows[] = {
     // The car's exhaust, found again by its tag when the booster starts and ends.
     {kExhaustEffect, exhaust(BlendFunc{BlendFactor::OneMinusSrcAlpha, BlendFactor::OneMinusSrcAlpha}),
      EffectPlace::OnCar, Vec2(0, 120), kEffectZ, kExhaustTag, 0, kStays},
-    {kBoosterExhaustEffect, exhaust(kPremultiplied), EffectPlace::OnCar, Vec2(0, 120), kEffectZ, kBoosterExhaustTag, 0,
-     kStays},
+    {kBoosterExhaustEffect, exhaust(kPremultiplied), EffectPlace::OnCar, Vec2(0, 120), kEffectZ,
+     kBoosterExhaustTag, 0, kStays},
 };
 
 void apply(float& field, Setting s, float times = 1) {

@@ -37,12 +37,16 @@ struct ParticleLook {
   // Each returns the look with that parameter (and its variance, where given) set.
   constexpr ParticleLook with_duration(float v) const { return with(&ParticleLook::duration, v); }
   constexpr ParticleLook with_life(float v) const { return with(&ParticleLook::life, v); }
-  constexpr ParticleLook with_life(float v, float var) const { return with_life(v).with(&ParticleLook::life_var, var); }
+  constexpr ParticleLook with_life(float v, float var) const {
+    return with_life(v).with(&ParticleLook::life_var, var);
+  }
   constexpr ParticleLook with_speed(float v, float var) const {
     return with(&ParticleLook::speed, v).with(&ParticleLook::speed_var, var);
   }
   constexpr ParticleLook with_angle(float v) const { return with(&ParticleLook::angle, v); }
-  constexpr ParticleLook with_tangential_accel(float v) const { return with(&ParticleLook::tangential_accel, v); }
+  constexpr ParticleLook with_tangential_accel(float v) const {
+    return with(&ParticleLook::tangential_accel, v);
+  }
   constexpr ParticleLook with_start_size(float v) const { return with(&ParticleLook::start_size, v); }
   constexpr ParticleLook with_start_size(float v, float var) const {
     return with_start_size(v).with(&ParticleLook::start_size_var, var);
@@ -61,10 +65,18 @@ struct ParticleLook {
   constexpr ParticleLook with_pos_var(float x, float y) const {
     return with(&ParticleLook::pos_var_x, x).with(&ParticleLook::pos_var_y, y);
   }
-  constexpr ParticleLook with_emission(float per_second) const { return with(&ParticleLook::emission_rate, per_second); }
-  constexpr ParticleLook with_total(int particles) const { return with(&ParticleLook::total_particles, float(particles)); }
-  constexpr ParticleLook with_start_colour(engine::Color4F c) const { return with(&ParticleLook::start_colour, c); }
-  constexpr ParticleLook with_end_colour(engine::Color4F c) const { return with(&ParticleLook::end_colour, c); }
+  constexpr ParticleLook with_emission(float per_second) const {
+    return with(&ParticleLook::emission_rate, per_second);
+  }
+  constexpr ParticleLook with_total(int particles) const {
+    return with(&ParticleLook::total_particles, float(particles));
+  }
+  constexpr ParticleLook with_start_colour(engine::Color4F c) const {
+    return with(&ParticleLook::start_colour, c);
+  }
+  constexpr ParticleLook with_end_colour(engine::Color4F c) const {
+    return with(&ParticleLook::end_colour, c);
+  }
   constexpr ParticleLook with_colours(engine::Color4F start, engine::Color4F var, engine::Color4F end) const {
     return with_start_colour(start).with(&ParticleLook::start_colour_var, var).with_end_colour(end);
   }
@@ -96,14 +108,14 @@ enum class EffectPlace {
 };
 
 struct ParticleRow {
-  int effect;             ///< run_ids::ParticleEffect
+  int effect;  ///< run_ids::ParticleEffect
   ParticleLook look;
   EffectPlace place;
-  engine::Vec2 offset;    ///< OnRocket, OnCar: in the carrier's own coordinates
+  engine::Vec2 offset;  ///< OnRocket, OnCar: in the carrier's own coordinates
   int z;
-  int tag;                ///< -1: none
-  int max_alive;          ///< with a tag: no new one while this many of the parent's children carry it; 0: any
-  float remove_after;     ///< seconds until it is taken away; < 0: it stays with its parent
+  int tag;             ///< -1: none
+  int max_alive;       ///< with a tag: no new one while this many of the parent's children carry it; 0: any
+  float remove_after;  ///< seconds until it is taken away; < 0: it stays with its parent
 };
 
 /// The row of effect `effect`, or null for a number no effect has.
