@@ -62,7 +62,7 @@ struct Call {
   bool& quit;
 };
 
-/// A handler does its command and answers "", or does nothing and answers why.
+/// A handler does its command and answers "", or answers why it cannot (then the error is the whole answer).
 using Handler = std::string (*)(Call&);
 
 // ---- The frame clock, touches, keys and the pad ------------------------------------------------
