@@ -1,11 +1,11 @@
-// Automation commands: stepping the frame clock, touches, and views of the screen, the node
-// tree, the settings, the bridge and the audio calls.
+// Automation commands, one handler each and all of them in one table: stepping the frame clock,
+// touches, keys and the pad, and views of the screen, the node tree, the settings, the bridge and
+// the audio calls.
 #include "automation.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <map>
 
 namespace host {
 
@@ -20,7 +20,7 @@ std::string dump(json_t* j) {
   return out;
 }
 
-json_t* error(const std::string& message) {
+json_t* failure(const std::string& message) {
   return json_pack("{s:b,s:s}", "ok", 0, "error", message.c_str());
 }
 
@@ -31,44 +31,10 @@ bool number(json_t* cmd, const char* key, double& out) {
   return std::isfinite(out);
 }
 
-std::string textOf(engine::Node* n) {
-  if (auto* l = dynamic_cast<engine::Label*>(n)) return l->getString();
-  return "";
-}
-
-// Where each button takes touches now (see Director::touchAreas).
-using TouchAreas = std::map<const engine::Node*, engine::Rect>;
-
-void describe(engine::Node* n, json_t* out, const TouchAreas& areas) {
-  const engine::Vec2 pos = n->getWorldPosition();
-  const engine::Rect box = n->getWorldBoundingBox();
-  const engine::Color3B c = n->getColor();
-  json_t* o = json_object();
-  json_object_set_new(o, "kind", json_string(n->kind()));
-  json_object_set_new(o, "tag", json_integer(n->getTag()));
-  json_object_set_new(o, "z", json_integer(n->getLocalZOrder()));
-  json_object_set_new(o, "picture", json_string(pictureOf(n).c_str()));
-  std::string text = textOf(n);
-  json_object_set_new(o, "text", json_stringn(text.data(), text.size()));
-  json_object_set_new(o, "x", json_real(pos.x));
-  json_object_set_new(o, "y", json_real(pos.y));
-  json_object_set_new(o, "w", json_real(box.size.width));
-  json_object_set_new(o, "h", json_real(box.size.height));
-  json_object_set_new(o, "scale_x", json_real(n->getScaleX()));
-  json_object_set_new(o, "scale_y", json_real(n->getScaleY()));
-  json_object_set_new(o, "rotation", json_real(n->getRotation()));
-  json_object_set_new(o, "opacity", json_integer(n->getOpacity()));
-  json_object_set_new(o, "visible", json_boolean(n->isVisibleInTree()));
-  json_object_set_new(o, "color", json_pack("[i,i,i]", c.r, c.g, c.b));
-  json_object_set_new(o, "actions", json_integer(n->getNumberOfRunningActions()));
-  auto area = areas.find(n);
-  if (area != areas.end()) {
-    const engine::Rect& r = area->second;
-    json_object_set_new(o, "touch", json_pack("{s:f,s:f,s:f,s:f}", "x", double(r.minX()), "y", double(r.minY()),
-                                              "w", double(r.size.width), "h", double(r.size.height)));
-  }
-  json_array_append_new(out, o);
-  for (const auto& child : n->getChildren()) describe(child.get(), out, areas);
+/// The string field `key` of the command, "" when it is missing or not a string.
+std::string stringField(json_t* cmd, const char* key) {
+  const char* v = json_string_value(json_object_get(cmd, key));
+  return v ? v : "";
 }
 
 json_t* timersOf(engine::Layer* screen) {
@@ -87,300 +53,314 @@ json_t* messageValue(const std::string& text) {
   return j ? j : json_stringn(text.data(), text.size());
 }
 
-}  // namespace
+/// What a command's handler works with: the session, the command, the answer so far
+/// ({"ok":true}, which it adds its fields to) and whether the run should end.
+struct Call {
+  Session& s;
+  json_t* cmd;
+  json_t* answer;
+  bool& quit;
+};
 
-std::string pictureOf(engine::Node* n) {
-  if (auto* s = dynamic_cast<engine::Sprite*>(n)) return s->getPictureName();
-  if (auto* b = dynamic_cast<engine::MenuItemImage*>(n)) return b->getPictureName();
-  if (auto* t = dynamic_cast<engine::MenuItemToggle*>(n)) return t->getPictureName();
+/// A handler does its command and answers "", or answers why it cannot (then the error is the whole answer).
+using Handler = std::string (*)(Call&);
+
+// ---- The frame clock, touches, keys and the pad ------------------------------------------------
+
+std::string step(Call& c) {
+  double seconds = 0;
+  if (!number(c.cmd, "seconds", seconds) || seconds < 0 || seconds > Automation::kMaxStep)
+    return "step needs \"seconds\": a number from 0 to 3600";
+  const long long frames = std::llround(seconds / Session::kFrame);
+  for (long long i = 0; i < frames; ++i) c.s.frame();
+  json_object_set_new(c.answer, "time", json_real(c.s.time()));
   return "";
 }
 
-json_t* describeNodes(engine::Node* root, const HostServices* services) {
-  json_t* list = json_array();
-  TouchAreas areas;
-  for (const auto& a : engine::Director::get()->touchAreas()) areas.emplace(a.item, a.area);
-  if (services)  // a host panel's buttons, where they take touches
-    for (const auto& [button, area] : services->panelTouchAreas()) areas.emplace(button, area);
-  if (root) describe(root, list, areas);
-  return list;
+/// The place and the finger (0 unless told, so two fingers can be driven at once) of a touch or
+/// tap named `name`.
+std::string finger(Call& c, const std::string& name, engine::Vec2& at, int& id) {
+  double x = 0, y = 0;
+  if (!number(c.cmd, "x", x) || !number(c.cmd, "y", y)) return name + " needs numbers \"x\" and \"y\"";
+  double finger = 0;
+  if (json_object_get(c.cmd, "id") &&
+      (!number(c.cmd, "id", finger) || finger != std::floor(finger) || finger < 0 || finger > 1000))
+    return name + " needs \"id\" (when given) to be a whole number from 0 to 1000";
+  at = engine::Vec2{float(x), float(y)};
+  id = int(finger);
+  return "";
 }
 
-json_t* Automation::pad(json_t* cmd, json_t* ok, std::string& problem) {
-  Input& in = s_.input;
-  const char* event = json_string_value(json_object_get(cmd, "event"));
-  const char* button = json_string_value(json_object_get(cmd, "button"));
-  const char* axis = json_string_value(json_object_get(cmd, "axis"));
+std::string touch(Call& c) {
+  engine::Vec2 at;
+  int id = 0;
+  const std::string problem = finger(c, "touch", at, id);
+  if (!problem.empty()) return problem;
+  c.s.input.pointerUsed();
+  const std::string phase = stringField(c.cmd, "phase");
+  if (phase == "began")
+    c.s.touches.began(at, id);
+  else if (phase == "moved")
+    c.s.touches.moved(at, id);
+  else if (phase == "ended")
+    c.s.touches.ended(at, id);
+  else
+    return "touch needs \"phase\": began, moved or ended";
+  return "";
+}
+
+std::string tap(Call& c) {
+  engine::Vec2 at;
+  int id = 0;
+  const std::string problem = finger(c, "tap", at, id);
+  if (!problem.empty()) return problem;
+  c.s.input.pointerUsed();
+  c.s.touches.began(at, id);
+  c.s.touches.ended(at, id);
+  return "";
+}
+
+std::string key(Call& c) {
+  const char* name = json_string_value(json_object_get(c.cmd, "name"));
+  const std::string phase = stringField(c.cmd, "phase");
+  if (!name || (phase != "down" && phase != "up"))
+    return "key needs \"name\" (such as Escape, Space, Return, R) and \"phase\": down or up";
+  const Key k = keyNamed(name);
   std::string did;
-  if (event && std::string(event) == "added") {
+  if (phase == "down")
+    did = c.s.input.keyDown(k);
+  else
+    c.s.input.keyUp(k);
+  json_object_set_new(c.answer, "did", json_string(did.c_str()));
+  return "";
+}
+
+std::string text(Call& c) {
+  const char* typed = json_string_value(json_object_get(c.cmd, "text"));
+  if (!typed) return "text needs \"text\": the UTF-8 typed";
+  json_object_set_new(c.answer, "typed", json_boolean(c.s.input.text(typed)));
+  return "";
+}
+
+std::string pad(Call& c) {
+  Input& in = c.s.input;
+  const std::string event = stringField(c.cmd, "event");
+  const char* button = json_string_value(json_object_get(c.cmd, "button"));
+  const char* axis = json_string_value(json_object_get(c.cmd, "axis"));
+  std::string did;
+  if (event == "added") {
     in.padAdded();
-  } else if (event && std::string(event) == "removed") {
+  } else if (event == "removed") {
     in.padRemoved();
   } else if (button) {
-    const char* phase = json_string_value(json_object_get(cmd, "phase"));
-    const std::string ph = phase ? phase : "";
+    const std::string phase = stringField(c.cmd, "phase");
     const PadButton b = padButtonNamed(button);
-    if (b == PadButton::Unknown || (ph != "down" && ph != "up")) {
-      problem =
-          "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright and \"phase\": down "
-          "or up";
-      json_decref(ok);
-      return nullptr;
-    }
-    did = in.padButton(b, ph == "down");
+    if (b == PadButton::Unknown || (phase != "down" && phase != "up"))
+      return "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright "
+             "and \"phase\": down or up";
+    did = in.padButton(b, phase == "down");
   } else if (axis) {
     double value = 0;
     const PadAxis a = padAxisNamed(axis);
-    if (a == PadAxis::Unknown || !number(cmd, "value", value) || value < -1 || value > 1) {
-      problem = "pad \"axis\" needs leftx, lefty or righttrigger and a \"value\" from -1 to 1";
-      json_decref(ok);
-      return nullptr;
-    }
+    if (a == PadAxis::Unknown || !number(c.cmd, "value", value) || value < -1 || value > 1)
+      return "pad \"axis\" needs leftx, lefty or righttrigger and a \"value\" from -1 to 1";
     in.padAxis(a, float(value));
   } else {
-    problem = "pad needs \"event\" (added or removed), \"button\" or \"axis\"";
-    json_decref(ok);
-    return nullptr;
+    return "pad needs \"event\" (added or removed), \"button\" or \"axis\"";
   }
-  json_object_set_new(ok, "did", json_string(did.c_str()));
-  json_object_set_new(ok, "shown", json_boolean(in.padShown()));
-  json_object_set_new(ok, "aiming", json_boolean(in.aiming()));
-  json_object_set_new(ok, "cross", json_pack("[f,f]", double(in.cross().x), double(in.cross().y)));
-  json_object_set_new(ok, "firing", json_boolean(in.firing()));
-  json_object_set_new(ok, "focus", json_string(Input::nameOf(in.focused()).c_str()));
-  return ok;
+  json_object_set_new(c.answer, "did", json_string(did.c_str()));
+  json_object_set_new(c.answer, "shown", json_boolean(in.padShown()));
+  json_object_set_new(c.answer, "aiming", json_boolean(in.aiming()));
+  json_object_set_new(c.answer, "cross", json_pack("[f,f]", double(in.cross().x), double(in.cross().y)));
+  json_object_set_new(c.answer, "firing", json_boolean(in.firing()));
+  json_object_set_new(c.answer, "focus", json_string(Input::nameOf(in.focused()).c_str()));
+  return "";
 }
+
+// ---- Views of the game -------------------------------------------------------------------------
+
+std::string screen(Call& c) {
+  Director* d = Director::get();
+  engine::Layer* shown = d->getRunningScreen();
+  json_object_set_new(c.answer, "screen", json_string(shown ? shown->screenName().c_str() : ""));
+  json_object_set_new(c.answer, "transitioning", json_boolean(d->isTransitioning()));
+  return "";
+}
+
+std::string nodes(Call& c) {
+  Director* d = Director::get();
+  json_object_set_new(c.answer, "nodes", describeNodes(d->getRunningScene()));
+  json_object_set_new(c.answer, "overlay", describeNodes(d->getOverlay(), &c.s.services));
+  return "";
+}
+
+std::string state(Call& c) {
+  engine::Layer* shown = Director::get()->getRunningScreen();
+  if (auto* game = dynamic_cast<Screen*>(shown)) {
+    json_t* fields = screenState(*game);
+    json_object_update_missing(c.answer, fields);  // the screen's fields never replace "ok"
+    json_decref(fields);
+  }
+  json_object_set_new(c.answer, "timers", timersOf(shown));
+  return "";
+}
+
+std::string settings(Call& c) {
+  json_t* all = json_object();
+  for (const auto& kv : c.s.settings.all())
+    json_object_setn_new(all, kv.first.data(), kv.first.size(), json_integer(kv.second));
+  json_object_set_new(c.answer, "settings", all);
+  return "";
+}
+
+std::string set(Call& c) {
+  const char* key = json_string_value(json_object_get(c.cmd, "key"));
+  json_t* value = json_object_get(c.cmd, "value");
+  if (!key || !key[0] || !json_is_integer(value) ||
+      json_integer_value(value) < std::numeric_limits<int>::min() ||
+      json_integer_value(value) > std::numeric_limits<int>::max())
+    return "set needs a non-empty \"key\" and a 32-bit integer \"value\"";
+  const std::string refused = c.s.settings.refusal(key);
+  if (!refused.empty() || !c.s.settings.setInt(key, int(json_integer_value(value))))
+    return "set refused: " + (refused.empty() ? std::string("the settings store refused the key") : refused);
+  c.s.settings.flush();  // what a tool set is on disk when it is answered
+  return "";
+}
+
+std::string bridge(Call& c) {
+  json_t* sent = json_array();
+  for (const std::string& m : c.s.bridge.takeSent()) json_array_append_new(sent, messageValue(m));
+  json_t* opened = json_array();
+  for (const std::string& u : c.s.services.takeOpened())
+    json_array_append_new(opened, json_string(u.c_str()));
+  json_object_set_new(c.answer, "sent", sent);
+  json_object_set_new(c.answer, "opened", opened);
+  json_object_set_new(c.answer, "clipboard", json_string(c.s.services.clipboard().c_str()));
+  json_object_set_new(c.answer, "notice", json_string(c.s.services.notice().c_str()));
+  return "";
+}
+
+std::string reply(Call& c) {
+  json_t* message = json_object_get(c.cmd, "message");
+  if (!message) return "reply needs \"message\"";
+  // Whatever arrives goes to the bridge as text; the bridge drops what is not a valid reply.
+  if (json_is_string(message)) {
+    c.s.bridge.postReply(std::string(json_string_value(message), json_string_length(message)));
+  } else {
+    char* dumped = json_dumps(message, JSON_COMPACT | JSON_ENCODE_ANY);
+    c.s.bridge.postReply(dumped ? dumped : "");
+    std::free(dumped);
+  }
+  return "";
+}
+
+std::string audio(Call& c) {
+  json_t* calls = json_array();
+  if (c.s.recording) {
+    for (const engine::AudioCall& a : c.s.recording->takeCalls())
+      json_array_append_new(calls, json_pack("{s:s,s:s,s:b,s:f}", "op", a.op.c_str(), "file", a.file.c_str(),
+                                             "loop", a.loop, "volume", double(a.volume)));
+  }
+  json_object_set_new(c.answer, "calls", calls);
+  return "";
+}
+
+std::string screenshot(Call& c) {
+  const char* path = json_string_value(json_object_get(c.cmd, "path"));
+  if (!path || !path[0]) return "screenshot needs a \"path\"";
+  if (!Director::get()->saveScreenshot(path)) return std::string("cannot write a screenshot to ") + path;
+  json_object_set_new(c.answer, "path", json_string(path));
+  return "";
+}
+
+// ---- The window and the run's end --------------------------------------------------------------
+
+std::string background(Call& c) {
+  c.s.background();
+  return "";
+}
+
+std::string foreground(Call& c) {
+  c.s.foreground();
+  return "";
+}
+
+std::string blur(Call& c) {  // the window lost the focus
+  c.s.lostFocus();
+  return "";
+}
+
+std::string quit(Call& c) {
+  c.quit = true;
+  return "";
+}
+
+/// Every command the automation takes, by the name in its "cmd" field.
+struct Command {
+  const char* name;
+  Handler handler;
+};
+constexpr Command kCommands[] = {
+    {"step", step},
+    {"touch", touch},
+    {"tap", tap},
+    {"key", key},
+    {"text", text},
+    {"pad", pad},
+    {"screen", screen},
+    {"nodes", nodes},
+    {"state", state},
+    {"settings", settings},
+    {"set", set},
+    {"bridge", bridge},
+    {"reply", reply},
+    {"audio", audio},
+    {"background", background},
+    {"foreground", foreground},
+    {"blur", blur},
+    {"screenshot", screenshot},
+    {"quit", quit},
+};
+
+Handler handlerOf(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return c.handler;
+  return nullptr;
+}
+
+}  // namespace
 
 std::string Automation::handle(const std::string& line, bool& quit) {
   json_error_t err;
   json_t* cmd = json_loadb(line.data(), line.size(), JSON_REJECT_DUPLICATES, &err);
   json_t* answer = nullptr;
   std::string problem;
+  const char* name = json_is_object(cmd) ? json_string_value(json_object_get(cmd, "cmd")) : nullptr;
+  const Handler handler = name ? handlerOf(name) : nullptr;
   if (line.find_first_not_of(" \t") == std::string::npos) {
     problem = "an empty line is not a command";  // answered too: a driver waits for one answer a line
   } else if (!cmd) {
     problem = std::string("not valid JSON: ") + err.text;
   } else if (!json_is_object(cmd)) {
     problem = "a command must be a JSON object";
+  } else if (!name) {
+    problem = "missing \"cmd\"";
+  } else if (!handler) {
+    problem = "unknown command \"" + std::string(name) + "\"";
   } else {
-    answer = run(cmd, quit, problem);
+    answer = json_pack("{s:b}", "ok", 1);
+    Call call{s_, cmd, answer, quit};
+    problem = handler(call);
+    if (!problem.empty()) {
+      json_decref(answer);
+      answer = nullptr;
+    }
   }
   json_decref(cmd);
-  if (!answer) answer = error(problem);
+  if (!answer) answer = failure(problem);
   std::string out = dump(answer);
   json_decref(answer);
   return out;
-}
-
-json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
-  const char* name = json_string_value(json_object_get(cmd, "cmd"));
-  if (!name) {
-    problem = "missing \"cmd\"";
-    return nullptr;
-  }
-  const std::string c = name;
-  Director* d = Director::get();
-  json_t* ok = json_pack("{s:b}", "ok", 1);
-
-  if (c == "step") {
-    double seconds = 0;
-    if (!number(cmd, "seconds", seconds) || seconds < 0 || seconds > kMaxStep) {
-      problem = "step needs \"seconds\": a number from 0 to 3600";
-      json_decref(ok);
-      return nullptr;
-    }
-    const long long frames = std::llround(seconds / Session::kFrame);
-    for (long long i = 0; i < frames; ++i) s_.frame();
-    json_object_set_new(ok, "time", json_real(s_.time()));
-    return ok;
-  }
-  if (c == "touch" || c == "tap") {
-    double x = 0, y = 0;
-    if (!number(cmd, "x", x) || !number(cmd, "y", y)) {
-      problem = c + " needs numbers \"x\" and \"y\"";
-      json_decref(ok);
-      return nullptr;
-    }
-    const engine::Vec2 p{float(x), float(y)};
-    // Which finger: 0 unless told, so two fingers can be driven at once.
-    double finger = 0;
-    if (json_object_get(cmd, "id") && (!number(cmd, "id", finger) || finger != std::floor(finger) ||
-                                       finger < 0 || finger > 1000)) {
-      problem = c + " needs \"id\" (when given) to be a whole number from 0 to 1000";
-      json_decref(ok);
-      return nullptr;
-    }
-    const int id = int(finger);
-    s_.input.pointerUsed();
-    if (c == "tap") {
-      s_.touches.began(p, id);
-      s_.touches.ended(p, id);
-      return ok;
-    }
-    const char* phase = json_string_value(json_object_get(cmd, "phase"));
-    const std::string ph = phase ? phase : "";
-    if (ph == "began") {
-      s_.touches.began(p, id);
-    } else if (ph == "moved") {
-      s_.touches.moved(p, id);
-    } else if (ph == "ended") {
-      s_.touches.ended(p, id);
-    } else {
-      problem = "touch needs \"phase\": began, moved or ended";
-      json_decref(ok);
-      return nullptr;
-    }
-    return ok;
-  }
-  if (c == "key") {
-    const char* key = json_string_value(json_object_get(cmd, "name"));
-    const char* phase = json_string_value(json_object_get(cmd, "phase"));
-    const std::string ph = phase ? phase : "";
-    if (!key || (ph != "down" && ph != "up")) {
-      problem = "key needs \"name\" (such as Escape, Space, Return, R) and \"phase\": down or up";
-      json_decref(ok);
-      return nullptr;
-    }
-    const Key k = keyNamed(key);
-    std::string did;
-    if (ph == "down")
-      did = s_.input.keyDown(k);
-    else
-      s_.input.keyUp(k);
-    json_object_set_new(ok, "did", json_string(did.c_str()));
-    return ok;
-  }
-  if (c == "text") {
-    const char* typed = json_string_value(json_object_get(cmd, "text"));
-    if (!typed) {
-      problem = "text needs \"text\": the UTF-8 typed";
-      json_decref(ok);
-      return nullptr;
-    }
-    json_object_set_new(ok, "typed", json_boolean(s_.input.text(typed)));
-    return ok;
-  }
-  if (c == "pad") return pad(cmd, ok, problem);
-  if (c == "screen") {
-    engine::Layer* screen = d->getRunningScreen();
-    json_object_set_new(ok, "screen", json_string(screen ? screen->screenName().c_str() : ""));
-    json_object_set_new(ok, "transitioning", json_boolean(d->isTransitioning()));
-    return ok;
-  }
-  if (c == "nodes") {
-    json_object_set_new(ok, "nodes", describeNodes(d->getRunningScene()));
-    json_object_set_new(ok, "overlay", describeNodes(d->getOverlay(), &s_.services));
-    return ok;
-  }
-  if (c == "state") {
-    engine::Layer* screen = d->getRunningScreen();
-    if (auto* game = dynamic_cast<Screen*>(screen)) {
-      json_t* state = screenState(*game);
-      json_object_update_missing(ok, state);
-      json_decref(state);
-    }
-    json_object_set_new(ok, "timers", timersOf(screen));
-    return ok;
-  }
-  if (c == "settings") {
-    json_t* all = json_object();
-    for (const auto& kv : s_.settings.all())
-      json_object_setn_new(all, kv.first.data(), kv.first.size(), json_integer(kv.second));
-    json_object_set_new(ok, "settings", all);
-    return ok;
-  }
-  if (c == "set") {
-    const char* key = json_string_value(json_object_get(cmd, "key"));
-    json_t* value = json_object_get(cmd, "value");
-    if (!key || !key[0] || !json_is_integer(value) ||
-        json_integer_value(value) < std::numeric_limits<int>::min() ||
-        json_integer_value(value) > std::numeric_limits<int>::max()) {
-      problem = "set needs a non-empty \"key\" and a 32-bit integer \"value\"";
-      json_decref(ok);
-      return nullptr;
-    }
-    const std::string refused = s_.settings.refusal(key);
-    if (!refused.empty() || !s_.settings.setInt(key, int(json_integer_value(value)))) {
-      problem = "set refused: " + (refused.empty() ? std::string("the settings store refused the key") : refused);
-      json_decref(ok);
-      return nullptr;
-    }
-    s_.settings.flush();  // what a tool set is on disk when it is answered
-    return ok;
-  }
-  if (c == "bridge") {
-    json_t* sent = json_array();
-    for (const std::string& m : s_.bridge.takeSent()) json_array_append_new(sent, messageValue(m));
-    json_t* opened = json_array();
-    for (const std::string& u : s_.services.takeOpened())
-      json_array_append_new(opened, json_string(u.c_str()));
-    json_object_set_new(ok, "sent", sent);
-    json_object_set_new(ok, "opened", opened);
-    json_object_set_new(ok, "clipboard", json_string(s_.services.clipboard().c_str()));
-    json_object_set_new(ok, "notice", json_string(s_.services.notice().c_str()));
-    return ok;
-  }
-  if (c == "reply") {
-    json_t* message = json_object_get(cmd, "message");
-    if (!message) {
-      problem = "reply needs \"message\"";
-      json_decref(ok);
-      return nullptr;
-    }
-    // Whatever arrives goes to the bridge as text; the bridge drops what is not a valid reply.
-    if (json_is_string(message)) {
-      s_.bridge.postReply(std::string(json_string_value(message), json_string_length(message)));
-    } else {
-      char* text = json_dumps(message, JSON_COMPACT | JSON_ENCODE_ANY);
-      s_.bridge.postReply(text ? text : "");
-      std::free(text);
-    }
-    return ok;
-  }
-  if (c == "audio") {
-    json_t* calls = json_array();
-    if (s_.recording) {
-      for (const engine::AudioCall& a : s_.recording->takeCalls())
-        json_array_append_new(calls, json_pack("{s:s,s:s,s:b,s:f}", "op", a.op.c_str(), "file",
-                                               a.file.c_str(), "loop", a.loop, "volume", double(a.volume)));
-    }
-    json_object_set_new(ok, "calls", calls);
-    return ok;
-  }
-  if (c == "background") {
-    s_.background();
-    return ok;
-  }
-  if (c == "foreground") {
-    s_.foreground();
-    return ok;
-  }
-  if (c == "blur") {  // the window lost the focus
-    s_.lostFocus();
-    return ok;
-  }
-  if (c == "screenshot") {
-    const char* path = json_string_value(json_object_get(cmd, "path"));
-    if (!path || !path[0]) {
-      problem = "screenshot needs a \"path\"";
-      json_decref(ok);
-      return nullptr;
-    }
-    if (!d->saveScreenshot(path)) {
-      problem = std::string("cannot write a screenshot to ") + path;
-      json_decref(ok);
-      return nullptr;
-    }
-    json_object_set_new(ok, "path", json_string(path));
-    return ok;
-  }
-  if (c == "quit") {
-    quit = true;
-    return ok;
-  }
-  json_decref(ok);
-  problem = "unknown command \"" + c + "\"";
-  return nullptr;
 }
 
 }  // namespace host

@@ -10,8 +10,8 @@
 
 namespace host {
 
-/// Runs automation commands against a session. Bad commands get {"ok":false,"error":...} and
-/// never stop the game.
+/// Runs automation commands against a session, each by its handler in automation.cpp's table.
+/// Bad commands get {"ok":false,"error":...} and never stop the game.
 class Automation {
  public:
   explicit Automation(Session& session) : s_(session) {}
@@ -22,8 +22,6 @@ class Automation {
   static constexpr double kMaxStep = 3600;
 
  private:
-  json_t* run(json_t* cmd, bool& quit, std::string& error);
-  json_t* pad(json_t* cmd, json_t* ok, std::string& error);
   Session& s_;
 };
 

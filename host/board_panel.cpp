@@ -210,6 +210,15 @@ void HostServices::showLeaderboard() {
   setPanel(Panel::Leaderboard, framed.node);
 }
 
+// Where the tabbed panel's parts go: the tabs down the left, the chosen board on the right.
+struct HostServices::BoardLayout {
+  float u, pad;                // the unit and the card's padding
+  engine::Size box;            // the card
+  float sideW, pitch, gap;     // the tabs: their column's width, their pitch, the gap between two
+  float left, width;           // the board's column
+  float titleH, footH, lineH;  // the board's title, its foot (the name) and the player's last run
+};
+
 void HostServices::showScores(const std::string& tab) {
   tab_ = tab;
   const Metrics m = metrics();
@@ -218,42 +227,55 @@ void HostServices::showScores(const std::string& tab) {
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   buttons_.clear();
-  const Tab& shown =
-      *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
   if (tab == "name") {
     showNameBox(panel, box, u);
     setPanel(Panel::Leaderboard, framed.node);
     return;
   }
 
-  // The tabs down the left, Close at the foot of them.
-  const float sideW = std::min(box.width * 0.3f, std::max(box.width * 0.2f, 180 * u));
-  const float pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / 6, 76 * u));
-  const float gap = std::min(pitch * 0.14f, 10 * u);
-  const engine::Size tabSize(sideW, pitch - gap);
+  BoardLayout l;
+  l.u = u, l.pad = m.pad, l.box = box;
+  l.sideW = std::min(box.width * 0.3f, std::max(box.width * 0.2f, 180 * u));
+  l.pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / 6, 76 * u));
+  l.gap = std::min(l.pitch * 0.14f, 10 * u);
+  l.left = 2 * m.pad + l.sideW, l.width = box.width - l.left - m.pad;
+  l.titleH = std::max(46 * u, 0.085f * box.height);
+  l.footH = std::max(m.touch, 54 * u), l.lineH = 28 * u;
+  engine::Ptr<OverlayButton> close = addScoreTabs(panel, l, tab);
+  const float bottom = addBoardFrame(panel, l, tab);
+  buttons_.push_back(close);  // last for the pad, after the board's own buttons
+  addBoard(panel, engine::Rect(l.left, bottom, l.width, box.height - m.pad - l.titleH - 6 * u - bottom), tab);
+  setPanel(Panel::Leaderboard, framed.node);
+}
+
+engine::Ptr<OverlayButton> HostServices::addScoreTabs(engine::Node* panel, const BoardLayout& l,
+                                                      const std::string& tab) {
+  const engine::Size tabSize(l.sideW, l.pitch - l.gap);
   for (int i = 0; i < 5; ++i) {
     const std::string id = kTabs[i + 1].id;
     auto b = OverlayButton::create(
-        kTabs[i + 1].button, tabSize, 28 * u,
+        kTabs[i + 1].button, tabSize, 28 * l.u,
         [this, id](engine::MenuItem*) {
           if (id != "device") scores_->load(id);
           showScores(id);
         },
         id == tab ? Look::TabOn : Look::Tab);
-    b->setPosition(m.pad + sideW / 2, box.height - m.pad - pitch * (float(i) + 0.5f));
+    b->setPosition(l.pad + l.sideW / 2, l.box.height - l.pad - l.pitch * (float(i) + 0.5f));
     panel->addChild(b, 4);
     buttons_.push_back(b);
   }
-  auto close = OverlayButton::create("Close", tabSize, 28 * u, [this](engine::MenuItem*) { closePanel(); });
-  close->setPosition(m.pad + sideW / 2, m.pad + pitch / 2 - gap / 2);
+  auto close = OverlayButton::create("Close", tabSize, 28 * l.u, [this](engine::MenuItem*) { closePanel(); });
+  close->setPosition(l.pad + l.sideW / 2, l.pad + l.pitch / 2 - l.gap / 2);
   panel->addChild(close, 4);
+  return close;
+}
 
-  // The chosen board on the right: its title, its rows, the player's last run and name.
-  const float left = 2 * m.pad + sideW, width = box.width - left - m.pad;
-  const float titleH = std::max(46 * u, 0.085f * box.height);
-  overlay::ribbonTitle(panel, shown.title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH,
-                       u);
-  const float footH = std::max(m.touch, 54 * u), lineH = 28 * u;
+float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, const std::string& tab) {
+  const float u = l.u, left = l.left, width = l.width, footH = l.footH, lineH = l.lineH, gap = l.gap;
+  const Tab& shown =
+      *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
+  overlay::ribbonTitle(panel, shown.title, {left + width / 2, l.box.height - l.pad - l.titleH / 2}, width,
+                       l.titleH, u);
   const auto& own = scores_->ownRuns();
   float offerH = 0;  // another device's progress offered: a button above the player's last run
   if (scores_->offer()) {
@@ -268,13 +290,13 @@ void HostServices::showScores(const std::string& tab) {
                                           " rocket " + value("rocket"),
                                       engine::Size(width, footH - gap), 22 * u,
                                       [this](engine::MenuItem*) { takeBoardProgress(); });
-    take->setPosition(left + width / 2, m.pad + footH + lineH + 4 * u + footH / 2);
+    take->setPosition(left + width / 2, l.pad + footH + lineH + 4 * u + footH / 2);
     panel->addChild(take, 4);
     buttons_.push_back(take);
   }
   if (!own.empty())
     panel->addChild(
-        fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, m.pad + footH + lineH / 2 + 2 * u}, 0.5f,
+        fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, l.pad + footH + lineH / 2 + 2 * u}, 0.5f,
                width, overlay::kSoftInk),
         3);
   const float renameW = std::min(width * 0.45f, std::max(230 * u, footH * 2.8f));
@@ -285,38 +307,37 @@ void HostServices::showScores(const std::string& tab) {
                                         shift_ = Shift::Off;
                                         showScores("name");
                                       });
-  rename->setPosition(left + width - renameW / 2, m.pad + footH / 2 - gap / 2);
+  rename->setPosition(left + width - renameW / 2, l.pad + footH / 2 - gap / 2);
   panel->addChild(rename, 4);
-  panel->addChild(fitted("Playing as " + scores_->name(), 27 * u, {left, m.pad + footH / 2 - gap / 2}, 0.0f,
-                         width - renameW - m.pad, overlay::kInk),
+  panel->addChild(fitted("Playing as " + scores_->name(), 27 * u, {left, l.pad + footH / 2 - gap / 2}, 0.0f,
+                         width - renameW - l.pad, overlay::kInk),
                   3);
   buttons_.push_back(rename);
-  buttons_.push_back(close);
+  return l.pad + footH + lineH + 4 * u + offerH;
+}
 
-  const float bottom = m.pad + footH + lineH + 4 * u + offerH;
-  const engine::Rect area(left, bottom, width, box.height - m.pad - titleH - 6 * u - bottom);
+void HostServices::addBoard(engine::Node* panel, engine::Rect area, const std::string& tab) {
+  const float u = metrics().u;
   if (tab == "device") {
     if (leaderboard_.best().empty())
       addMessage(panel, area, u, "No runs yet", "Drive a run and your best distances show here", true);
     else
       addRows(panel, area, u, deviceRows(leaderboard_), false);
-  } else {
-    const ScoresClient::Board& b = scores_->board(tab);
-    if (b.state == ScoresClient::Board::State::Empty || b.state == ScoresClient::Board::State::Loading)
-      addMessage(panel, area, u, "Loading\xe2\x80\xa6", "", false);
-    else if (b.state == ScoresClient::Board::State::Failed)
-      addMessage(panel, area, u, b.error, "The board comes back when the server answers", false);
-    else if (b.entries.empty())
-      addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board",
-                 true);
-    std::vector<Row> rows;
-    for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
-      const auto& e = b.entries[i];
-      rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine});
-    }
-    addRows(panel, area, u, rows, true);
+    return;
   }
-  setPanel(Panel::Leaderboard, framed.node);
+  const ScoresClient::Board& b = scores_->board(tab);
+  if (b.state == ScoresClient::Board::State::Empty || b.state == ScoresClient::Board::State::Loading)
+    addMessage(panel, area, u, "Loading\xe2\x80\xa6", "", false);
+  else if (b.state == ScoresClient::Board::State::Failed)
+    addMessage(panel, area, u, b.error, "The board comes back when the server answers", false);
+  else if (b.entries.empty())
+    addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board", true);
+  std::vector<Row> rows;
+  for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
+    const auto& e = b.entries[i];
+    rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine});
+  }
+  addRows(panel, area, u, rows, true);
 }
 
 char HostServices::keyLetter(char c) const {

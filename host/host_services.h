@@ -137,6 +137,14 @@ class HostServices : public engine::BridgeHost {
   void recordSale(const std::string& pack);
   void showLeaderboard();  // this device's list alone (board_panel.cpp)
   void showScores(const std::string& tab);  // the tabbed panel (board_panel.cpp)
+  struct BoardLayout;
+  /// The tabs down the left of the tabbed panel, `tab` marked; answers its Close, not yet a button.
+  engine::Ptr<OverlayButton> addScoreTabs(engine::Node* panel, const BoardLayout& l, const std::string& tab);
+  /// The chosen board's title and foot (an offered progress, the last run, the name); answers where
+  /// the foot ends.
+  float addBoardFrame(engine::Node* panel, const BoardLayout& l, const std::string& tab);
+  /// The board's rows in `area`, or what it says while it has none.
+  void addBoard(engine::Node* panel, engine::Rect area, const std::string& tab);
   void takeBoardProgress();  // the offered progress of another device taken (host_services_scores.cpp)
   void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
   /// One of the on-screen keyboard's letters as the shift would type it.

@@ -34,6 +34,94 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
+/// An option that stands alone and turns its field on.
+struct Flag {
+  const char* name;
+  bool Options::*field;
+};
+const Flag kFlags[] = {
+    {"--headless", &Options::headless}, {"--fullscreen", &Options::fullscreen},
+    {"--help", &Options::help},         {"-h", &Options::help},
+    {"--version", &Options::version},   {"--stats", &Options::stats},
+    {"--window", &Options::window},
+};
+
+/// Reads an option's value (never empty) into the options; answers the error line or "".
+using Reader = std::string (*)(const std::string& value, const std::vector<std::string>& screens, Options& o);
+
+template <std::string Options::*field>
+std::string keep(const std::string& value, const std::vector<std::string>&, Options& o) {
+  o.*field = value;
+  return "";
+}
+
+std::string readSize(const std::string& v, const std::vector<std::string>&, Options& o) {
+  if (!parseSize(v, o.width, o.height))
+    return "bad --size \"" + v + "\": expected WxH, each 64 to 16384 (e.g. 1024x768)";
+  o.sizeGiven = true;
+  return "";
+}
+
+std::string readSeed(const std::string& v, const std::vector<std::string>&, Options& o) {
+  unsigned long long n = 0;
+  if (!parseUint(v, 0xFFFFFFFFull, n))
+    return "bad --seed \"" + v + "\": expected a whole number 0 to 4294967295";
+  o.seed = uint32_t(n);
+  return "";
+}
+
+std::string readStart(const std::string& v, const std::vector<std::string>& screens, Options& o) {
+  bool known = false;
+  for (const auto& s : screens) known = known || s == v;
+  if (!known) return "unknown screen \"" + v + "\" for --start; choose one of: " + joined(screens);
+  o.start = v;
+  return "";
+}
+
+std::string readStore(const std::string& v, const std::vector<std::string>&, Options& o) {
+  if (v == "unavailable")
+    o.store = StoreMode::Unavailable;
+  else if (v == "sandbox")
+    o.store = StoreMode::Sandbox;
+  else
+    return "bad --store \"" + v + "\": expected unavailable or sandbox";
+  return "";
+}
+
+/// An option followed by its value.
+struct Valued {
+  const char* name;
+  Reader read;
+};
+const Valued kValued[] = {
+    {"--replay", keep<&Options::replay>},
+    {"--script", keep<&Options::script>},
+    {"--settings", keep<&Options::settings>},
+    {"--config", keep<&Options::config>},
+    {"--resources", keep<&Options::resources>},
+    {"--size", readSize},
+    {"--seed", readSeed},
+    {"--start", readStart},
+    {"--store", readStore},
+};
+
+template <typename Row, size_t n>
+const Row* named(const Row (&rows)[n], const std::string& name) {
+  for (const Row& row : rows)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+/// Options that make no sense together; the last of these that applies is told.
+std::string mismatch(const Options& o) {
+  std::string error;
+  if (!o.script.empty() && !o.headless) error = "--script needs --headless";
+  if (o.window && o.replay.empty()) error = "--window needs --replay FILE";
+  if (!o.replay.empty() && o.headless)
+    error = "--replay needs no --headless: it never opens a window unless --window";
+  return error;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -61,88 +149,30 @@ std::string usage() {
 
 ParseResult parseOptions(const std::vector<std::string>& args, const std::vector<std::string>& screens) {
   ParseResult r;
-  Options& o = r.options;
-  bool sawScript = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        r.error = "option " + a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      if (out.empty()) {
-        r.error = "option " + a + " needs a non-empty value";
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--stats") {
-      o.stats = true;
-    } else if (a == "--window") {
-      o.window = true;
-    } else if (a == "--replay") {
-      if (!value(o.replay)) return r;
-    } else if (a == "--script") {
-      if (!value(o.script)) return r;
-      sawScript = true;
-    } else if (a == "--settings") {
-      if (!value(o.settings)) return r;
-    } else if (a == "--config") {
-      if (!value(o.config)) return r;
-    } else if (a == "--resources") {
-      if (!value(o.resources)) return r;
-    } else if (a == "--size") {
-      if (!value(v)) return r;
-      if (!parseSize(v, o.width, o.height)) {
-        r.error = "bad --size \"" + v + "\": expected WxH, each 64 to 16384 (e.g. 1024x768)";
-        return r;
-      }
-      o.sizeGiven = true;
-    } else if (a == "--seed") {
-      if (!value(v)) return r;
-      unsigned long long n = 0;
-      if (!parseUint(v, 0xFFFFFFFFull, n)) {
-        r.error = "bad --seed \"" + v + "\": expected a whole number 0 to 4294967295";
-        return r;
-      }
-      o.seed = uint32_t(n);
-    } else if (a == "--start") {
-      if (!value(v)) return r;
-      bool known = false;
-      for (const auto& s : screens) known = known || s == v;
-      if (!known) {
-        r.error = "unknown screen \"" + v + "\" for --start; choose one of: " + joined(screens);
-        return r;
-      }
-      o.start = v;
-    } else if (a == "--store") {
-      if (!value(v)) return r;
-      if (v == "unavailable") {
-        o.store = StoreMode::Unavailable;
-      } else if (v == "sandbox") {
-        o.store = StoreMode::Sandbox;
-      } else {
-        r.error = "bad --store \"" + v + "\": expected unavailable or sandbox";
-        return r;
-      }
-    } else {
+    if (const Flag* flag = named(kFlags, a)) {
+      r.options.*(flag->field) = true;
+      continue;
+    }
+    const Valued* option = named(kValued, a);
+    if (!option) {
       r.error = "unknown option \"" + a + "\" (see --help)";
       return r;
     }
+    if (i + 1 >= args.size()) {
+      r.error = "option " + a + " needs a value";
+      return r;
+    }
+    const std::string& value = args[++i];
+    if (value.empty()) {
+      r.error = "option " + a + " needs a non-empty value";
+      return r;
+    }
+    r.error = option->read(value, screens, r.options);
+    if (!r.ok()) return r;
   }
-  if (sawScript && !o.headless) r.error = "--script needs --headless";
-  if (o.window && o.replay.empty()) r.error = "--window needs --replay FILE";
-  if (!o.replay.empty() && o.headless) r.error = "--replay needs no --headless: it never opens a window unless --window";
+  r.error = mismatch(r.options);
   return r;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -278,6 +279,123 @@ TEST_F(AutomationTest, SettingsBackgroundAndAudioCommands) {
   bool quit = false;
   automation_->handle(R"({"cmd":"quit"})", quit);
   EXPECT_TRUE(quit);
+}
+
+// What scripts and the web driver read: the exact error of each bad command.
+TEST_F(AutomationTest, EachBadCommandGetsItsOwnError) {
+  const std::string long_key(300, 'k');
+  const struct {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {"", "an empty line is not a command"},
+      {" \t", "an empty line is not a command"},
+      {"[1]", "a command must be a JSON object"},
+      {R"({"step":1})", "missing \"cmd\""},
+      {R"({"cmd":5})", "missing \"cmd\""},
+      {R"({"cmd":"jump"})", "unknown command \"jump\""},
+      {R"({"cmd":"Step","seconds":1})", "unknown command \"Step\""},
+      {R"({"cmd":"step"})", "step needs \"seconds\": a number from 0 to 3600"},
+      {R"({"cmd":"step","seconds":3601})", "step needs \"seconds\": a number from 0 to 3600"},
+      {R"({"cmd":"step","seconds":-0.5})", "step needs \"seconds\": a number from 0 to 3600"},
+      {R"({"cmd":"touch","phase":"began","x":1})", "touch needs numbers \"x\" and \"y\""},
+      {R"({"cmd":"tap","x":"1","y":1})", "tap needs numbers \"x\" and \"y\""},
+      {R"({"cmd":"touch","phase":"began","x":1,"y":1,"id":1001})",
+       "touch needs \"id\" (when given) to be a whole number from 0 to 1000"},
+      {R"({"cmd":"tap","x":1,"y":1,"id":0.5})", "tap needs \"id\" (when given) to be a whole number from 0 to 1000"},
+      {R"({"cmd":"touch","phase":"lifted","x":1,"y":1})", "touch needs \"phase\": began, moved or ended"},
+      {R"({"cmd":"key","name":"Space"})",
+       "key needs \"name\" (such as Escape, Space, Return, R) and \"phase\": down or up"},
+      {R"({"cmd":"key","phase":"down"})",
+       "key needs \"name\" (such as Escape, Space, Return, R) and \"phase\": down or up"},
+      {R"({"cmd":"text","text":7})", "text needs \"text\": the UTF-8 typed"},
+      {R"({"cmd":"pad"})", "pad needs \"event\" (added or removed), \"button\" or \"axis\""},
+      {R"({"cmd":"pad","button":"z","phase":"down"})",
+       "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright and \"phase\": down or up"},
+      {R"({"cmd":"pad","button":"a","phase":"held"})",
+       "pad \"button\" needs a, b, x, y, start, back, dpup, dpdown, dpleft or dpright and \"phase\": down or up"},
+      {R"({"cmd":"pad","axis":"leftx","value":1.5})",
+       "pad \"axis\" needs leftx, lefty or righttrigger and a \"value\" from -1 to 1"},
+      {R"({"cmd":"pad","axis":"rightx","value":0})",
+       "pad \"axis\" needs leftx, lefty or righttrigger and a \"value\" from -1 to 1"},
+      {R"({"cmd":"set","key":"","value":1})", "set needs a non-empty \"key\" and a 32-bit integer \"value\""},
+      {R"({"cmd":"set","key":"coins","value":1.5})", "set needs a non-empty \"key\" and a 32-bit integer \"value\""},
+      {R"({"cmd":"set","key":"coins","value":2147483648})",
+       "set needs a non-empty \"key\" and a 32-bit integer \"value\""},
+      {R"({"cmd":"set","key":")" + long_key + R"(","value":1})",
+       "set refused: a key of 300 bytes is longer than the 256 a settings key may have"},
+      {R"({"cmd":"reply"})", "reply needs \"message\""},
+      {R"({"cmd":"screenshot","path":""})", "screenshot needs a \"path\""},
+      {R"({"cmd":"screenshot","path":")" + dir_ + R"(/no/such/folder/shot.png"})",
+       "cannot write a screenshot to " + dir_ + "/no/such/folder/shot.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Json r = ask(c.line);
+    ASSERT_TRUE(r) << "the answer is JSON";
+    EXPECT_EQ(json_object_size(r.get()), 2u);
+    EXPECT_TRUE(json_is_false(json_object_get(r.get(), "ok")));
+    const char* error = json_string_value(json_object_get(r.get(), "error"));
+    EXPECT_EQ(error ? error : "(none)", c.error);
+  }
+  Json bad = ask("{\"cmd\":");
+  const char* error = json_string_value(json_object_get(bad.get(), "error"));
+  EXPECT_EQ(std::string(error ? error : "").rfind("not valid JSON: ", 0), 0u) << (error ? error : "");
+  EXPECT_EQ(session_->frames, 0) << "no bad step ran a frame";
+  EXPECT_FALSE(session_->touches.down());
+}
+
+// Every command answers with the fields scripts read, and no others.
+TEST_F(AutomationTest, EachCommandAnswersItsOwnFields) {
+  const struct {
+    const char* line;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {R"({"cmd":"step","seconds":0})", {"ok", "time"}},
+      {R"({"cmd":"touch","phase":"began","x":5,"y":5,"id":3})", {"ok"}},
+      {R"({"cmd":"touch","phase":"moved","x":6,"y":5,"id":3})", {"ok"}},
+      {R"({"cmd":"touch","phase":"ended","x":6,"y":5,"id":3})", {"ok"}},
+      {R"({"cmd":"tap","x":5,"y":5})", {"ok"}},
+      {R"({"cmd":"key","name":"Escape","phase":"down"})", {"ok", "did"}},
+      {R"({"cmd":"key","name":"Escape","phase":"up"})", {"ok", "did"}},
+      {R"({"cmd":"text","text":"a"})", {"ok", "typed"}},
+      {R"({"cmd":"pad","event":"added"})", {"ok", "did", "shown", "aiming", "cross", "firing", "focus"}},
+      {R"({"cmd":"pad","button":"a","phase":"down"})", {"ok", "did", "shown", "aiming", "cross", "firing", "focus"}},
+      {R"({"cmd":"pad","axis":"lefty","value":-1})", {"ok", "did", "shown", "aiming", "cross", "firing", "focus"}},
+      {R"({"cmd":"pad","event":"removed"})", {"ok", "did", "shown", "aiming", "cross", "firing", "focus"}},
+      {R"({"cmd":"screen"})", {"ok", "screen", "transitioning"}},
+      {R"({"cmd":"nodes"})", {"ok", "nodes", "overlay"}},
+      {R"({"cmd":"settings"})", {"ok", "settings"}},
+      {R"({"cmd":"set","key":"coins","value":3})", {"ok"}},
+      {R"({"cmd":"bridge"})", {"ok", "sent", "opened", "clipboard", "notice"}},
+      {R"({"cmd":"reply","message":{"x":1}})", {"ok"}},
+      {R"({"cmd":"audio"})", {"ok", "calls"}},
+      {R"({"cmd":"background"})", {"ok"}},
+      {R"({"cmd":"foreground"})", {"ok"}},
+      {R"({"cmd":"blur"})", {"ok"}},
+      {R"({"cmd":"quit"})", {"ok"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Json r = ask(c.line);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(json_is_true(json_object_get(r.get(), "ok")));
+    std::vector<std::string> fields;
+    const char* key;
+    json_t* value;
+    json_object_foreach(r.get(), key, value) fields.push_back(key);
+    std::vector<std::string> expected = c.fields;
+    std::sort(fields.begin(), fields.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fields, expected);
+  }
+  Json state = ask(R"({"cmd":"state"})");
+  EXPECT_TRUE(json_is_true(json_object_get(state.get(), "ok")));
+  EXPECT_TRUE(json_is_array(json_object_get(state.get(), "timers")));
+  EXPECT_TRUE(json_object_get(state.get(), "ticks")) << "the screen's own fields";
+  bool quit = false;
+  automation_->handle(R"({"cmd":"screen"})", quit);
+  EXPECT_FALSE(quit) << "only quit ends the run";
 }
 
 }  // namespace

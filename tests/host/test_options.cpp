@@ -52,6 +52,13 @@ TEST(Options, GoodCommandLines) {
        }},
       {{"--help"}, [](const host::Options& o) { EXPECT_TRUE(o.help); }},
       {{"--stats"}, [](const host::Options& o) { EXPECT_TRUE(o.stats); }},
+      {{"--replay", "r.txt", "--window", "-h"},
+       [](const host::Options& o) {
+         EXPECT_EQ(o.replay, "r.txt");
+         EXPECT_TRUE(o.window);
+         EXPECT_TRUE(o.help);
+         EXPECT_FALSE(o.headless);
+       }},
   };
   for (const Good& c : cases) {
     host::ParseResult r = host::parseOptions(c.args, kScreens);
@@ -95,6 +102,12 @@ TEST(Options, BadCommandLinesGiveOneLine) {
       {{"--store", "paid"}, "--store"},
       {{"--settings", ""}, "--settings"},
       {{"--script", "s.jsonl"}, "--headless"},
+      {{"--start", ""}, "option --start needs a non-empty value"},
+      {{"--replay"}, "option --replay needs a value"},
+      {{"--window"}, "--window needs --replay FILE"},
+      {{"--replay", "r.txt", "--headless"}, "--replay needs no --headless"},
+      {{"--script", "s.jsonl", "--window"}, "--window needs --replay FILE"},  // the last mismatch is told
+      {{"--headless", "--bogus", "--size", "1x1"}, "unknown option \"--bogus\""},  // the first bad option
   };
   for (const Bad& c : cases) {
     host::ParseResult r = host::parseOptions(c.args, kScreens);

@@ -240,3 +240,26 @@ test('a folder that can no longer be written is told once and the game goes on',
   await k.end();
   assert.strictEqual(k.stderr().split('\n').filter((l) => l.includes('cannot copy')).length, 1, k.stderr());
 });
+
+test('at the end of the commands the page gets its quit, and the driver exits with its status', async () => {
+  const dir = folder();
+  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  assert.strictEqual((await k.ask({ cmd: 'set', key: 'coins', value: 9 })).ok, true);
+  assert.deepStrictEqual(await k.end(), { code: 0, signal: null });
+  assert.strictEqual(fs.readFileSync(path.join(dir, 's.txt'), 'utf8'), 'coins=9\nquit=1\n');
+});
+
+test('a reader that goes away stops the command loop, and the page still gets its quit', async () => {
+  const dir = folder();
+  const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
+  assert.strictEqual((await k.ask({ cmd: 'step', seconds: 0 })).ok, true);
+  k.child.stdout.destroy();
+  const commands = [];
+  for (let i = 1; i <= 30; ++i) commands.push(JSON.stringify({ cmd: 'set', key: 'coins', value: i }));
+  k.child.stdin.write(`${commands.join('\n')}\n`);
+  assert.deepStrictEqual(await k.end(), { code: 0, signal: null });
+  assert.match(k.stderr(), /kobi: standard output closed; stopping/);
+  const saved = fs.readFileSync(path.join(dir, 's.txt'), 'utf8');
+  assert.match(saved, /quit=1\n$/);
+  assert.notStrictEqual(saved, 'coins=30\nquit=1\n', 'the loop stopped before the last command');
+});
