@@ -374,6 +374,20 @@ json_t* Automation::run(json_t* cmd, bool& quit, std::string& problem) {
     json_object_set_new(ok, "path", json_string(path));
     return ok;
   }
+  if (c == "watch") {  // the viewer of a recorded run, while it shows
+    const Viewer* v = s_.services.viewer();
+    json_object_set_new(ok, "watching", json_boolean(v != nullptr));
+    if (v) {
+      json_object_set_new(ok, "paused", json_boolean(v->paused()));
+      json_object_set_new(ok, "speed", json_integer(v->speed()));
+      json_object_set_new(ok, "frame", json_integer(json_int_t(v->frameAt())));
+      json_object_set_new(ok, "frames", json_integer(json_int_t(v->frames())));
+      json_object_set_new(ok, "distance", json_integer(v->distance()));
+      json_object_set_new(ok, "over", json_boolean(v->over()));
+      json_object_set_new(ok, "error", json_string(v->error().c_str()));
+    }
+    return ok;
+  }
   if (c == "quit") {
     quit = true;
     return ok;

@@ -67,7 +67,11 @@ struct Row {
   long long rank = 0, distance = 0;
   std::string name, levels, start;
   bool verified = false, mine = false;
+  std::string watch = "";  // what the viewer plays for it ("run:<id>", "file:<path>"), "" nothing
 };
+
+// A row that can be watched is a button: tapped, it is picked (gold); the panel's Watch plays it.
+using RowButton = std::function<engine::Ptr<OverlayButton>(const Row& row, engine::Size box)>;
 
 // Text at `at` no wider than `width`.
 engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::Vec2 at, float anchorX,
@@ -80,7 +84,8 @@ engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::V
 // The rows in `area` of the card, ten places high; `online` rows carry names, levels and marks.
 // A wide card sets each row on one line; where the levels would not fit beside the name they go
 // under it.
-void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<Row>& rows, bool online) {
+void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<Row>& rows, bool online,
+             const RowButton& button = nullptr) {
   const float pitch = std::min(area.size.height / 10, 58 * u);
   const float high = pitch * 0.88f, size = std::min(high * 0.62f, 28 * u);
   const float x0 = area.minX(), w = area.size.width;
@@ -101,10 +106,16 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];
     const float y = area.maxY() - pitch * (float(i) + 0.5f);
-    auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high},
-                                             kRowInset, high / kRowPicture);
-    stripe->setPosition(x0 + w / 2, y);
-    panel->addChild(stripe, 1);
+    if (button && !r.watch.empty()) {
+      engine::Ptr<OverlayButton> b = button(r, {w, high});
+      b->setPosition(x0 + w / 2, y);
+      panel->addChild(b, 1);
+    } else {
+      auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high},
+                                               kRowInset, high / kRowPicture);
+      stripe->setPosition(x0 + w / 2, y);
+      panel->addChild(stripe, 1);
+    }
     const float rankX = x0 + high * 0.62f;
     const bool medalled = r.rank >= 1 && r.rank <= 3;
     if (medalled) {
@@ -171,18 +182,36 @@ void addMessage(engine::Node* panel, engine::Rect area, float u, const std::stri
         fitted(hint, size * 0.72f, {midX, y - size * 1.3f}, 0.5f, area.size.width, overlay::kSoftInk), 3);
 }
 
-std::vector<Row> deviceRows(const Leaderboard& board) {
+std::vector<Row> deviceRows(const Leaderboard& board, const std::vector<std::string>& files) {
   std::vector<Row> rows;
   for (size_t i = 0; i < board.best().size(); ++i) {
     Row r;
     r.rank = static_cast<long long>(i + 1);
     r.distance = board.best()[i];
+    if (i < files.size() && !files[i].empty()) r.watch = "file:" + files[i];
     rows.push_back(r);
   }
   return rows;
 }
 
+// The row to watch: the one picked, while it is shown, or else the first that can be watched.
+std::string pickedOf(const std::vector<Row>& rows, const std::string& picked) {
+  std::string first;
+  for (const Row& r : rows) {
+    if (!picked.empty() && r.watch == picked) return picked;
+    if (first.empty()) first = r.watch;
+  }
+  return first;
+}
+
 }  // namespace
+
+engine::Ptr<OverlayButton> HostServices::rowButton(const std::string& what, bool mine, engine::Size box) {
+  auto b = OverlayButton::create("", box, box.height * 0.5f, [this, what](engine::MenuItem*) { pick(what); },
+                                 what == picked_ ? Look::TabOn : mine ? Look::RowMine : Look::Row);
+  buttons_.push_back(b);
+  return b;
+}
 
 void HostServices::showLeaderboard() {
   const Metrics m = metrics();
@@ -196,17 +225,27 @@ void HostServices::showLeaderboard() {
   const float closeH = std::max(m.touch, 60 * u);
   const engine::Rect rows(m.pad, m.pad + closeH + m.pad / 2, box.width - 2 * m.pad,
                           box.height - titleH - closeH - 2.5f * m.pad - 6 * u);
+  buttons_.clear();
+  const std::vector<Row> list = deviceRows(leaderboard_, deviceRunFiles());
+  picked_ = pickedOf(list, picked_);
   if (leaderboard_.best().empty())
     addMessage(panel, rows, u, "No runs yet", "Drive a run and your best distances show here", true);
   else
-    addRows(panel, rows, u, deviceRows(leaderboard_), false);
-  buttons_.clear();
+    addRows(panel, rows, u, list, false, [this](const Row& r, engine::Size box) { return rowButton(r.watch, r.mine, box); });
+  const engine::Size closeBox(std::max(200 * u, closeH * 2.6f), closeH);
   engine::Ptr<OverlayButton> close =
-      OverlayButton::create("Close", engine::Size(std::max(200 * u, closeH * 2.6f), closeH), 30 * u,
-                            [this](engine::MenuItem*) { closePanel(); });
-  close->setPosition(box.width / 2, m.pad + closeH / 2);
+      OverlayButton::create("Close", closeBox, 30 * u, [this](engine::MenuItem*) { closePanel(); });
+  const float shift = picked_.empty() ? 0 : closeBox.width / 2 + m.pad / 2;
+  close->setPosition(box.width / 2 - shift, m.pad + closeH / 2);
   panel->addChild(close, 4);
   buttons_.push_back(close);
+  if (!picked_.empty()) {
+    auto watch = OverlayButton::create("Watch", closeBox, 30 * u, [this](engine::MenuItem*) { watchPicked(); },
+                                       Look::Go);
+    watch->setPosition(box.width / 2 + shift, m.pad + closeH / 2);
+    panel->addChild(watch, 4);
+    buttons_.push_back(watch);
+  }
   setPanel(Panel::Leaderboard, framed.node);
 }
 
@@ -277,6 +316,19 @@ void HostServices::showScores(const std::string& tab) {
         fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, m.pad + footH + lineH / 2 + 2 * u}, 0.5f,
                width, overlay::kSoftInk),
         3);
+  // The board's rows, each that can be watched a button; the picked one plays with Watch.
+  std::vector<Row> rows;
+  if (tab == "device") {
+    rows = deviceRows(leaderboard_, deviceRunFiles());
+  } else {
+    const ScoresClient::Board& shownBoard = scores_->board(tab);
+    for (size_t i = 0; shownBoard.state == ScoresClient::Board::State::Loaded && i < shownBoard.entries.size(); ++i) {
+      const auto& e = shownBoard.entries[i];
+      rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine,
+                         e.verified && e.id > 0 ? "run:" + std::to_string(e.id) : ""});
+    }
+  }
+  picked_ = pickedOf(rows, picked_);
   const float renameW = std::min(width * 0.45f, std::max(230 * u, footH * 2.8f));
   auto rename = OverlayButton::create("Change name", engine::Size(renameW, footH - gap), 27 * u,
                                       [this](engine::MenuItem*) {
@@ -287,8 +339,18 @@ void HostServices::showScores(const std::string& tab) {
                                       });
   rename->setPosition(left + width - renameW / 2, m.pad + footH / 2 - gap / 2);
   panel->addChild(rename, 4);
+  float watchW = 0;
+  if (!picked_.empty()) {
+    watchW = std::min(width * 0.25f, std::max(160 * u, footH * 2.0f));
+    auto watch = OverlayButton::create("Watch", engine::Size(watchW, footH - gap), 27 * u,
+                                       [this](engine::MenuItem*) { watchPicked(); }, Look::Go);
+    watch->setPosition(left + width - renameW - m.pad / 2 - watchW / 2, m.pad + footH / 2 - gap / 2);
+    panel->addChild(watch, 4);
+    buttons_.push_back(watch);
+    watchW += m.pad / 2;
+  }
   panel->addChild(fitted("Playing as " + scores_->name(), 27 * u, {left, m.pad + footH / 2 - gap / 2}, 0.0f,
-                         width - renameW - m.pad, overlay::kInk),
+                         width - renameW - watchW - m.pad, overlay::kInk),
                   3);
   buttons_.push_back(rename);
   buttons_.push_back(close);
@@ -299,7 +361,7 @@ void HostServices::showScores(const std::string& tab) {
     if (leaderboard_.best().empty())
       addMessage(panel, area, u, "No runs yet", "Drive a run and your best distances show here", true);
     else
-      addRows(panel, area, u, deviceRows(leaderboard_), false);
+      addRows(panel, area, u, rows, false, [this](const Row& r, engine::Size box) { return rowButton(r.watch, r.mine, box); });
   } else {
     const ScoresClient::Board& b = scores_->board(tab);
     if (b.state == ScoresClient::Board::State::Empty || b.state == ScoresClient::Board::State::Loading)
@@ -309,12 +371,7 @@ void HostServices::showScores(const std::string& tab) {
     else if (b.entries.empty())
       addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board",
                  true);
-    std::vector<Row> rows;
-    for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
-      const auto& e = b.entries[i];
-      rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine});
-    }
-    addRows(panel, area, u, rows, true);
+    addRows(panel, area, u, rows, true, [this](const Row& r, engine::Size box) { return rowButton(r.watch, r.mine, box); });
   }
   setPanel(Panel::Leaderboard, framed.node);
 }

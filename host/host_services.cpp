@@ -131,6 +131,7 @@ HostServices::HostServices(engine::Bridge& bridge, Setup setup)
 }
 
 HostServices::~HostServices() {
+  viewer_.reset();  // the player's director back first
   if (root_ && Director::get()->getOverlay() == root_.get()) Director::get()->setOverlay(nullptr);
 }
 
@@ -316,6 +317,7 @@ void HostServices::showConfirm(const std::string& pack) {
 }
 
 void HostServices::closePanel() {
+  if (panel_ == Panel::Watch) return stopWatching();
   if (panel_ == Panel::Confirm) {
     std::string p = pendingPack_;
     pendingPack_.clear();
@@ -493,6 +495,7 @@ OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
 
 bool HostServices::touchBegan(engine::Vec2 p) {
   if (panel_ == Panel::None) return false;
+  if (viewer_) p = viewer_->toWatched(p);  // the viewer's controls are laid out on the watched run's screen
   held_ = buttonAt(p);
   if (held_) held_->selected();
   return true;
@@ -500,6 +503,7 @@ bool HostServices::touchBegan(engine::Vec2 p) {
 
 bool HostServices::touchMoved(engine::Vec2 p) {
   if (panel_ == Panel::None) return false;
+  if (viewer_) p = viewer_->toWatched(p);
   if (held_) {
     if (buttonAt(p) == held_.get()) {
       if (!held_->isSelected()) held_->selected();
@@ -512,6 +516,7 @@ bool HostServices::touchMoved(engine::Vec2 p) {
 
 bool HostServices::touchEnded(engine::Vec2 p) {
   if (panel_ == Panel::None) return false;
+  if (viewer_) p = viewer_->toWatched(p);
   engine::Ptr<OverlayButton> held = held_;  // alive while its callback closes the panel
   held_ = nullptr;
   if (held) held->unselected();
