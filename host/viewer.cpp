@@ -36,7 +36,28 @@ class FittedGraphics : public engine::Graphics {
     }
     inner_.drawTriangles(texture, moved_.data(), count, blend);
   }
-  void endFrame() override { inner_.endFrame(); }
+  void endFrame() override {
+    // What the run drew beyond its own screen (the road runs on past its edges) is covered.
+    if (scale_ != 1 || offset_.x != 0 || offset_.y != 0) {
+      const float w = (screen_.width - 2 * offset_.x), h = (screen_.height - 2 * offset_.y);
+      const engine::Rect bars[] = {{0, 0, offset_.x, screen_.height},
+                                   {offset_.x + w, 0, screen_.width - offset_.x - w, screen_.height},
+                                   {0, 0, screen_.width, offset_.y},
+                                   {0, offset_.y + h, screen_.width, screen_.height - offset_.y - h}};
+      std::vector<engine::Vertex> v;
+      const engine::Color4B black(0, 0, 0, 255);
+      for (const engine::Rect& r : bars) {
+        if (r.size.width <= 0 || r.size.height <= 0) continue;
+        const engine::Vertex a{{r.minX(), r.minY()}, {0, 0}, black}, b{{r.maxX(), r.minY()}, {0, 0}, black},
+            c{{r.maxX(), r.maxY()}, {0, 0}, black}, d{{r.minX(), r.maxY()}, {0, 0}, black};
+        for (const engine::Vertex& corner : {a, b, c, a, c, d}) v.push_back(corner);
+      }
+      if (!v.empty())
+        inner_.drawTriangles(nullptr, v.data(), int(v.size()),
+                             engine::BlendFunc{engine::BlendFactor::SrcAlpha, engine::BlendFactor::OneMinusSrcAlpha});
+    }
+    inner_.endFrame();
+  }
   bool saveScreenshot(const std::string& path) override { return inner_.saveScreenshot(path); }
   void setDrawingEnabled(bool on) override { inner_.setDrawingEnabled(on); }
   bool drawingEnabled() const override { return inner_.drawingEnabled(); }
