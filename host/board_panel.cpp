@@ -71,7 +71,7 @@ struct Row {
 };
 
 // A row that can be watched is a button: tapped, it is picked (gold); the panel's Watch plays it.
-using RowButton = std::function<engine::Ptr<OverlayButton>(const Row& row, engine::Size box)>;
+using RowButton = std::function<engine::Ptr<engine::Node>(const Row& row, engine::Size box)>;
 
 // Text at `at` no wider than `width`.
 engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::Vec2 at, float anchorX,
@@ -106,10 +106,21 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];
     const float y = area.maxY() - pitch * (float(i) + 0.5f);
+    // A row that is a button holds its own texts and marks (in its own space).
+    engine::Node* into = panel;
+    engine::Vec2 shift(0, 0);
+    auto add = [&](engine::Ptr<engine::Node> n, int z) {
+      n->setPosition(n->getPositionX() + shift.x, n->getPositionY() + shift.y);
+      into->addChild(n, z);
+    };
     if (button && !r.watch.empty()) {
-      engine::Ptr<OverlayButton> b = button(r, {w, high});
+      engine::Ptr<engine::Node> b = button(r, {w, high});
       b->setPosition(x0 + w / 2, y);
       panel->addChild(b, 1);
+      if (dynamic_cast<OverlayButton*>(b.get())) {
+        into = b.get();
+        shift = engine::Vec2(-x0, -(y - high / 2));
+      }
     } else {
       auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high},
                                                kRowInset, high / kRowPicture);
@@ -122,38 +133,38 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
       auto medal = engine::Sprite::create("board_medal" + std::to_string(r.rank) + ".png");
       medal->setScale(high * 1.02f / 96);
       medal->setPosition(rankX, y);
-      panel->addChild(medal, 2);
+      add(medal, 2);
     }
-    panel->addChild(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)},
+    add(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)},
                            0.5f, high * 1.22f, overlay::kInk),
                     3);
     if (!online) {
-      panel->addChild(fitted(std::to_string(r.distance) + " m", size * 1.1f, {x0 + w * 0.62f, y}, 1.0f,
+      add(fitted(std::to_string(r.distance) + " m", size * 1.1f, {x0 + w * 0.62f, y}, 1.0f,
                              x0 + w * 0.62f - left, overlay::kInk),
                       3);
       continue;
     }
     const float nameSize = twoLines ? std::min(size, high * 0.5f) : size;
-    panel->addChild(
+    add(
         fitted(r.name, nameSize, {left, twoLines ? y + high * 0.2f : y}, 0.0f, nameW, overlay::kInk), 3);
-    panel->addChild(
+    add(
         fitted(std::to_string(r.distance) + " m", size * 1.05f, {distRight, y}, 1.0f, distW, overlay::kInk),
         3);
     const std::string levels = withStart && !r.start.empty() ? r.levels + "  " + r.start : r.levels;
     if (twoLines)
-      panel->addChild(
+      add(
           fitted(levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
     else
-      panel->addChild(
+      add(
           fitted(levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
     if (r.verified) {
       auto tick = engine::Sprite::create("board_verified.png");
       tick->setScale(high * 0.6f / 64);
       const float tickX = x0 + w - markW + high * 0.4f;
       tick->setPosition(tickX, y);
-      panel->addChild(tick, 2);
+      add(tick, 2);
       if (word)
-        panel->addChild(fitted("verified", size * 0.75f, {tickX + high * 0.4f, y}, 0.0f,
+        add(fitted("verified", size * 0.75f, {tickX + high * 0.4f, y}, 0.0f,
                                x0 + w - high * 0.3f - (tickX + high * 0.4f), kVerified),
                         3);
     }
@@ -206,9 +217,18 @@ std::string pickedOf(const std::vector<Row>& rows, const std::string& picked) {
 
 }  // namespace
 
-engine::Ptr<OverlayButton> HostServices::rowButton(const std::string& what, bool mine, engine::Size box) {
-  auto b = OverlayButton::create("", box, box.height * 0.5f, [this, what](engine::MenuItem*) { pick(what); },
-                                 what == picked_ ? Look::TabOn : mine ? Look::RowMine : Look::Row);
+engine::Ptr<engine::Node> HostServices::rowButton(const std::string& what, bool mine, engine::Size box) {
+  const Look look = what == picked_ ? Look::TabOn : mine ? Look::RowMine : Look::Row;
+  // Rows closer than a finger on a touch screen are no buttons (every button takes a finger):
+  // a tap on one still picks it, and the finger-sized Watch plays it.
+  const float finger = Director::get()->getMinimumTouchSize();
+  if (finger > 0 && box.height < finger) {
+    engine::Ptr<engine::Node> stripe = overlay::buttonPicture(look, box);
+    stripe->setAnchorPoint({0.5f, 0.5f});
+    rowPicks_.emplace_back(stripe, what);
+    return stripe;
+  }
+  auto b = OverlayButton::create("", box, box.height * 0.5f, [this, what](engine::MenuItem*) { pick(what); }, look);
   buttons_.push_back(b);
   return b;
 }
@@ -226,6 +246,7 @@ void HostServices::showLeaderboard() {
   const engine::Rect rows(m.pad, m.pad + closeH + m.pad / 2, box.width - 2 * m.pad,
                           box.height - titleH - closeH - 2.5f * m.pad - 6 * u);
   buttons_.clear();
+  rowPicks_.clear();
   const std::vector<Row> list = deviceRows(leaderboard_, deviceRunFiles());
   picked_ = pickedOf(list, picked_);
   if (leaderboard_.best().empty())
@@ -257,6 +278,7 @@ void HostServices::showScores(const std::string& tab) {
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   buttons_.clear();
+  rowPicks_.clear();
   const Tab& shown =
       *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
   if (tab == "name") {

@@ -251,6 +251,7 @@ void HostServices::setPanel(Panel panel, engine::Ptr<engine::Node> node) {
   panel_ = node ? panel : Panel::None;
   held_ = nullptr;
   if (!node) buttons_.clear();
+  if (!node) rowPicks_.clear();
   refreshOverlay();
   // A panel still sliding out goes at once when another comes.
   if (node) root_->removeChildByTag(kLeavingTag);
@@ -523,7 +524,13 @@ bool HostServices::touchEnded(engine::Vec2 p) {
   if (held && buttonAt(p) == held.get()) {
     held->activate();
   } else if (panel_ == Panel::Leaderboard) {
-    closePanel();  // a tap anywhere closes the leaderboard
+    for (const auto& [row, what] : rowPicks_)
+      if (row->getParent() && row->getWorldBoundingBox().contains(p)) {
+        const std::string picked = what;  // the rows are built again
+        pick(picked);
+        return true;
+      }
+    closePanel();  // a tap anywhere else closes the leaderboard
   }
   return true;
 }

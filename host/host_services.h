@@ -129,6 +129,7 @@ class HostServices : public engine::BridgeHost {
   void watchFile(const std::string& path);
   bool watching() const { return viewer_ != nullptr; }
   const Viewer* viewer() const { return viewer_.get(); }
+  Viewer* viewer() { return viewer_.get(); }
   /// One host frame of the viewer (the game's own frame waits meanwhile).
   void watchFrame();
   void setWatchSpeed(int speed);
@@ -171,7 +172,7 @@ class HostServices : public engine::BridgeHost {
   void pick(const std::string& what);  // a row picked to watch: "run:<id>" or "file:<path>"
   void watchPicked();
   /// A board row that can be watched, as a button that picks it.
-  engine::Ptr<OverlayButton> rowButton(const std::string& what, bool mine, engine::Size box);
+  engine::Ptr<engine::Node> rowButton(const std::string& what, bool mine, engine::Size box);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
   /// `text` at font `size` as centred lines no wider than `width`, broken at spaces.
@@ -202,6 +203,7 @@ class HostServices : public engine::BridgeHost {
   std::string watchFrom_;                 // the tab the viewer was opened from ("local": the plain list)
   long long fetching_ = 0;                // the board run whose recording is on its way
   std::string picked_;                    // the row picked to watch
+  std::vector<std::pair<engine::Ptr<engine::Node>, std::string>> rowPicks_;  // rows a tap picks
   struct {
     engine::Ptr<engine::Node> fill;
     engine::Ptr<engine::Label> distance, time;

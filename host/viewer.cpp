@@ -218,6 +218,11 @@ void Viewer::frame() {
   if (over_ && graphics_->isDrawing()) Director::get()->drawScene();
 }
 
+void Viewer::setMinimumTouchSize(float pixels) {
+  if (parked_) parked_->setMinimumTouchSize(pixels);
+  Director::get()->setMinimumTouchSize(pixels / scale_);
+}
+
 size_t Viewer::frameAt() const { return replayer_->frame(); }
 
 int Viewer::distance() const { return replayer_->settings().getInt("distance"); }

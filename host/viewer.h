@@ -75,6 +75,10 @@ class Viewer {
   /// when the run was played on another screen), and the scale between the two.
   engine::Vec2 toWatched(engine::Vec2 p) const;
   float scale() const { return scale_; }
+  /// The player's director, set aside while the run is watched (the host fits its window to it).
+  engine::Director* player() const { return parked_; }
+  /// The smallest touch area in the player's screen pixels: the player's and the watched run's.
+  void setMinimumTouchSize(float pixels);
 
  private:
   Recording run_;

@@ -31,6 +31,7 @@ void HostServices::watchRecording(const std::string& bytes) {
   panelNode_ = nullptr;
   panel_ = Panel::None;
   buttons_.clear();
+  rowPicks_.clear();
   held_ = nullptr;
   // The player's sound setting is read, never written: the watched run keeps its own settings.
   const bool muted = setup_.settings && setup_.settings->getInt("sound_on") != 1;

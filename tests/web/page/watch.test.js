@@ -104,8 +104,13 @@ test('a verified board run is watched on a phone to its end at 4x with the board
     // Watch and the speeds take a finger: at least 48 CSS pixels each way.
     const canvas = await g.page.evaluate(() => document.querySelector('canvas').getBoundingClientRect().width);
     const css = canvas / size[0];
-    const watch = await overlayButton('Watch');
-    assert.ok(watch.touch.w * css >= 47.5 && watch.touch.h * css >= 47.5, `Watch is finger-sized: ${JSON.stringify(watch.touch)}`);
+    // Every button of the board with a watchable row on it takes a finger (the rows, closer than
+    // that, are picked by a tap but are no buttons), Watch among them.
+    const buttons = (await overlay()).filter((n) => n.kind === 'button');
+    assert.ok(await overlayButton('Watch'), 'a Watch button');
+    for (const button of buttons)
+      assert.ok(button.touch && button.touch.w * css >= 47.5 && button.touch.h * css >= 47.5,
+        `finger-sized: ${JSON.stringify(button)}`);
     const settings = await g.page.evaluate(() => window.kobiAutomation.readFile('/kobi/settings.txt'));
 
     await press('Watch');
