@@ -45,6 +45,8 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
 }
 
 GameHost::~GameHost() {
+  // A run being watched gives the player's director back before anything of the game goes.
+  if (services_) services_->stopWatching();
   recorder_.reset();  // a run still being played is written first
   session_.reset();
   app_.reset();

@@ -92,7 +92,9 @@ void HostServices::updateWatchControls() {
   if (metres != watchShown_.shownDistance) {
     watchShown_.shownDistance = metres;
     const std::string said = std::to_string(metres) + " m";
-    watchShown_.distance->setString(viewer_->over() ? "The end: " + said : said);
+    // A recording that stops fitting the game (it cannot, from the same version) says so.
+    const std::string end = viewer_->error().empty() ? "The end: " : "Stopped at ";
+    watchShown_.distance->setString(viewer_->over() ? end + said : said);
     overlay::fit(watchShown_.distance.get(), watchShown_.barWidth * 0.6f);
   }
   const long long second = (long long)(double(viewer_->frameAt()) / 60.0);

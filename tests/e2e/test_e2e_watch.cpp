@@ -178,6 +178,26 @@ TEST_F(WatchE2e, ThisDevicesRunIsWatchedOfflinePausedAndLeftWithKeysAndPad) {
   EXPECT_EQ(kobi->finish(), 0);
 }
 
+// The game closed in the middle of a watched run ends as it always does: the player's game is
+// put back and saved, nothing of the watched run with it.
+TEST_F(WatchE2e, TheGameClosedWhileARunIsWatchedEndsCleanlyWithThePlayersProgress) {
+  KobiProcess* kobi = nullptr;
+  long long distance = 0;
+  const std::string dir = playedOnce("closed", "", kobi, distance);
+  ASSERT_GT(distance, 0);
+  const long long coins = kobi->setting("coins");
+  ASSERT_TRUE(open_leaderboard(*kobi));
+  ASSERT_TRUE(tap_overlay_button(*kobi, "Watch"));
+  ASSERT_TRUE(waitForViewer(*kobi));
+  kobi->step(3);
+  EXPECT_EQ(kobi->finish(), 0) << kobi->errors();
+  KobiProcess again({"--start", "Main_page"}, dir + "/settings.txt");
+  again.step(0.5);
+  EXPECT_EQ(again.setting("coins"), coins);
+  EXPECT_EQ(again.setting("distance"), distance);
+  EXPECT_EQ(again.finish(), 0);
+}
+
 TEST_F(WatchE2e, ARecordingOfAnotherVersionSaysSoInsteadOfPlaying) {
   KobiProcess* kobi = nullptr;
   long long distance = 0;
