@@ -203,7 +203,8 @@ TEST_F(WatchE2e, ARecordingOfAnotherVersionSaysSoInsteadOfPlaying) {
   long long distance = 0;
   const std::string dir = playedOnce("other", "", kobi, distance);
   ASSERT_GT(distance, 0);
-  // The kept run as another build of the game would have written it.
+  EXPECT_EQ(kobi->finish(), 0);
+  // The kept run as another build of the game would have written it, found at the next launch.
   std::string kept;
   for (const auto& e : fs::directory_iterator(dir + "/settings.txt.runs"))
     if (e.path().filename().string().rfind("run-", 0) == 0) kept = e.path().string();
@@ -217,6 +218,9 @@ TEST_F(WatchE2e, ARecordingOfAnotherVersionSaysSoInsteadOfPlaying) {
   text.replace(at + 9, text.find('\n', at + 1) - at - 9, "0.9.0+0123456789abcdef");
   std::ofstream(kept, std::ios::binary | std::ios::trunc) << text;
 
+  process = std::make_unique<KobiProcess>(std::vector<std::string>{"--start", "Main_page"}, dir + "/settings.txt");
+  kobi = process.get();
+  kobi->step(1.5);
   ASSERT_TRUE(open_leaderboard(*kobi));
   ASSERT_TRUE(tap_overlay_button(*kobi, "Watch"));
   kobi->step(0.2);
