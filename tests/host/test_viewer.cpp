@@ -150,3 +150,34 @@ TEST_F(ViewerTest, ARecordingOfAnotherVersionIsToldAndNotPlayed) {
   EXPECT_EQ(Director::get(), player);
   EXPECT_EQ(game_->services().notice(), "Recorded by another version of the game");
 }
+
+TEST_F(ViewerTest, TheWatchedRunPlaysItsSoundsUnlessThePlayerHasTheSoundOff) {
+  launch("GameScene");
+  frames(72);
+  host::Session& session = game_->session();
+  session.touches.began({991.5f, 735.5f});  // closes the shop
+  session.touches.ended({991.5f, 735.5f});
+  session.touches.began({600, 400});  // the gun fires while held: a sound every shot
+  frames(300);
+  session.touches.ended({600, 400});
+  Director::get()->replaceScene(Main_page::scene(), 0, engine::Color3B(0, 0, 0));
+  frames(60);
+  const std::string kept = game_->recorder().lastFile();
+  ASSERT_FALSE(kept.empty());
+  for (int sound : {1, 0}) {
+    SCOPED_TRACE(sound ? "sound on" : "sound off");
+    game_->settings().setInt("sound_on", sound);
+    audio_.takeCalls();
+    game_->services().watchFile(kept);
+    ASSERT_TRUE(game_->services().watching());
+    frames(240);
+    int effects = 0, music = 0;
+    for (const engine::AudioCall& c : audio_.takeCalls()) {
+      effects += c.op == "playEffect";
+      music += c.op == "playMusic" && c.file == "ingame.mp3";
+    }
+    EXPECT_EQ(effects > 0, sound == 1) << effects;
+    EXPECT_EQ(music > 0, sound == 1) << music;
+    game_->services().stopWatching();
+  }
+}
