@@ -295,6 +295,20 @@ std::string quit(Call& c) {
   return "";
 }
 
+std::string watch(Call& c) {  // the viewer of a recorded run, while it shows
+  const Viewer* v = c.s.services.viewer();
+  json_object_set_new(c.answer, "watching", json_boolean(v != nullptr));
+  if (!v) return "";
+  json_object_set_new(c.answer, "paused", json_boolean(v->paused()));
+  json_object_set_new(c.answer, "speed", json_integer(v->speed()));
+  json_object_set_new(c.answer, "frame", json_integer(json_int_t(v->frameAt())));
+  json_object_set_new(c.answer, "frames", json_integer(json_int_t(v->frames())));
+  json_object_set_new(c.answer, "distance", json_integer(v->distance()));
+  json_object_set_new(c.answer, "over", json_boolean(v->over()));
+  json_object_set_new(c.answer, "error", json_string(v->error().c_str()));
+  return "";
+}
+
 /// Every command the automation takes, by the name in its "cmd" field.
 struct Command {
   const char* name;
@@ -319,6 +333,7 @@ constexpr Command kCommands[] = {
     {"foreground", foreground},
     {"blur", blur},
     {"screenshot", screenshot},
+    {"watch", watch},
     {"quit", quit},
 };
 

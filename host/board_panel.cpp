@@ -67,7 +67,11 @@ struct Row {
   long long rank = 0, distance = 0;
   std::string name, levels, start;
   bool verified = false, mine = false;
+  std::string watch = "";  // what the viewer plays for it ("run:<id>", "file:<path>"), "" nothing
 };
+
+// A row that can be watched is a button: tapped, it is picked (gold); the panel's Watch plays it.
+using RowButton = std::function<engine::Ptr<engine::Node>(const Row& row, engine::Size box)>;
 
 // Text at `at` no wider than `width`.
 engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::Vec2 at, float anchorX,
@@ -80,7 +84,8 @@ engine::Ptr<engine::Label> fitted(const std::string& text, float size, engine::V
 // The rows in `area` of the card, ten places high; `online` rows carry names, levels and marks.
 // A wide card sets each row on one line; where the levels would not fit beside the name they go
 // under it.
-void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<Row>& rows, bool online) {
+void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<Row>& rows, bool online,
+             const RowButton& button = nullptr) {
   const float pitch = std::min(area.size.height / 10, 58 * u);
   const float high = pitch * 0.88f, size = std::min(high * 0.62f, 28 * u);
   const float x0 = area.minX(), w = area.size.width;
@@ -101,48 +106,65 @@ void addRows(engine::Node* panel, engine::Rect area, float u, const std::vector<
   for (size_t i = 0; i < rows.size() && i < 10; ++i) {
     const Row& r = rows[i];
     const float y = area.maxY() - pitch * (float(i) + 0.5f);
-    auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high},
-                                             kRowInset, high / kRowPicture);
-    stripe->setPosition(x0 + w / 2, y);
-    panel->addChild(stripe, 1);
+    // A row that is a button holds its own texts and marks (in its own space).
+    engine::Node* into = panel;
+    engine::Vec2 shift(0, 0);
+    auto add = [&](engine::Ptr<engine::Node> n, int z) {
+      n->setPosition(n->getPositionX() + shift.x, n->getPositionY() + shift.y);
+      into->addChild(n, z);
+    };
+    if (button && !r.watch.empty()) {
+      engine::Ptr<engine::Node> b = button(r, {w, high});
+      b->setPosition(x0 + w / 2, y);
+      panel->addChild(b, 1);
+      if (dynamic_cast<OverlayButton*>(b.get())) {
+        into = b.get();
+        shift = engine::Vec2(-x0, -(y - high / 2));
+      }
+    } else {
+      auto stripe = overlay::Stretched::create(r.mine ? "board_row_mine.png" : "board_row.png", {w, high},
+                                               kRowInset, high / kRowPicture);
+      stripe->setPosition(x0 + w / 2, y);
+      panel->addChild(stripe, 1);
+    }
     const float rankX = x0 + high * 0.62f;
     const bool medalled = r.rank >= 1 && r.rank <= 3;
     if (medalled) {
       auto medal = engine::Sprite::create("board_medal" + std::to_string(r.rank) + ".png");
       medal->setScale(high * 1.02f / 96);
       medal->setPosition(rankX, y);
-      panel->addChild(medal, 2);
+      add(medal, 2);
     }
-    panel->addChild(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)},
+    add(fitted(std::to_string(r.rank) + ".", size, {rankX, y + (medalled ? high * 0.06f : 0)},
                            0.5f, high * 1.22f, overlay::kInk),
                     3);
     if (!online) {
-      panel->addChild(fitted(std::to_string(r.distance) + " m", size * 1.1f, {x0 + w * 0.62f, y}, 1.0f,
+      add(fitted(std::to_string(r.distance) + " m", size * 1.1f, {x0 + w * 0.62f, y}, 1.0f,
                              x0 + w * 0.62f - left, overlay::kInk),
                       3);
       continue;
     }
     const float nameSize = twoLines ? std::min(size, high * 0.5f) : size;
-    panel->addChild(
+    add(
         fitted(r.name, nameSize, {left, twoLines ? y + high * 0.2f : y}, 0.0f, nameW, overlay::kInk), 3);
-    panel->addChild(
+    add(
         fitted(std::to_string(r.distance) + " m", size * 1.05f, {distRight, y}, 1.0f, distW, overlay::kInk),
         3);
     const std::string levels = withStart && !r.start.empty() ? r.levels + "  " + r.start : r.levels;
     if (twoLines)
-      panel->addChild(
+      add(
           fitted(levels, high * 0.34f, {left, y - high * 0.25f}, 0.0f, nameW, overlay::kSoftInk), 3);
     else
-      panel->addChild(
+      add(
           fitted(levels, size * 0.75f, {distRight + size, y}, 0.0f, free * 0.55f, overlay::kSoftInk), 3);
     if (r.verified) {
       auto tick = engine::Sprite::create("board_verified.png");
       tick->setScale(high * 0.6f / 64);
       const float tickX = x0 + w - markW + high * 0.4f;
       tick->setPosition(tickX, y);
-      panel->addChild(tick, 2);
+      add(tick, 2);
       if (word)
-        panel->addChild(fitted("verified", size * 0.75f, {tickX + high * 0.4f, y}, 0.0f,
+        add(fitted("verified", size * 0.75f, {tickX + high * 0.4f, y}, 0.0f,
                                x0 + w - high * 0.3f - (tickX + high * 0.4f), kVerified),
                         3);
     }
@@ -171,18 +193,59 @@ void addMessage(engine::Node* panel, engine::Rect area, float u, const std::stri
         fitted(hint, size * 0.72f, {midX, y - size * 1.3f}, 0.5f, area.size.width, overlay::kSoftInk), 3);
 }
 
-std::vector<Row> deviceRows(const Leaderboard& board) {
+std::vector<Row> deviceRows(const Leaderboard& board, const std::vector<std::string>& files) {
   std::vector<Row> rows;
   for (size_t i = 0; i < board.best().size(); ++i) {
     Row r;
     r.rank = static_cast<long long>(i + 1);
     r.distance = board.best()[i];
+    if (i < files.size() && !files[i].empty()) r.watch = "file:" + files[i];
     rows.push_back(r);
   }
   return rows;
 }
 
+// The shown board's rows; each that can be watched names its recording ("run:ID" or a kept file).
+std::vector<Row> boardRows(const std::string& tab, const Leaderboard& board, const std::vector<std::string>& files,
+                           ScoresClient& scores) {
+  if (tab == "device") return deviceRows(board, files);
+  std::vector<Row> rows;
+  const ScoresClient::Board& b = scores.board(tab);
+  for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
+    const auto& e = b.entries[i];
+    rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine,
+                       e.verified && e.id > 0 ? "run:" + std::to_string(e.id) : ""});
+  }
+  return rows;
+}
+
+// The row to watch: the one picked, while it is shown, or else the first that can be watched.
+std::string pickedOf(const std::vector<Row>& rows, const std::string& picked) {
+  std::string first;
+  for (const Row& r : rows) {
+    if (!picked.empty() && r.watch == picked) return picked;
+    if (first.empty()) first = r.watch;
+  }
+  return first;
+}
+
 }  // namespace
+
+engine::Ptr<engine::Node> HostServices::rowButton(const std::string& what, bool mine, engine::Size box) {
+  const Look look = what == picked_ ? Look::TabOn : mine ? Look::RowMine : Look::Row;
+  // Rows closer than a finger on a touch screen are no buttons (every button takes a finger):
+  // a tap on one still picks it, and the finger-sized Watch plays it.
+  const float finger = Director::get()->getMinimumTouchSize();
+  if (finger > 0 && box.height < finger) {
+    engine::Ptr<engine::Node> stripe = overlay::buttonPicture(look, box);
+    stripe->setAnchorPoint({0.5f, 0.5f});
+    rowPicks_.emplace_back(stripe, what);
+    return stripe;
+  }
+  auto b = OverlayButton::create("", box, box.height * 0.5f, [this, what](engine::MenuItem*) { pick(what); }, look);
+  buttons_.push_back(b);
+  return b;
+}
 
 void HostServices::showLeaderboard() {
   const Metrics m = metrics();
@@ -196,17 +259,28 @@ void HostServices::showLeaderboard() {
   const float closeH = std::max(m.touch, 60 * u);
   const engine::Rect rows(m.pad, m.pad + closeH + m.pad / 2, box.width - 2 * m.pad,
                           box.height - titleH - closeH - 2.5f * m.pad - 6 * u);
+  buttons_.clear();
+  rowPicks_.clear();
+  const std::vector<Row> list = deviceRows(leaderboard_, deviceRunFiles());
+  picked_ = pickedOf(list, picked_);
   if (leaderboard_.best().empty())
     addMessage(panel, rows, u, "No runs yet", "Drive a run and your best distances show here", true);
   else
-    addRows(panel, rows, u, deviceRows(leaderboard_), false);
-  buttons_.clear();
+    addRows(panel, rows, u, list, false, [this](const Row& r, engine::Size box) { return rowButton(r.watch, r.mine, box); });
+  const engine::Size closeBox(std::max(200 * u, closeH * 2.6f), closeH);
   engine::Ptr<OverlayButton> close =
-      OverlayButton::create("Close", engine::Size(std::max(200 * u, closeH * 2.6f), closeH), 30 * u,
-                            [this](engine::MenuItem*) { closePanel(); });
-  close->setPosition(box.width / 2, m.pad + closeH / 2);
+      OverlayButton::create("Close", closeBox, 30 * u, [this](engine::MenuItem*) { closePanel(); });
+  const float shift = picked_.empty() ? 0 : closeBox.width / 2 + m.pad / 2;
+  close->setPosition(box.width / 2 - shift, m.pad + closeH / 2);
   panel->addChild(close, 4);
   buttons_.push_back(close);
+  if (!picked_.empty()) {
+    auto watch = OverlayButton::create("Watch", closeBox, 30 * u, [this](engine::MenuItem*) { watchPicked(); },
+                                       Look::Go);
+    watch->setPosition(box.width / 2 + shift, m.pad + closeH / 2);
+    panel->addChild(watch, 4);
+    buttons_.push_back(watch);
+  }
   setPanel(Panel::Leaderboard, framed.node);
 }
 
@@ -227,6 +301,7 @@ void HostServices::showScores(const std::string& tab) {
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   buttons_.clear();
+  rowPicks_.clear();
   if (tab == "name") {
     showNameBox(panel, box, u);
     setPanel(Panel::Leaderboard, framed.node);
@@ -299,6 +374,7 @@ float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, con
         fitted(ownRunLine(own.back()), 22 * u, {left + width / 2, l.pad + footH + lineH / 2 + 2 * u}, 0.5f,
                width, overlay::kSoftInk),
         3);
+  picked_ = pickedOf(boardRows(tab, leaderboard_, tab == "device" ? deviceRunFiles() : std::vector<std::string>{}, *scores_), picked_);
   const float renameW = std::min(width * 0.45f, std::max(230 * u, footH * 2.8f));
   auto rename = OverlayButton::create("Change name", engine::Size(renameW, footH - gap), 27 * u,
                                       [this](engine::MenuItem*) {
@@ -309,8 +385,18 @@ float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, con
                                       });
   rename->setPosition(left + width - renameW / 2, l.pad + footH / 2 - gap / 2);
   panel->addChild(rename, 4);
+  float watchW = 0;  // Watch plays the picked row
+  if (!picked_.empty()) {
+    watchW = std::min(width * 0.25f, std::max(160 * u, footH * 2.0f));
+    auto watch = OverlayButton::create("Watch", engine::Size(watchW, footH - gap), 27 * u,
+                                       [this](engine::MenuItem*) { watchPicked(); }, Look::Go);
+    watch->setPosition(left + width - renameW - l.pad / 2 - watchW / 2, l.pad + footH / 2 - gap / 2);
+    panel->addChild(watch, 4);
+    buttons_.push_back(watch);
+    watchW += l.pad / 2;
+  }
   panel->addChild(fitted("Playing as " + scores_->name(), 27 * u, {left, l.pad + footH / 2 - gap / 2}, 0.0f,
-                         width - renameW - l.pad, overlay::kInk),
+                         width - renameW - watchW - l.pad, overlay::kInk),
                   3);
   buttons_.push_back(rename);
   return l.pad + footH + lineH + 4 * u + offerH;
@@ -318,11 +404,13 @@ float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, con
 
 void HostServices::addBoard(engine::Node* panel, engine::Rect area, const std::string& tab) {
   const float u = metrics().u;
+  const std::vector<Row> rows = boardRows(tab, leaderboard_, tab == "device" ? deviceRunFiles() : std::vector<std::string>{}, *scores_);
+  auto button = [this](const Row& r, engine::Size box) { return rowButton(r.watch, r.mine, box); };
   if (tab == "device") {
     if (leaderboard_.best().empty())
       addMessage(panel, area, u, "No runs yet", "Drive a run and your best distances show here", true);
     else
-      addRows(panel, area, u, deviceRows(leaderboard_), false);
+      addRows(panel, area, u, rows, false, button);
     return;
   }
   const ScoresClient::Board& b = scores_->board(tab);
@@ -332,12 +420,7 @@ void HostServices::addBoard(engine::Node* panel, engine::Rect area, const std::s
     addMessage(panel, area, u, b.error, "The board comes back when the server answers", false);
   else if (b.entries.empty())
     addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board", true);
-  std::vector<Row> rows;
-  for (size_t i = 0; b.state == ScoresClient::Board::State::Loaded && i < b.entries.size(); ++i) {
-    const auto& e = b.entries[i];
-    rows.push_back(Row{e.rank, e.distance, e.name, e.levels, e.start, e.verified, e.mine});
-  }
-  addRows(panel, area, u, rows, true);
+  addRows(panel, area, u, rows, true, button);
 }
 
 char HostServices::keyLetter(char c) const {

@@ -28,6 +28,7 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
   setup.soldPath = settingsPath_ + ".sold";
   setup.settings = settings_.get();
   setup.stored = [this] { return platform_.stored(); };
+  setup.runsFolder = Recorder::folderFor(settingsPath_);
   services_ = std::make_unique<HostServices>(bridge_, setup);
   bridge_.setHost(services_.get());
   // The shared online board, when a server is configured; without one the game keeps its local list.
@@ -44,6 +45,8 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
 }
 
 GameHost::~GameHost() {
+  // A run being watched gives the player's director back before anything of the game goes.
+  if (services_) services_->stopWatching();
   recorder_.reset();  // a run still being played is written first
   session_.reset();
   app_.reset();
@@ -61,7 +64,9 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
                       engine::Size screen) {
   engine::Services s;
   s.graphics = &graphics;
-  s.audio = &audio;
+  // The game's sound through a trail of what it asked for, so a watched run's sound can give way to it.
+  trail_ = std::make_unique<AudioTrail>(audio);
+  s.audio = trail_.get();
   s.settings = settings_.get();
   s.bridge = &bridge_;
   s.config = &config_;

@@ -15,6 +15,7 @@
 #include "scores_client.h"
 #include "recorder.h"
 #include "session.h"
+#include "viewer.h"
 
 namespace host {
 
@@ -55,6 +56,7 @@ class GameHost {
   std::unique_ptr<HostServices> services_;
   std::unique_ptr<ScoresClient> scores_;  // with scores_url in the configuration
   std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<AudioTrail> trail_;
   std::unique_ptr<AppDelegate> app_;
   std::unique_ptr<Session> session_;
   std::vector<std::string> told_;  // problems found opening the files, told once the game shows

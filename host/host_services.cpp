@@ -131,6 +131,7 @@ HostServices::HostServices(engine::Bridge& bridge, Setup setup)
 }
 
 HostServices::~HostServices() {
+  viewer_.reset();  // the player's director back first
   if (root_ && Director::get()->getOverlay() == root_.get()) Director::get()->setOverlay(nullptr);
 }
 
@@ -250,6 +251,7 @@ void HostServices::setPanel(Panel panel, engine::Ptr<engine::Node> node) {
   panel_ = node ? panel : Panel::None;
   held_ = nullptr;
   if (!node) buttons_.clear();
+  if (!node) rowPicks_.clear();
   refreshOverlay();
   // A panel still sliding out goes at once when another comes.
   if (node) root_->removeChildByTag(kLeavingTag);
@@ -316,6 +318,7 @@ void HostServices::showConfirm(const std::string& pack) {
 }
 
 void HostServices::closePanel() {
+  if (panel_ == Panel::Watch) return stopWatching();
   if (panel_ == Panel::Confirm) {
     std::string p = pendingPack_;
     pendingPack_.clear();
@@ -493,6 +496,7 @@ OverlayButton* HostServices::buttonAt(engine::Vec2 p) const {
 
 bool HostServices::touchBegan(engine::Vec2 p) {
   if (panel_ == Panel::None) return false;
+  if (viewer_) p = viewer_->toWatched(p);  // the viewer's controls are laid out on the watched run's screen
   held_ = buttonAt(p);
   if (held_) held_->selected();
   return true;
@@ -500,6 +504,7 @@ bool HostServices::touchBegan(engine::Vec2 p) {
 
 bool HostServices::touchMoved(engine::Vec2 p) {
   if (panel_ == Panel::None) return false;
+  if (viewer_) p = viewer_->toWatched(p);
   if (held_) {
     if (buttonAt(p) == held_.get()) {
       if (!held_->isSelected()) held_->selected();
@@ -512,13 +517,20 @@ bool HostServices::touchMoved(engine::Vec2 p) {
 
 bool HostServices::touchEnded(engine::Vec2 p) {
   if (panel_ == Panel::None) return false;
+  if (viewer_) p = viewer_->toWatched(p);
   engine::Ptr<OverlayButton> held = held_;  // alive while its callback closes the panel
   held_ = nullptr;
   if (held) held->unselected();
   if (held && buttonAt(p) == held.get()) {
     held->activate();
   } else if (panel_ == Panel::Leaderboard) {
-    closePanel();  // a tap anywhere closes the leaderboard
+    for (const auto& [row, what] : rowPicks_)
+      if (row->getParent() && row->getWorldBoundingBox().contains(p)) {
+        const std::string picked = what;  // the rows are built again
+        pick(picked);
+        return true;
+      }
+    closePanel();  // a tap anywhere else closes the leaderboard
   }
   return true;
 }

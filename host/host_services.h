@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "options.h"
 #include "overlay_parts.h"
 #include "platform.h"
+#include "viewer.h"
 
 namespace host {
 
@@ -57,8 +59,9 @@ class HostServices : public engine::BridgeHost {
     std::string soldPath;
     engine::SettingsStore* settings = nullptr;  ///< where the game keeps the pack it waits for
     std::function<bool()> stored;               ///< Platform::stored(); null: always stored
+    std::string runsFolder;                     ///< this device's recorded runs ("" for none)
   };
-  enum class Panel { None, Leaderboard, Confirm };
+  enum class Panel { None, Leaderboard, Confirm, Watch };
 
   /// Replies go to `bridge`; overlays are built with the director's graphics when shown.
   HostServices(engine::Bridge& bridge, Setup setup);
@@ -116,6 +119,26 @@ class HostServices : public engine::BridgeHost {
   void eraseTyped();
   void saveTyped();
   void cancelTyped();
+  // ---- Watching a recorded run (watch.cpp) ----------------------------------------------
+  /// Plays a recording's bytes in the viewer over the game, from the panel shown now, which
+  /// comes back when the viewer closes. A recording this game cannot play is told instead.
+  void watchRecording(const std::string& bytes);
+  /// Fetches a verified board run's recording from the shared board, then watches it.
+  void watchRun(long long id);
+  /// Watches a run kept in a file (this device's recent runs), also offline.
+  void watchFile(const std::string& path);
+  bool watching() const { return viewer_ != nullptr; }
+  const Viewer* viewer() const { return viewer_.get(); }
+  Viewer* viewer() { return viewer_.get(); }
+  /// One host frame of the viewer (the game's own frame waits meanwhile).
+  void watchFrame();
+  void setWatchSpeed(int speed);
+  void toggleWatchPause();
+  /// The window went away (focus lost, background): the viewer pauses.
+  void pauseWatching();
+  /// Closes the viewer: the player's game and the panel it was opened from come back.
+  void stopWatching();
+
   /// The name as typed so far.
   const std::string& typed() const { return nameDraft_; }
   /// The on-screen keyboard's shift: off, for the next letter, or locked (caps).
@@ -150,6 +173,14 @@ class HostServices : public engine::BridgeHost {
   /// One of the on-screen keyboard's letters as the shift would type it.
   char keyLetter(char c) const;
   void showConfirm(const std::string& pack);
+  void showWatchControls();    // watch_panel.cpp
+  void updateWatchControls();
+  /// The rows of this device's board that a kept recording can show: each distance's newest run.
+  std::vector<std::string> deviceRunFiles() const;
+  void pick(const std::string& what);  // a row picked to watch: "run:<id>" or "file:<path>"
+  void watchPicked();
+  /// A board row that can be watched, as a button that picks it.
+  engine::Ptr<engine::Node> rowButton(const std::string& what, bool mine, engine::Size box);
   void setPanel(Panel panel, engine::Ptr<engine::Node> node);
   void refreshOverlay();
   /// `text` at font `size` as centred lines no wider than `width`, broken at spaces.
@@ -176,6 +207,19 @@ class HostServices : public engine::BridgeHost {
   std::string nameDraft_;                 // the name being typed in the name box
   std::string nameFrom_ = "device";       // the tab the name box was opened from, shown after it
   Shift shift_ = Shift::Off;
+  std::unique_ptr<Viewer> viewer_;
+  std::string watchFrom_;                 // the tab the viewer was opened from ("local": the plain list)
+  long long fetching_ = 0;                // the board run whose recording is on its way
+  std::string picked_;                    // the row picked to watch
+  std::vector<std::pair<engine::Ptr<engine::Node>, std::string>> rowPicks_;  // rows a tap picks
+  struct {
+    engine::Ptr<engine::Node> fill;
+    engine::Ptr<engine::Label> distance, time;
+    float barWidth = 0;
+    int shownDistance = -1;
+    long long shownSecond = -1;
+    bool shownOver = false;
+  } watchShown_;
   std::string noticeText_;
   double noticeLeft_ = 0;
   std::vector<std::string> toTell_;       // problems waiting for the notice shown now to go

@@ -202,6 +202,15 @@ std::string Input::act(Key key) {
     platform_->toggleFullscreen();
     return "fullscreen";
   }
+  if (services_.panel() == HostServices::Panel::Watch) {
+    // The viewer: Escape (pad B) goes back, P and Space (pad Start) pause and resume.
+    if (key == Key::Escape) return back();
+    if (key == Key::P || key == Key::Space) {
+      services_.toggleWatchPause();
+      return "pause";
+    }
+    return "";
+  }
   for (const Binding& b : kBindings) {
     if (b.key != key) continue;
     for (ButtonRole role : b.roles) {
@@ -302,7 +311,8 @@ std::string Input::padButton(PadButton button, bool down) {
         did = "focus";
         break;
       default:
-        did = act(keyForPad(button));
+        did = button == PadButton::Start && services_.panel() == HostServices::Panel::Watch ? act(Key::P)
+                                                                                          : act(keyForPad(button));
         break;
     }
     if (did == "focus" && aiming()) did = "";

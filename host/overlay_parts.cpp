@@ -22,7 +22,8 @@ const Picture kPanel{"board_panel.png", 64, 240};
 const Picture kLooks[] = {{"board_button.png", 50, 100},     {"board_button_green.png", 50, 100},
                           {"board_button_red.png", 50, 100}, {"board_tab.png", 50, 100},
                           {"board_tab_on.png", 50, 100},     {"board_key.png", 36, 120},
-                          {"board_key_on.png", 36, 120}};
+                          {"board_key_on.png", 36, 120},     {"board_row.png", 28, 64},
+                          {"board_row_mine.png", 28, 64}};
 
 }  // namespace
 

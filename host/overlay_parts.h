@@ -36,7 +36,7 @@ class Stretched : public engine::Sprite {
 };
 
 /// The pictures a host button can wear, each with its colour of text.
-enum class Look { Plain, Go, Stop, Tab, TabOn, Key, KeyOn };
+enum class Look { Plain, Go, Stop, Tab, TabOn, Key, KeyOn, Row, RowMine };
 const char* pictureOf(Look look);
 /// A picture of `look` stretched over `box` (its rounded ends kept at the box's height).
 engine::Ptr<Stretched> buttonPicture(Look look, engine::Size box);

@@ -31,7 +31,7 @@ class Platform {
   // game on its local leaderboard.
   struct HttpAnswer {
     int status = 0;     ///< the HTTP status; 0 when no answer came (offline, server down, timeout)
-    std::string body;   ///< at most 1 MiB
+    std::string body;   ///< at most 9 MiB (a run's recording at its largest)
     std::string error;  ///< why no answer came
   };
   using HttpDone = std::function<void(const HttpAnswer&)>;

@@ -287,7 +287,8 @@ void Recorder::end() {
   lastFile_.clear();
   ++ended_;
   unsaved_.reset();  // a newer run takes the place of one the disk refused
-  if (last_ && !folder_.empty() && !write(*last_)) {
+  lastDistance_ = settings_.getInt("distance");
+  if (last_ && !folder_.empty() && !write(*last_, lastDistance_)) {
     unsaved_ = last_;
     framesToRetry_ = 0;
   }
@@ -295,7 +296,7 @@ void Recorder::end() {
 
 void Recorder::writeUnsaved() {
   framesToRetry_ = 0;
-  if (write(*unsaved_)) {
+  if (write(*unsaved_, lastDistance_)) {
     unsaved_.reset();
     std::fprintf(stderr, "kobi: the run's recording is kept now\n");
   }
@@ -308,7 +309,18 @@ void Recorder::tell(const std::string& line) {
   ++notices_;
 }
 
-bool Recorder::write(const Recording& run) {
+std::optional<long long> Recorder::distanceOf(const std::string& name) {
+  // "run-T-P-N-<metres>m.txt"; names written before the distance was added have none.
+  const std::string tail = "m.txt";
+  if (name.size() < 4 + tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return std::nullopt;
+  const size_t end = name.size() - tail.size(), dash = name.rfind('-', end);
+  if (dash == std::string::npos || dash + 1 == end || end - dash > 10) return std::nullopt;
+  const std::string digits = name.substr(dash + 1, end - dash - 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoll(digits);
+}
+
+bool Recorder::write(const Recording& run, int distance) {
   const std::string data = writeRecording(run);
   if (data.size() > Recording::kMaxBytes) {
     std::fprintf(stderr, "kobi: the run's recording is too large to keep (%zu bytes)\n", data.size());
@@ -319,8 +331,9 @@ bool Recorder::write(const Recording& run) {
     return false;
   }
   char name[64];
-  std::snprintf(name, sizeof name, "run-%010lld-%05d-%03u.txt", static_cast<long long>(std::time(nullptr)),
-                int(::getpid() % 100000), written_++ % 1000);
+  // The distance the run reached ends the name, so this device's board finds its runs unread.
+  std::snprintf(name, sizeof name, "run-%010lld-%05d-%03u-%dm.txt", static_cast<long long>(std::time(nullptr)),
+                int(::getpid() % 100000), written_++ % 1000, std::max(0, distance));
   const std::string path = folder_ + "/" + name;
   std::string err;
   if (!engine::files::replace(path, data, engine::files::Sync::soon, err)) {

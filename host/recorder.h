@@ -74,6 +74,8 @@ class Recorder {
   static std::string folderFor(const std::string& settingsPath) { return settingsPath + ".runs"; }
   /// The recorded runs in `folder`, oldest first (their names sort by time).
   static std::vector<std::string> runFiles(const std::string& folder);
+  /// The distance a run reached, from its file's name; none for a name that does not carry it.
+  static std::optional<long long> distanceOf(const std::string& name);
 
  private:
   void sceneStarted(engine::Scene* scene, float fade, engine::Color3B color);
@@ -81,7 +83,7 @@ class Recorder {
   void add(RunEvent e);
   void end();
   void abandon(const std::string& why);
-  bool write(const Recording& run);
+  bool write(const Recording& run, int distance);
   void writeUnsaved();
   void tell(const std::string& line);
 
@@ -102,7 +104,8 @@ class Recorder {
   std::string player_;
   unsigned written_ = 0;
   unsigned long started_ = 0, ended_ = 0;
-  std::optional<Recording> unsaved_;  // the last run, while the disk refuses it
+  std::optional<Recording> unsaved_;
+  int lastDistance_ = 0;              // the distance the last run ended at  // the last run, while the disk refuses it
   unsigned framesToRetry_ = 0;
   std::string notice_;
   unsigned notices_ = 0;

@@ -152,6 +152,8 @@ class Replayer {
   /// The inputs after the last frame (none once the run has ended), then the outcome. Call once.
   ReplayOutcome finish();
   const std::string& error() const { return outcome_.error; }
+  /// Frames stepped so far.
+  size_t frame() const { return frame_; }
   const engine::SettingsStore& settings() const { return settings_; }
 
  private:

@@ -463,7 +463,8 @@ void ScoresClient::load(const std::string& which) {
     json_array_foreach(entries, i, e) {
       b.entries.push_back(Entry{integer(e, "rank"), integer(e, "distance"), string(e, "name"),
                                 levelsText(json_object_get(e, "levels")), startText(e),
-                                json_is_true(json_object_get(e, "verified")), string(e, "key") == key_});
+                                json_is_true(json_object_get(e, "verified")), string(e, "key") == key_,
+                                integer(e, "id")});
     }
     b.total = integer(reply.get(), "total");
     b.state = Board::State::Loaded;
@@ -473,6 +474,19 @@ void ScoresClient::load(const std::string& which) {
     b.state = Board::State::Failed;
     b.error = "the shared board cannot be reached from here";
   }
+}
+
+void ScoresClient::fetchRecording(long long id, Fetched done) {
+  if (!enabled_ || id <= 0) return done("", "the shared board cannot be reached from here");
+  const std::string url = base_ + "v1/runs/" + std::to_string(id) + "/recording";
+  if (!platform_.httpRequest(url, "", [done](const Platform::HttpAnswer& a) {
+        if (a.status == 200) return done(a.body, "");
+        if (a.status == 0) return done("", "the scores server cannot be reached");
+        Json reply = parse(a.body);
+        const std::string why = string(reply.get(), "error");
+        done("", why.empty() ? "the scores server answered " + std::to_string(a.status) : why);
+      }))
+    done("", "the shared board cannot be reached from here");
 }
 
 }  // namespace host

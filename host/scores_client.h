@@ -26,6 +26,7 @@ class ScoresClient {
     std::string levels;  ///< as shown: "cannon 2  gun 1  car 4  rocket 3"
     std::string start;   ///< the coins the run began with and its paid continues: "1200 coins  2 continues"
     bool verified = false, mine = false;
+    long long id = 0;    ///< the run's id on the server (0: not given), which leads to its recording
   };
   struct Board {
     enum class State { Empty, Loading, Loaded, Failed } state = State::Empty;
@@ -90,6 +91,9 @@ class ScoresClient {
   /// Asks for a board: "today", "week", "all" or "around" (the all-time page around the player).
   void load(const std::string& board);
   const Board& board(const std::string& which) { return boards_[which]; }
+  /// Asks the server for the recording of board run `id`; `done` gets its bytes, or "" and why not.
+  using Fetched = std::function<void(const std::string& bytes, const std::string& error)>;
+  void fetchRecording(long long id, Fetched done);
   const std::vector<OwnRun>& ownRuns() const { return own_; }
   size_t queued() const;
   const std::string& name() const { return name_; }

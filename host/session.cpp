@@ -57,6 +57,13 @@ void TouchRouter::ended(engine::Vec2 p, int id) {
 void Session::frame() {
   services.tick(kFrame);
   input.tick(kFrame);
+  if (services.watching()) {
+    // A watched run takes the screen: the player's game, its recorder and its settings rest.
+    services.watchFrame();
+    showNewNotices();
+    ++frames;
+    return;
+  }
   if (recorder) recorder->beforeFrame(float(kFrame));
   engine::Director::get()->mainLoop(float(kFrame));
   settings.endFrame();
@@ -66,16 +73,19 @@ void Session::frame() {
 }
 
 void Session::background() {
+  if (services.watching()) return services.pauseWatching();
   if (recorder) recorder->background();
   app.applicationDidEnterBackground();
 }
 
 void Session::foreground() {
+  if (services.watching()) return;  // the viewer stays paused until the player resumes it
   if (recorder) recorder->foreground();
   app.applicationWillEnterForeground();
 }
 
 void Session::lostFocus() {
+  if (services.watching()) return services.pauseWatching();
   if (recorder) recorder->away();
   app.applicationLostFocus();
 }

@@ -70,6 +70,7 @@ void HttpWorker::perform(Job& job) {
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalSeconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &job.answer.body);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // every coding this libcurl decodes (zstd for recordings)
   if (!job.body.empty()) {
     headers = curl_slist_append(headers, "Content-Type: application/json");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

@@ -26,7 +26,8 @@ class HttpWorker {
   void poll();
 
   static constexpr long kConnectSeconds = 5, kTotalSeconds = 20;
-  static constexpr size_t kMaxAnswer = 1u << 20;
+  /// The longest answer taken: a run's recording at its largest (8 MiB) with room to spare.
+  static constexpr size_t kMaxAnswer = 9u << 20;
 
  private:
   struct Job {

@@ -67,7 +67,7 @@ const char* reply(json_t* j) {
 
 // After frames were played: a paid continue shows in the stored price of the next one.
 void feelAfterFrames() {
-  if (game && game->felt) game->felt->afterFrames(engine::Director::get()->settings().getInt("save_coins"));
+  if (game && game->felt && game->host) game->felt->afterFrames(game->host->settings().getInt("save_coins"));  // the player's own
 }
 
 const char* failure(const std::string& error, int code) {
@@ -177,11 +177,17 @@ EMSCRIPTEN_KEEPALIVE void kobi_touch(int phase, float x, float y) {
 /// {"x","y","width","height"}: the picture's box in CSS pixels from the area's top left.
 EMSCRIPTEN_KEEPALIVE const char* kobi_fit(int width, int height, int touch) {
   if (!game) return reply(json_object());
-  engine::Director* d = engine::Director::get();
+  // While a recorded run is watched the page still shows the player's game's screen.
+  host::Viewer* viewer = game->host->services().viewer();
+  engine::Director* d = viewer ? viewer->player() : engine::Director::get();
   const engine::Size picture = d->getWinSize();
   game->box = host::Letterbox::fit(picture, engine::Size(float(width), float(height)));
   constexpr float kTouchCssPixels = 48;
-  d->setMinimumTouchSize(touch && game->box.width > 0 ? kTouchCssPixels * picture.width / float(game->box.width) : 0);
+  const float finger = touch && game->box.width > 0 ? kTouchCssPixels * picture.width / float(game->box.width) : 0;
+  if (viewer)
+    viewer->setMinimumTouchSize(finger);
+  else
+    d->setMinimumTouchSize(finger);
   const host::Letterbox& b = game->box;
   return reply(json_pack("{s:i,s:i,s:i,s:i}", "x", b.x, "y", b.y, "width", b.width, "height", b.height));
 }

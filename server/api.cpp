@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "compress.h"
 #include "rate_limit.h"
 #include "recording.h"
 #include "run_ids.h"
@@ -46,11 +47,12 @@ json_t* levelsJson(const std::string& text) {
   return levels;
 }
 
-json_t* entryJson(const Entry& e) {
+json_t* entryJson(const Entry& e, long long publicId) {
   // What the run started from as well as how far it went: levels, balance and continues paid;
   // whether that start was proved from the player's history, and the coins store answers and
-  // share rewards gave the player, which no replay checks.
-  return json_pack("{s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s,s:b,s:I}", "rank", json_int_t(e.rank), "name", e.name.c_str(),
+  // share rewards gave the player, which no replay checks. The run's id leads to its recording.
+  return json_pack("{s:I,s:I,s:s,s:s,s:I,s:b,s:o,s:I,s:I,s:s,s:b,s:I}", "id", json_int_t(publicId), "rank",
+                   json_int_t(e.rank), "name", e.name.c_str(),
                    "key", e.key.c_str(), "distance", json_int_t(e.distance), "verified", 1, "levels",
                    levelsJson(e.levels), "start_coins", json_int_t(e.startCoins), "continues",
                    json_int_t(e.continues), "at", isoTime(e.at).c_str(), "proved", e.proved ? 1 : 0,
@@ -118,6 +120,7 @@ struct Api::Impl {
   void conf(const HttpRequest& req, HttpResponse& res);
   void submit(const HttpRequest& req, HttpResponse& res);
   void runStatus(long long id, const HttpRequest& req, HttpResponse& res);
+  void recording(long long id, const HttpRequest& req, HttpResponse& res);
   void board(const std::string& name, const HttpRequest& req, HttpResponse& res);
   void player(const std::string& key, const HttpRequest& req, HttpResponse& res);
   void rename(const std::string& key, const HttpRequest& req, HttpResponse& res);
@@ -157,6 +160,13 @@ void Api::Impl::route(const HttpRequest& req, HttpResponse& res) {
     if (get && segmentAfter(path, "/v1/runs/", rest)) {
       long long id = pathNumber(rest, 19);
       if (id >= 0) return runStatus(id, req, res);
+    }
+    // GET /v1/runs/{id}/recording
+    const std::string tail = "/recording";
+    if (get && path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+        segmentAfter(path.substr(0, path.size() - tail.size()), "/v1/runs/", rest)) {
+      long long id = pathNumber(rest, 19);
+      if (id >= 0) return recording(id, req, res);
     }
     if (get && segmentAfter(path, "/v1/boards/", rest)) return board(rest, req, res);
     // POST /v1/players/{64 hex digits}/name and .../progress
@@ -256,6 +266,38 @@ void Api::Impl::runStatus(long long publicId, const HttpRequest& req, HttpRespon
   reply(res, 200, body);
 }
 
+// The recording of a run on a board, for anyone to watch. A verified recording never changes, so
+// it may be kept for good; it goes out as the store keeps it (zstd) to clients that take that.
+void Api::Impl::recording(long long publicId, const HttpRequest& req, HttpResponse& res) {
+  if (!readAllowed(req, res)) return;
+  auto internal = ids.internalId(publicId);
+  auto found = internal ? store.watchable(*internal) : std::nullopt;
+  if (!found) return error(res, 404, "no verified run on a board has this id");
+  const bool zstd = acceptsEncoding(req.header("accept-encoding"), "zstd");
+  std::string body;
+  if (!zstd) {
+    auto plain = decompress(found->packed, host::Recording::kMaxBytes);
+    if (!plain) return error(res, 500, "the recording cannot be read");
+    body = std::move(*plain);
+  }
+  const std::string tag = "\"" + found->hash.substr(0, 32) + (zstd ? "-zst" : "") + "\"";
+  res.headers.emplace_back("Cache-Control", "public, max-age=31536000, immutable");
+  res.headers.emplace_back("Vary", "Accept-Encoding");
+  res.headers.emplace_back("ETag", tag);
+  res.contentType = "text/plain; charset=utf-8";
+  if (ifNoneMatch(req.header("if-none-match"), tag)) {
+    res.status = 304;
+    return;
+  }
+  res.status = 200;
+  if (zstd) {
+    res.headers.emplace_back("Content-Encoding", "zstd");
+    res.body = std::move(found->packed);
+  } else {
+    res.body = std::move(body);
+  }
+}
+
 void Api::Impl::board(const std::string& name, const HttpRequest& req, HttpResponse& res) {
   if (!readAllowed(req, res)) return;
   auto which = boardNamed(name);
@@ -266,7 +308,7 @@ void Api::Impl::board(const std::string& name, const HttpRequest& req, HttpRespo
   if (!around.empty() && !isKey(around)) return error(res, 400, "around must be a player's key");
   Page page = store.board(*which, offset, limit, around);
   json_t* entries = json_array();
-  for (const Entry& e : page.entries) json_array_append_new(entries, entryJson(e));
+  for (const Entry& e : page.entries) json_array_append_new(entries, entryJson(e, ids.publicId(e.run)));
   reply(res, 200, json_pack("{s:o,s:I}", "entries", entries, "total", json_int_t(page.total)));
 }
 
@@ -278,7 +320,7 @@ void Api::Impl::player(const std::string& key, const HttpRequest& req, HttpRespo
   for (const char* b : {"today", "week", "all"}) {
     auto e = store.best(*boardNamed(b), key);
     if (e) name = e->name;
-    json_object_set_new(boards, b, e ? entryJson(*e) : json_null());
+    json_object_set_new(boards, b, e ? entryJson(*e, ids.publicId(e->run)) : json_null());
   }
   reply(res, 200, json_pack("{s:s,s:s,s:o}", "key", key.c_str(), "name", name.c_str(), "best", boards));
 }

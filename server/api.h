@@ -4,7 +4,9 @@
 //   POST /v1/runs                    a signed run -> 202 {"id","status":"pending"}
 //   GET  /v1/runs/{id}               {"id","status":"pending|verified|rejected","reason",...}
 //                                    (ids are unguessable; a verified run shows what its board entry shows)
-//   GET  /v1/boards/{today|week|all}?offset=&limit=&around={key}   {"entries":[...],"total":N}
+//   GET  /v1/runs/{id}/recording     the recording of a verified run that holds a board place (404
+//                                    otherwise); zstd where accepted, ETag, cached for good
+//   GET  /v1/boards/{today|week|all}?offset=&limit=&around={key}   {"entries":[{"id",...}],"total":N}
 //   GET  /v1/players/{key}           the player's name and best entry on each board
 #pragma once
 

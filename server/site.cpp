@@ -129,6 +129,8 @@ bool matches(const std::string& ifNoneMatch, const std::string& tag) {
 
 }  // namespace
 
+bool ifNoneMatch(const std::string& header, const std::string& tag) { return matches(header, tag); }
+
 const char* siteMimeType(const std::string& file) {
   const char* type = mimeTypeOrNull(file);
   return type ? type : "application/octet-stream";

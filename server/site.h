@@ -19,4 +19,7 @@ const char* siteMimeType(const std::string& file);
 /// Whether an Accept-Encoding header takes `coding` (a q of 0 refuses it; "*" stands for any).
 bool acceptsEncoding(const std::string& acceptEncoding, const std::string& coding);
 
+/// Whether an If-None-Match header names `tag` (weak comparison, as for a GET) or is "*".
+bool ifNoneMatch(const std::string& header, const std::string& tag);
+
 }  // namespace scores

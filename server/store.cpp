@@ -313,14 +313,29 @@ bool Store::knowsSegment(const std::string& key, const std::string& hash) {
   });
 }
 
+bool Store::holdsPlace(Database& db, long long id) {
+  const long long t = now();
+  return !db.run("SELECT 1 FROM entries WHERE run = ? AND (board = 'all' OR (board = 'today' AND period = ?) "
+                 "OR (board = 'week' AND period = ?)) LIMIT 1",
+                 {str(id), str(periodOf(Board::Today, t)), str(periodOf(Board::Week, t))})
+              .empty();
+}
+
+std::optional<Store::Watchable> Store::watchable(long long id) {
+  auto db = connection();
+  return guarded(db, [&]() -> std::optional<Watchable> {
+    auto rows = db->run("SELECT r.hash, c.data FROM runs r JOIN recordings c ON c.run = r.id "
+                        "WHERE r.id = ? AND r.status = 'verified'",
+                        {str(id)});
+    if (rows.empty() || !holdsPlace(*db, id)) return std::nullopt;
+    return Watchable{rows.at(0, 1), rows.at(0, 0)};
+  });
+}
+
 bool Store::keeps(Database& db, long long id, const std::string& player, const std::string& status) {
   if (status == "pending" || status == "working") return true;
   if (status != "verified") return false;
-  const long long t = now();
-  auto place = db.run("SELECT 1 FROM entries WHERE run = ? AND (board = 'all' OR (board = 'today' AND period = ?) "
-                      "OR (board = 'week' AND period = ?)) LIMIT 1",
-                      {str(id), str(periodOf(Board::Today, t)), str(periodOf(Board::Week, t))});
-  if (!place.empty()) return true;
+  if (holdsPlace(db, id)) return true;
   auto later = db.run("SELECT COUNT(*) FROM (SELECT 1 FROM runs WHERE player = ? AND id > ? AND status = 'verified' "
                       "LIMIT ?) later",
                       {player, str(id), str(kKeptPerPlayer)});

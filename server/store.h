@@ -137,6 +137,12 @@ class Store {
   /// A page of a board as it stands now: `limit` entries from `offset`, or, when `around` names
   /// a player on the board, the page that has that player in its middle.
   Page board(Board which, long long offset, long long limit, const std::string& around = "");
+  /// A recording anyone may watch: that of a verified run holding a place on a board now shown.
+  struct Watchable {
+    std::string packed;  ///< the recording as kept (zstd, see compress.h)
+    std::string hash;    ///< the run's hash: the same bytes for as long as it is kept
+  };
+  std::optional<Watchable> watchable(long long id);
   /// A player's entry on a board, if any.
   std::optional<Entry> best(Board which, const std::string& key);
 
@@ -153,6 +159,8 @@ class Store {
   Lease connection();
   long long rankOf(Database& db, Board which, long long period, const Entry& e);
   bool keeps(Database& db, long long id, const std::string& player, const std::string& status);
+  /// Whether run `id` holds a place on a board now shown (all time, this day's, this week's).
+  bool holdsPlace(Database& db, long long id);
   long long sweep(Database& db, int budget);
   void pruneStep(Database& db, const std::string& player);
 

@@ -60,6 +60,15 @@ uint32_t seedFromTime() {
 RunSeeds lastRunSeeds() { return g_last; }
 unsigned long runsSeeded() { return g_runs; }
 
+RandomState saveRandom() { return RandomState{g_replay, g_last, g_runs, systemRandom().state()}; }
+
+void restoreRandom(const RandomState& state) {
+  g_replay = state.replay;
+  g_last = state.last;
+  g_runs = state.runs;
+  systemRandom().restore(state.system);
+}
+
 Random31& systemRandom() {
   static Random31 source(g_fixed ? (*g_fixed ^ kSystemSalt) : osSeed());
   return source;

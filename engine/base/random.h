@@ -39,6 +39,16 @@ uint32_t seedFromTime();
 /// The seeds the last seedFromTime() chose, and how many runs have drawn seeds so far.
 RunSeeds lastRunSeeds();
 unsigned long runsSeeded();
+/// Everything the seed rules and the system source hold, to put back after a replay ran in the
+/// middle of a game (watching a recorded run), so that the game goes on as if it had not.
+struct RandomState {
+  std::optional<RunSeeds> replay;
+  RunSeeds last;
+  unsigned long runs = 0;
+  uint64_t system = 0;
+};
+RandomState saveRandom();
+void restoreRandom(const RandomState& state);
 /// The system's own random source (seeded once from the OS, or from the fixed seed).
 Random31& systemRandom();
 

@@ -64,6 +64,18 @@ void Director::reset() {
   delete d;
 }
 
+Director* Director::park() {
+  Director* d = gDirector;
+  if (d) d->cancelTouch();
+  gDirector = nullptr;
+  return d;
+}
+
+void Director::unpark(Director* parked) {
+  reset();
+  gDirector = parked;
+}
+
 Director::Director() = default;
 Director::~Director() = default;
 

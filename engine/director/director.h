@@ -37,6 +37,12 @@ class Director {
   static Director* get();
   /// Destroys the running scene and forgets the services (tests, shutdown).
   static void reset();
+  /// Sets the director aside whole (its scene, overlay, services, pause), so that another can
+  /// run in its place (a recorded run watched over the player's game); get() then makes a new
+  /// one. Null when there was none. The caller hands it back with unpark().
+  static Director* park();
+  /// Destroys the director running now (as reset() does) and puts `parked` back.
+  static void unpark(Director* parked);
 
   // ---- Services ------------------------------------------------------------------------
   void setServices(const Services& services);

@@ -109,7 +109,7 @@ var KobiPlatformLibrary = {
     fetch(url, init).then(function(res) {
       return res.arrayBuffer().then(function(buf) {
         var bytes = new Uint8Array(buf);
-        if (bytes.length > 1048576) bytes = bytes.subarray(0, 1048576);
+        if (bytes.length > 9437184) bytes = bytes.subarray(0, 9437184);  // a recording at its largest fits
         KobiHttp.done.push({id: id, status: res.status, body: bytes, error: ''});
       });
     }).catch(function(e) {

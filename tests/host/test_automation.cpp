@@ -373,6 +373,7 @@ TEST_F(AutomationTest, EachCommandAnswersItsOwnFields) {
       {R"({"cmd":"background"})", {"ok"}},
       {R"({"cmd":"foreground"})", {"ok"}},
       {R"({"cmd":"blur"})", {"ok"}},
+      {R"({"cmd":"watch"})", {"ok", "watching"}},
       {R"({"cmd":"quit"})", {"ok"}},
   };
   for (const auto& c : cases) {

@@ -403,3 +403,68 @@ TEST_F(BoardPanelsTest, AStretchedPictureKeepsItsCornersAndStretchesItsMiddle) {
 }
 
 }  // namespace
+
+// Every verified run on a page can be watched: its row is picked by a tap (a button where rows
+// are a finger apart, else a tap on the row) and the finger-sized Watch, or the picked row
+// tapped again, asks the board for that run's recording; the panel keeps to every rule above.
+TEST_F(BoardPanelsTest, EveryVerifiedRowIsPickedByATapAndWatchAsksForItsRecording) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    start(shape, true);
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    frames(0.6f);
+    press("All time");
+    std::string body = page();
+    for (int i = 0; i < 10; ++i) {  // each entry with its run's id
+      const std::string rank = "{\"rank\":" + std::to_string(i + 1) + ",";
+      body.replace(body.find(rank), rank.size(), rank + "\"id\":" + std::to_string(9000 + i) + ",");
+    }
+    answerAll(body);
+    frames(0.6f);
+    expectWellLaidOut(shape, "a page of runs to watch");
+    ASSERT_TRUE(button("Watch"));
+    // The rows top to bottom, and which of them is picked (gold).
+    auto rows = [&] {
+      std::vector<engine::Node*> all, out;
+      walk(Director::get()->getOverlay(), all);
+      float widest = 0;
+      for (engine::Node* n : all)
+        if (auto* s = dynamic_cast<host::overlay::Stretched*>(n)) widest = std::max(widest, s->getWorldBoundingBox().size.width);
+      for (engine::Node* n : all) {
+        auto* s = dynamic_cast<host::overlay::Stretched*>(n);
+        if (s && s->getWorldBoundingBox().size.width > widest * 0.5f && s->getPictureName() != "board_panel.png")
+          out.push_back(s);
+      }
+      std::sort(out.begin(), out.end(), [](engine::Node* a, engine::Node* b) {
+        return a->getWorldBoundingBox().minY() > b->getWorldBoundingBox().minY();
+      });
+      return out;
+    };
+    auto picked = [&] {
+      const std::vector<engine::Node*> shown = rows();
+      for (size_t i = 0; i < shown.size(); ++i)
+        if (dynamic_cast<host::overlay::Stretched*>(shown[i])->getPictureName() == "board_tab_on.png") return int(i);
+      return -1;
+    };
+    ASSERT_EQ(rows().size(), 10u);
+    EXPECT_EQ(picked(), 0);  // the top run, until another is picked
+    const Rect third = rows()[2]->getWorldBoundingBox();
+    const engine::Vec2 at(third.minX() + third.size.width * 0.3f, third.minY() + third.size.height / 2);
+    services_->touchBegan(at);
+    services_->touchEnded(at);
+    EXPECT_EQ(picked(), 2);
+    EXPECT_EQ(services_->panel(), host::HostServices::Panel::Leaderboard);  // picked, not closed
+    platform_.requests.clear();
+    press("Watch");
+    ASSERT_EQ(platform_.requests.size(), 1u);
+    EXPECT_EQ(platform_.requests.front().url, "http://127.0.0.1:9/v1/runs/9002/recording");
+    platform_.answer(404, "{\"error\":\"no verified run on a board has this id\"}");
+    EXPECT_EQ(services_->notice(), "No verified run on a board has this id");
+    EXPECT_FALSE(services_->watching());
+    // The picked row tapped again plays it too.
+    services_->touchBegan(at);
+    services_->touchEnded(at);
+    ASSERT_EQ(platform_.requests.size(), 1u);
+    EXPECT_EQ(platform_.requests.front().url, "http://127.0.0.1:9/v1/runs/9002/recording");
+  }
+}

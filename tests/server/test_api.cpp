@@ -11,6 +11,7 @@
 #include <set>
 
 #include "api.h"
+#include "compress.h"
 #include "run_ids.h"
 #include "backends.h"
 #include "fake_replayer.h"
@@ -413,6 +414,97 @@ TEST_P(ApiTest, PlayersBehindATrustedProxyHaveTheirOwnLimits) {
 }
 
 BACKENDS(ApiTest);
+
+TEST_P(ApiTest, ABoardRunsRecordingIsServedWholeCompressedWhereTakenAndCachedForGood) {
+  const std::string recording = fakeRecording(alice.publicHex, "distance=300 score=300 gun=2");
+  auto sent = post(submissionBody(alice, "Alice", {300, 300}, recording));
+  ASSERT_EQ(sent->status, 202);
+  const long long id = sent->number("id");
+  verifyAll();
+  // The board's entry names the run whose recording it is.
+  auto page = get("/v1/boards/all");
+  EXPECT_EQ(json_integer_value(json_object_get(json_array_get(json_object_get(page->body, "entries"), 0), "id")), id);
+
+  const std::string path = "/v1/runs/" + std::to_string(id) + "/recording";
+  auto plain = client->Get(path.c_str());
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->status, 200);
+  EXPECT_EQ(plain->body, recording);
+  EXPECT_FALSE(plain->has_header("Content-Encoding"));
+  EXPECT_NE(plain->get_header_value("Cache-Control").find("immutable"), std::string::npos);
+  EXPECT_EQ(plain->get_header_value("Vary"), "Accept-Encoding");
+  const std::string plainTag = plain->get_header_value("ETag");
+  EXPECT_FALSE(plainTag.empty());
+
+  auto packed = client->Get(path.c_str(), {{"Accept-Encoding", "gzip, deflate, br, zstd"}});
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(packed->status, 200);
+  EXPECT_EQ(packed->get_header_value("Content-Encoding"), "zstd");
+  EXPECT_LT(packed->body.size(), recording.size());
+  EXPECT_EQ(decompress(packed->body, host::Recording::kMaxBytes).value_or(""), recording);
+  const std::string packedTag = packed->get_header_value("ETag");
+  EXPECT_NE(packedTag, plainTag);  // another representation, another tag
+
+  // Asked again with its tag: nothing to send. A client refusing zstd outright gets the bytes.
+  auto again = client->Get(path.c_str(), {{"If-None-Match", plainTag}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
+  EXPECT_TRUE(again->body.empty());
+  auto refusing = client->Get(path.c_str(), {{"Accept-Encoding", "zstd;q=0, gzip"}});
+  ASSERT_TRUE(refusing);
+  EXPECT_EQ(refusing->body, recording);
+}
+
+TEST_P(ApiTest, OnlyARecordingHoldingABoardPlaceIsServed) {
+  const long long beaten = submitted(alice, "Alice", 300, "distance=300 score=300");
+  verifyAll();
+  const long long better = submitted(alice, "Alice", 500, "distance=500 score=500");
+  const long long bobs = submitted(bob, "Bob", 200, "distance=200 score=200");
+  const long long refuted = submitted(alice, "Alice", 900, "distance=300 score=300 once more");
+  verifyAll();
+  const long long waiting = submitted(bob, "Bob", 250, "distance=250 score=250");
+  ASSERT_STREQ(get("/v1/runs/" + std::to_string(refuted))->text("status"), "rejected");
+  EXPECT_EQ(client->Get(("/v1/runs/" + std::to_string(better) + "/recording").c_str())->status, 200);
+  EXPECT_EQ(client->Get(("/v1/runs/" + std::to_string(bobs) + "/recording").c_str())->status, 200);
+  struct Case {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      // still kept among Alice's last runs, but its place on every board went to her better run
+      {"beaten on every board", "/v1/runs/" + std::to_string(beaten) + "/recording"},
+      {"not verified yet", "/v1/runs/" + std::to_string(waiting) + "/recording"},
+      {"rejected", "/v1/runs/" + std::to_string(refuted) + "/recording"},
+      {"the database's own id", "/v1/runs/1/recording"},
+      {"no such run", "/v1/runs/123456789/recording"},
+      {"not a number", "/v1/runs/abc/recording"},
+      {"no id", "/v1/runs//recording"},
+  };
+  for (const Case& c : cases) {
+    auto res = client->Get(c.path.c_str());
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, 404) << c.what;
+    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store") << c.what;  // it may come onto a board later
+    json_t* body = json_loads(res->body.c_str(), 0, nullptr);
+    EXPECT_TRUE(json_string_value(json_object_get(body, "error"))) << c.what << ": " << res->body;
+    json_decref(body);
+  }
+}
+
+TEST_P(ApiTest, RecordingsCountAgainstTheReadsOfAnAddress) {
+  submitted(alice, "Alice", 300, "distance=300 score=300");
+  verifyAll();
+  const long long id = json_integer_value(
+      json_object_get(json_array_get(json_object_get(get("/v1/boards/all")->body, "entries"), 0), "id"));
+  stop();
+  ApiOptions options;
+  options.readsPerMinute = 60;
+  options.readBurst = 3;
+  start(options);
+  int refused = 0;
+  for (int i = 0; i < 5; ++i)
+    refused += client->Get(("/v1/runs/" + std::to_string(id) + "/recording").c_str())->status == 429;
+  EXPECT_EQ(refused, 2);
+}
 
 TEST(ClientAddress, TheForwardedAddressIsBelievedOnlyFromATrustedProxy) {
   const std::vector<std::string> proxies = {"10.0.0.2", "fd00::/8"};
