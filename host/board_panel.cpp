@@ -4,8 +4,10 @@
 // every button is spaced at least a finger apart.
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <functional>
 
+#include "daily.h"
 #include "host_services.h"
 #include "overlay_parts.h"
 #include "scores_client.h"
@@ -29,7 +31,9 @@ const Tab kTabs[] = {{"name", "", "Your name on the boards"},
                      {"today", "Today", "Today"},
                      {"week", "This week", "This week"},
                      {"all", "All time", "All time"},
-                     {"around", "Around me", "Around me (all time)"}};
+                     {"around", "Around me", "Around me (all time)"},
+                     {"daily", "Today's challenge", "Today's challenge"}};
+constexpr int kBoardTabs = 6;  // every tab but the name box, down the left
 
 const engine::Color3B kVerified(40, 140, 60);
 constexpr float kRowInset = 28, kRowPicture = 64;  // board_row*.png's corners and height
@@ -228,10 +232,10 @@ void HostServices::showScores(const std::string& tab) {
 
   // The tabs down the left, Close at the foot of them.
   const float sideW = std::min(box.width * 0.3f, std::max(box.width * 0.2f, 180 * u));
-  const float pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / 6, 76 * u));
+  const float pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / (kBoardTabs + 1), 76 * u));
   const float gap = std::min(pitch * 0.14f, 10 * u);
   const engine::Size tabSize(sideW, pitch - gap);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kBoardTabs; ++i) {
     const std::string id = kTabs[i + 1].id;
     auto b = OverlayButton::create(
         kTabs[i + 1].button, tabSize, 28 * u,
@@ -251,7 +255,10 @@ void HostServices::showScores(const std::string& tab) {
   // The chosen board on the right: its title, its rows, the player's last run and name.
   const float left = 2 * m.pad + sideW, width = box.width - left - m.pad;
   const float titleH = std::max(46 * u, 0.085f * box.height);
-  overlay::ribbonTitle(panel, shown.title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH,
+  const std::string title =
+      tab == "daily" ? std::string(shown.title) + " \xc2\xb7 " + daily::dateOf(daily::dayOf((long long)std::time(nullptr)))
+                     : std::string(shown.title);
+  overlay::ribbonTitle(panel, title, {left + width / 2, box.height - m.pad - titleH / 2}, width, titleH,
                        u);
   const float footH = std::max(m.touch, 54 * u), lineH = 28 * u;
   const auto& own = scores_->ownRuns();
@@ -294,7 +301,13 @@ void HostServices::showScores(const std::string& tab) {
   buttons_.push_back(close);
 
   const float bottom = m.pad + footH + lineH + 4 * u + offerH;
-  const engine::Rect area(left, bottom, width, box.height - m.pad - titleH - 6 * u - bottom);
+  engine::Rect area(left, bottom, width, box.height - m.pad - titleH - 6 * u - bottom);
+  if (tab == "daily") {
+    // The day's start, the player's best and rank today and the Play button above the board.
+    const float stripH = std::max(m.touch, 58 * u);
+    area.size.height -= stripH + 4 * u;
+    showDaily(panel, engine::Rect(left, area.origin.y + area.size.height + 4 * u, width, stripH), u, gap);
+  }
   if (tab == "device") {
     if (leaderboard_.best().empty())
       addMessage(panel, area, u, "No runs yet", "Drive a run and your best distances show here", true);
@@ -317,6 +330,30 @@ void HostServices::showScores(const std::string& tab) {
     addRows(panel, area, u, rows, true);
   }
   setPanel(Panel::Leaderboard, framed.node);
+}
+
+// Today's challenge above its board: what every player starts with, the player's best today
+// and its rank (from the page around them), and the button that starts the run.
+void HostServices::showDaily(engine::Node* panel, const engine::Rect& strip, float u, float gap) {
+  const daily::Loadout l = daily::loadoutFor(daily::dayOf((long long)std::time(nullptr)));
+  const ScoresClient::Board& b = scores_->board("daily");
+  std::string best = "Your best today: no run yet";
+  for (const auto& e : b.entries)
+    if (e.mine) best = "Your best today: " + std::to_string(e.distance) + " m, rank " + std::to_string(e.rank);
+  const std::string start = "Everyone starts with gun " + std::to_string(l.gun) + ", car " + std::to_string(l.car) +
+                            ", cannon " + std::to_string(l.cannon) + ", rocket " + std::to_string(l.rocket) + " and " +
+                            std::to_string(l.coins) + " coins";
+  const float playW = std::min(strip.size.width * 0.34f, std::max(200 * u, strip.size.height * 2.6f));
+  auto play = OverlayButton::create("Play today's road", engine::Size(playW, strip.size.height - gap), 26 * u,
+                                    [this](engine::MenuItem*) { startDaily(); });
+  play->setPosition(strip.origin.x + strip.size.width - playW / 2, strip.origin.y + strip.size.height / 2);
+  panel->addChild(play, 4);
+  buttons_.push_back(play);
+  const float textW = strip.size.width - playW - 12 * u;
+  const float midY = strip.origin.y + strip.size.height / 2;
+  panel->addChild(fitted(best, 24 * u, {strip.origin.x, midY + strip.size.height * 0.2f}, 0.0f, textW, overlay::kInk), 3);
+  panel->addChild(
+      fitted(start, 19 * u, {strip.origin.x, midY - strip.size.height * 0.22f}, 0.0f, textW, overlay::kSoftInk), 3);
 }
 
 char HostServices::keyLetter(char c) const {

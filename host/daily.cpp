@@ -14,11 +14,12 @@ namespace {
 // check, so do it only with a new game version.
 constexpr const char* kSeedText = "kobi daily road 1\n";
 
-// Loadouts around level 3, where careful runs spread over 600 to 900 m instead of all ending in
-// the first monster fight as from level 1; the coins pay for the run's shop or a continue or two.
+// Loadouts around levels 2 to 4 with a few coins for the run's shop or a continue: the careful
+// bench bot ends these between 600 and 1,800 m (a new player's level 1 ends in the first monster
+// fight at 300 m), so the day's runs spread over several fights instead of all tying at one.
 const Loadout kLoadouts[] = {
-    {4, 2, 3, 2, 500}, {4, 1, 3, 3, 500}, {3, 2, 3, 3, 250}, {4, 2, 2, 3, 750},
-    {3, 1, 4, 4, 500}, {4, 2, 4, 2, 250}, {3, 2, 2, 4, 500},
+    {3, 3, 3, 3, 1000}, {4, 2, 3, 2, 1500}, {2, 4, 2, 3, 1500}, {3, 2, 4, 3, 750},
+    {3, 3, 2, 4, 500},  {4, 3, 2, 2, 2000}, {2, 3, 3, 3, 2500},
 };
 
 // Days from 1970-01-01 of a civil date, and back (the proleptic Gregorian calendar).

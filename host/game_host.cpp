@@ -44,6 +44,7 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
 }
 
 GameHost::~GameHost() {
+  if (services_) services_->setRecorder(nullptr);
   recorder_.reset();  // a run still being played is written first
   session_.reset();
   app_.reset();
@@ -78,6 +79,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   }
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
   session_->recorder = recorder_.get();
+  services_->setRecorder(recorder_.get());
   if (scores_) scores_->watch(*recorder_, *settings_);
   session_->input.recorder = recorder_.get();
   for (const auto& line : told_) services_->tell(line);

@@ -448,6 +448,7 @@ void HostServices::tick(double seconds) {
   }
   if (setup_.platform) setup_.platform->tick();
   if (scores_) scores_->tick(seconds);
+  finishDaily();
 }
 
 std::vector<OverlayButton*> HostServices::panelButtons() const {

@@ -110,7 +110,9 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
   // The play since the last run sent goes with it, so that the server can replay the progress
   // the run starts from.
   std::vector<std::string> segments, taken;
-  takeChain(recording, segments, taken);
+  // A daily challenge's run is no step of the chain: the segments wait for the next run.
+  const bool daily = recording.find("\ndaily ") < std::min<size_t>(recording.size(), 2048);
+  if (!daily) takeChain(recording, segments, taken);
   const std::string body = signedBody(hash, distance, score, base64(recording), segments);
   if (body.empty()) {
     std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
@@ -210,7 +212,7 @@ void ScoresClient::tick(double seconds) {
   // begun before that one ended (the run was not recorded to its end) takes the claim away.
   if (reported_ >= 0 && recorder_) {
     if (recorder_->ended() != reportedEnded_ && recorder_->last()) {
-      submit(writeRecording(*recorder_->last()), settings_->getInt("distance"), reported_);
+      submit(writeRecording(*recorder_->last()), reportedDistance_, reported_);
       reported_ = -1;
       forgetClaim();
     } else if (recorder_->started() != reportedStarted_ && recorder_->ended() == reportedEnded_) {
@@ -446,7 +448,9 @@ void ScoresClient::load(const std::string& which) {
     return;
   }
   b.state = Board::State::Loading;
-  std::string path = which == "around" ? "v1/boards/all?limit=10&around=" + key_ : "v1/boards/" + which + "?limit=10";
+  std::string path = which == "around"  ? "v1/boards/all?limit=10&around=" + key_
+                     : which == "daily" ? "v1/boards/daily?limit=10&around=" + key_
+                                        : "v1/boards/" + which + "?limit=10";
   bool started = platform_.httpRequest(base_ + path, "", [this, which](const Platform::HttpAnswer& a) {
     Board& b = boards_[which];
     Json reply = parse(a.body);
