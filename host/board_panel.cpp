@@ -32,7 +32,7 @@ const Tab kTabs[] = {{"name", "", "Your name on the boards"},
                      {"week", "This week", "This week"},
                      {"all", "All time", "All time"},
                      {"around", "Around me", "Around me (all time)"},
-                     {"daily", "Today's challenge", "Today's challenge"}};
+                     {"daily", "Daily", "Today's challenge"}};
 constexpr int kBoardTabs = 6;  // every tab but the name box, down the left
 
 const engine::Color3B kVerified(40, 140, 60);

@@ -101,7 +101,7 @@ TEST(DailyE2e, TwoPlayersDriveTheSameRoadOntoTheDaysBoardAndKeepTheirProgress) {
     KobiProcess again({"--start", "Main_page"}, settings);
     again.step(1.5);
     ASSERT_TRUE(open_leaderboard(again));
-    ASSERT_TRUE(tap_overlay_button(again, "Today's challenge"));
+    ASSERT_TRUE(tap_overlay_button(again, "Daily"));
     again.step(0.3);
     ASSERT_TRUE(tap_overlay_button(again, "Play today's road"));
     again.step(1.5);  // the run comes in with its shop
@@ -113,7 +113,7 @@ TEST(DailyE2e, TwoPlayersDriveTheSameRoadOntoTheDaysBoardAndKeepTheirProgress) {
     again.step(1);
     EXPECT_EQ(again.screen(), "Main_page") << "the run over, the player is back with the day's board";
     EXPECT_TRUE(contains(waitForOverlay(again, ": verified"), ": verified")) << server.log();
-    ASSERT_TRUE(tap_overlay_button(again, "Today's challenge"));  // the day's board again, with the run
+    ASSERT_TRUE(tap_overlay_button(again, "Daily"));  // the day's board again, with the run
     const auto shown = waitForOverlay(again, " m, rank ");
     EXPECT_TRUE(contains(shown, "Your best today: ")) << server.log();
     EXPECT_TRUE(contains(shown, std::string(" m, rank ") + (runs.empty() ? "1" : ""))) << server.log();
