@@ -39,7 +39,7 @@ const engine::Color3B kVerified(40, 140, 60);
 constexpr float kRowInset = 28, kRowPicture = 64;  // board_row*.png's corners and height
 
 std::string ownRunLine(const ScoresClient::OwnRun& r) {
-  std::string run = "Your run of " + std::to_string(r.distance) + " m: ";
+  std::string run = std::string(r.daily ? "Your daily run of " : "Your run of ") + std::to_string(r.distance) + " m: ";
   if (r.state == "queued") return run + "waiting to be sent";
   if (r.state == "checking") return run + "checking\xe2\x80\xa6";
   if (r.state == "verified") {

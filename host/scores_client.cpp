@@ -118,7 +118,7 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
     std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
     return;
   }
-  own_.push_back(OwnRun{"queued", "", 0, distance, 0, 0, name});
+  own_.push_back(OwnRun{"queued", "", 0, distance, 0, 0, name, daily});
   // Durable before anything is sent: a run is never lost to a crash or a lost connection.
   if (!queueFile(name, body)) {
     unsaved_[name] = body;
@@ -429,10 +429,10 @@ void ScoresClient::askBest(long long id) {
   platform_.httpRequest(base_ + "v1/players/" + key_, "", [this, id](const Platform::HttpAnswer& a) {
     if (a.status != 200) return;
     Json reply = parse(a.body);
-    json_t* all = json_object_get(json_object_get(reply.get(), "best"), "all");
-    if (!json_is_object(all)) return;
     for (auto& r : own_)
       if (r.id == id) {
+        json_t* all = json_object_get(json_object_get(reply.get(), "best"), r.daily ? "daily" : "all");
+        if (!json_is_object(all)) continue;
         r.bestRank = integer(all, "rank");
         r.bestDistance = integer(all, "distance");
       }

@@ -41,6 +41,7 @@ class ScoresClient {
     std::string state, reason;
     long long id = 0, distance = 0, bestRank = 0, bestDistance = 0;
     std::string entry;  ///< its file in the queue while it waits there
+    bool daily = false;  ///< the daily challenge's run: its rank and best are the day's board's
   };
 
   /// `baseUrl` is the server ("http://127.0.0.1:8090/"); `folder` holds the player's files

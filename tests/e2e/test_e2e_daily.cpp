@@ -112,17 +112,36 @@ TEST(DailyE2e, TwoPlayersDriveTheSameRoadOntoTheDaysBoardAndKeepTheirProgress) {
     for (int i = 0; i < 600 && again.screen() == "GameScene"; ++i) again.step(1);
     again.step(1);
     EXPECT_EQ(again.screen(), "Main_page") << "the run over, the player is back with the day's board";
-    EXPECT_TRUE(contains(waitForOverlay(again, ": verified"), ": verified")) << server.log();
-    ASSERT_TRUE(tap_overlay_button(again, "Daily"));  // the day's board again, with the run
+    // The board is asked again once the run is verified, with the player's place on it.
+    const std::string rank = runs.empty() ? "rank 1" : "rank ";
+    const auto line = waitForOverlay(again, ": verified, ");
+    EXPECT_TRUE(contains(line, "Your daily run of ") && contains(line, ": verified, " + rank)) << server.log();
     const auto shown = waitForOverlay(again, " m, rank ");
     EXPECT_TRUE(contains(shown, "Your best today: ")) << server.log();
-    EXPECT_TRUE(contains(shown, std::string(" m, rank ") + (runs.empty() ? "1" : ""))) << server.log();
+    EXPECT_TRUE(contains(shown, " m, " + rank)) << server.log();
     EXPECT_EQ(again.setting("coins"), 500) << "the day's coins are not the player's";
     again.finish();
     EXPECT_EQ(bytesOf(settings), before) << "the daily run left the settings file as it was";
     runs.push_back(dailyRecording(settings));
   }
   ASSERT_EQ(runs.size(), 2u);
+  // Ann's play goes on from her own progress: her next run is proved from her history, the
+  // screens around the daily run with it.
+  {
+    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, folder.path() + "/ann/settings.txt");
+    kobi.step(1.2);
+    NodeInfo close = visible_button(kobi, 6);
+    ASSERT_EQ(close.tag, 6);
+    kobi.tap(close.x, close.y);
+    for (int i = 0; i < 600 && kobi.screen() != "AfterGameScreen"; ++i) kobi.step(1);
+    for (int i = 0; i < 100 && server.log().find("run 3 verified") == std::string::npos; ++i) {
+      kobi.step(0.25);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  const std::string log = server.log();
+  EXPECT_NE(log.find("run 3 verified, proved from its player's history"), std::string::npos) << log;
+  EXPECT_EQ(log.find("rejected"), std::string::npos) << log;
   for (const auto& r : runs) {
     EXPECT_EQ(r.daily, today());
     EXPECT_EQ(r.previous, "none") << "no step of the player's chain";
