@@ -156,7 +156,8 @@ void HostServices::onMessage(const std::string& name, const engine::Dictionary& 
       std::fprintf(stderr, "host: report_score without a distance; ignored\n");
       return;
     }
-    leaderboard_.report(std::stoll(score));
+    // A daily run's distance is the day's board's, not one of this device's own runs.
+    if (dailyDay_ < 0) leaderboard_.report(std::stoll(score));
     if (scores_) scores_->reportScore(std::stoll(score));
     return;
   }

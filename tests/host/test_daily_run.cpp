@@ -33,6 +33,7 @@ struct Played {
   std::string recording;  // the daily run's file
   std::string before, after;  // the settings file before the run and after the game closed
   std::string headBefore, headAfter;  // the chain's head around the run
+  size_t deviceBest = 0;              // distances on this device's list after the run
 };
 
 // Starts today's challenge from the host as the panel's button does and plays it with `aim`
@@ -72,6 +73,7 @@ Played playDaily(const std::string& dir, engine::Vec2 (*aim)(int), double second
     if (!closeDuring)
       for (int i = 0; i < 600 && game->services().dailyDay() >= 0; ++i) session.frame();
     out.headAfter = game->recorder().chainHead();
+    out.deviceBest = game->services().leaderboard().best().size();
   }
   out.after = bytesOf(o.settings);
   for (const std::string& name : host::Recorder::runFiles(host::Recorder::folderFor(o.settings))) {
@@ -112,6 +114,7 @@ TEST(DailyRun, TwoPlayersMeetTheSameEnemiesAtTheSameTimesAndKeepTheirFilesAsThey
     ASSERT_FALSE(p->recording.empty()) << "the daily run is kept with the others";
     EXPECT_EQ(p->after, p->before) << "the settings file as it was";
     EXPECT_EQ(p->headAfter, p->headBefore) << "the daily run is no step of the chain";
+    EXPECT_EQ(p->deviceBest, 0u) << "nor one of this device's own runs";
     host::Recording r;
     std::string error;
     ASSERT_TRUE(host::parseRecording(p->recording, r, error)) << error;
