@@ -163,6 +163,26 @@ TEST_P(DailyTest, TheDailyBoardKeepsEachPlayersBestRankedByDistance) {
   EXPECT_EQ(store->board(Board::Today, 0, 20).total, 0) << "daily runs stay off the other boards";
 }
 
+TEST_P(DailyTest, ARecordingOnADailyBoardIsKeptWhileThatBoardIsShown) {
+  auto store = open();
+  now = kDay * 86400 + 3600;
+  const KeyPair ann = makeKeyPair();
+  const long long best = verify(*store, ann, "Ann", honest(ann.publicHex, kDay, 900)).id;
+  // More of her runs than a player's last few: the best one is kept for its place on the board.
+  for (int metres : {500, 501, 502, 503, 504}) verify(*store, ann, "Ann", honest(ann.publicHex, kDay, metres));
+  auto kept = [&] {
+    auto db = scores::openDatabase(where());
+    return db->run("SELECT COUNT(*) FROM recordings WHERE run = ?", {scores::Value(best)}).at(0, 0) == "1";
+  };
+  EXPECT_TRUE(kept());
+  now = (kDay + 1) * 86400 + 3600;  // the next day, its board of yesterday still taken for a while
+  store->prune(1000);
+  EXPECT_TRUE(kept());
+  now = (kDay + 2) * 86400 + 3600;  // no longer shown
+  store->prune(1000);
+  EXPECT_FALSE(kept());
+}
+
 TEST_P(DailyTest, TheApiServesTodaysDailyBoardOrAnotherDaysByItsDate) {
   signal(SIGPIPE, SIG_IGN);
   auto store = open(4);
