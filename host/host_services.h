@@ -188,6 +188,7 @@ class HostServices : public engine::BridgeHost {
   Recorder* recorder_ = nullptr;
   long long dailyDay_ = -1;               // the daily challenge being played, -1 none
   bool dailyShown_ = false;               // its run's screen has come in
+  unsigned long dailyEnded_ = 0;          // the recorder's ended runs as it began
 };
 
 }  // namespace host

@@ -20,6 +20,7 @@ void HostServices::startDaily() {
   settings.beginAside(daily::settingsFor(day, settings.getInt("sound_on") != 0));
   recorder_->setDaily(daily::dateOf(day));
   dailyDay_ = day;
+  dailyEnded_ = recorder_->ended();
   // The run's screen draws the day's seeds as it is set up; every later run draws its own.
   engine::setRunSeeds(daily::seedsFor(day));
   engine::Ptr<engine::Scene> run = AppDelegate::scene_for("GameScene");
@@ -31,12 +32,14 @@ void HostServices::startDaily() {
 void HostServices::finishDaily() {
   if (dailyDay_ < 0 || !recorder_) return;
   engine::Director* d = engine::Director::get();
-  // Over once another screen than the run's has faded in (the after-game screen; the run was
-  // handed to the queue by the scores client's ticks during the fade).
+  // Over once its recording has ended (the after-game screen set up; the run was handed to the
+  // queue by the scores client's ticks during the fade), or, for a run no longer recorded, once
+  // another screen than the run's has come in; and no fade is still going.
   engine::Layer* shown = d->getRunningScreen();
   const bool run = shown && shown->screenName() == "GameScene";
   dailyShown_ = dailyShown_ || run;
-  if (!dailyShown_ || run || !shown || d->isTransitioning()) return;
+  const bool ended = recorder_->ended() != dailyEnded_ || (dailyShown_ && !run && shown);
+  if (!ended || d->isTransitioning()) return;
   d->settings().endAside();
   dailyDay_ = -1;
   dailyShown_ = false;
