@@ -5,6 +5,10 @@
 //   --mode progression  a new player (fresh settings) playing --runs runs with the careful
 //                       bot, spending the coins in the upgrade store after each run in a fixed
 //                       order (kUpgradeOrder); --bot simple plays them with the simple bot
+//   --mode daily        the daily challenge of --runs days from --date (YYYY-MM-DD): each day's
+//                       seeds and loadout played once by the careful bot; the spread of distances
+//                       and how many runs share a distance with another; --loadout G,C,CA,R,COINS
+//                       plays that start on every day instead of the day's
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -20,6 +24,7 @@
 #include "bench_util.h"
 #include "bench_world.h"
 #include "careful_bot.h"
+#include "daily.h"
 #include "frame_stats.h"
 #include "run_watch.h"
 
@@ -227,6 +232,61 @@ int progression(World& w, int runs, uint32_t firstSeed, bool careful) {
   return 0;
 }
 
+int dailies(World& w, int runs, const std::string& from, const std::string& override) {
+  const std::optional<long long> first = host::daily::dayNamed(from);
+  if (!first) {
+    std::fprintf(stderr, "bench_balance: --date %s is not YYYY-MM-DD\n", from.c_str());
+    return 1;
+  }
+  std::printf("The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot\n",
+              runs, from.c_str());
+  Figures careful;
+  std::map<std::string, std::vector<double>> byLoadout;
+  std::map<long long, int> atDistance;
+  for (int r = 0; r < runs; ++r) {
+    const long long day = *first + r;
+    for (const auto& [key, value] : host::daily::settingsFor(day, true)) w.settings->setInt(key, value);
+    host::daily::Loadout l = host::daily::loadoutFor(day);
+    // --loadout gun,car,cannon,rocket,coins: that start on every day's road instead (trying one out)
+    if (!override.empty() &&
+        std::sscanf(override.c_str(), "%d,%d,%d,%d,%d", &l.gun, &l.car, &l.cannon, &l.rocket, &l.coins) == 5) {
+      w.settings->setInt("gun", l.gun);
+      w.settings->setInt("car", l.car);
+      w.settings->setInt("cannon", l.cannon);
+      w.settings->setInt("rocket", l.rocket);
+      w.settings->setInt("coins", l.coins);
+    }
+    engine::setRunSeeds(host::daily::seedsFor(day));
+    engine::Director::get()->resume();
+    engine::Director::get()->runWithScene(GameScene::scene());
+    engine::setRunSeeds(std::nullopt);
+    bench::CarefulBot bot(w.session->touches);
+    const RunResult result = playRun(w, bot, l.coins, carefulPaid, carefulContinues);
+    careful.add(result);
+    ++atDistance[(long long)result.distance];
+    char name[64];
+    std::snprintf(name, sizeof name, "gun %d car %d cannon %d rocket %d, %d coins", l.gun, l.car, l.cannon, l.rocket,
+                  l.coins);
+    byLoadout[name].push_back(result.distance);
+  }
+  int tied = 0, inFight = 0;
+  for (const auto& [d, n] : atDistance) {
+    if (n > 1) tied += n;
+    if (d > 0 && d % 300 == 0) inFight += n;  // the road stops while a monster fights
+  }
+  std::printf("  distance (m)   p10 %.0f  median %.0f  p90 %.0f  (min %.0f, max %.0f)\n", percentile(careful.distance, 0.1),
+              percentile(careful.distance, 0.5), percentile(careful.distance, 0.9),
+              *std::min_element(careful.distance.begin(), careful.distance.end()),
+              *std::max_element(careful.distance.begin(), careful.distance.end()));
+  std::printf("  %zu distinct distances; %d of %d runs share theirs with another; %d ended in a monster fight\n",
+              atDistance.size(), tied, runs, inFight);
+  std::printf("  ended by: %s\n", endings(careful).c_str());
+  for (const auto& [name, d] : byLoadout)
+    std::printf("  %-42s %3zu days, median %5.0f m (%.0f..%.0f)\n", name.c_str(), d.size(), percentile(d, 0.5),
+                *std::min_element(d.begin(), d.end()), *std::max_element(d.begin(), d.end()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,8 +308,11 @@ int main(int argc, char** argv) {
       status = progression(w, runs, seed, bot != "simple");
     else if (mode == "levels")
       status = levels(w, runs, seed);
+    else if (mode == "daily")
+      status = dailies(w, runs, bench::option(argc, argv, "--date", "2027-01-01"),
+                       bench::option(argc, argv, "--loadout", ""));
     else
-      std::fprintf(stderr, "bench_balance: unknown --mode %s (levels, progression)\n", mode.c_str());
+      std::fprintf(stderr, "bench_balance: unknown --mode %s (levels, progression, daily)\n", mode.c_str());
   }
   w.close();
   IMG_Quit();

@@ -4,8 +4,10 @@
 // every button is spaced at least a finger apart.
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <functional>
 
+#include "daily.h"
 #include "host_services.h"
 #include "overlay_parts.h"
 #include "scores_client.h"
@@ -29,13 +31,15 @@ const Tab kTabs[] = {{"name", "", "Your name on the boards"},
                      {"today", "Today", "Today"},
                      {"week", "This week", "This week"},
                      {"all", "All time", "All time"},
-                     {"around", "Around me", "Around me (all time)"}};
+                     {"around", "Around me", "Around me (all time)"},
+                     {"daily", "Daily", "Today's challenge"}};
+constexpr int kBoardTabs = 6;  // every tab but the name box, down the left
 
 const engine::Color3B kVerified(40, 140, 60);
 constexpr float kRowInset = 28, kRowPicture = 64;  // board_row*.png's corners and height
 
 std::string ownRunLine(const ScoresClient::OwnRun& r) {
-  std::string run = "Your run of " + std::to_string(r.distance) + " m: ";
+  std::string run = std::string(r.daily ? "Your daily run of " : "Your run of ") + std::to_string(r.distance) + " m: ";
   if (r.state == "queued") return run + "waiting to be sent";
   if (r.state == "checking") return run + "checking\xe2\x80\xa6";
   if (r.state == "verified") {
@@ -311,7 +315,7 @@ void HostServices::showScores(const std::string& tab) {
   BoardLayout l;
   l.u = u, l.pad = m.pad, l.box = box;
   l.sideW = std::min(box.width * 0.3f, std::max(box.width * 0.2f, 180 * u));
-  l.pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / 6, 76 * u));
+  l.pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / (kBoardTabs + 1), 76 * u));
   l.gap = std::min(l.pitch * 0.14f, 10 * u);
   l.left = 2 * m.pad + l.sideW, l.width = box.width - l.left - m.pad;
   l.titleH = std::max(46 * u, 0.085f * box.height);
@@ -319,14 +323,21 @@ void HostServices::showScores(const std::string& tab) {
   engine::Ptr<OverlayButton> close = addScoreTabs(panel, l, tab);
   const float bottom = addBoardFrame(panel, l, tab);
   buttons_.push_back(close);  // last for the pad, after the board's own buttons
-  addBoard(panel, engine::Rect(l.left, bottom, l.width, box.height - m.pad - l.titleH - 6 * u - bottom), tab);
+  engine::Rect area(l.left, bottom, l.width, box.height - m.pad - l.titleH - 6 * u - bottom);
+  if (tab == "daily") {
+    // The day's start, the player's best and rank today and the Play button above the board.
+    const float stripH = std::max(m.touch, 58 * u);
+    area.size.height -= stripH + 4 * u;
+    showDaily(panel, engine::Rect(l.left, area.origin.y + area.size.height + 4 * u, l.width, stripH), u, l.gap);
+  }
+  addBoard(panel, area, tab);
   setPanel(Panel::Leaderboard, framed.node);
 }
 
 engine::Ptr<OverlayButton> HostServices::addScoreTabs(engine::Node* panel, const BoardLayout& l,
                                                       const std::string& tab) {
   const engine::Size tabSize(l.sideW, l.pitch - l.gap);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kBoardTabs; ++i) {
     const std::string id = kTabs[i + 1].id;
     auto b = OverlayButton::create(
         kTabs[i + 1].button, tabSize, 28 * l.u,
@@ -349,8 +360,10 @@ float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, con
   const float u = l.u, left = l.left, width = l.width, footH = l.footH, lineH = l.lineH, gap = l.gap;
   const Tab& shown =
       *std::find_if(std::begin(kTabs), std::end(kTabs), [&](const Tab& t) { return t.id == tab; });
-  overlay::ribbonTitle(panel, shown.title, {left + width / 2, l.box.height - l.pad - l.titleH / 2}, width,
-                       l.titleH, u);
+  const std::string title =
+      tab == "daily" ? std::string(shown.title) + " \xc2\xb7 " + daily::dateOf(daily::dayOf((long long)std::time(nullptr)))
+                     : std::string(shown.title);
+  overlay::ribbonTitle(panel, title, {left + width / 2, l.box.height - l.pad - l.titleH / 2}, width, l.titleH, u);
   const auto& own = scores_->ownRuns();
   float offerH = 0;  // another device's progress offered: a button above the player's last run
   if (scores_->offer()) {
@@ -421,6 +434,30 @@ void HostServices::addBoard(engine::Node* panel, engine::Rect area, const std::s
   else if (b.entries.empty())
     addMessage(panel, area, u, "No verified runs yet", "Your next run could be the first on this board", true);
   addRows(panel, area, u, rows, true, button);
+}
+
+// Today's challenge above its board: what every player starts with, the player's best today
+// and its rank (from the page around them), and the button that starts the run.
+void HostServices::showDaily(engine::Node* panel, const engine::Rect& strip, float u, float gap) {
+  const daily::Loadout l = daily::loadoutFor(daily::dayOf((long long)std::time(nullptr)));
+  const ScoresClient::Board& b = scores_->board("daily");
+  std::string best = "Your best today: no run yet";
+  for (const auto& e : b.entries)
+    if (e.mine) best = "Your best today: " + std::to_string(e.distance) + " m, rank " + std::to_string(e.rank);
+  const std::string start = "Everyone starts with gun " + std::to_string(l.gun) + ", car " + std::to_string(l.car) +
+                            ", cannon " + std::to_string(l.cannon) + ", rocket " + std::to_string(l.rocket) + " and " +
+                            std::to_string(l.coins) + " coins";
+  const float playW = std::min(strip.size.width * 0.34f, std::max(200 * u, strip.size.height * 2.6f));
+  auto play = OverlayButton::create("Play today's road", engine::Size(playW, strip.size.height - gap), 26 * u,
+                                    [this](engine::MenuItem*) { startDaily(); });
+  play->setPosition(strip.origin.x + strip.size.width - playW / 2, strip.origin.y + strip.size.height / 2);
+  panel->addChild(play, 4);
+  buttons_.push_back(play);
+  const float textW = strip.size.width - playW - 12 * u;
+  const float midY = strip.origin.y + strip.size.height / 2;
+  panel->addChild(fitted(best, 24 * u, {strip.origin.x, midY + strip.size.height * 0.2f}, 0.0f, textW, overlay::kInk), 3);
+  panel->addChild(
+      fitted(start, 19 * u, {strip.origin.x, midY - strip.size.height * 0.22f}, 0.0f, textW, overlay::kSoftInk), 3);
 }
 
 char HostServices::keyLetter(char c) const {

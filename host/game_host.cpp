@@ -47,6 +47,7 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
 GameHost::~GameHost() {
   // A run being watched gives the player's director back before anything of the game goes.
   if (services_) services_->stopWatching();
+  if (services_) services_->setRecorder(nullptr);
   recorder_.reset();  // a run still being played is written first
   session_.reset();
   app_.reset();
@@ -83,6 +84,7 @@ bool GameHost::launch(engine::Graphics& graphics, engine::Audio& audio, engine::
   }
   session_ = std::make_unique<Session>(*app_, *services_, *settings_, bridge_, &platform_, recording);
   session_->recorder = recorder_.get();
+  services_->setRecorder(recorder_.get());
   if (scores_) scores_->watch(*recorder_, *settings_);
   session_->input.recorder = recorder_.get();
   for (const auto& line : told_) services_->tell(line);

@@ -157,7 +157,8 @@ void HostServices::onMessage(const std::string& name, const engine::Dictionary& 
       std::fprintf(stderr, "host: report_score without a distance; ignored\n");
       return;
     }
-    leaderboard_.report(std::stoll(score));
+    // A daily run's distance is the day's board's, not one of this device's own runs.
+    if (dailyDay_ < 0) leaderboard_.report(std::stoll(score));
     if (scores_) scores_->reportScore(std::stoll(score));
     return;
   }
@@ -451,6 +452,7 @@ void HostServices::tick(double seconds) {
   }
   if (setup_.platform) setup_.platform->tick();
   if (scores_) scores_->tick(seconds);
+  finishDaily();
 }
 
 std::vector<OverlayButton*> HostServices::panelButtons() const {

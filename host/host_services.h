@@ -18,6 +18,8 @@
 
 namespace host {
 
+class Recorder;
+
 /// At start, before the first frame: a coin pack that waits for an answer (`coins_tag_add`) from
 /// a store that cannot have sold it (the unavailable one) waits for nothing, and is cleared so
 /// that no later answer pays for it. True when one was cleared.
@@ -106,7 +108,16 @@ class HostServices : public engine::BridgeHost {
   /// The shared online board (scores_url in kobi.conf), or null: the local list alone. The
   /// leaderboard panel then gains its tabs, and reported scores are submitted.
   void setScores(ScoresClient* scores);
-  /// The leaderboard panel's tab shown: "device", "today", "week", "all" or "around".
+  /// The recorder of the game's runs (the daily challenge's run is marked in it), or null.
+  void setRecorder(Recorder* recorder) { recorder_ = recorder; }
+  /// Starts today's challenge (UTC): the day's run, from the day's loadout with the day's seeds,
+  /// the player's progress held aside; when it reaches its after-game screen the progress comes
+  /// back as it was and the panel shows the day's board.
+  void startDaily();
+  /// The day of the daily challenge being played (days since 1970), -1 when none.
+  long long dailyDay() const { return dailyDay_; }
+
+  /// The leaderboard panel's tab shown: "device", "today", "week", "all", "around" or "daily".
   const std::string& tab() const { return tab_; }
 
   /// True while the name box is open: typed text goes to it, and the game's keys do not act.
@@ -169,6 +180,8 @@ class HostServices : public engine::BridgeHost {
   /// The board's rows in `area`, or what it says while it has none.
   void addBoard(engine::Node* panel, engine::Rect area, const std::string& tab);
   void takeBoardProgress();  // the offered progress of another device taken (host_services_scores.cpp)
+  void finishDaily();        // the daily run over: the player's progress back (host_services_daily.cpp)
+  void showDaily(engine::Node* panel, const engine::Rect& strip, float u, float gap);  // its tab (board_panel.cpp)
   void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
   /// One of the on-screen keyboard's letters as the shift would type it.
   char keyLetter(char c) const;
@@ -224,6 +237,10 @@ class HostServices : public engine::BridgeHost {
   double noticeLeft_ = 0;
   std::vector<std::string> toTell_;       // problems waiting for the notice shown now to go
   unsigned scoresNotices_ = 0;            // how many of the scores client's problems were told
+  Recorder* recorder_ = nullptr;
+  long long dailyDay_ = -1;               // the daily challenge being played, -1 none
+  bool dailyShown_ = false;               // its run's screen has come in
+  unsigned long dailyEnded_ = 0;          // the recorder's ended runs as it began
 };
 
 }  // namespace host

@@ -159,6 +159,12 @@ void Recorder::sceneStarted(engine::Scene* scene, float fade, engine::Color3B co
   r.fadeColor[2] = color.b;
   r.paused = d->isPaused();
   r.settings = settings_.all();
+  aside_ = settings_.aside();
+  if (isRun_ && !dailyNext_.empty()) {
+    r.daily = std::move(dailyNext_);
+    r.previous.clear();  // not a step of the player's chain
+    dailyNext_.clear();
+  }
   if (isRun_) ++started_;
   if (!d->isAnimating()) {
     // Set up while the game is in the background: the replay starts there too, or it would
@@ -281,7 +287,7 @@ void Recorder::end() {
   Recording segment = std::move(*run_);
   run_.reset();
   const std::string bytes = writeRecording(segment);
-  if (bytes.size() <= Recording::kMaxBytes) chain(bytes);
+  if (bytes.size() <= Recording::kMaxBytes && !aside_) chain(bytes);
   if (!isRun_) return;
   last_ = std::move(segment);
   lastFile_.clear();

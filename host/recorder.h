@@ -40,6 +40,11 @@ class Recorder {
   /// its hashes ("" for none: such a run is not for the shared board).
   void setPlayer(std::string key) { player_ = std::move(key); }
 
+  /// The next run begun is the daily challenge of `date` ("YYYY-MM-DD"): it names its day and
+  /// no screen played while the settings are aside (that run, its after-game screen) goes into
+  /// the chain, since none starts from the player's progress.
+  void setDaily(std::string date) { dailyNext_ = std::move(date); }
+
   /// A run is being recorded (not another screen of the chain).
   bool recording() const { return run_.has_value() && isRun_; }
   /// The last run that ended, and the file it went to ("" while it could not be written).
@@ -92,6 +97,8 @@ class Recorder {
   std::string folder_;
   std::optional<Recording> run_, last_;
   bool isRun_ = false;  // run_ is a run's screen (not another screen of the chain)
+  bool aside_ = false;  // run_ began while the settings were aside: no segment of the chain
+  std::string dailyNext_;
   std::string head_;
   unsigned long chained_ = 0;
   std::string lastFile_;

@@ -12,6 +12,7 @@
 //   shown GameScene       the screen it plays
 //   previous 9c1f...      the segment before it (SHA-256 of its bytes), or "none"
 //   random 0123456789abcdef  the system random source as it began
+//   daily 2027-01-04      only in the day's challenge run: its date
 //   settings 2
 //   coins 500
 //   sound_on 1
@@ -276,6 +277,7 @@ class Parser {
     r_.previous.clear();
     r_.random = 0;
     r_.hasRandom = false;
+    r_.daily.clear();
     if (format_ >= 3 && !chain()) return false;
     uint64_t n = 0;
     if (!expect("settings", 1) || !unsignedNumber(f_[1], Recording::kMaxSettings, n))
@@ -311,6 +313,16 @@ class Parser {
     if (!expect("random", 1) || !hex64(f_[1], r_.random))
       return bad(problem_.empty() ? "the random state is 16 lower-case hex digits" : problem_);
     r_.hasRandom = true;
+    r_.daily.clear();
+    // Only the daily challenge's run names its day; the settings follow otherwise.
+    if (bytes_.compare(pos_, 6, "daily ") == 0) {
+      if (!expect("daily", 1)) return false;
+      const std::string& d = f_[1];
+      bool form = d.size() == 10 && d[4] == '-' && d[7] == '-';
+      for (size_t i = 0; form && i < d.size(); ++i) form = i == 4 || i == 7 || std::isdigit(static_cast<unsigned char>(d[i]));
+      if (!form) return bad("the daily run's date is YYYY-MM-DD");
+      r_.daily = d;
+    }
     return true;
   }
 
@@ -502,6 +514,7 @@ std::string writeRecording(const Recording& r) {
   char random[32];
   std::snprintf(random, sizeof random, "random %016llx\n", static_cast<unsigned long long>(r.random));
   out += random;
+  if (!r.daily.empty()) out += "daily " + r.daily + '\n';
   out += "settings " + std::to_string(r.settings.size()) + '\n';
   for (const auto& kv : r.settings) out += escape(kv.first) + ' ' + std::to_string(kv.second) + '\n';
   out += "play\n";

@@ -54,6 +54,9 @@ struct Recording {
   std::string previous;                  ///< the segment before it in the player's chain (hashOf), "" none
   uint64_t random = 0;                   ///< the system random source's state as it began
   bool hasRandom = false;                ///< false for the format before chains: the seeds set it
+  /// The day ("YYYY-MM-DD", UTC) whose daily challenge this run is; "" for any other. Such a run
+  /// is no segment of the player's chain: it starts from the day's loadout, not their progress.
+  std::string daily;
   std::map<std::string, int> settings;   ///< the settings store's values then
   std::vector<float> steps;              ///< per frame, its step length
   std::vector<RunEvent> events;          ///< in the order they happened; frames never decrease

@@ -110,13 +110,15 @@ void ScoresClient::submit(const std::string& recording, long long distance, long
   // The play since the last run sent goes with it, so that the server can replay the progress
   // the run starts from.
   std::vector<std::string> segments, taken;
-  takeChain(recording, segments, taken);
+  // A daily challenge's run is no step of the chain: the segments wait for the next run.
+  const bool daily = recording.find("\ndaily ") < std::min<size_t>(recording.size(), 2048);
+  if (!daily) takeChain(recording, segments, taken);
   const std::string body = signedBody(hash, distance, score, base64(recording), segments);
   if (body.empty()) {
     std::fprintf(stderr, "host: cannot sign the run; it is not sent\n");
     return;
   }
-  own_.push_back(OwnRun{"queued", "", 0, distance, 0, 0, name});
+  own_.push_back(OwnRun{"queued", "", 0, distance, 0, 0, name, daily});
   // Durable before anything is sent: a run is never lost to a crash or a lost connection.
   if (!queueFile(name, body)) {
     unsaved_[name] = body;
@@ -210,7 +212,7 @@ void ScoresClient::tick(double seconds) {
   // begun before that one ended (the run was not recorded to its end) takes the claim away.
   if (reported_ >= 0 && recorder_) {
     if (recorder_->ended() != reportedEnded_ && recorder_->last()) {
-      submit(writeRecording(*recorder_->last()), settings_->getInt("distance"), reported_);
+      submit(writeRecording(*recorder_->last()), reportedDistance_, reported_);
       reported_ = -1;
       forgetClaim();
     } else if (recorder_->started() != reportedStarted_ && recorder_->ended() == reportedEnded_) {
@@ -427,10 +429,10 @@ void ScoresClient::askBest(long long id) {
   platform_.httpRequest(base_ + "v1/players/" + key_, "", [this, id](const Platform::HttpAnswer& a) {
     if (a.status != 200) return;
     Json reply = parse(a.body);
-    json_t* all = json_object_get(json_object_get(reply.get(), "best"), "all");
-    if (!json_is_object(all)) return;
     for (auto& r : own_)
       if (r.id == id) {
+        json_t* all = json_object_get(json_object_get(reply.get(), "best"), r.daily ? "daily" : "all");
+        if (!json_is_object(all)) continue;
         r.bestRank = integer(all, "rank");
         r.bestDistance = integer(all, "distance");
       }
@@ -446,7 +448,9 @@ void ScoresClient::load(const std::string& which) {
     return;
   }
   b.state = Board::State::Loading;
-  std::string path = which == "around" ? "v1/boards/all?limit=10&around=" + key_ : "v1/boards/" + which + "?limit=10";
+  std::string path = which == "around"  ? "v1/boards/all?limit=10&around=" + key_
+                     : which == "daily" ? "v1/boards/daily?limit=10&around=" + key_
+                                        : "v1/boards/" + which + "?limit=10";
   bool started = platform_.httpRequest(base_ + path, "", [this, which](const Platform::HttpAnswer& a) {
     Board& b = boards_[which];
     Json reply = parse(a.body);

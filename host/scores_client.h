@@ -42,6 +42,7 @@ class ScoresClient {
     std::string state, reason;
     long long id = 0, distance = 0, bestRank = 0, bestDistance = 0;
     std::string entry;  ///< its file in the queue while it waits there
+    bool daily = false;  ///< the daily challenge's run: its rank and best are the day's board's
   };
 
   /// `baseUrl` is the server ("http://127.0.0.1:8090/"); `folder` holds the player's files
@@ -88,7 +89,8 @@ class ScoresClient {
   void submit(const std::string& recording, long long distance, long long score);
   /// Host time passes: the queue is sent when due, own runs' checks are asked after.
   void tick(double seconds);
-  /// Asks for a board: "today", "week", "all" or "around" (the all-time page around the player).
+  /// Asks for a board: "today", "week", "all", "around" (the all-time page around the player) or
+  /// "daily" (today's challenge, the page around the player).
   void load(const std::string& board);
   const Board& board(const std::string& which) { return boards_[which]; }
   /// Asks the server for the recording of board run `id`; `done` gets its bytes, or "" and why not.
@@ -147,6 +149,7 @@ class ScoresClient {
   const engine::SettingsStore* settings_ = nullptr;
   long long reported_ = -1;   // the score reported by the run being finished, or -1
   unsigned long reportedEnded_ = 0, reportedStarted_ = 0;  // the recorder's counts then
+  long long reportedDistance_ = 0;  // the run's distance when its score was reported
   std::string base_, folder_;
   Platform& platform_;
   bool enabled_ = false;

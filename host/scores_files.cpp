@@ -218,6 +218,7 @@ void ScoresClient::signHeldRuns() {
 void ScoresClient::reportScore(long long score) {
   if (!recorder_ || (!enabled_ && !holding_)) return;
   reported_ = score;
+  reportedDistance_ = settings_->getInt("distance");  // as the run ended, whatever the settings hold later
   reportedEnded_ = recorder_->ended();
   reportedStarted_ = recorder_->started();
   // Kept on disk until the run is queued: a game killed between its recording and its queue

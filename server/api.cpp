@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "compress.h"
+#include "daily.h"
 #include "rate_limit.h"
 #include "recording.h"
 #include "run_ids.h"
@@ -261,7 +262,10 @@ void Api::Impl::runStatus(long long publicId, const HttpRequest& req, HttpRespon
     json_object_set_new(body, "start_coins", json_integer(s->startCoins));
     json_object_set_new(body, "continues", json_integer(s->continues));
     json_object_set_new(body, "proved", json_boolean(s->proved));
-    if (auto mine = store.best(Board::All, s->key)) json_object_set_new(body, "rank", json_integer(mine->rank));
+    // A daily challenge's run is ranked on its day's board, any other on the all-time one.
+    auto mine = s->daily >= 0 ? store.best(Board::Daily, s->key, s->daily) : store.best(Board::All, s->key);
+    if (mine) json_object_set_new(body, "rank", json_integer(mine->rank));
+    if (s->daily >= 0) json_object_set_new(body, "daily", json_string(host::daily::dateOf(s->daily).c_str()));
   }
   reply(res, 200, body);
 }
@@ -301,12 +305,19 @@ void Api::Impl::recording(long long publicId, const HttpRequest& req, HttpRespon
 void Api::Impl::board(const std::string& name, const HttpRequest& req, HttpResponse& res) {
   if (!readAllowed(req, res)) return;
   auto which = boardNamed(name);
-  if (!which) return error(res, 404, "no such board (today, week or all)");
+  if (!which) return error(res, 404, "no such board (today, week, all or daily)");
+  // The daily board is today's, or another day's by its date.
+  std::optional<long long> period;
+  if (const std::string* date = req.param("date")) {
+    if (*which != Board::Daily) return error(res, 400, "only the daily board takes a date");
+    period = host::daily::dayNamed(*date);
+    if (!period) return error(res, 400, "date must be YYYY-MM-DD");
+  }
   long long offset = queryNumber(req, "offset", 0), limit = queryNumber(req, "limit", 20);
   if (offset < 0 || limit < 1 || limit > 100) return error(res, 400, "offset and limit must be numbers, limit 1 to 100");
   std::string around = req.param("around") ? *req.param("around") : "";
   if (!around.empty() && !isKey(around)) return error(res, 400, "around must be a player's key");
-  Page page = store.board(*which, offset, limit, around);
+  Page page = store.board(*which, offset, limit, around, period);
   json_t* entries = json_array();
   for (const Entry& e : page.entries) json_array_append_new(entries, entryJson(e, ids.publicId(e.run)));
   reply(res, 200, json_pack("{s:o,s:I}", "entries", entries, "total", json_int_t(page.total)));
@@ -317,7 +328,7 @@ void Api::Impl::player(const std::string& key, const HttpRequest& req, HttpRespo
   if (!isKey(key)) return error(res, 400, "not a player's key");
   json_t* boards = json_object();
   std::string name;
-  for (const char* b : {"today", "week", "all"}) {
+  for (const char* b : {"today", "week", "all", "daily"}) {
     auto e = store.best(*boardNamed(b), key);
     if (e) name = e->name;
     json_object_set_new(boards, b, e ? entryJson(*e, ids.publicId(e->run)) : json_null());

@@ -143,6 +143,10 @@ ALTER TABLE runs ADD COLUMN proved INTEGER NOT NULL DEFAULT 0;
 )");
 }
 
+// A daily challenge's run knows its day (-1 for any other run), from the line its recording names
+// it with, so the verifier checks it against that day and its board is that day's.
+void dailyRuns(Database& db) { db.run("ALTER TABLE runs ADD COLUMN daily BIGINT NOT NULL DEFAULT -1"); }
+
 struct Upgrade {
   int version;
   const char* what;
@@ -156,6 +160,7 @@ const Upgrade kUpgrades[] = {
     {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
     {4, "players keep the date of their last name change", nameChangeDates},
     {5, "each player's proved progress, the segments that lead to a run, runs proved from history", playerChains},
+    {6, "daily challenge runs know their day", dailyRuns},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept

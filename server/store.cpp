@@ -11,7 +11,7 @@
 namespace scores {
 namespace {
 
-const char* const kBoardNames[] = {"today", "week", "all"};
+const char* const kBoardNames[] = {"today", "week", "all", "daily"};
 
 // Each board also counts its entries per bucket of kBucket metres and per span of kSpan metres,
 // so that a rank or an offset costs a walk over the spans above it, over the buckets of one span
@@ -25,7 +25,7 @@ Value str(long long n) { return Value(n); }
 }  // namespace
 
 std::optional<Board> boardNamed(const std::string& name) {
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 4; ++i)
     if (name == kBoardNames[i]) return Board(i);
   return std::nullopt;
 }
@@ -34,6 +34,7 @@ long long Store::periodOf(Board which, long long at) {
   long long day = at >= 0 ? at / 86400 : (at - 86399) / 86400;
   switch (which) {
     case Board::Today:
+    case Board::Daily:
       return day;
     case Board::Week:  // 1970-01-01 was a Thursday: day 4 of the week that began on Monday, 1969-12-29
       return (day + 3 >= 0) ? (day + 3) / 7 : (day + 3 - 6) / 7;
@@ -131,11 +132,11 @@ Store::Submitted Store::submit(const Submission& s) {
               {s.key, s.name, str(t)});
       // Two servers taking the same recording at once: the second finds it here.
       auto id = db->run("INSERT INTO runs (hash, player, distance, score, status, reason, submitted_at, finished_at, "
-                        "fingerprint) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
+                        "fingerprint, daily) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
                         {s.hash, s.key, str(s.claim.distance), str(s.claim.score),
                          padding.empty() ? "pending" : "rejected", padding, str(t), str(padding.empty() ? 0 : t),
                          // a padded copy must not hold the run's seeds against the honest recording
-                         padding.empty() ? s.fingerprint : std::string()});
+                         padding.empty() ? s.fingerprint : std::string(), str(s.daily)});
       if (id.empty()) return {number(db->run(same, {s.hash, s.fingerprint}).at(0, 0)), true};
       if (padding.empty()) {
         db->run("INSERT INTO recordings (run, size, data) VALUES (?, ?, ?)",
@@ -167,12 +168,12 @@ std::optional<RunStatus> Store::status(long long id) {
   return guarded(db, [&]() -> std::optional<RunStatus> {
     auto rows = db->run(
         "SELECT r.id, r.status, r.reason, r.player, p.name, r.distance, r.score, r.submitted_at, r.levels, "
-        "r.start_coins, r.continues, r.proved FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
+        "r.start_coins, r.continues, r.proved, r.daily FROM runs r JOIN players p ON p.key = r.player WHERE r.id = ?",
         {str(id)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
     RunStatus s{number(row[0]), row[1], row[2], row[3], row[4], number(row[5]), number(row[6]), number(row[7]), row[8],
-                number(row[9]), number(row[10]), row[11] == "1"};
+                number(row[9]), number(row[10]), row[11] == "1", number(row[12])};
     if (s.status == "working") s.status = "pending";
     return s;
   });
@@ -190,11 +191,12 @@ std::optional<Job> Store::take(const std::string& worker, int leaseSeconds) {
         "AND e.status IN ('pending', 'working')) ORDER BY id LIMIT 1";
     if (db->kind() == Database::Kind::Postgres) pick += " FOR UPDATE SKIP LOCKED";
     auto rows = db->run("UPDATE runs SET status = 'working', worker = ?, lease_until = ?, attempts = attempts + 1 "
-                        "WHERE id = (" + pick + ") RETURNING id, distance, score, attempts, player",
+                        "WHERE id = (" + pick + ") RETURNING id, distance, score, attempts, player, daily, submitted_at",
                         {worker, str(t + leaseSeconds), str(t)});
     if (rows.empty()) return std::nullopt;
     auto& row = rows.rows[0];
-    Job job{number(row[0]), "", row[4], {}, Claim{number(row[1]), number(row[2])}, int(number(row[3]))};
+    Job job{number(row[0]), "", row[4], {}, Claim{number(row[1]), number(row[2])}, int(number(row[3])),
+            number(row[5]), number(row[6])};
     for (const auto& segment : db->run("SELECT data FROM segments WHERE run = ? ORDER BY n", {str(job.id)}).rows)
       job.segments.push_back(decompress(segment[0], kMaxRecordingBytes).value_or(""));
     // A run taken is never pruned, so its recording is there (a damaged one reads as missing).
@@ -255,9 +257,15 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
                 "ON CONFLICT (board, period, span) DO UPDATE SET n = spans.n + excluded.n",
                 {board, period, str(d / kSpan), str(n)});
       };
-      for (Board b : {Board::Today, Board::Week, Board::All}) {
+      // A daily challenge's run is on its day's daily board and no other; every other run on the rest.
+      std::vector<std::pair<Board, long long>> boards;
+      if (verdict.daily >= 0)
+        boards = {{Board::Daily, verdict.daily}};
+      else
+        for (Board b : {Board::Today, Board::Week, Board::All}) boards.push_back({b, periodOf(b, at)});
+      for (const auto& [b, when] : boards) {
         const std::string board = kBoardNames[int(b)];
-        const Value period = str(periodOf(b, at));
+        const Value period = str(when);
         auto old = db->run("SELECT distance FROM entries WHERE board = ? AND period = ? AND player = ?",
                            {board, period, player});
         if (old.empty()) {
@@ -315,9 +323,11 @@ bool Store::knowsSegment(const std::string& key, const std::string& hash) {
 
 bool Store::holdsPlace(Database& db, long long id) {
   const long long t = now();
+  // The daily board of yesterday too: its runs are still taken for a while after midnight.
   return !db.run("SELECT 1 FROM entries WHERE run = ? AND (board = 'all' OR (board = 'today' AND period = ?) "
-                 "OR (board = 'week' AND period = ?)) LIMIT 1",
-                 {str(id), str(periodOf(Board::Today, t)), str(periodOf(Board::Week, t))})
+                 "OR (board = 'week' AND period = ?) OR (board = 'daily' AND period >= ?)) LIMIT 1",
+                 {str(id), str(periodOf(Board::Today, t)), str(periodOf(Board::Week, t)),
+                  str(periodOf(Board::Daily, t) - 1)})
               .empty();
 }
 
@@ -428,10 +438,11 @@ static Entry entryOf(const std::vector<std::string>& row) {
   return e;
 }
 
-Page Store::board(Board which, long long offset, long long limit, const std::string& around) {
+Page Store::board(Board which, long long offset, long long limit, const std::string& around,
+                  std::optional<long long> when) {
   auto db = connection();
   return guarded(db, [&] {
-    long long period = periodOf(which, now());
+    long long period = when ? *when : periodOf(which, now());
     std::string board = kBoardNames[int(which)];
     Value p = str(period);
     Page page;
@@ -485,10 +496,10 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
   });
 }
 
-std::optional<Entry> Store::best(Board which, const std::string& key) {
+std::optional<Entry> Store::best(Board which, const std::string& key, std::optional<long long> when) {
   auto db = connection();
   return guarded(db, [&]() -> std::optional<Entry> {
-    long long period = periodOf(which, now());
+    long long period = when ? *when : periodOf(which, now());
     auto mine = db->run(std::string(kEntryColumns) + "WHERE e.board = ? AND e.period = ? AND e.player = ?",
                         {kBoardNames[int(which)], str(period), key});
     if (mine.empty()) return std::nullopt;

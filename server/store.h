@@ -19,8 +19,9 @@
 
 namespace scores {
 
-enum class Board { Today, Week, All };
-/// "today", "week", "all" -> the board; nullopt for anything else.
+/// Daily: the daily challenge's runs, one board a UTC day (the day the run's seeds are of).
+enum class Board { Today, Week, All, Daily };
+/// "today", "week", "all", "daily" -> the board; nullopt for anything else.
 std::optional<Board> boardNamed(const std::string& name);
 
 /// A run's state as its submitter sees it.
@@ -33,6 +34,7 @@ struct RunStatus {
   std::string levels;  ///< JSON object of the starting upgrade levels, "{}" until verified
   long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
   bool proved = false;  ///< started from the player's proved progress
+  long long daily = -1;  ///< the day (since 1970) of a daily challenge's run, -1 for any other
 };
 
 /// A player's proved progress: the last segment of their chain the server replayed (its hash),
@@ -56,6 +58,8 @@ struct Job {
   std::vector<std::string> segments;  ///< the chain's segments before the run, oldest first
   Claim claim;
   int attempts = 0;  ///< including this one
+  long long daily = -1;       ///< the day a daily challenge's run says it is of, -1 for any other
+  long long submittedAt = 0;  ///< when the server took it (seconds since 1970)
 };
 
 /// What a verifier found.
@@ -69,6 +73,8 @@ struct Verdict {
   /// unchanged.
   std::optional<Chain> chain = std::nullopt;
   std::string chainFrom = "";
+  /// A verified daily challenge's run goes on that day's daily board only; -1: the other boards.
+  long long daily = -1;
 };
 
 struct Entry {
@@ -135,16 +141,18 @@ class Store {
   long long prune(int budget);
 
   /// A page of a board as it stands now: `limit` entries from `offset`, or, when `around` names
-  /// a player on the board, the page that has that player in its middle.
-  Page board(Board which, long long offset, long long limit, const std::string& around = "");
+  /// a player on the board, the page that has that player in its middle. `period`: another
+  /// than the current one (the daily board of another day).
+  Page board(Board which, long long offset, long long limit, const std::string& around = "",
+             std::optional<long long> period = std::nullopt);
   /// A recording anyone may watch: that of a verified run holding a place on a board now shown.
   struct Watchable {
     std::string packed;  ///< the recording as kept (zstd, see compress.h)
     std::string hash;    ///< the run's hash: the same bytes for as long as it is kept
   };
   std::optional<Watchable> watchable(long long id);
-  /// A player's entry on a board, if any.
-  std::optional<Entry> best(Board which, const std::string& key);
+  /// A player's entry on a board (of `period`, or the current one), if any.
+  std::optional<Entry> best(Board which, const std::string& key, std::optional<long long> period = std::nullopt);
 
   Database::Kind kind();
   /// The store's clock: seconds since 1970 (UTC).

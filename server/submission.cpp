@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "daily.h"
 #include "names.h"
 #include "recording.h"
 #include "run_signature.h"
@@ -97,6 +98,20 @@ bool recordingHeader(const std::string& recording, std::string& player, std::str
   return true;
 }
 
+std::string dailyDateOf(const std::string& recording) {
+  // The header is a dozen short lines; the settings end it.
+  size_t at = 0;
+  for (int n = 0; n < 16; ++n) {
+    const size_t end = recording.find('\n', at);
+    if (end == std::string::npos || end - at > 200) return "";
+    const std::string line = recording.substr(at, end - at);
+    if (line.rfind("settings ", 0) == 0) return "";
+    if (line.rfind("daily ", 0) == 0) return line.substr(6);
+    at = end + 1;
+  }
+  return "";
+}
+
 Parsed parseSubmission(const std::string& body) {
   if (body.size() > kMaxBodyBytes) return refuse(413, "the submission is too large");
   json_error_t error;
@@ -136,6 +151,13 @@ Parsed parseSubmission(const std::string& body) {
   std::string recordedBy;
   if (recordingHeader(s.recording, recordedBy, s.fingerprint) && recordedBy != s.key)
     return refuse(400, "the recording is another player's run");  // a 400 the client sets aside
+  if (const std::string date = dailyDateOf(s.recording); !date.empty()) {
+    const std::optional<long long> day = host::daily::dayNamed(date);
+    if (!day) return refuse(400, "the daily run's date is not a date");
+    s.daily = *day;
+    // Every player drives the day's seeds: the same run is the same recording of one player.
+    s.fingerprint = sha256Hex("kobi-daily\n" + s.key + "\n" + s.hash + "\n");
+  }
   if (json_t* segments = json_object_get(root.get(), "segments")) {
     if (!json_is_array(segments)) return refuse(400, "the segments are not a list");
     if (json_array_size(segments) > kMaxSegments)
@@ -158,6 +180,8 @@ Parsed parseSubmission(const std::string& body) {
     return refuse(401, "the signature does not match the player's key");
   s.name = cleanName(name);
   if (s.name.empty()) return refuse(400, "the name is empty");
+  if (s.daily >= 0 && !s.segments.empty())
+    return refuse(400, "a daily run is no part of the player's history and carries no segments");
   return Parsed{std::move(s), Refusal{0, ""}};
 }
 

@@ -32,6 +32,8 @@ struct Submission {
   std::string fingerprint;
   /// The player's segments before the run since the last one the server has, oldest first.
   std::vector<std::string> segments;
+  /// The day (since 1970) whose daily challenge the run says it is, -1 for any other run.
+  long long daily = -1;
 };
 
 /// Why a body was refused: an HTTP status and a short reason for the player.
@@ -58,6 +60,10 @@ std::string segmentsDigest(const std::vector<std::string>& segments);
 /// From a recorded run's first lines: the player's key ("none" for none) and the run's
 /// fingerprint (see Submission). False when the bytes do not begin as a recording this server reads.
 bool recordingHeader(const std::string& recording, std::string& player, std::string& fingerprint);
+
+/// The date a recording's header names it the daily challenge's run of ("YYYY-MM-DD"), "" for
+/// none; looked at only, up to its settings.
+std::string dailyDateOf(const std::string& recording);
 
 /// SHA-256 of `bytes` as 64 lower-case hex digits.
 std::string sha256Hex(const std::string& bytes);

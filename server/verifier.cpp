@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "daily.h"
+#include "recording.h"
+
 namespace scores {
 namespace {
 
@@ -26,6 +29,19 @@ const Range kStartRanges[] = {
     {"triple_damage", 0, 1}, {"triple_damage_timer", 0, kAny}, {"coins_tag_add", 0, 4},
 };
 const char* const kLevels[] = {"cannon", "gun", "car", "rocket"};
+
+// Why a run sent as `day`'s daily challenge at `sentAt` is not one, before any replay: sent
+// outside its day (and the grace after it), seeds not the day's, a start not the day's loadout.
+std::string dailyRefusal(long long day, long long sentAt, const std::string& recording) {
+  host::Recording r;
+  std::string error;
+  if (!host::parseRecording(recording, r, error)) return "the recording does not replay: " + error;
+  if (!host::daily::takenAt(day, sentAt))
+    return "the daily run of " + host::daily::dateOf(day) + " came on " + host::daily::dateOf(host::daily::dayOf(sentAt)) +
+           ", outside its day";
+  std::map<std::string, long long> start(r.settings.begin(), r.settings.end());
+  return host::daily::refusal(day, r.runSeed, r.systemSeed, start);
+}
 
 }  // namespace
 
@@ -84,6 +100,24 @@ bool Worker::step() {
     verdict.reason = "verifiers failed on the recording " + std::to_string(job->attempts - 1) + " times";
   } else if (job->recording.empty()) {
     verdict.reason = "the recording is missing";
+  } else if (job->daily >= 0) {
+    // The daily challenge's run starts from the day's loadout, not the player's progress: its
+    // day and start are checked first, then it is replayed alone, and the chain is not touched.
+    verdict.reason = dailyRefusal(job->daily, job->submittedAt, job->recording);
+    if (verdict.reason.empty()) {
+      auto renewed = std::chrono::steady_clock::now();
+      const auto every = std::chrono::milliseconds(lease_ * 1000 / 3);
+      const long long id = job->id;
+      const Outcome outcome = replayer_.replayWatched(job->recording, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - renewed < every) return;
+        renewed = now;
+        store_.renew(id, name_, lease_);
+      });
+      verdict = judge(outcome, job->claim);
+      verdict.proved = false;
+      verdict.daily = job->daily;
+    }
   } else {
     // The lease is renewed while the replay runs (at its first word of progress, then every third
     // of the lease), so that no other verifier takes the run over.

@@ -317,13 +317,32 @@ bool SettingsStore::setInt(const std::string& key, int value) {
     values_[key] = value;
     bytes_ += entryBytes(key);
   }
-  changed_ = unsaved_ = true;
+  if (!aside_) changed_ = unsaved_ = true;  // values played aside are never saved
   return true;
 }
 
 bool SettingsStore::has(const std::string& key) const { return values_.count(key) != 0; }
 
+void SettingsStore::beginAside(std::map<std::string, int> values) {
+  if (!aside_) {
+    flush();
+    held_ = values_;
+    heldBytes_ = bytes_;
+    aside_ = true;
+  }
+  values_ = std::move(values);
+}
+
+void SettingsStore::endAside() {
+  if (!aside_) return;
+  values_ = std::move(held_);
+  held_.clear();
+  bytes_ = heldBytes_;
+  aside_ = false;
+}
+
 void SettingsStore::endFrame() {
+  if (aside_) return;
   // After a failed save, try again only when something new was set, not every frame.
   if (!changed_) return;
   if (saved_ && clock_() - lastSave_ < kWriteInterval) return;  // held until the second is over
@@ -331,10 +350,12 @@ void SettingsStore::endFrame() {
 }
 
 void SettingsStore::flush() {
+  if (aside_) return;  // the file already holds everything before the values played aside
   if (unsaved_ || unsynced_) save(true);
 }
 
 void SettingsStore::writeNow() {
+  if (aside_) return;
   if (unsaved_) save(false);
 }
 

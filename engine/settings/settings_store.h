@@ -55,6 +55,12 @@ class SettingsStore {
   /// Writes now what changed, without a sync: it survives the game being killed, not a power cut.
   void writeNow();
   std::map<std::string, int> all() const;             // every key with its value
+  /// Plays on `values` in memory, the file's values held aside untouched: nothing is written
+  /// until endAside() puts them back (a run on other terms than the player's progress). What was
+  /// pending is saved first, synced. A second beginAside() replaces the values played on.
+  void beginAside(std::map<std::string, int> values);
+  void endAside();                                    // back to the held values; what was set meanwhile is dropped
+  bool aside() const { return aside_; }
   const std::string& path() const;
   /// False while the file cannot be written (the session then goes on in memory).
   bool persisting() const;
@@ -81,6 +87,9 @@ class SettingsStore {
   bool unsynced_ = false;      // the file was replaced without a sync (written behind)
   bool replaceable_ = true;    // false when the file on disk must not be replaced (it could not be read or kept aside)
   bool memoryOnly_ = false;    // nothing is ever read from or written to disk
+  bool aside_ = false;         // playing on values in memory; held_ is what the file keeps
+  std::map<std::string, int> held_;
+  size_t heldBytes_ = 0;
   bool failing_ = false;       // the last save failed (reported once until saving works again)
   std::string notice_;
   unsigned notices_ = 0;

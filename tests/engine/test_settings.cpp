@@ -132,6 +132,43 @@ TEST_F(SettingsTest, WritesHappenBehindAtMostOnceASecondAndFlushWritesAtOnce) {
   EXPECT_EQ(SettingsStore(file).getInt("best_distance"), 300);
 }
 
+TEST_F(SettingsTest, ValuesPlayedAsideAreNeverWrittenAndTheHeldOnesComeBack) {
+  double now = 100;
+  std::string fileBefore;
+  {
+    SettingsStore s(file, [&now] { return now; });
+    s.setInt("coins", 700);
+    s.setInt("gun", 2);
+    now += 0.1;
+    s.setInt("coins", 750);  // pending when the values go aside: saved first
+    s.beginAside({{"coins", 1500}, {"gun", 4}});
+    fileBefore = read(file);
+    EXPECT_EQ(SettingsStore(file).getInt("coins"), 750);
+    EXPECT_EQ(s.getInt("coins"), 1500);
+    EXPECT_FALSE(s.has("distance"));
+    s.setInt("coins", 99);  // what a run on the aside values does
+    s.setInt("distance", 640);
+    for (int i = 0; i < 5; ++i) {
+      now += 1.5;
+      s.endFrame();
+      s.writeNow();
+      s.flush();
+    }
+    EXPECT_EQ(read(file), fileBefore) << "nothing of the aside values reaches the file";
+    s.endAside();
+    EXPECT_EQ(s.getInt("coins"), 750);
+    EXPECT_EQ(s.getInt("gun"), 2);
+    EXPECT_FALSE(s.has("distance"));
+    now += 1.5;
+    s.endFrame();
+    s.flush();
+    EXPECT_EQ(read(file), fileBefore) << "back as it was: nothing new to save";
+    s.beginAside({{"coins", 5}});
+  }  // closed while aside: the held values stay as the file has them
+  EXPECT_EQ(read(file), fileBefore);
+  EXPECT_EQ(SettingsStore(file).getInt("coins"), 750);
+}
+
 struct DamageCase {
   const char* name;
   std::string content;             // the damaged main file

@@ -131,6 +131,24 @@ TEST(RecordingFile, ASegmentKeepsItsScreenItsPlaceInTheChainAndTheRandomSource) 
   EXPECT_NE(host::writeRecording(r).find("\nprevious none\n"), std::string::npos);
 }
 
+TEST(RecordingFile, TheDailyChallengesRunNamesItsDayAndNoOtherDoes) {
+  Recording r = sample();
+  Recording back;
+  std::string error;
+  ASSERT_TRUE(host::parseRecording(host::writeRecording(r), back, error)) << error;
+  EXPECT_EQ(back.daily, "");
+  EXPECT_EQ(host::writeRecording(r).find("\ndaily "), std::string::npos);
+  r.daily = "2027-01-04";
+  const std::string text = host::writeRecording(r);
+  ASSERT_TRUE(host::parseRecording(text, back, error)) << error;
+  EXPECT_EQ(back.daily, "2027-01-04");
+  EXPECT_EQ(host::writeRecording(back), text);
+  std::string odd = text;
+  odd.replace(odd.find("daily 2027-01-04"), 16, "daily 2027-1-4xx");
+  EXPECT_FALSE(host::parseRecording(odd, back, error));
+  EXPECT_NE(error.find("YYYY-MM-DD"), std::string::npos) << error;
+}
+
 TEST(RecordingFile, ARunOfTheFormatBeforeChainsStillReads) {
   std::string text = host::writeRecording(sample());
   for (const char* line : {"shown ", "previous ", "random "}) {

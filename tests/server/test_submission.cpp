@@ -133,3 +133,42 @@ TEST_F(Keys, ARecordingIsItsPlayersAndKnownByItsVersionAndSeeds) {
   ASSERT_TRUE(other.submission);
   EXPECT_EQ(other.submission->fingerprint, "");
 }
+
+// Every player drives the day's seeds: a daily run is known by its player and bytes, not its
+// seeds, so two players' runs (or one player's two tries) of one day are never the same run.
+TEST_F(Keys, DailyRunsOfOneDayAreEachTheirPlayersOwnRun) {
+  auto daily = [](const std::string& player, const std::string& date, const std::string& fade) {
+    return "kobi-run 3\nversion 1.0.0+abc\nplayer " + player + "\nseeds 5 6\nscreen 1024 768\nfade 0 " + fade +
+           "\npaused 0\nshown GameScene\nprevious none\nrandom 0000000000000001\ndaily " + date + "\nsettings 0\nplay\n";
+  };
+  auto fingerprint = [](const KeyPair& by, const std::string& recording) {
+    Parsed p = parseSubmission(submissionBody(by, "Someone", {300, 300}, recording));
+    EXPECT_TRUE(p.submission) << p.refusal.reason;
+    return p.submission ? p.submission->fingerprint : "";
+  };
+  const std::string first = fingerprint(alice, daily(alice.publicHex, "2027-01-04", "0 0 0"));
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_EQ(fingerprint(alice, daily(alice.publicHex, "2027-01-04", "0 0 0")), first) << "the same bytes, the same run";
+  EXPECT_NE(fingerprint(alice, daily(alice.publicHex, "2027-01-04", "9 9 9")), first) << "another try";
+  EXPECT_NE(fingerprint(bob, daily(bob.publicHex, "2027-01-04", "0 0 0")), first) << "another player";
+  Parsed day = parseSubmission(submissionBody(alice, "Alice", {300, 300}, daily(alice.publicHex, "2027-01-04", "0 0 0")));
+  ASSERT_TRUE(day.submission);
+  EXPECT_EQ(day.submission->daily, 20822);
+
+  const struct {
+    const char* what;
+    std::string body;
+    const char* reason;
+  } refused[] = {
+      {"a date that is none", submissionBody(alice, "Alice", {1, 1}, daily(alice.publicHex, "2027-02-30", "0 0 0")),
+       "not a date"},
+      {"segments with it", submissionBody(alice, "Alice", {1, 1}, daily(alice.publicHex, "2027-01-04", "0 0 0"), {"seg"}),
+       "carries no segments"},
+  };
+  for (const auto& c : refused) {
+    Parsed p = parseSubmission(c.body);
+    EXPECT_FALSE(p.submission) << c.what;
+    EXPECT_EQ(p.refusal.status, 400) << c.what;
+    EXPECT_NE(p.refusal.reason.find(c.reason), std::string::npos) << c.what << ": " << p.refusal.reason;
+  }
+}

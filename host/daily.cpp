@@ -1,0 +1,134 @@
+// The day's seeds and loadout, and the checks the scores server makes of a daily run.
+#include "daily.h"
+
+#include <cstdio>
+
+#include "AppDelegate.h"
+#include "engine/settings/settings_store.h"
+#include "recording.h"
+
+namespace host::daily {
+namespace {
+
+// Changing this text (or the table) gives every day a new road: runs of the old ones no longer
+// check, so do it only with a new game version.
+constexpr const char* kSeedText = "kobi daily road 1\n";
+
+// Loadouts around levels 2 to 4 with a few coins for the run's shop or a continue: the careful
+// bench bot ends these between 600 and 1,800 m (a new player's level 1 ends in the first monster
+// fight at 300 m), so the day's runs spread over several fights instead of all tying at one.
+const Loadout kLoadouts[] = {
+    {3, 3, 3, 3, 1000}, {4, 2, 3, 2, 1500}, {2, 4, 2, 3, 1500}, {3, 2, 4, 3, 750},
+    {3, 3, 2, 4, 500},  {4, 3, 2, 2, 2000}, {2, 3, 3, 3, 2500},
+};
+
+// Days from 1970-01-01 of a civil date, and back (the proleptic Gregorian calendar).
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + (long long)doe - 719468;
+}
+
+void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = (long long)yoe + era * 400 + (m <= 2);
+}
+
+// The first 16 hex digits of the day's hash, as a number.
+uint64_t dayHash(long long day) {
+  const std::string hex = hashOf(kSeedText + dateOf(day));
+  return std::stoull(hex.substr(0, 16), nullptr, 16);
+}
+
+}  // namespace
+
+long long dayOf(long long unixSeconds) {
+  return unixSeconds >= 0 ? unixSeconds / 86400 : (unixSeconds - 86399) / 86400;
+}
+
+std::string dateOf(long long day) {
+  long long y = 0;
+  unsigned m = 0, d = 0;
+  civilFromDays(day, y, m, d);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u", y, m, d);
+  return text;
+}
+
+std::optional<long long> dayNamed(const std::string& date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (date[i] < '0' || date[i] > '9') return std::nullopt;
+  const long long y = std::stoll(date.substr(0, 4));
+  const unsigned m = unsigned(std::stoul(date.substr(5, 2))), d = unsigned(std::stoul(date.substr(8, 2)));
+  if (y < 2000 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+  const long long day = daysFromCivil(y, m, d);
+  if (dateOf(day) != date) return std::nullopt;  // 2027-02-30 and the like
+  return day;
+}
+
+engine::RunSeeds seedsFor(long long day) {
+  const uint64_t h = dayHash(day);
+  return engine::RunSeeds{uint32_t(h >> 32), uint32_t(h)};
+}
+
+Loadout loadoutFor(long long day) {
+  // From another part of the hash than the seeds, so the loadouts do not follow the weekdays.
+  const std::string hex = hashOf(kSeedText + dateOf(day));
+  const uint64_t pick = std::stoull(hex.substr(16, 16), nullptr, 16);
+  return kLoadouts[pick % (sizeof kLoadouts / sizeof kLoadouts[0])];
+}
+
+std::map<std::string, int> settingsFor(long long day, bool soundOn) {
+  engine::SettingsStore fresh(std::map<std::string, int>{});
+  AppDelegate::seed_first_launch(fresh);
+  std::map<std::string, int> s = fresh.all();
+  const Loadout l = loadoutFor(day);
+  s["gun"] = l.gun;
+  s["car"] = l.car;
+  s["cannon"] = l.cannon;
+  s["rocket"] = l.rocket;
+  s["coins"] = l.coins;
+  s["sound_on"] = soundOn ? 1 : 0;
+  // What the run's screen writes as it is set up, so the recorded start is this map exactly.
+  for (const char* key : {"double_damage", "double_damage_timer", "triple_damage", "triple_damage_timer"}) s[key] = 0;
+  return s;
+}
+
+std::string refusal(long long day, uint32_t runSeed, uint32_t systemSeed, const std::map<std::string, long long>& start) {
+  const engine::RunSeeds seeds = seedsFor(day);
+  if (runSeed != seeds.run || systemSeed != seeds.system)
+    return "the daily run's seeds are not those of " + dateOf(day);
+  auto sound = start.find("sound_on");
+  const bool soundOn = sound == start.end() || sound->second != 0;
+  const std::map<std::string, int> want = settingsFor(day, soundOn);
+  for (const auto& [key, value] : start) {
+    auto it = want.find(key);
+    if (it == want.end())
+      return "the daily run starts with \"" + key.substr(0, 40) + "\", which the day's start does not hold";
+    if (it->second != value)
+      return "the daily run starts with " + key.substr(0, 40) + " " + std::to_string(value) + ", not the day's " +
+             std::to_string(it->second);
+  }
+  for (const auto& [key, value] : want)
+    if (!start.count(key)) return "the daily run starts without the day's " + key;
+  return "";
+}
+
+bool takenAt(long long day, long long now) {
+  const long long today = dayOf(now);
+  if (day == today) return true;
+  return day == today - 1 && now - (today * 86400) < kGraceSeconds;
+}
+
+}  // namespace host::daily
