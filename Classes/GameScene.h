@@ -14,6 +14,7 @@
 #include "GameSceneIds.h"
 #include "Screen.h"
 #include "engine/engine.h"
+#include "run/run_view.h"
 
 class GameScene : public Screen {
  public:
@@ -32,6 +33,8 @@ class GameScene : public Screen {
   void onTouchEnded(const engine::Touch& touch) override;
   std::string screenName() const override { return "GameScene"; }
   void inspect(StateVisitor& visitor) const override;
+  /// What the run shows now, read only (run/run_view.cpp): for tests, bots and tools.
+  run::RunView view() const;
   bool is_run() const override { return true; }
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;
