@@ -36,6 +36,15 @@ LabelView label_view(const engine::Label* label) {
 
 bool shows(const engine::Node* node) { return node && node->isVisible() && node->getParent(); }
 
+// The shop is open while it shows and its buttons take taps (closing disables them at once,
+// while the layer still shrinks away).
+bool shop_open(const engine::Node* shop) {
+  if (!shows(shop)) return false;
+  for (const engine::Ptr<engine::Node>& child : shop->getChildren())
+    if (auto* menu = dynamic_cast<const engine::Menu*>(child.get()); menu && menu->isEnabled()) return true;
+  return false;
+}
+
 }  // namespace
 
 }  // namespace run
@@ -75,7 +84,7 @@ run::RunView GameScene::view() const {
   v.monster_on = monster_on;
   if (getChildByTag(run_ids::kSaveBackgroundTag)) v.panel = run::Panel::SaveMe;
   else if (getChildByTag(run_ids::kPauseBackdropTag)) v.panel = run::Panel::Pause;
-  else if (store_layer && store_layer->getParent() && store_layer->isVisible()) v.panel = run::Panel::Shop;
+  else if (run::shop_open(store_layer.get())) v.panel = run::Panel::Shop;
   v.enemy_switches = enemy_switches;
   for (const Ptr<CustomSprite>& e : enemies)
     v.enemies.push_back({run::kind_name(e->get_type()), e->get_type(), e->get_category(), e->get_power(),

@@ -49,6 +49,31 @@ class FirstHalfTest : public GameTest {
   /// The shop's button with `tag` (the shop is built by then).
   MenuItem* shopButton(int tag) { return buttonWithTag(tag, game->store_layer); }
 
+  /// What the run shows now.
+  run::RunView view() const { return game->view(); }
+  /// Down and up at the button's centre, as a finger does, then one frame.
+  void press(Node* button) {
+    ASSERT_TRUE(button);
+    const Vec2 at = button->getWorldPosition();
+    director()->touchBegan(at);
+    director()->touchEnded(at);
+    frames(1);
+  }
+  /// Lets the shop come up, then closes it with its close button as a player does: the run
+  /// starts (touches aim, the spawners run).
+  void closeShop() {
+    step(1.5);
+    ASSERT_EQ(view().panel, run::Panel::Shop);
+    press(buttonWithTag(kShopCloseTag, const_cast<Node*>(view().shop)));
+    ASSERT_EQ(view().panel, run::Panel::None);
+  }
+  /// A finger down at `at` and up again: the turret turns there and fires once.
+  void tapAt(Vec2 at) {
+    director()->touchBegan(at);
+    director()->touchEnded(at);
+  }
+  static constexpr int kShopCloseTag = 6;
+
   GameScene* game = nullptr;
 };
 
