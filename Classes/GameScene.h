@@ -35,6 +35,11 @@ class GameScene : public Screen {
   void inspect(StateVisitor& visitor) const override;
   /// What the run shows now, read only (run/run_view.cpp): for tests, bots and tools.
   run::RunView view() const;
+  /// Puts `enemy`, already on the screen, among the run's enemies as a spawner does: a seam for
+  /// tests and tools that set a scene up by hand (the run then treats it as any other).
+  void add_enemy(Ptr<CustomSprite> enemy);
+  /// Puts `shot`, already on the screen, among the shots in flight as the gun does (same seam).
+  void add_shot(Ptr<engine::Sprite> shot);
   bool is_run() const override { return true; }
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;

@@ -1,4 +1,5 @@
-// GameScene::view(): the run's snapshot, read from the screen's fields and HUD.
+// GameScene::view(): the run's snapshot, read from the screen's fields and HUD; and the two
+// seams that put an enemy or a shot made by hand into the run.
 #include "run/run_view.h"
 
 #include "CustomSprite.h"
@@ -120,4 +121,12 @@ run::RunView GameScene::view() const {
   v.road_a = road_a.get();
   v.road_b = road_b.get();
   return v;
+}
+
+void GameScene::add_enemy(Ptr<CustomSprite> enemy) {
+  if (enemy) enemies.push_back(std::move(enemy));
+}
+
+void GameScene::add_shot(Ptr<engine::Sprite> shot) {
+  if (shot) projectiles.push_back(std::move(shot));
 }

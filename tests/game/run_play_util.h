@@ -1,0 +1,97 @@
+// What the run's tests share: the run's view, presses and taps as a finger makes them, the
+// shop closed by its button, and enemies and shots put in by hand through the run's seams.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "GameScene.h"
+#include "game_fixture.h"
+
+namespace gametest {
+
+class RunPlayTest : public GameTest {
+ protected:
+  /// What the run shows now.
+  run::RunView view() const { return game->view(); }
+
+  /// Down and up at the button's centre, as a finger does, then one frame.
+  void press(const Node* button) {
+    ASSERT_TRUE(button);
+    const Vec2 at = button->getWorldPosition();
+    director()->touchBegan(at);
+    director()->touchEnded(at);
+    frames(1);
+  }
+  /// The run's HUD button with `tag` (run_ids::kCannonButton...).
+  MenuItem* hudButton(int tag) { return buttonWithTag(tag, game); }
+
+  /// Lets the shop come up, then closes it with its close button as a player does: the run
+  /// starts (touches aim, the spawners and the contact tick run).
+  void closeShop() {
+    step(1.5);
+    ASSERT_EQ(view().panel, run::Panel::Shop);
+    press(buttonWithTag(kShopCloseTag, shopLayer()));
+    ASSERT_EQ(view().panel, run::Panel::None);
+  }
+  /// The shop's layer while it is on the screen, or null.
+  const Node* shopLayer() const { return view().shop; }
+  /// A finger down at `at` and up again: the turret turns there and fires once.
+  void tapAt(Vec2 at) {
+    director()->touchBegan(at);
+    director()->touchEnded(at);
+  }
+  static constexpr int kShopCloseTag = 6;
+
+  /// Brings the car down as play does: the shop closed if the run has not started yet, then an
+  /// enemy of `type` put onto the car every frame until its health is gone (the save-me prompt
+  /// or the game's end follows).
+  void wreckCar(int type = kind::missile) {
+    if (!game->isScheduled("game_over")) closeShop();
+    for (int i = 0; i < 100 && !view().car_down; ++i) {
+      Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
+      enemy->set_values(type, 0);
+      enemy->setPosition(view().car);
+      enemy->setScale(game->scale_y);
+      game->addChild(enemy, 1000);
+      game->add_enemy(enemy);
+      frames(1);
+    }
+    ASSERT_TRUE(view().car_down);
+  }
+
+  bool inEnemies(const Node* node) const {
+    for (const run::EnemyView& e : view().enemies)
+      if (e.sprite == node) return true;
+    return false;
+  }
+  /// The first enemy of kind number `type` in the run, or null.
+  CustomSprite* enemyOfKind(int type) {
+    for (const run::EnemyView& e : view().enemies)
+      if (e.type == type)
+        for (Node* n : allNodes(e.sprite)) return static_cast<CustomSprite*>(n);
+    return nullptr;
+  }
+
+  /// A number the automation's `state` reports for the run (its screen's inspect), e.g.
+  /// "cannon_ball_dx"; fails the test when the run reports no such number.
+  double reported(const std::string& name) const {
+    struct Numbers : StateVisitor {
+      std::map<std::string, double> values;
+      void field(const char* n, int v) override { values[n] = v; }
+      void field(const char* n, double v) override { values[n] = v; }
+      void field(const char* n, bool v) override { values[n] = v ? 1 : 0; }
+      void field(const char*, Vec2) override {}
+      void field(const char*, const std::vector<int>&) override {}
+      void records(const char*, int, const std::function<void(int, StateVisitor&)>&) override {}
+    } numbers;
+    game->inspect(numbers);
+    auto it = numbers.values.find(name);
+    EXPECT_NE(it, numbers.values.end()) << "the run reports no " << name;
+    return it == numbers.values.end() ? 0 : it->second;
+  }
+
+  GameScene* game = nullptr;
+};
+
+}  // namespace gametest
