@@ -40,6 +40,9 @@ class GameScene : public Screen {
   void add_enemy(Ptr<CustomSprite> enemy);
   /// Puts `shot`, already on the screen, among the shots in flight as the gun does (same seam).
   void add_shot(Ptr<engine::Sprite> shot);
+  /// As if the run had just driven into difficulty `stage` (its spawn values, what each 300 m
+  /// changes; the distance stays): a seam for tests and tools that want a later stage.
+  void drive_to_stage(int stage);
   bool is_run() const override { return true; }
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;

@@ -1,5 +1,5 @@
 // GameScene::view(): the run's snapshot, read from the screen's fields and HUD; and the two
-// seams that put an enemy or a shot made by hand into the run.
+// seams that put an enemy or a shot made by hand into the run, or move it to a later stage.
 #include "run/run_view.h"
 
 #include "CustomSprite.h"
@@ -129,4 +129,9 @@ void GameScene::add_enemy(Ptr<CustomSprite> enemy) {
 
 void GameScene::add_shot(Ptr<engine::Sprite> shot) {
   if (shot) projectiles.push_back(std::move(shot));
+}
+
+void GameScene::drive_to_stage(int to) {
+  stage = to;
+  enemies_appearing_logic();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameScene.h"
+#include "rules/game_rules.h"
 #include "game_fixture.h"
 
 namespace gametest {
@@ -29,7 +30,7 @@ class RunPlayTest : public GameTest {
   /// Lets the shop come up, then closes it with its close button as a player does: the run
   /// starts (touches aim, the spawners and the contact tick run).
   void closeShop() {
-    step(1.5);
+    if (view().panel != run::Panel::Shop) step(1.5);
     ASSERT_EQ(view().panel, run::Panel::Shop);
     press(buttonWithTag(kShopCloseTag, shopLayer()));
     ASSERT_EQ(view().panel, run::Panel::None);
@@ -65,11 +66,32 @@ class RunPlayTest : public GameTest {
       if (e.sprite == node) return true;
     return false;
   }
+  /// The run's enemy `e` reports, as the node the test may hold, move or stop.
+  static CustomSprite* held(const run::EnemyView& e) {
+    for (Node* n : allNodes(e.sprite)) return static_cast<CustomSprite*>(n);
+    return nullptr;
+  }
+  /// The enemy that came last, or null.
+  CustomSprite* lastEnemy() const {
+    const run::RunView v = view();
+    return v.enemies.empty() ? nullptr : held(v.enemies.back());
+  }
+  /// Lets the shop come up, buys `boosters` speed boosters in it (with the coins for them) and
+  /// closes it: the run starts under the booster.
+  void startBoosted(int boosters = 1) {
+    settings->setInt("coins", settings->getInt("coins") + boosters * rules::kBoosterPrice);
+    step(1.5);
+    for (int i = 0; i < boosters; ++i) press(buttonWithTag(kShopBoosterTag, shopLayer()));
+    closeShop();
+    step(0.2);  // the booster starts a moment after the shop closes
+    ASSERT_TRUE(view().booster_on);
+  }
+  static constexpr int kShopBoosterTag = 1;
+
   /// The first enemy of kind number `type` in the run, or null.
   CustomSprite* enemyOfKind(int type) {
     for (const run::EnemyView& e : view().enemies)
-      if (e.type == type)
-        for (Node* n : allNodes(e.sprite)) return static_cast<CustomSprite*>(n);
+      if (e.type == type) return held(e);
     return nullptr;
   }
 
