@@ -32,6 +32,7 @@ LabelView label_view(const engine::Label* label) {
   if (!label) return v;
   v.text = label->getString();
   v.shown = label->isVisible() && label->getParent();
+  v.node = label;
   return v;
 }
 
@@ -110,6 +111,12 @@ run::RunView GameScene::view() const {
   v.reward = run::label_view(reward_label.get());
   v.booster_coins = run::label_view(booster_coins_label.get());
   v.monster = run::label_view(monster_label.get());
+  v.shop_coins = run::label_view(store_coins_label.get());
+  v.shop_booster = run::label_view(store_booster_label.get());
+  v.shop_cannons = run::label_view(store_cannons_label.get());
+  v.shop_rockets = run::label_view(store_rockets_label.get());
+  v.shop_double_damage = run::label_view(store_double_damage_label.get());
+  v.shop_triple_damage = run::label_view(store_triple_damage_label.get());
   if (monster_health_bar && scale_y != 0) v.monster_health_fraction = monster_health_bar->getScaleX() / scale_y;
 
   v.health_bar = health_bar.get();

@@ -19,6 +19,7 @@ enum class Panel { None, Shop, Pause, SaveMe };
 struct LabelView {
   std::string text;
   bool shown = false;
+  const engine::Label* node = nullptr;
 };
 
 /// One of the cannon and the rocket.
@@ -73,6 +74,8 @@ struct RunView {
   LabelView distance, coins, health_label, booster_count, booster_distance, reward, booster_coins,
       monster;
   float monster_health_fraction = 0;  ///< what the monster's bar shows, 0..1 of its scale
+  // The shop's counters (while it is built): the booster's seconds, the stocks, the damage boosts' seconds.
+  LabelView shop_coins, shop_booster, shop_cannons, shop_rockets, shop_double_damage, shop_triple_damage;
   // Nodes for tests of the layout; null where the run has none.
   const engine::Node* health_bar = nullptr;
   const engine::Node* health_bar_anchor = nullptr;
