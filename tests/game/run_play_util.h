@@ -66,10 +66,19 @@ class RunPlayTest : public GameTest {
       if (e.sprite == node) return true;
     return false;
   }
-  /// The run's enemy `e` reports, as the node the test may hold, move or stop.
-  static CustomSprite* held(const run::EnemyView& e) {
-    for (Node* n : allNodes(e.sprite)) return static_cast<CustomSprite*>(n);
+  /// A node the run's view shows, as the tree's own node, which the test may hold, move or stop
+  /// as it does the enemies it puts in by hand.
+  template <class T>
+  static T* held(const T* node) {
+    for (Node* n : allNodes(node)) return static_cast<T*>(n);
     return nullptr;
+  }
+  static CustomSprite* held(const run::EnemyView& e) { return held(e.sprite); }
+  /// The enemies of kind number `type` now.
+  int countOfKind(int type) const {
+    int n = 0;
+    for (const run::EnemyView& e : view().enemies) n += e.type == type;
+    return n;
   }
   /// The enemy that came last, or null.
   CustomSprite* lastEnemy() const {
