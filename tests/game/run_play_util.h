@@ -48,7 +48,10 @@ class RunPlayTest : public GameTest {
   /// enemy of `type` put onto the car every frame until its health is gone (the save-me prompt
   /// or the game's end follows).
   void wreckCar(int type = kind::missile) {
-    if (!game->isScheduled("game_over")) closeShop();
+    if (!game->isScheduled("game_over")) {
+      if (!view().shop || view().panel == run::Panel::Shop) closeShop();
+      else step(0.2);  // closed a moment ago: the contact tick is about to start
+    }
     for (int i = 0; i < 100 && !view().car_down; ++i) {
       Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
       enemy->set_values(type, 0);
