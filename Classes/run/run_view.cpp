@@ -59,6 +59,9 @@ run::RunView GameScene::view() const {
   v.car_down = car_down;
   if (car_body) v.car = car_body->getPosition();
   v.car_body = car_body.get();
+  v.back_wheel = back_wheel.get();
+  v.front_wheel = front_wheel.get();
+  v.gun_barrel = gun_barrel.get();
 
   v.aim = fire_target;
   v.bullet_flight_time = bullet_flight_time;

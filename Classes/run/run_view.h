@@ -49,6 +49,9 @@ struct RunView {
   bool car_down = false;      ///< the car broke apart
   engine::Vec2 car;           ///< where the car's body stands
   const engine::Node* car_body = nullptr;
+  const engine::Node* back_wheel = nullptr;
+  const engine::Node* front_wheel = nullptr;
+  const engine::Node* gun_barrel = nullptr;
   // Aiming and shots.
   engine::Vec2 aim;           ///< where the turret's bullets fly to
   float bullet_flight_time = 0;

@@ -44,24 +44,47 @@ class RunPlayTest : public GameTest {
   }
   static constexpr int kShopCloseTag = 6;
 
+  /// Makes sure the run is in play with its contact tick running: the shop closed if it has not
+  /// been, and the moment after the close let pass.
+  void startPlay() {
+    if (game->isScheduled("game_over")) return;
+    if (!view().shop || view().panel == run::Panel::Shop) closeShop();
+    step(0.2);
+    ASSERT_TRUE(game->isScheduled("game_over"));
+  }
   /// Brings the car down as play does: the shop closed if the run has not started yet, then an
   /// enemy of `type` put onto the car every frame until its health is gone (the save-me prompt
   /// or the game's end follows).
   void wreckCar(int type = kind::missile) {
-    if (!game->isScheduled("game_over")) {
-      if (!view().shop || view().panel == run::Panel::Shop) closeShop();
-      else step(0.2);  // closed a moment ago: the contact tick is about to start
-    }
+    startPlay();
     for (int i = 0; i < 100 && !view().car_down; ++i) {
-      Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
-      enemy->set_values(type, 0);
-      enemy->setPosition(view().car);
-      enemy->setScale(game->scale_y);
-      game->addChild(enemy, 1000);
-      game->add_enemy(enemy);
+      putOnCar(type);
       frames(1);
     }
     ASSERT_TRUE(view().car_down);
+  }
+  /// Takes `damage` (a multiple of 100) off the car's health through play: missiles (500) and
+  /// birds (100) run into it, one at a time, while the contact tick runs.
+  void hurtCar(int damage) {
+    startPlay();
+    const int target = view().health - damage;
+    while (view().health > target) {
+      const int left = view().health - target;
+      const Node* enemy = putOnCar(left >= 500 ? kind::missile : kind::bird);
+      for (int i = 0; i < 10 && inEnemies(enemy); ++i) frames(1);
+      ASSERT_FALSE(inEnemies(enemy)) << "it did not reach the car";
+    }
+    ASSERT_EQ(view().health, target);
+  }
+  /// An enemy of `type` put right onto the car.
+  const Node* putOnCar(int type) {
+    Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
+    enemy->set_values(type, 0);
+    enemy->setPosition(view().car);
+    enemy->setScale(game->scale_y);
+    game->addChild(enemy, 1000);
+    game->add_enemy(enemy);
+    return enemy.get();
   }
 
   bool inEnemies(const Node* node) const {
