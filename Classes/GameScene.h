@@ -212,9 +212,6 @@ class GameScene : public Screen {
   void open_detect_collision_after_booster();
   /// Restarts the three cloud loops at the current `cloud_speed`.
   void restart_cloud_loops();
-  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
-  Ptr<engine::Action> back_wheel_boost_spin;
-  Ptr<engine::Action> front_wheel_boost_spin;
 
   // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
   void create_run_shop();
@@ -272,7 +269,8 @@ class GameScene : public Screen {
   /// Shows the `coins` balance in `coins_label` with `pattern` (one "%d") and re-places it.
   void refresh_coins_label(const char* pattern = "Coins: %d");
 
-  // ---- Fields, in the order of the run's data model ----------------------------------------
+ private:
+  // ---- Fields, in the order of the run's data model (tests and tools read view()) -----------
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
   std::vector<Ptr<engine::Sprite>> health_packets;
@@ -361,6 +359,9 @@ class GameScene : public Screen {
   Ptr<engine::MenuItemImage> double_damage_button;
   Ptr<engine::MenuItemImage> triple_damage_button;
   int store_booster_seconds = 0;
+  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
+  Ptr<engine::Action> back_wheel_boost_spin;
+  Ptr<engine::Action> front_wheel_boost_spin;
 
   /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
   engine::Random31 random;

@@ -223,7 +223,9 @@ TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
   EXPECT_EQ(game->getActionByTag(run_ids::kShakeTag), shake);
   const std::vector<Sprite*> after = spritesShowing("blue-color.jpg", game);
   EXPECT_EQ(after.size(), flashes.size());
-  if (!after.empty()) EXPECT_EQ(after[0]->getOpacity(), opacity);
+  if (!after.empty()) {
+    EXPECT_EQ(after[0]->getOpacity(), opacity);
+  }
 }
 
 TEST_F(MonsterTest, EveryHoverStepEndsOnItsPointHoweverLongTheFightLasts) {
@@ -337,7 +339,7 @@ TEST_F(MonsterTest, EachFixedMonstersPicturesAreAskedForAheadAndAreTheOnesItShow
     settings->setInt("distance", 300 * number - 41);
     game->update_distance();  // 40 m before the monster
     const std::vector<std::string> asked = graphics.prefetched;
-    EXPECT_FALSE(game->monster_on);
+    EXPECT_FALSE(view().monster_on);
     EXPECT_NE(std::find(asked.begin(), asked.end(), "fireball_mons" + std::to_string(number) + ".png"), asked.end());
     if (number == 5) {  // which of its two looks comes is rolled only when it appears
       for (const char* look : {"mons51.png", "mons511.png"})
