@@ -183,11 +183,13 @@ TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
                  Case{9, "load_full", 1}}) {
     SCOPED_TRACE(c.counter);
     startRun(1);
+    settings->setInt("coins", 0);  // no continue: the prompt times out and the run ends
+    destroyCar();
     sentMessages();
     sent_names.clear();
     sent_params.clear();
     settings->setInt("add_counter", c.counter);
-    game->go_to_after_game();
+    step(13.5);  // the prompt, the king and victory, then the title
     EXPECT_EQ(sentCount(c.message), 1);
     EXPECT_EQ(sentCount(std::string(c.message) == "load_full" ? "show_own_add" : "load_full"), 0);
     EXPECT_EQ(lastSent(c.message).at("to_be_called"), c.message);
@@ -226,18 +228,24 @@ void expectAllBelow(GameScene* game, const Node* lowest, const std::vector<const
 
 TEST_F(RunEndTest, ThePausePanelAndTheSaveMePromptCoverEverythingOfTheRun) {
   startRun(1);
-  // A cannon's blast, the shake's red flash: the highest things a run draws.
-  game->add_boom_to_screen();
-  game->heavy_shake_screen();
+  closeShop();
+  // A cannon's blast and the shake's red flash it brings: the highest things a run draws.
+  auto blast = [&] {
+    press(hudButton(run_ids::kCannonButton));
+    for (int i = 0; i < 300 && !game->getChildByTag(run_ids::kBlastBoomTag); ++i) frames(1);
+    ASSERT_TRUE(game->getChildByTag(run_ids::kBlastBoomTag));
+    ASSERT_EQ(spritesShowing("blue-color.jpg", game).size(), 1u);
+  };
+  blast();
   press(pauseToggle());
   Node* backdrop = game->getChildByTag(777);
   expectAllBelow(game, backdrop, {backdrop, view().overlay_menu});
   EXPECT_GT(view().overlay_menu->getLocalZOrder(), backdrop->getLocalZOrder());
   step(0.6);
   press(buttonWithTag(6, view().overlay_menu));
+  step(1);  // the first blast is over
 
-  game->add_boom_to_screen();
-  game->heavy_shake_screen();
+  blast();
   destroyCar();
   Node* background = game->getChildByTag(778);
   expectAllBelow(game, background,
@@ -293,7 +301,7 @@ TEST_F(RunEndTest, ResumingWhileThePanelSlidesInKeepsTheGameRunning) {
 TEST_F(RunEndTest, TurningAwayFromARunInPlayOpensThePausePanelThatResumeTakesAway) {
   startRun(1);
   step(0.9);  // the shop is up
-  game->close_ingame_store();  // play has begun
+  closeShop();  // play has begun
   AppDelegate().applicationLostFocus();
   EXPECT_TRUE(view().paused);
   ASSERT_TRUE(game->getChildByTag(777));
@@ -314,7 +322,7 @@ TEST_F(RunEndTest, TurningAwayOutsidePlayOpensNoPanel) {
   EXPECT_FALSE(game->getChildByTag(777));
   step(0.9);
   EXPECT_FALSE(view().paused) << "the shop came up under a pause panel";
-  game->close_ingame_store();
+  closeShop();
   destroyCar();  // the save-me prompt must be able to time out
   AppDelegate().applicationLostFocus();
   EXPECT_FALSE(game->getChildByTag(777));
