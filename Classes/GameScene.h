@@ -189,12 +189,12 @@ class GameScene : public Screen {
 
  public:
   // ---- Monsters (GameSceneMonsters.cpp) ---------------------------------------------------
-  void add_monster();
   void shake_monster(Node* monster);
   void shoot_monster_ball();
   void remove_monster_ball(Node* node);
   void remove_monster(Node* monster);
  private:
+  void add_monster();
   void make_projectile_monster_ball();
   void king_sound();
 
@@ -283,11 +283,11 @@ class GameScene : public Screen {
 
  public:
   // ---- Shared small helpers ----------------------------------------------------------------
-  /// Registers a do-nothing callback under the screens' group and sends the message.
-  void send_message(const std::string& name, engine::Dictionary params = {});
   /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
   static constexpr int rocket_tag = 555;
  private:
+  /// Registers a do-nothing callback under the screens' group and sends the message.
+  void send_message(const std::string& name, engine::Dictionary params = {});
   /// Plays an effect at the run's effects volume, when sound is on.
   void play_effect(const char* file);
   /// Scale to 0.8, 1.2 and back to scale_y over 0.1, 0.2, 0.1 s.

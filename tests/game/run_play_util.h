@@ -70,21 +70,21 @@ class RunPlayTest : public GameTest {
     const int target = view().health - damage;
     while (view().health > target) {
       const int left = view().health - target;
-      const Node* enemy = putOnCar(left >= 500 ? kind::missile : kind::bird);
-      for (int i = 0; i < 10 && inEnemies(enemy); ++i) frames(1);
-      ASSERT_FALSE(inEnemies(enemy)) << "it did not reach the car";
+      const Ptr<CustomSprite> enemy = putOnCar(left >= 500 ? kind::missile : kind::bird);
+      for (int i = 0; i < 10 && inEnemies(enemy.get()); ++i) frames(1);
+      ASSERT_FALSE(inEnemies(enemy.get())) << "it did not reach the car";
     }
     ASSERT_EQ(view().health, target);
   }
   /// An enemy of `type` put right onto the car.
-  const Node* putOnCar(int type) {
+  Ptr<CustomSprite> putOnCar(int type) {
     Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
     enemy->set_values(type, 0);
     enemy->setPosition(view().car);
     enemy->setScale(game->scale_y);
     game->addChild(enemy, 1000);
     game->add_enemy(enemy);
-    return enemy.get();
+    return enemy;
   }
 
   bool inEnemies(const Node* node) const {

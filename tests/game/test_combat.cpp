@@ -251,9 +251,9 @@ TEST_F(CombatTest, BulletsHitWiderBoxesForBigGroundKinds) {
 
 TEST_F(CombatTest, MonsterHitsShrinkItsBar) {
   startRun();
-  settings->setInt("monster_no", 1);
-  settings->setInt("monster_on_screen", 1);
-  game->add_monster();  // it comes with its bar
+  settings->setInt("distance", 299);
+  game->update_distance();  // the first monster comes at 300 m, with its bar
+  ASSERT_EQ(settings->getInt("monster_no"), 1);
   ASSERT_TRUE(view().monster_health_bar->isVisible());
   Ptr<CustomSprite> monster(held(view().monster_sprite));
   monster->stopAllActions();

@@ -10,10 +10,12 @@ namespace {
 
 class MonsterTest : public RunTest {
  protected:
+  /// Drives the run to the metre where monster `number` comes (300 m apart from 300 m on).
   CustomSprite* bringMonster(int number) {
-    settings->setInt("monster_no", number);
-    settings->setInt("monster_on_screen", 1);
-    game->add_monster();
+    settings->setInt("distance", 300 * number - 1);
+    game->update_distance();
+    EXPECT_EQ(settings->getInt("monster_no"), number);
+    EXPECT_EQ(settings->getInt("monster_on_screen"), 1);
     return held(view().monster_sprite);
   }
 };

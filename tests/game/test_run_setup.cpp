@@ -211,7 +211,7 @@ TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
 
 TEST_F(RunSetupTest, DestroyingTheRunDropsTheScreensBridgeCallbacks) {
   startRun();
-  game->send_message("unhide_banner");
+  closeShop();  // closing the shop asks the host to show its banner again
   EXPECT_TRUE(bridge.hasCallback("unhide_banner"));
   ASSERT_EQ(sentMessages().size(), 1u);
   EXPECT_EQ(sent_params[0].at("to_be_called"), "unhide_banner");
