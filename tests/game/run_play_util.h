@@ -6,8 +6,8 @@
 #include <string>
 
 #include "GameScene.h"
-#include "rules/game_rules.h"
 #include "game_fixture.h"
+#include "rules/game_rules.h"
 
 namespace gametest {
 
