@@ -6,6 +6,9 @@
 // booster), GameSceneStore.cpp (in-run shop and damage boosters), GameSceneEnd.cpp (buttons,
 // pause, save-me, game over). The numbers they play by are in rules/game_rules.h, what each
 // enemy kind does on contact, hit, death and sweep in run/enemy_kinds.h.
+// Public are the screen's interface, the run's read-only view and the seams for setting a scene
+// up by hand, and in each group the ticks and callbacks the game's tests drive directly; the
+// rest of each group and every field are private.
 #pragma once
 
 #include <vector>
@@ -14,6 +17,7 @@
 #include "GameSceneIds.h"
 #include "Screen.h"
 #include "engine/engine.h"
+#include "run/run_view.h"
 
 class GameScene : public Screen {
  public:
@@ -32,10 +36,21 @@ class GameScene : public Screen {
   void onTouchEnded(const engine::Touch& touch) override;
   std::string screenName() const override { return "GameScene"; }
   void inspect(StateVisitor& visitor) const override;
+  /// What the run shows now, read only (run/run_view.cpp): for tests, bots and tools.
+  run::RunView view() const;
+  /// Puts `enemy`, already on the screen, among the run's enemies as a spawner does: a seam for
+  /// tests and tools that set a scene up by hand (the run then treats it as any other).
+  void add_enemy(Ptr<CustomSprite> enemy);
+  /// Puts `shot`, already on the screen, among the shots in flight as the gun does (same seam).
+  void add_shot(Ptr<engine::Sprite> shot);
+  /// As if the run had just driven into difficulty `stage` (its spawn values, what each 300 m
+  /// changes; the distance stays): a seam for tests and tools that want a later stage.
+  void drive_to_stage(int stage);
   bool is_run() const override { return true; }
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;
 
+ private:
   // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
   /// The run's screen: sky, HUD buttons, labels, health bars and the booster's counter.
   void set_menu_and_display();
@@ -50,26 +65,34 @@ class GameScene : public Screen {
   /// Places `label` so its left edge stays put: ((w / 2) x scale_x + 100 x scale_x, fraction x height - h x scale_y).
   void place_hud_label(engine::Label* label, float height_fraction);
 
+ public:
   // ---- Car, road and aiming (GameSceneCar.cpp) ----------------------------------------------
+  void run_path();
+ private:
   void initialize_car_animation();
   void add_car();
-  void run_path();
   float rotate_gun();
   float rotate_missile(float x1, float y1, float x2, float y2);
   void aim_at(engine::Vec2 touch);
 
+ public:
   // ---- Run progression (GameSceneProgress.cpp) ----------------------------------------------
-  void run_schedulers();
   void stop_schedulers();
   void update_distance();
+  float random_float(float lo, float hi);
+ private:
+  void run_schedulers();
   /// Asks for the run's end pictures ahead (see TextureCache::prefetch).
   void prefetch_end_pictures();
   void update_booster_distance_label();
   void enemies_appearing_logic();
   void reschedule_everything();
-  float random_float(float lo, float hi);
 
+ public:
   // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
+  void update_cannon_counter();
+  void update_rocket_counter();
+ private:
   void add_fire_to_screen();
   void remove_fire(Node* node);
   void show_fire_flame();
@@ -85,8 +108,6 @@ class GameScene : public Screen {
   void hide_cannon_flame();
   void shoot_rocket();
   void remove_rocket(Node* node);
-  void update_cannon_counter();
-  void update_rocket_counter();
   void cannon_pressed(engine::MenuItem* button);
   void rocket_pressed(engine::MenuItem* button);
   /// The cannon or the rocket: what its button fires from, and what shows its stock.
@@ -102,10 +123,12 @@ class GameScene : public Screen {
   /// Bounces the button when it can fire; fires when neither is in flight and one is in stock.
   void fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon);
 
+ public:
   // ---- Collisions and rewards (GameSceneCollision.cpp) ------------------------------------
   void game_over();
   /// At most one contact or hit a tick; true when an enemy ran into the car.
   bool detect_collision();
+ private:
   /// Enemy `index` of `enemies` runs into the car: damage, puff, sound, shake and blink.
   void enemy_touches_car(size_t index);
   /// A bullet or the rocket lands on `enemy` (held by the caller): damage, then its death or,
@@ -123,6 +146,7 @@ class GameScene : public Screen {
   float health_fraction() const;
   void show_health_fraction();
 
+ public:
   // ---- Airborne enemies (GameSceneFlyers.cpp) ---------------------------------------------
   void add_flappy();
   void witches_burst();
@@ -130,6 +154,7 @@ class GameScene : public Screen {
   void add_second_missile();
   void add_birds_to_screen();
   void add_birds_to_screen_from_up();
+ private:
   void remove_flappy(Node* node);
   void remove_missiles(Node* node);
   void remove_birds(Node* node);
@@ -150,6 +175,7 @@ class GameScene : public Screen {
   /// One bird from the right, or from above.
   void add_bird(bool from_up);
 
+ public:
   // ---- Ground enemies (GameSceneGround.cpp) -----------------------------------------------
   void add_ground_enemies();
   void remove_ground_enemies(Node* node);
@@ -157,79 +183,89 @@ class GameScene : public Screen {
   void remove_blood(Node* node);
   /// The ground kind for a roll 0..99 under the spawn values (entries 0-3 and 7-9 are the bounds).
   static int choose_ground_kind(const std::vector<int>& switches, int roll);
+ private:
   /// Takes `node` out of `enemies`; nothing when it is not there.
   void erase_enemy(Node* node);
 
+ public:
   // ---- Monsters (GameSceneMonsters.cpp) ---------------------------------------------------
-  void add_monster();
   void shake_monster(Node* monster);
   void shoot_monster_ball();
-  void make_projectile_monster_ball();
   void remove_monster_ball(Node* node);
   void remove_monster(Node* monster);
+ private:
+  void add_monster();
+  void make_projectile_monster_ball();
   void king_sound();
 
+ public:
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
-  void add_boom_to_screen();
   void remove_all_enemies_from_screen_for_cannon();
   void remove_all_enemies_from_screen_rocket(Node* rocket);
   void remove_all_enemies_from_screen_monster();
   void remove_all_enemies_from_screen();
+  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
+  void pay_sweep(int coins);
+ private:
+  void add_boom_to_screen();
   void remove_child_from_this(Node* node);
   /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
   void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
-  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
-  void pay_sweep(int coins);
   /// A cannon blast (`by_rocket` false) or a rocket hitting the monster.
   void blast_monster(CustomSprite* monster, bool by_rocket);
 
+ public:
   // ---- Effects (GameSceneEffects.cpp) -----------------------------------------------------
-  void create_particle_effect(int number, engine::Vec2 point);
   void release_particle_effects_this(Node* node);
+ private:
+  void create_particle_effect(int number, engine::Vec2 point);
   void shake_screen();
   void heavy_shake_screen();
   void destroy_car();
   void flame_from_parts(Node* part);
 
+ public:
   // ---- Health packs and speed booster (GameScenePackets.cpp) -------------------------------
   void drop_health_packet();
   void increase_health();
   void remove_health_packet(Node* pack);
+ private:
   void actual_remove(Node* pack);
   void speed_booster();
   void stop_speed_booster();
   void open_detect_collision_after_booster();
   /// Restarts the three cloud loops at the current `cloud_speed`.
   void restart_cloud_loops();
-  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
-  Ptr<engine::Action> back_wheel_boost_spin;
-  Ptr<engine::Action> front_wheel_boost_spin;
 
+ public:
   // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
+  void show_booster_coins();
+ private:
   void create_run_shop();
   void store_pressed(engine::MenuItem* button);
   void less_coins(const engine::Dictionary& data);
   void close_ingame_store();
   void booster_on_after_store();
-  void show_booster_coins();
   void run_timer_damager();
   void stop_double_damage();
   void stop_triple_damage();
   void update_refill_timers();
 
+ public:
   // ---- Buttons, pause, save-me and game over (GameSceneEnd.cpp) ----------------------------
   void button_pressed(engine::MenuItem* button);
-  void show_pause_menu();
   /// The player turned away: a run in play opens the pause panel (nothing while the shop before
   /// the run, the pause panel or the save-me prompt is up).
   void pause_when_away();
+  void close_save_me();
+ private:
+  void show_pause_menu();
   void slide_in_pause_panel();
   void pause_director_after_slide();
   void show_save_me();
   void slide_in_save_me();
   void save_pressed(engine::MenuItem* button);
   void automatically_hide_save_me();
-  void close_save_me();
   void show_game_over();
   void middle_work_for_game_over();
   void go_to_after_game();
@@ -245,23 +281,24 @@ class GameScene : public Screen {
   /// Hides the cannon and rocket buttons, counters, refill labels and empty covers.
   void hide_weapon_hud();
 
+ public:
   // ---- Shared small helpers ----------------------------------------------------------------
+  /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
+  static constexpr int rocket_tag = 555;
+ private:
+  /// Registers a do-nothing callback under the screens' group and sends the message.
+  void send_message(const std::string& name, engine::Dictionary params = {});
   /// Plays an effect at the run's effects volume, when sound is on.
   void play_effect(const char* file);
   /// Scale to 0.8, 1.2 and back to scale_y over 0.1, 0.2, 0.1 s.
   void press_bounce(Node* node);
-  /// Registers a do-nothing callback under the screens' group and sends the message.
-  void send_message(const std::string& name, engine::Dictionary params = {});
-  /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
-  static constexpr int rocket_tag = 555;
   /// The car's maximum health for the `car` level.
   int max_car_health() const;
   /// Seconds between two refills of a cannon or rocket, by its upgrade level.
   static int refill_seconds(int level);
   /// Shows the `coins` balance in `coins_label` with `pattern` (one "%d") and re-places it.
   void refresh_coins_label(const char* pattern = "Coins: %d");
-
-  // ---- Fields, in the order of the run's data model ----------------------------------------
+  // ---- Fields, in the order of the run's data model (tests and tools read view()) -----------
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
   std::vector<Ptr<engine::Sprite>> health_packets;
@@ -350,6 +387,9 @@ class GameScene : public Screen {
   Ptr<engine::MenuItemImage> double_damage_button;
   Ptr<engine::MenuItemImage> triple_damage_button;
   int store_booster_seconds = 0;
+  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
+  Ptr<engine::Action> back_wheel_boost_spin;
+  Ptr<engine::Action> front_wheel_boost_spin;
 
   /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
   engine::Random31 random;

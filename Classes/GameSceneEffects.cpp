@@ -53,7 +53,7 @@ namespace {
 /// Rounds of six jolts that end where they started, and a red flash fading over `fade` s. One
 /// shake and one flash run at a time: a new one while one runs starts it again from the screen's
 /// place instead of adding to it (a monster over the car touches it every tick).
-void shake(GameScene& screen, int rounds, float amount, float fade) {
+void shake(GameScene& screen, engine::Ptr<engine::Sprite>& shown_flash, int rounds, float amount, float fade) {
   if (screen.getActionByTag(kShakeTag)) {
     screen.stopActionByTag(kShakeTag);
     screen.setPosition(0, 0);  // where the jolts cut short started
@@ -66,7 +66,7 @@ void shake(GameScene& screen, int rounds, float amount, float fade) {
   jolts->setTag(kShakeTag);
   screen.runAction(jolts);
 
-  engine::Ptr<engine::Sprite> flash = screen.shake_flash;
+  engine::Ptr<engine::Sprite> flash = shown_flash;
   if (flash && flash->getParent() == &screen) {
     flash->stopAllActions();
   } else {
@@ -75,7 +75,7 @@ void shake(GameScene& screen, int rounds, float amount, float fade) {
     flash->setScale(2000);
     flash->setColor(engine::Color3B::red());
     screen.addChild(flash, kFlashZ);
-    screen.shake_flash = flash;
+    shown_flash = flash;
   }
   flash->setOpacity(160);
   GameScene* self = &screen;
@@ -87,9 +87,9 @@ void shake(GameScene& screen, int rounds, float amount, float fade) {
 
 }  // namespace
 
-void GameScene::shake_screen() { shake(*this, 9, 4, 2); }
+void GameScene::shake_screen() { shake(*this, shake_flash, 9, 4, 2); }
 
-void GameScene::heavy_shake_screen() { shake(*this, 15, 8, 3); }
+void GameScene::heavy_shake_screen() { shake(*this, shake_flash, 15, 8, 3); }
 
 void GameScene::destroy_car() {
   const float width = screen_size.width, height = screen_size.height;

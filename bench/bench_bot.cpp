@@ -17,24 +17,24 @@ namespace {
 constexpr double kSlideIn = 0.7;  // the pause panel and the save-me prompt slide in for 0.5 s
 
 // The first visible, enabled button for `role` under `root` on `screen`, skipping the subtree `skip`.
-engine::MenuItem* findButton(const Screen& screen, engine::Node* root, ButtonRole role,
+const engine::MenuItem* findButton(const Screen& screen, const engine::Node* root, ButtonRole role,
                              const engine::Node* skip = nullptr) {
   if (!root || root == skip || !root->isVisible()) return nullptr;
-  if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && screen.role_of(b) == role && b->isEnabled()) {
-    auto* menu = dynamic_cast<engine::Menu*>(b->getParent());
+  if (auto* b = dynamic_cast<const engine::MenuItem*>(root); b && screen.role_of(b) == role && b->isEnabled()) {
+    auto* menu = dynamic_cast<const engine::Menu*>(b->getParent());
     if (!menu || menu->isEnabled()) return b;
   }
   for (const auto& c : root->getChildren())
-    if (engine::MenuItem* b = findButton(screen, c.get(), role, skip)) return b;
+    if (const engine::MenuItem* b = findButton(screen, c.get(), role, skip)) return b;
   return nullptr;
 }
 
 // The `n`th visible, enabled button under `root` that is not for `skip` (wrapping round), or null.
-engine::MenuItem* nthButton(const Screen& screen, engine::Node* root, ButtonRole skip, int n) {
-  std::vector<engine::MenuItem*> found;
-  std::function<void(engine::Node*)> walk = [&](engine::Node* node) {
+const engine::MenuItem* nthButton(const Screen& screen, const engine::Node* root, ButtonRole skip, int n) {
+  std::vector<const engine::MenuItem*> found;
+  std::function<void(const engine::Node*)> walk = [&](const engine::Node* node) {
     if (!node || !node->isVisible()) return;
-    if (auto* b = dynamic_cast<engine::MenuItem*>(node); b && b->isEnabled() && screen.role_of(b) != skip)
+    if (auto* b = dynamic_cast<const engine::MenuItem*>(node); b && b->isEnabled() && screen.role_of(b) != skip)
       found.push_back(b);
     for (const auto& c : node->getChildren()) walk(c.get());
   };
@@ -68,7 +68,7 @@ const char* phaseName(Phase p) {
   return "?";
 }
 
-void Bot::tap(engine::Node* button) {
+void Bot::tap(const engine::Node* button) {
   if (!button) return;
   release();
   const engine::Vec2 at = button->getWorldPosition();
@@ -83,10 +83,12 @@ void Bot::release() {
 
 void Bot::aim(GameScene& game) {
   const engine::Size screen = game.screen_size;
-  const engine::Vec2 car = game.car_body ? game.car_body->getWorldPosition() : engine::Vec2();
+  const run::RunView view = game.view();
+  const engine::Vec2 car = view.car_body ? view.car_body->getWorldPosition() : engine::Vec2();
   engine::Vec2 best;
   float bestDistance = std::numeric_limits<float>::max();
-  for (const auto& enemy : game.enemies) {
+  for (const run::EnemyView& seen : view.enemies) {
+    const CustomSprite* enemy = seen.sprite;
     if (!enemy || !enemy->getParent() || !enemy->isVisibleInTree()) continue;
     const engine::Vec2 p = enemy->getWorldPosition();
     if (!onScreen(p, screen)) continue;
@@ -102,15 +104,15 @@ void Bot::aim(GameScene& game) {
   }
   // The cannon and the rocket go first when they are ready; then the gun follows the target.
   auto& settings = engine::Director::get()->settings();
-  const bool busy = game.cannon_ball_active || game.rocket_active;
-  if (!busy && settings.getInt("total_cannons") > 0 && game.cannon_button &&
-      game.cannon_button->isVisibleInTree()) {
-    tap(game.cannon_button.get());
+  const bool busy = view.cannon.flying || view.rocket.flying;
+  if (!busy && settings.getInt("total_cannons") > 0 && view.cannon.button &&
+      view.cannon.button->isVisibleInTree()) {
+    tap(view.cannon.button);
     return;
   }
-  if (!busy && settings.getInt("total_rockets") > 0 && game.rocket_button &&
-      game.rocket_button->isVisibleInTree()) {
-    tap(game.rocket_button.get());
+  if (!busy && settings.getInt("total_rockets") > 0 && view.rocket.button &&
+      view.rocket.button->isVisibleInTree()) {
+    tap(view.rocket.button);
     return;
   }
   if (aiming_ && touches_.down()) {
@@ -128,50 +130,51 @@ Phase Bot::beforeFrame() {
   if (!game || finished_) return Phase::GameOver;
   game_ = game;
   ++frames_;
+  const run::RunView view = game->view();
 
   if (!shopClosed_) {
     ++shopFrames_;
     // Purchases spread over the time the shop is open, then the close.
     if (shopTapped_ < plan_.shopTaps && shopFrames_ > (shopTapped_ + 1) * plan_.shopSeconds * 60 / (plan_.shopTaps + 1)) {
-      tap(nthButton(*game, game->store_layer.get(), ButtonRole::Back, shopTapped_ * 7 + plan_.shopTaps));
+      tap(nthButton(*game, view.shop, ButtonRole::Back, shopTapped_ * 7 + plan_.shopTaps));
       ++shopTapped_;
     }
-    engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
+    const engine::MenuItem* close = findButton(*game, view.shop, ButtonRole::Back);
     if (close && shopFrames_ > plan_.shopSeconds * 60) {
       tap(close);
       shopClosed_ = true;
     }
     return Phase::Shop;
   }
-  if (game->car_down) {
+  if (view.car_down) {
     release();
     if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) return Phase::GameOver;
     ++saveFrames_;
     if (saves_ < plan_.paySaves && saveFrames_ > kSlideIn * 60) {
       const int price = 2 * engine::Director::get()->settings().getInt("save_coins");
       if (engine::Director::get()->settings().getInt("coins") >= price) {
-        tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Continue));
+        tap(findButton(*game, view.overlay_menu, ButtonRole::Continue));
         ++saves_;
         saveFrames_ = 0;
       }
     }
     return Phase::SaveMe;
   }
-  if (game->is_paused) {
+  if (view.paused) {
     ++pauseFrames_;
     if (pauseFrames_ > (kSlideIn + plan_.pauseFor) * 60)
-      tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Resume));
+      tap(findButton(*game, view.overlay_menu, ButtonRole::Resume));
     return Phase::Pause;
   }
   ++playFrames_;
   if (!paused_ && plan_.pauseAt >= 0 && playFrames_ > plan_.pauseAt * 60) {
     paused_ = true;
     pauseFrames_ = 0;
-    tap(findButton(*game, game, ButtonRole::Pause, game->overlay_menu.get()));
+    tap(findButton(*game, game, ButtonRole::Pause, view.overlay_menu));
     return Phase::Pause;
   }
   aim(*game);
-  return game->monster_on ? Phase::Monster : Phase::Play;
+  return view.monster_on ? Phase::Monster : Phase::Play;
 }
 
 }  // namespace bench

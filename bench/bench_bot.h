@@ -40,7 +40,7 @@ class Bot {
   double seconds() const { return double(frames_) / 60.0; }
 
  private:
-  void tap(engine::Node* button);
+  void tap(const engine::Node* button);
   void aim(GameScene& game);
   void release();
 

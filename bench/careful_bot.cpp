@@ -23,11 +23,11 @@ constexpr double kEmergencySeconds = 1.5;  // threats this near count towards a 
 
 Point at(const engine::Node& n) { return Point{n.getPositionX(), n.getPositionY()}; }
 
-engine::MenuItem* findButton(const Screen& screen, engine::Node* root, ButtonRole role) {
+const engine::MenuItem* findButton(const Screen& screen, const engine::Node* root, ButtonRole role) {
   if (!root || !root->isVisible()) return nullptr;
-  if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && screen.role_of(b) == role && b->isEnabled()) return b;
+  if (auto* b = dynamic_cast<const engine::MenuItem*>(root); b && screen.role_of(b) == role && b->isEnabled()) return b;
   for (const auto& c : root->getChildren())
-    if (engine::MenuItem* b = findButton(screen, c.get(), role)) return b;
+    if (const engine::MenuItem* b = findButton(screen, c.get(), role)) return b;
   return nullptr;
 }
 
@@ -35,7 +35,7 @@ engine::MenuItem* findButton(const Screen& screen, engine::Node* root, ButtonRol
 // press it) instead of aiming.
 bool onButton(engine::Node* root, engine::Vec2 p) {
   if (!root || !root->isVisible()) return false;
-  if (auto* b = dynamic_cast<engine::MenuItem*>(root)) {
+  if (auto* b = dynamic_cast<const engine::MenuItem*>(root)) {
     const engine::Vec2 c = b->getWorldPosition();
     const engine::Rect box = b->getBoundingBox();
     return std::fabs(p.x - c.x) <= box.size.width / 2 + 8 && std::fabs(p.y - c.y) <= box.size.height / 2 + 8;
@@ -57,7 +57,7 @@ float danger(int type) {
 
 }  // namespace
 
-void CarefulBot::tap(engine::Node* button) {
+void CarefulBot::tap(const engine::Node* button) {
   if (!button) return;
   release();
   const engine::Vec2 p = button->getWorldPosition();
@@ -74,15 +74,17 @@ void CarefulBot::release() {
 // blasts the monster wherever it is.
 bool CarefulBot::fireRocket(GameScene& game) {
   auto& settings = engine::Director::get()->settings();
-  if (game.cannon_ball_active || game.rocket_active || settings.getInt("total_rockets") <= 0 || !game.rocket_button ||
-      !game.rocket_button->isVisibleInTree())
+  const run::RunView view = game.view();
+  if (view.cannon.flying || view.rocket.flying || settings.getInt("total_rockets") <= 0 || !view.rocket.button ||
+      !view.rocket.button->isVisibleInTree())
     return false;
   const float row = 280 * game.scale_y;
-  for (const auto& e : game.enemies) {
+  for (const run::EnemyView& seen : view.enemies) {
+    const CustomSprite* e = seen.sprite;
     if (!e || !e->getParent()) continue;
     const float half = e->getContentSize().height * game.scale_y * 1.1f / 2;
     if (e->getPositionX() > 137 * game.scale_x && std::fabs(e->getPositionY() - row) < half) {
-      tap(game.rocket_button.get());
+      tap(view.rocket.button);
       return true;
     }
   }
@@ -90,17 +92,18 @@ bool CarefulBot::fireRocket(GameScene& game) {
 }
 
 bool CarefulBot::useWeapons(GameScene& game) {
-  if (!game.monster_on || !game.monster_sprite || game.cannon_ball_active || game.rocket_active) return false;
+  const run::RunView view = game.view();
+  if (!view.monster_on || !view.monster_sprite || view.cannon.flying || view.rocket.flying) return false;
   auto& settings = engine::Director::get()->settings();
   const float sy = game.scale_y;
-  const engine::Node& monster = *game.monster_sprite;
+  const engine::Node& monster = *view.monster_sprite;
   const engine::Size ms = monster.getContentSize();
   if (settings.getInt("monster_on_screen") == 1 && fireRocket(game)) return true;
-  if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && game.car_body && game.cannon_button &&
-      game.cannon_button->isVisibleInTree()) {
+  if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && view.car_body && view.cannon.button &&
+      view.cannon.button->isVisibleInTree()) {
     const std::optional<double> toBlast = policy::cannonSecondsToBlast(sy, game.screen_size.width < 1200);
-    const Point car = at(*game.car_body);
-    const engine::Size cs = game.car_body->getContentSize();
+    const Point car = at(*view.car_body);
+    const engine::Size cs = view.car_body->getContentSize();
     const policy::Box area{car.x + cs.width * 0.75f * sy / 2, car.y - cs.height / 2 * sy / 2, cs.width * 3 * sy,
                            cs.height * 3 * sy};
     const policy::Box there{hover_.x - ms.width * sy / 2, hover_.y - ms.height * sy / 2, ms.width * sy,
@@ -109,7 +112,7 @@ bool CarefulBot::useWeapons(GameScene& game) {
     const bool fast = number == 6 || number == 7;
     if (toBlast && policy::cannonHitsMonster(area, there, double(frames_ - hoverSince_) / 60.0, fast ? 0.6 : 0.8,
                                              fast ? 1.2 : 2.0, *toBlast)) {
-      tap(game.cannon_button.get());
+      tap(view.cannon.button);
       return true;
     }
   }
@@ -118,14 +121,15 @@ bool CarefulBot::useWeapons(GameScene& game) {
 
 void CarefulBot::play(GameScene& game) {
   if (useWeapons(game)) return;
+  const run::RunView view = game.view();
   const float sx = game.scale_x, sy = game.scale_y;
   const float width = game.screen_size.width, height = game.screen_size.height;
   const Point muzzle{380 * sx, 365 * sy};
-  const Point origin = game.car_body ? at(*game.car_body) : Point{};
+  const Point origin = view.car_body ? at(*view.car_body) : Point{};
   engine::Ptr<engine::Texture> close = engine::Director::get()->textures().get("CloseNormal.png");
   const float farX = width + (close ? float(close->width()) : 0.0f) / 2;
-  const int most = game.max_car_health();
-  const bool hurt = game.car_health < most;
+  const int most = view.max_health;
+  const bool hurt = view.health < most;
 
   // Each candidate: where to touch for it and how soon it matters (lower first).
   std::optional<Point> bestTouch;
@@ -137,7 +141,7 @@ void CarefulBot::play(GameScene& game) {
     Point v{};
     if (auto it = last_.find(&node); it != last_.end()) v = {(p.x - it->second.x) * 60, (p.y - it->second.y) * 60};
     // The bullet's speed along its line: its flight time is measured from the car's origin.
-    float speed = float(game.bullet_speed);
+    float speed = float(view.bullet_speed);
     std::optional<Point> lead, touch;
     for (int pass = 0; pass < 2; ++pass) {
       lead = policy::leadPoint(muzzle, p, v, speed);
@@ -148,7 +152,7 @@ void CarefulBot::play(GameScene& game) {
       const Point far{farX, muzzle.y + slope * (farX - muzzle.x)};
       const float fromMuzzle = std::hypot(far.x - muzzle.x, far.y - muzzle.y);
       const float fromOrigin = std::hypot(far.x - origin.x, far.y - origin.y);
-      if (fromOrigin > 1) speed = float(game.bullet_speed) * fromMuzzle / fromOrigin;
+      if (fromOrigin > 1) speed = float(view.bullet_speed) * fromMuzzle / fromOrigin;
     }
     if (lead->x < 0 || lead->x > width || lead->y < 0 || lead->y > height) return;
     // A threat matters by how soon it reaches the car and how much it hurts.
@@ -162,7 +166,8 @@ void CarefulBot::play(GameScene& game) {
       bestTouch = touch;
     }
   };
-  for (const auto& e : game.enemies) {
+  for (const run::EnemyView& seen : view.enemies) {
+    const CustomSprite* e = seen.sprite;
     if (!e || !e->getParent() || !e->isVisibleInTree()) continue;
     const int type = e->get_type();
     if (type == kind::monster) {
@@ -173,12 +178,12 @@ void CarefulBot::play(GameScene& game) {
   }
   if (hurt) {
     // A pack heals half the car: worth more the lower the health, but not worth a missile.
-    const double weight = 3.0 * (1.0 - double(game.car_health) / most) + 0.5;
-    for (const auto& pack : game.health_packets)
+    const double weight = 3.0 * (1.0 - double(view.health) / most) + 0.5;
+    for (const engine::Node* pack : view.health_packets)
       if (pack && pack->getParent()) consider(*pack, weight, false);
   }
   // Outside a monster fight the rocket is only for a crowd the gun cannot stop in time.
-  if (!game.monster_on && dueDamage >= game.car_health && fireRocket(game)) return;
+  if (!view.monster_on && dueDamage >= view.health && fireRocket(game)) return;
   if (!bestTouch) {
     release();
     return;
@@ -202,12 +207,13 @@ void CarefulBot::saveMe(GameScene& game) {
   auto& settings = engine::Director::get()->settings();
   const int last = settings.getInt("save_coins");
   const int price = last > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : 2 * last;
+  const run::RunView view = game.view();
   float fraction = 1;
-  if (game.monster_health_bar && game.scale_y > 0) fraction = game.monster_health_bar->getScaleX() / game.scale_y;
+  if (view.monster_health_bar) fraction = view.monster_health_fraction;
   const int coins = settings.getInt("coins");
-  if (policy::worthContinuing(game.monster_on, fraction, rules::monster(settings.getInt("monster_no")).reward,
+  if (policy::worthContinuing(view.monster_on, fraction, rules::monster(settings.getInt("monster_no")).reward,
                               price, coins)) {
-    if (engine::MenuItem* yes = findButton(game, game.overlay_menu.get(), ButtonRole::Continue)) {
+    if (const engine::MenuItem* yes = findButton(game, view.overlay_menu, ButtonRole::Continue)) {
       tap(yes);
       ++continues_;
       spent_ += price;
@@ -223,10 +229,11 @@ Phase CarefulBot::beforeFrame() {
   if (!game || finished_) return Phase::GameOver;
   game_ = game;
   ++frames_;
+  const run::RunView view = game->view();
 
   if (!shopClosed_) {
     ++shopFrames_;
-    engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
+    const engine::MenuItem* close = findButton(*game, view.shop, ButtonRole::Back);
     if (close && shopFrames_ > 30) {
       tap(close);
       shopClosed_ = true;
@@ -235,18 +242,16 @@ Phase CarefulBot::beforeFrame() {
   }
   // What is on the screen now, against the last frame.
   now_.clear();
-  for (const auto& e : game->enemies)
-    if (e) now_[e.get()] = at(*e);
-  for (const auto& p : game->health_packets)
-    if (p) now_[p.get()] = at(*p);
-  if (game->monster_on && (game->monster_target_x != int(hover_.x) || game->monster_target_y != int(hover_.y))) {
-    hover_ = Point{float(game->monster_target_x), float(game->monster_target_y)};
+  for (const run::EnemyView& e : view.enemies) now_[e.sprite] = at(*e.sprite);
+  for (const engine::Node* p : view.health_packets) now_[p] = at(*p);
+  if (view.monster_on && (int(view.monster_target.x) != int(hover_.x) || int(view.monster_target.y) != int(hover_.y))) {
+    hover_ = Point{view.monster_target.x, view.monster_target.y};
     hoverSince_ = frames_;
   }
-  if (!game->monster_on) hoverSince_ = -1;
+  if (!view.monster_on) hoverSince_ = -1;
 
-  Phase phase = game->monster_on ? Phase::Monster : Phase::Play;
-  if (game->car_down) {
+  Phase phase = view.monster_on ? Phase::Monster : Phase::Play;
+  if (view.car_down) {
     release();
     if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) {
       phase = Phase::GameOver;
@@ -256,9 +261,9 @@ Phase CarefulBot::beforeFrame() {
     }
   } else {
     saveFrames_ = 0;
-    if (game->is_paused) {
+    if (view.paused) {
       // Not this bot's doing (the host paused it): carry on.
-      tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Resume));
+      tap(findButton(*game, view.overlay_menu, ButtonRole::Resume));
       phase = Phase::Pause;
     } else {
       play(*game);

@@ -27,7 +27,7 @@ class CarefulBot {
   int spent() const { return spent_; }
 
  private:
-  void tap(engine::Node* button);
+  void tap(const engine::Node* button);
   void release();
   void play(GameScene& game);
   bool useWeapons(GameScene& game);

@@ -34,13 +34,14 @@ class RunWatch {
   /// Call once a frame, after the frame ran.
   void afterFrame() {
     auto* game = dynamic_cast<GameScene*>(engine::Director::get()->getRunningScreen());
-    if (!game || !game->car_body) return;
+    if (!game) return;
+    const run::RunView view = game->view();
+    if (!view.car_body) return;
     now_.clear();
-    for (const auto& e : game->enemies)
-      if (e) now_[e.get()] = Seen{e->getPositionX(), e->getPositionY(), e->get_type()};
-    if (game_ == game && game->car_health < health_) {
+    for (const run::EnemyView& e : view.enemies) now_[e.sprite] = Seen{e.position.x, e.position.y, e.type};
+    if (game_ == game && view.health < health_) {
       // The enemy nearest the car before the frame that is gone after it.
-      const float cx = game->car_body->getPositionX(), cy = game->car_body->getPositionY();
+      const float cx = view.car.x, cy = view.car.y;
       float best = std::numeric_limits<float>::max();
       for (const auto& [node, seen] : last_) {
         if (now_.count(node)) continue;
@@ -51,9 +52,9 @@ class RunWatch {
         }
       }
     }
-    if (game->car_down && !down_) endedBy_ = enemyKindName(lastHit_);
-    down_ = game->car_down;
-    health_ = game->car_health;
+    if (view.car_down && !down_) endedBy_ = enemyKindName(lastHit_);
+    down_ = view.car_down;
+    health_ = view.health;
     game_ = game;
     last_.swap(now_);
   }

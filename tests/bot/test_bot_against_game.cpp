@@ -14,7 +14,8 @@ using BotModelTest = FirstHalfTest;
 
 TEST_F(BotModelTest, TheTouchAimsTheGamesBulletThroughTheLeadPoint) {
   startRun();
-  const Vec2 car = game->car_body->getPosition();
+  closeShop();
+  const Vec2 car = view().car;
   const Point origin{car.x, car.y};
   const Point muzzle{380 * game->scale_x, 365 * game->scale_y};
   Ptr<Texture> close = Director::get()->textures().get("CloseNormal.png");
@@ -24,9 +25,9 @@ TEST_F(BotModelTest, TheTouchAimsTheGamesBulletThroughTheLeadPoint) {
     const std::optional<Point> touch = bench::policy::touchFor(origin, muzzle, through, farX, game->screen_size.width,
                                                                game->screen_size.height);
     ASSERT_TRUE(touch.has_value());
-    game->aim_at(Vec2(touch->x, touch->y));
+    tapAt(Vec2(touch->x, touch->y));
     // The bullet flies in a straight line from the muzzle to the game's target.
-    const Vec2 target = game->fire_target;
+    const Vec2 target = view().aim;
     ASSERT_GT(target.x, through.x);
     const float k = (through.x - muzzle.x) / (target.x - muzzle.x);
     EXPECT_NEAR(muzzle.y + k * (target.y - muzzle.y), through.y, 6.0f);
@@ -35,14 +36,17 @@ TEST_F(BotModelTest, TheTouchAimsTheGamesBulletThroughTheLeadPoint) {
 
 TEST_F(BotModelTest, TheCannonsBlastComesWhenTheBotExpectsIt) {
   startRun();
+  closeShop();
   const std::optional<double> expected =
       bench::policy::cannonSecondsToBlast(game->scale_y, game->screen_size.width < 1200);
   ASSERT_TRUE(expected.has_value());
-  game->cannon_pressed(game->cannon_button);
-  ASSERT_TRUE(game->cannon_ball_active);
+  const Vec2 button = buttonWithTag(run_ids::kCannonButton)->getWorldPosition();
+  director()->touchBegan(button);
+  director()->touchEnded(button);
+  ASSERT_TRUE(view().cannon.flying);
   // The weapons are free again once the blast has swept the screen.
   int n = 0;
-  while (game->cannon_ball_active && n < 600) {
+  while (view().cannon.flying && n < 600) {
     frames(1);
     ++n;
   }

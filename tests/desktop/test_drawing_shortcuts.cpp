@@ -74,15 +74,15 @@ class DrawingShortcuts : public ::testing::Test {
   }
 
   // The first visible button with `tag` under `root`, outside `skip`.
-  static engine::MenuItem* button(engine::Node* root, int tag, const engine::Node* skip = nullptr) {
+  static const engine::MenuItem* button(const engine::Node* root, int tag, const engine::Node* skip = nullptr) {
     if (!root || root == skip || !root->isVisible()) return nullptr;
-    if (auto* b = dynamic_cast<engine::MenuItem*>(root); b && b->getTag() == tag) return b;
+    if (auto* b = dynamic_cast<const engine::MenuItem*>(root); b && b->getTag() == tag) return b;
     for (const auto& c : root->getChildren())
-      if (engine::MenuItem* b = button(c.get(), tag, skip)) return b;
+      if (const engine::MenuItem* b = button(c.get(), tag, skip)) return b;
     return nullptr;
   }
 
-  static void press(engine::Node* b) {
+  static void press(const engine::Node* b) {
     ASSERT_TRUE(b);
     const engine::Vec2 at = b->getWorldPosition();
     Director::get()->touchBegan(at);
@@ -172,34 +172,44 @@ TEST_F(DrawingShortcuts, MainPageShopRunPauseAndSaveMeLookTheSame) {
   ASSERT_TRUE(game);
   auto stillRunning = [&] { return Director::get()->getRunningScreen() == game.get(); };
   step(1.5);
-  ASSERT_TRUE(game->store_layer);
+  ASSERT_EQ(game->view().panel, run::Panel::Shop);
   expectSamePicture(drawBothWays("shop"));
 
   // Closing the shop starts the run; a finger held on the sky keeps the gun firing.
-  press(button(game->store_layer.get(), 6));
+  const engine::Node* shop = game->view().shop;  // kept by the screen while it runs
+  press(button(shop, 6));
   step(0.1);
   Director::get()->touchBegan(engine::Vec2(700, 450));
   step(8);
   ASSERT_TRUE(stillRunning());
-  ASSERT_FALSE(game->car_down);
+  ASSERT_FALSE(game->view().car_down);
   expectSamePicture(drawBothWays("busy"));
-  game->heavy_shake_screen();
+  // The cannon's blast shakes the screen under a red flash.
+  Director::get()->touchEnded(engine::Vec2(700, 450));
+  press(button(game.get(), 2, shop));  // the cannon
+  auto flashShows = [&] {
+    for (const engine::Ptr<engine::Node>& child : game->getChildren())
+      if (auto* s = dynamic_cast<engine::Sprite*>(child.get()); s && s->getPictureName() == "blue-color.jpg") return true;
+    return false;
+  };
+  for (int i = 0; i < 300 && !flashShows(); ++i) step(1.0 / 60);
+  ASSERT_TRUE(flashShows());
   step(0.3);
   expectSamePicture(drawBothWays("flash"));
-  Director::get()->touchEnded(engine::Vec2(700, 450));
 
-  press(button(game.get(), 1, game->store_layer.get()));  // the pause toggle
+  press(button(game.get(), 1, shop));  // the pause toggle
   step(1);
-  ASSERT_TRUE(game->is_paused);
+  ASSERT_TRUE(game->view().paused);
   expectSamePicture(drawBothWays("pause"));
-  press(button(game->overlay_menu.get(), 6));  // resume
+  press(button(game->view().overlay_menu, 6));  // resume
   step(0.5);
-  ASSERT_FALSE(game->is_paused);
+  ASSERT_FALSE(game->view().paused);
 
-  game->car_health = 0;
-  step(1.5);
+  // Left alone, the car is worn down by what reaches it; the save-me prompt comes up.
+  for (int i = 0; i < 600 && game->view().panel != run::Panel::SaveMe; ++i) step(1);
   ASSERT_TRUE(stillRunning());
-  ASSERT_TRUE(game->car_down);
+  ASSERT_TRUE(game->view().car_down);
+  step(1.5);
   expectSamePicture(drawBothWays("saveme"));
 }
 

@@ -4,12 +4,11 @@
 
 #include <string>
 
-#include "GameScene.h"
-#include "game_fixture.h"
+#include "run_play_util.h"
 
 namespace gametest {
 
-class FirstHalfTest : public GameTest {
+class FirstHalfTest : public RunPlayTest {
  protected:
   /// A run's screen, set up and running; the shop is not opened until time passes.
   GameScene* startRun(int car = 1, int gun = 1, int cannon = 1, int rocket = 1) {
@@ -20,8 +19,8 @@ class FirstHalfTest : public GameTest {
     game = run<GameScene>(GameScene::scene());
     return game;
   }
-  /// A typed enemy on the screen and in `enemies`, without actions. The test's own pointer
-  /// keeps it alive after the game has removed it, so it can be checked afterwards.
+  /// A typed enemy on the screen and among the run's enemies, without actions. The test's own
+  /// pointer keeps it alive after the game has removed it, so it can be checked afterwards.
   Ptr<CustomSprite> addEnemy(int type, Vec2 at, int category = 0) {
     Ptr<CustomSprite> enemy = CustomSprite::create("bird1.png");
     enemy->set_values(type, category);
@@ -29,15 +28,15 @@ class FirstHalfTest : public GameTest {
     enemy->setPosition(at);
     enemy->setScale(game->scale_y);
     game->addChild(enemy, 1000);
-    game->enemies.push_back(enemy);
+    game->add_enemy(enemy);
     return enemy;
   }
-  /// A still bullet in `projectiles` at `at`.
+  /// A still bullet among the shots in flight, at `at`.
   Ptr<Sprite> addBullet(Vec2 at) {
     Ptr<Sprite> bullet = Sprite::create("bullet0.png");
     bullet->setPosition(at);
     game->addChild(bullet);
-    game->projectiles.push_back(bullet);
+    game->add_shot(bullet);
     return bullet;
   }
   bool scheduled(const std::string& name) const { return game->isScheduled(name); }
@@ -47,9 +46,7 @@ class FirstHalfTest : public GameTest {
     return -1;
   }
   /// The shop's button with `tag` (the shop is built by then).
-  MenuItem* shopButton(int tag) { return buttonWithTag(tag, game->store_layer); }
-
-  GameScene* game = nullptr;
+  MenuItem* shopButton(int tag) { return buttonWithTag(tag, shopLayer()); }
 };
 
 }  // namespace gametest

@@ -120,7 +120,8 @@ class GameTest : public ::testing::Test {
 
   // ---- Finding nodes ------------------------------------------------------------------
   /// Every node under `root` (the running scene by default), depth first in drawing order.
-  static std::vector<Node*> allNodes(Node* root = nullptr) {
+  /// A root from the run's view is const; what a test finds under it is the tree's own node.
+  static std::vector<Node*> allNodes(const Node* root = nullptr) {
     std::vector<Node*> out;
     if (!root) root = Director::get()->getRunningScene();
     if (!root) return out;
@@ -128,30 +129,30 @@ class GameTest : public ::testing::Test {
       out.push_back(n);
       for (const Ptr<Node>& c : n->getChildren()) walk(c.get());
     };
-    walk(root);
+    walk(const_cast<Node*>(root));
     return out;
   }
-  static std::vector<Node*> findAll(const std::function<bool(Node*)>& pred, Node* root = nullptr) {
+  static std::vector<Node*> findAll(const std::function<bool(Node*)>& pred, const Node* root = nullptr) {
     std::vector<Node*> out;
     for (Node* n : allNodes(root))
       if (pred(n)) out.push_back(n);
     return out;
   }
   /// Sprites showing `picture` right now.
-  static std::vector<Sprite*> spritesShowing(const std::string& picture, Node* root = nullptr) {
+  static std::vector<Sprite*> spritesShowing(const std::string& picture, const Node* root = nullptr) {
     std::vector<Sprite*> out;
     for (Node* n : allNodes(root))
       if (auto* s = dynamic_cast<Sprite*>(n); s && s->getPictureName() == picture) out.push_back(s);
     return out;
   }
   /// The first label whose text is `text`, or null.
-  static Label* labelWithText(const std::string& text, Node* root = nullptr) {
+  static Label* labelWithText(const std::string& text, const Node* root = nullptr) {
     for (Node* n : allNodes(root))
       if (auto* l = dynamic_cast<Label*>(n); l && l->getString() == text) return l;
     return nullptr;
   }
   /// The first button (image button or toggle) with `tag`, or null.
-  static MenuItem* buttonWithTag(int tag, Node* root = nullptr) {
+  static MenuItem* buttonWithTag(int tag, const Node* root = nullptr) {
     for (Node* n : allNodes(root))
       if (auto* b = dynamic_cast<MenuItem*>(n); b && b->getTag() == tag) return b;
     return nullptr;

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "GameScene.h"
-#include "game_fixture.h"
+#include "run_play_util.h"
 
 namespace gametest {
 
-class RunTest : public GameTest {
+class RunTest : public RunPlayTest {
  protected:
   /// A run's screen, set up and running, for a car of `car_level`. The in-run shop is not
   /// opened (no time passes), so no spawner runs unless a test starts one.
@@ -28,25 +27,11 @@ class RunTest : public GameTest {
     enemy->setPosition(at);
     enemy->setScale(game->scale_y);
     game->addChild(enemy, 1000);
-    game->enemies.push_back(enemy);
+    game->add_enemy(enemy);
     kept.push_back(enemy);
     return enemy.get();
   }
 
-  bool inEnemies(Node* node) const {
-    for (const auto& e : game->enemies)
-      if (e.get() == node) return true;
-    return false;
-  }
-
-  /// Down and up at the button's centre, as a finger does, then one frame.
-  void press(Node* button) {
-    ASSERT_TRUE(button);
-    Vec2 at = button->getWorldPosition();
-    director()->touchBegan(at);
-    director()->touchEnded(at);
-    frames(1);
-  }
 
   /// Names of the messages sent so far, counted.
   int sentCount(const std::string& name) {
@@ -65,7 +50,6 @@ class RunTest : public GameTest {
   float width() const { return game->screen_size.width; }
   float height() const { return game->screen_size.height; }
 
-  GameScene* game = nullptr;
   std::vector<Ptr<Node>> kept;
 };
 

@@ -9,8 +9,8 @@ class BlastTest : public RunTest {
  protected:
   /// The middle of the cannon's blast area, which lies in front of the car.
   Vec2 blastCentre() const {
-    const Vec2 car = game->car_body->getPosition();
-    const Size size = game->car_body->getContentSize();
+    const Vec2 car = view().car;
+    const Size size = view().car_body->getContentSize();
     const float s = game->scale_y;
     return {car.x + size.width * 0.75f * s / 2 + 1.5f * size.width * s, car.y - size.height / 2 * s / 2 + 1.5f * size.height * s};
   }
@@ -25,13 +25,19 @@ class BlastTest : public RunTest {
     game->addChild(rocket, 999, 555);
     return rocket;
   }
+  float barScale() const { return view().monster_health_bar->getScaleX(); }
+  /// Fires the cannon with its button, as a player does before the shop comes up.
+  void fireCannon() {
+    press(hudButton(run_ids::kCannonButton));
+    ASSERT_TRUE(view().cannon.flying);
+  }
   /// The bar's left end, which every change of its scale keeps in place.
   float barLeft() const {
-    Sprite* bar = game->monster_health_bar;
+    const Node* bar = view().monster_health_bar;
     return bar->getPositionX() - bar->getContentSize().width / 2 * bar->getScaleX();
   }
   float anchorRight() const {
-    Sprite* anchor = game->monster_health_bar_anchor;
+    const Node* anchor = view().monster_health_bar_anchor;
     return anchor->getPositionX() + anchor->getContentSize().width / 2 * game->scale_y;
   }
 };
@@ -55,18 +61,18 @@ TEST_P(MonsterBlastTest, CannonAndRocketHitTheMonsterByItsNumber) {
   CustomSprite* monster = monsterInBlast(c.number);
   ASSERT_EQ(monster->get_power(), c.start_power);
   const float s = game->scale_y;
-  ASSERT_FLOAT_EQ(game->monster_health_bar->getScaleX(), s);
+  ASSERT_FLOAT_EQ(barScale(), s);
 
   game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage);
-  EXPECT_NEAR(game->monster_health_bar->getScaleX(), s - s / c.cannon_divisor, 1e-5);
+  EXPECT_NEAR(barScale(), s - s / c.cannon_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   EXPECT_TRUE(inEnemies(monster));  // the monster is hit, never flung
 
   Ptr<Sprite> rocket = rocketAt(200);
   game->remove_all_enemies_from_screen_rocket(rocket);
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage - c.rocket_damage);
-  EXPECT_NEAR(game->monster_health_bar->getScaleX(), s - s / c.cannon_divisor - s / c.rocket_divisor, 1e-5);
+  EXPECT_NEAR(barScale(), s - s / c.cannon_divisor - s / c.rocket_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   EXPECT_TRUE(monster->getParent());
 }
@@ -83,10 +89,15 @@ INSTANTIATE_TEST_SUITE_P(ByNumber, MonsterBlastTest,
 TEST_F(BlastTest, TheBarNeverTakesANegativeScale) {
   startRun(1);
   monsterInBlast(1);
-  game->monster_health_bar->setScaleX(game->scale_y / 10);
+  // Play never leaves the bar shorter than the monster's health (each hit takes a little less
+  // of the bar than of the power), so only a bar cut short by hand shows the guard.
+  for (Node* bar : allNodes(view().monster_health_bar)) {
+    bar->setScaleX(game->scale_y / 10);
+    break;
+  }
   Ptr<Sprite> rocket = rocketAt(200);
   game->remove_all_enemies_from_screen_rocket(rocket);
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), 0.0001f);
+  EXPECT_FLOAT_EQ(barScale(), 0.0001f);
 }
 
 TEST_F(BlastTest, ABlastThatEndsTheMonsterPaysItsRewardASecondLater) {
@@ -113,10 +124,10 @@ TEST_F(BlastTest, AMonsterAlreadyDeadIsNotHitAgain) {
   CustomSprite* monster = monsterInBlast(2);
   monster->set_power(0);
   settings->setInt("monster_on_screen", 0);
-  game->monster_health_bar->setScaleX(0.2f);
+  const float bar = barScale();
   game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), 0);
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), 0.2f);
+  EXPECT_FLOAT_EQ(barScale(), bar);
   EXPECT_TRUE(monster->getParent());  // no second death
 }
 
@@ -139,8 +150,10 @@ TEST_F(BlastTest, TheMonsterSweepFlingsAnEnemyExactlyAtTheMiddleToTheLeft) {
 TEST_F(BlastTest, TheCannonSweepFlingsAnEnemyExactlyAtTheMiddleToTheLeft) {
   startRun(1);
   const float mid = width() / 2;
-  // The car is moved so that its blast covers the middle of the screen.
-  game->car_body->setPositionX(mid - game->car_body->getContentSize().width * game->scale_y);
+  // The blast in front of the car covers the middle of the screen.
+  const float car_width = view().car_body->getContentSize().width * game->scale_y;
+  ASSERT_LT(view().car.x + car_width * 0.75f / 2, mid - 10);
+  ASSERT_GT(view().car.x + car_width * 0.75f / 2 + 3 * car_width, mid + 10);
   const float y = blastCentre().y;
   CustomSprite* middle = addEnemy(kind::ground_run, {mid, y});
   CustomSprite* right = addEnemy(kind::ground_run, {mid + 1, y});
@@ -158,7 +171,7 @@ TEST_F(BlastTest, TheRocketSweepFlingsAnEnemyExactlyAtTheRocketToTheLeft) {
   CustomSprite* right = addEnemy(kind::witch, {301, 400});
   CustomSprite* far_left = addEnemy(kind::bird, {20, 600});  // the rocket sweep takes everything
   game->remove_all_enemies_from_screen_rocket(rocket);
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_TRUE(view().enemies.empty());
   step(1.0);
   EXPECT_LT(at->getPositionX(), 300);
   EXPECT_GT(right->getPositionX(), 301);
@@ -209,7 +222,7 @@ TEST_F(BlastTest, ASweepPaysForEveryKindItTakes) {
   EXPECT_EQ(settings->getInt("coins"), 40 + paid);
   Label* reward = labelWithText("+17 Coins", game);
   ASSERT_TRUE(reward);
-  EXPECT_EQ(reward, game->reward_label.get());
+  EXPECT_EQ(reward, view().reward.node);
   EXPECT_EQ(reward->getLocalZOrder(), run_ids::kHudZ);
   EXPECT_TRUE(reward->getColor() == Color3B::red());
   EXPECT_TRUE(labelWithText("Coins: 57", game));
@@ -219,15 +232,16 @@ TEST_F(BlastTest, ASweepPaysForEveryKindItTakes) {
 
 TEST_F(BlastTest, TheRocketPausesBirdAndGroundSpawnersForTwoSeconds) {
   startRun(1);
-  game->run_schedulers();
-  game->cannon_ball_active = true;
+  fireCannon();
+  closeShop();
+  step(0.2);  // the spawners start
   Ptr<Sprite> rocket = rocketAt(200);
   game->remove_all_enemies_from_screen_rocket(rocket);
   for (const char* paused : {"add_birds_to_screen", "add_birds_to_screen_from_up", "add_ground_enemies"})
     EXPECT_FALSE(game->isScheduled(paused)) << paused;
   EXPECT_TRUE(game->isScheduled("add_flappy"));
   frames(1);
-  EXPECT_FALSE(game->cannon_ball_active);
+  EXPECT_FALSE(view().cannon.flying);
   step(1.9);
   EXPECT_FALSE(game->isScheduled("add_ground_enemies"));
   step(0.2);
@@ -239,8 +253,8 @@ TEST_F(BlastTest, ACannonBlastThatCoversNothingStillClearsItsPicturesAndPaysZero
   startRun(1);
   settings->setInt("coins", 7);
   CustomSprite* far_bird = addEnemy(kind::bird, {width() - 10, height() - 10});
-  game->cannon_ball_active = true;
-  game->add_boom_to_screen();
+  fireCannon();
+  for (int i = 0; i < 300 && !game->getChildByTag(500); ++i) frames(1);  // the ball bursts
   EXPECT_TRUE(game->getChildByTag(499));
   EXPECT_TRUE(game->getChildByTag(500));
   EXPECT_TRUE(game->getChildByTag(501));
@@ -256,7 +270,7 @@ TEST_F(BlastTest, ACannonBlastThatCoversNothingStillClearsItsPicturesAndPaysZero
   EXPECT_EQ(settings->getInt("coins"), 7);
   EXPECT_TRUE(inEnemies(far_bird));
   frames(2);
-  EXPECT_FALSE(game->cannon_ball_active);
+  EXPECT_FALSE(view().cannon.flying);
 }
 
 TEST_F(BlastTest, TheCannonSweepTakesOnlyWhatTheBlastCovers) {

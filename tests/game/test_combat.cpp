@@ -10,40 +10,43 @@ using CombatTest = FirstHalfTest;
 
 TEST_F(CombatTest, AimingQuadrants) {
   startRun();
-  const Vec2 car = game->car_body->getPosition();
-  const float far = 1024 + 80 / 2;  // screen width plus half the measured picture
+  closeShop();
+  const Vec2 car = view().car;
+  ASSERT_EQ(car, Vec2(135, 157.5f));  // on the 1024 x 768 screen
+  // The target lies one screen width plus half the close button's picture (80) out, 1064.
   struct Case {
     const char* name;
     Vec2 touch;
-    float sign_x;    // +1 forward, -1 backward
+    Vec2 aim;
+    float flight;    // seconds at 960 pixels a second, from the car to the target
     bool rising;     // target above the car
   };
-  for (Case c : {Case{"ahead above", car + Vec2(100, 50), 1, true}, Case{"ahead below", car + Vec2(100, -50), 1, false},
-                 Case{"behind above", car + Vec2(-100, 50), -1, true},
-                 Case{"behind below", car + Vec2(-100, -50), 1, true}}) {
+  for (Case c : {Case{"ahead above", car + Vec2(100, 50), {1064, 689}, 1.114633f, true},
+                 Case{"ahead below", car + Vec2(100, -50), {1064, -374}, 1.114633f, false},
+                 Case{"behind above", car + Vec2(-100, 50), {-1064, 374}, 1.269063f, true},
+                 Case{"behind below", car + Vec2(-100, -50), {1064, 689}, 1.114633f, true}}) {
     SCOPED_TRACE(c.name);
-    game->aim_at(c.touch);
-    EXPECT_FLOAT_EQ(game->fire_target.x, c.sign_x * far);
-    const float slope = (c.touch.y - car.y) / (c.touch.x - car.x);
-    float expected_y = float(int(far * slope + car.y));
-    if (c.sign_x < 0) expected_y = -expected_y;
-    EXPECT_FLOAT_EQ(game->fire_target.y, expected_y);
-    EXPECT_EQ(game->fire_target.y > car.y, c.rising);
-    const float dx = float(int(game->fire_target.x - car.x)), dy = float(int(game->fire_target.y - car.y));
-    EXPECT_NEAR(game->bullet_flight_time, std::sqrt(dx * dx + dy * dy) / game->bullet_speed, 1e-5);
+    tapAt(c.touch);
+    const run::RunView v = view();
+    EXPECT_FLOAT_EQ(v.aim.x, c.aim.x);
+    EXPECT_FLOAT_EQ(v.aim.y, c.aim.y);
+    EXPECT_EQ(v.aim.y > car.y, c.rising);
+    EXPECT_NEAR(v.bullet_flight_time, c.flight, 1e-5);
   }
 }
 
 TEST_F(CombatTest, ATouchStraightAboveTheCarGivesAFiniteAim) {
   startRun();
-  const Vec2 car = game->car_body->getPosition();
+  closeShop();
+  const Vec2 car = view().car;
   for (float dy : {200.0f, -100.0f}) {
-    game->aim_at(car + Vec2(0.4f, dy));
-    EXPECT_TRUE(std::isfinite(game->fire_target.x));
-    EXPECT_TRUE(std::isfinite(game->fire_target.y));
-    EXPECT_GT(game->fire_target.y, car.y);
-    EXPECT_TRUE(std::isfinite(game->bullet_flight_time));
-    EXPECT_GT(game->bullet_flight_time, 0);
+    tapAt(car + Vec2(0.4f, dy));
+    const run::RunView v = view();
+    EXPECT_TRUE(std::isfinite(v.aim.x));
+    EXPECT_TRUE(std::isfinite(v.aim.y));
+    EXPECT_GT(v.aim.y, car.y);
+    EXPECT_TRUE(std::isfinite(v.bullet_flight_time));
+    EXPECT_GT(v.bullet_flight_time, 0);
   }
 }
 
@@ -52,11 +55,12 @@ TEST_F(CombatTest, BulletsPerShotFollowTheDamageBoosts) {
   for (Case c : {Case{0, 0, 1}, Case{0, 1, 2}, Case{1, 0, 3}, Case{1, 1, 3}}) {
     SCOPED_TRACE(c.bullets);
     startRun();
+    closeShop();
+    audio_log.clear();
     settings->setInt("triple_damage", c.triple);
     settings->setInt("double_damage", c.twice);
-    game->aim_at(game->car_body->getPosition() + Vec2(300, 100));
-    game->add_fire_to_screen();
-    EXPECT_EQ(game->projectiles.size(), size_t(c.bullets));
+    tapAt(view().car + Vec2(300, 100));
+    EXPECT_EQ(view().projectiles.size(), size_t(c.bullets));
     EXPECT_EQ(effectsPlayed("gun.mp3"), 1);
     audio_log.clear();
   }
@@ -64,40 +68,46 @@ TEST_F(CombatTest, BulletsPerShotFollowTheDamageBoosts) {
 
 TEST_F(CombatTest, NoShotWhilePausedAndABulletLeavesWhenItArrives) {
   startRun();
-  game->is_paused = true;
-  game->add_fire_to_screen();
-  EXPECT_TRUE(game->projectiles.empty());
-  game->is_paused = false;
-  game->aim_at(game->car_body->getPosition() + Vec2(300, 300));
-  game->add_fire_to_screen();
-  ASSERT_EQ(game->projectiles.size(), 1u);
-  step(game->bullet_flight_time + 0.1);
-  EXPECT_TRUE(game->projectiles.empty());
+  closeShop();
+  press(hudButton(run_ids::kPauseButton));
+  ASSERT_TRUE(view().paused);
+  tapAt(view().car + Vec2(300, 300));
+  EXPECT_TRUE(view().projectiles.empty());
+  step(0.6);  // the panel slides in
+  press(buttonWithTag(run_ids::kResumeButton, view().overlay_menu));
+  ASSERT_FALSE(view().paused);
+  tapAt(view().car + Vec2(300, 300));
+  ASSERT_EQ(view().projectiles.size(), 1u);
+  step(view().bullet_flight_time + 0.1);
+  EXPECT_TRUE(view().projectiles.empty());
   EXPECT_TRUE(spritesShowing("bullet0.png", game).empty());
 }
 
 TEST_F(CombatTest, CannonStockAndTheWeaponsLock) {
   startRun();
-  game->cannon_pressed(game->cannon_button);
-  EXPECT_TRUE(game->cannon_ball_active);
+  MenuItem* cannon = hudButton(run_ids::kCannonButton);
+  MenuItem* rocket = hudButton(run_ids::kRocketButton);
+  press(cannon);
+  EXPECT_TRUE(view().cannon.flying);
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
-  EXPECT_EQ(game->cannon_count_label->getString(), "x 1");
+  EXPECT_EQ(view().cannon.count.text, "x 1");
   // While the ball flies neither weapon fires.
-  game->cannon_pressed(game->cannon_button);
-  game->rocket_pressed(game->rocket_button);
+  press(cannon);
+  press(rocket);
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
   EXPECT_EQ(settings->getInt("total_rockets"), 1);
-  EXPECT_FALSE(game->rocket_active);
-  game->reschedule_everything();
-  game->cannon_pressed(game->cannon_button);
+  EXPECT_FALSE(view().rocket.flying);
+  for (int i = 0; i < 600 && view().cannon.flying; ++i) frames(1);  // the ball bursts, its blast sweeps
+  ASSERT_FALSE(view().cannon.flying);
+  press(cannon);
   EXPECT_EQ(settings->getInt("total_cannons"), 0);
-  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::red());
-  EXPECT_TRUE(game->cannon_refill_label->isVisible());
-  EXPECT_TRUE(game->cannon_button_empty->isVisible());
+  EXPECT_TRUE(view().cannon.button->getColor() == Color3B::red());
+  EXPECT_TRUE(view().cannon.refill.node->isVisible());
+  EXPECT_TRUE(view().cannon.empty_cover);
   game->update_cannon_counter();
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
-  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::green());
-  EXPECT_FALSE(game->cannon_refill_label->isVisible());
+  EXPECT_TRUE(view().cannon.button->getColor() == Color3B::green());
+  EXPECT_FALSE(view().cannon.refill.node->isVisible());
 }
 
 TEST_F(CombatTest, ACannonBallBurstsAboveTheRoadOrIsDroppedOffScreen) {
@@ -105,61 +115,67 @@ TEST_F(CombatTest, ACannonBallBurstsAboveTheRoadOrIsDroppedOffScreen) {
     SCOPED_TRACE(size.x);
     director()->setWinSize({size.x, size.y});
     startRun();
-    game->shoot_cannon_ball();
-    EXPECT_EQ(game->cannon_ball_dx, size.x < 1200 ? 300 : 500);
+    press(hudButton(run_ids::kCannonButton));
+    ASSERT_TRUE(view().cannon.flying);
+    EXPECT_EQ(reported("cannon_ball_dx"), size.x < 1200 ? 300 : 500);
+    EXPECT_EQ(spritesShowing("canon_ball.png", game).size(), 1u);
     step(4);
     EXPECT_FALSE(game->isScheduled("make_projectile_cannon_ball"));
-    EXPECT_FALSE(game->cannon_ball->getParent());
+    EXPECT_TRUE(spritesShowing("canon_ball.png", game).empty());
   }
 }
 
 TEST_F(CombatTest, ARocketFliesOffAndFreesTheWeapons) {
   startRun();
-  game->rocket_pressed(game->rocket_button);
-  EXPECT_TRUE(game->rocket_active);
-  ASSERT_EQ(game->projectiles.size(), 1u);
-  EXPECT_EQ(game->projectiles[0]->getTag(), 555);
+  press(hudButton(run_ids::kRocketButton));
+  EXPECT_TRUE(view().rocket.flying);
+  ASSERT_EQ(view().projectiles.size(), 1u);
+  EXPECT_EQ(view().projectiles[0]->getTag(), 555);
   EXPECT_EQ(settings->getInt("total_rockets"), 0);
-  EXPECT_TRUE(game->rocket_button_empty->isVisible());
+  EXPECT_TRUE(view().rocket.empty_cover);
   step(2.1);
-  EXPECT_FALSE(game->rocket_active);
-  EXPECT_TRUE(game->projectiles.empty());
+  EXPECT_FALSE(view().rocket.flying);
+  EXPECT_TRUE(view().projectiles.empty());
 }
 
 TEST_F(CombatTest, HealthBarBucketsByCarLevel) {
+  // Every contact takes 100, 200 or 500 and a pack gives half the maximum: the healths play
+  // leaves are whole hundreds, and each bucket of the bar is met at one. (Below zero the bar
+  // shows for one tick only: AMissileTakesALevelOneCarBelowZero... follows it.)
   struct Case { int level, health; float fraction; };
-  const Case cases[] = {{1, 200, 1.0f},  {1, 101, 1.0f},  {1, 100, 0.5f},  {1, -300, 0.5f}, {2, 400, 1.0f},
-                        {2, 250, 0.75f}, {2, 100, 0.25f}, {3, 600, 1.0f},  {3, 500, 0.85f}, {3, 301, 0.68f},
-                        {3, 1, 0.17f},   {4, 1000, 1.0f}, {4, 901, 1.0f},  {4, 900, 0.9f},  {0, 150, 0.2f}};
+  const Case cases[] = {{1, 200, 1.0f},   {1, 100, 0.5f},  {2, 400, 1.0f},  {2, 300, 0.75f},
+                        {2, 100, 0.25f},  {3, 600, 1.0f},  {3, 500, 0.85f}, {3, 400, 0.68f}, {3, 300, 0.52f},
+                        {3, 200, 0.34f},  {3, 100, 0.17f}, {4, 1000, 1.0f}, {4, 900, 0.9f},  {4, 100, 0.1f},
+                        {0, 200, 0.2f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.health));
     startRun(c.level);
-    game->car_health = c.health;
-    EXPECT_NEAR(game->health_fraction(), c.fraction, 1e-6);
-    game->show_health_fraction();
-    EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * c.fraction, 1e-6);
+    hurtCar(view().max_health - c.health);
+    const run::RunView v = view();
+    EXPECT_NEAR(v.health_fraction, c.fraction, 1e-6);
+    EXPECT_NEAR(v.health_bar->getScaleX(), game->scale_y * c.fraction, 1e-6);
     const float anchor_right =
-        game->health_bar_anchor->getPositionX() + game->health_bar_anchor->getContentSize().width / 2 * game->scale_y;
+        v.health_bar_anchor->getPositionX() + v.health_bar_anchor->getContentSize().width / 2 * game->scale_y;
     const float bar_left =
-        game->health_bar->getPositionX() - game->health_bar->getContentSize().width / 2 * game->health_bar->getScaleX();
+        v.health_bar->getPositionX() - v.health_bar->getContentSize().width / 2 * v.health_bar->getScaleX();
     EXPECT_NEAR(bar_left, anchor_right, 0.01);
   }
 }
 
 TEST_F(CombatTest, OneContactPerTick) {
   startRun(4);
-  const Vec2 car = game->car_body->getPosition();
+  const Vec2 car = view().car;
   Ptr<CustomSprite> first = addEnemy(kind::missile, car);
   Ptr<CustomSprite> second = addEnemy(kind::bird, car);
   game->game_over();
-  EXPECT_EQ(game->car_health, 500);
+  EXPECT_EQ(view().health, 500);
   EXPECT_FALSE(first->getParent());
-  EXPECT_EQ(game->enemies.size(), 1u);
+  EXPECT_EQ(view().enemies.size(), 1u);
   EXPECT_EQ(effectsPlayed("car_hit.mp3"), 1);
   game->game_over();
-  EXPECT_EQ(game->car_health, 400);
+  EXPECT_EQ(view().health, 400);
   EXPECT_FALSE(second->getParent());
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_TRUE(view().enemies.empty());
   EXPECT_FALSE(game->detect_collision());
 }
 
@@ -170,22 +186,22 @@ TEST_F(CombatTest, DamageToTheCarByKind) {
                  Case{kind::missile, 500, false}, Case{kind::fireball, 200, false}, Case{kind::monster, 0, true}}) {
     SCOPED_TRACE(c.type);
     startRun(4);
-    addEnemy(c.type, game->car_body->getPosition(), c.type == kind::monster ? 1 : 0);
+    addEnemy(c.type, view().car, c.type == kind::monster ? 1 : 0);
     EXPECT_TRUE(game->detect_collision());
-    EXPECT_EQ(game->car_health, 1000 - c.lost);
-    EXPECT_EQ(game->enemies.size(), c.stays ? 1u : 0u);
+    EXPECT_EQ(view().health, 1000 - c.lost);
+    EXPECT_EQ(view().enemies.size(), c.stays ? 1u : 0u);
   }
 }
 
 TEST_F(CombatTest, AMissileTakesALevelOneCarBelowZeroAndTheNextTickOpensTheSaveMe) {
   startRun(1);
-  addEnemy(kind::missile, game->car_body->getPosition());
+  addEnemy(kind::missile, view().car);
   game->game_over();
-  EXPECT_EQ(game->car_health, -300);
-  EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * 0.5f, 1e-6);
+  EXPECT_EQ(view().health, -300);
+  EXPECT_NEAR(view().health_bar->getScaleX(), game->scale_y * 0.5f, 1e-6);
   game->game_over();
-  EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), 0.0001f);
-  EXPECT_TRUE(game->car_down);
+  EXPECT_FLOAT_EQ(view().health_bar->getScaleX(), 0.0001f);
+  EXPECT_TRUE(view().car_down);
 }
 
 TEST_F(CombatTest, KillRewardsByKind) {
@@ -199,21 +215,20 @@ TEST_F(CombatTest, KillRewardsByKind) {
     settings->setInt("coins", 0);
     Ptr<CustomSprite> enemy = addEnemy(c.type, Vec2(800, 600));
     for (int i = 0; i < c.hits; ++i) {
-      EXPECT_TRUE(std::find(game->enemies.begin(), game->enemies.end(), enemy) != game->enemies.end());
+      EXPECT_TRUE(inEnemies(enemy));
       EXPECT_EQ(settings->getInt("coins"), 0);
       addBullet(Vec2(800, 600));
       EXPECT_FALSE(game->detect_collision());
-      EXPECT_TRUE(game->projectiles.empty());  // the bullet is used up
+      EXPECT_TRUE(view().projectiles.empty());  // the bullet is used up
     }
     EXPECT_EQ(enemy->get_power(), 0);
     EXPECT_EQ(settings->getInt("coins"), c.coins);
-    EXPECT_TRUE(game->enemies.empty());
-    EXPECT_EQ(game->coins_label->getString(), "Coins: " + std::to_string(c.coins));
+    EXPECT_TRUE(view().enemies.empty());
+    EXPECT_EQ(view().coins.text, "Coins: " + std::to_string(c.coins));
     if (c.label) {
       Label* shown = labelWithText("+5 Coins", game);
       ASSERT_TRUE(shown);
-      EXPECT_EQ(std::string(c.label) == "reward_label" ? game->reward_label.get() : game->booster_coins_label.get(),
-                shown);
+      EXPECT_EQ(std::string(c.label) == "reward_label" ? view().reward.node : view().booster_coins.node, shown);
     }
     step(0.7);
     EXPECT_FALSE(enemy->getParent());
@@ -221,12 +236,10 @@ TEST_F(CombatTest, KillRewardsByKind) {
 }
 
 TEST_F(CombatTest, BulletsHitWiderBoxesForBigGroundKinds) {
-  startRun();
   // A bullet just outside a bird's box (1.1) but inside a fire troop's (1.8).
   for (auto [type, hit] : {std::pair{kind::bird, false}, std::pair{kind::ground_fire, true}}) {
     SCOPED_TRACE(type);
-    game->enemies.clear();
-    game->projectiles.clear();
+    startRun();
     Ptr<CustomSprite> enemy = addEnemy(type, Vec2(600, 400));
     const float half = enemy->getContentSize().width / 2 * game->scale_y;
     Ptr<Sprite> bullet = addBullet(Vec2(0, 400));
@@ -238,13 +251,17 @@ TEST_F(CombatTest, BulletsHitWiderBoxesForBigGroundKinds) {
 
 TEST_F(CombatTest, MonsterHitsShrinkItsBar) {
   startRun();
-  settings->setInt("monster_no", 1);
-  game->monster_health_bar->setVisible(true);
-  Ptr<CustomSprite> monster = addEnemy(kind::monster, Vec2(700, 400), 1);
+  settings->setInt("distance", 299);
+  game->update_distance();  // the first monster comes at 300 m, with its bar
+  ASSERT_EQ(settings->getInt("monster_no"), 1);
+  ASSERT_TRUE(view().monster_health_bar->isVisible());
+  Ptr<CustomSprite> monster(held(view().monster_sprite));
+  monster->stopAllActions();
+  monster->setPosition(700, 400);
   addBullet(Vec2(700, 400));
   game->detect_collision();
   EXPECT_EQ(monster->get_power(), 19900);
-  EXPECT_NEAR(game->monster_health_bar->getScaleX(), game->scale_y - game->scale_y / 200, 1e-6);
+  EXPECT_NEAR(view().monster_health_bar->getScaleX(), game->scale_y - game->scale_y / 200, 1e-6);
 }
 
 TEST_F(CombatTest, SpriteKindsPowerAndFrames) {

@@ -56,12 +56,13 @@ class GroundTest : public RunTest {};
 
 TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) {
   startRun(1);
-  game->enemy_switches = stageSwitches(7);
+  game->drive_to_stage(7);
+  ASSERT_EQ(view().enemy_switches, stageSwitches(7));
   const float cw = CustomSprite::create("fire1.png")->getContentSize().width;
   std::vector<Ptr<CustomSprite>> troops;
   for (int i = 0; i < 60; ++i) {
     game->add_ground_enemies();
-    troops.push_back(game->enemies.back());
+    troops.push_back(lastEnemy());
   }
   std::set<int> kinds;
   for (const auto& t : troops) {
@@ -99,23 +100,26 @@ TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) 
 
 TEST_F(GroundTest, EarlyStagesOnlyBringTheirKinds) {
   startRun(1);
-  game->enemy_switches = stageSwitches(2);
+  game->drive_to_stage(2);
   for (int i = 0; i < 40; ++i) game->add_ground_enemies();
-  for (const auto& t : game->enemies)
-    EXPECT_TRUE(t->get_type() == kind::ground_run || t->get_type() == kind::ground_stone) << t->get_type();
+  std::set<std::string> kinds;
+  for (const run::EnemyView& t : view().enemies) kinds.insert(t.kind);
+  EXPECT_EQ(kinds, (std::set<std::string>{"ground_run", "ground_stone"}));
 }
 
 TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
   startRun(1);
-  game->enemy_switches = stageSwitches(7);
-  game->booster_on = true;
-  game->ground_time_offset = -6;
-  for (int i = 0; i < 20; ++i) game->add_ground_enemies();
-  ASSERT_EQ(game->enemies.size(), 20u);
+  startBoosted();
+  game->drive_to_stage(7);
+  std::vector<Ptr<CustomSprite>> troops;
+  for (int i = 0; i < 20; ++i) {
+    game->add_ground_enemies();
+    troops.push_back(lastEnemy());
+  }
   step(0.95);
-  EXPECT_EQ(game->enemies.size(), 20u);
+  for (const auto& t : troops) EXPECT_TRUE(inEnemies(t)) << t->get_type();
   step(0.1);
-  EXPECT_TRUE(game->enemies.empty());
+  for (const auto& t : troops) EXPECT_FALSE(inEnemies(t)) << t->get_type();
 }
 
 TEST_F(GroundTest, RemoveCallbacksTakeEnemiesAndPuffsAway) {
@@ -128,12 +132,12 @@ TEST_F(GroundTest, RemoveCallbacksTakeEnemiesAndPuffsAway) {
   game->remove_ground_enemies(a);
   game->remove_enemies(b);
   game->remove_blood(puff);
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_TRUE(view().enemies.empty());
   EXPECT_FALSE(a->getParent());
   EXPECT_FALSE(b->getParent());
   EXPECT_FALSE(puff->getParent());
   game->remove_enemies(b);  // a second removal is harmless
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_TRUE(view().enemies.empty());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(HitTest, EveryGunLevelKillsEachKindAndPaysItsCoins) {
         EXPECT_FALSE(game->detect_collision());
         const bool last = i == hits;
         EXPECT_EQ(enemy->get_power(), last ? 0 : k.power - i * g.damage) << "hit " << i;
-        EXPECT_EQ(game->enemies.empty(), last) << "hit " << i;
+        EXPECT_EQ(view().enemies.empty(), last) << "hit " << i;
         EXPECT_EQ(settings->getInt("coins"), last ? k.coins : 0) << "hit " << i;
       }
       step(0.7);  // the dying animation
@@ -38,22 +38,22 @@ TEST_F(HitTest, EveryGunLevelKillsEachKindAndPaysItsCoins) {
 }
 
 TEST_F(HitTest, AWitchThatComesHitsTheCarAndIsShotForHerCoins) {
-  startRun(4);
-  game->enemy_switches[4] = 100;  // witches on
   for (bool shot : {false, true}) {
     SCOPED_TRACE(shot ? "shot" : "into the car");
-    game->enemies.clear();
-    game->add_flappy();
-    ASSERT_EQ(game->enemies.size(), 1u) << "the witch is not among the enemies";
-    Ptr<CustomSprite> witch = game->enemies[0];
-    EXPECT_EQ(witch->get_type(), kind::witch);
+    startRun(4);
+    game->witches_burst();
+    const run::RunView came = view();
+    ASSERT_FALSE(came.enemies.empty()) << "the witches are not among the enemies";
+    for (const run::EnemyView& e : came.enemies) EXPECT_EQ(e.kind, "witch");
+    Ptr<CustomSprite> witch(enemyOfKind(kind::witch));
     EXPECT_TRUE(witch->getParent());
     witch->stopAllActions();  // held still where the test puts her
     if (!shot) {
-      witch->setPosition(game->car_body->getPosition());
+      witch->setPosition(view().car);
       EXPECT_TRUE(game->detect_collision());
-      EXPECT_EQ(game->car_health, 1000 - 200);
-      EXPECT_TRUE(game->enemies.empty());
+      EXPECT_EQ(view().health, 1000 - 200);
+      EXPECT_FALSE(inEnemies(witch.get()));
+      EXPECT_EQ(view().enemies.size(), came.enemies.size() - 1);
     } else {
       settings->setInt("coins", 0);
       witch->setPosition(Vec2(800, 600));
@@ -62,7 +62,7 @@ TEST_F(HitTest, AWitchThatComesHitsTheCarAndIsShotForHerCoins) {
         game->detect_collision();
       }
       EXPECT_EQ(witch->get_power(), 0);
-      EXPECT_TRUE(game->enemies.empty());
+      EXPECT_FALSE(inEnemies(witch.get()));
       EXPECT_EQ(settings->getInt("coins"), 5);
     }
   }

@@ -11,7 +11,7 @@
 #include "Store.h"
 #include "StoreCoins.h"
 #include "comic.h"
-#include "game_fixture.h"
+#include "run_play_util.h"
 
 namespace gametest {
 namespace {
@@ -35,15 +35,15 @@ bool overlap(const Rect& a, const Rect& b) {
   return a.minX() < b.maxX() - kSlack && b.minX() < a.maxX() - kSlack && a.minY() < b.maxY() - kSlack &&
          b.minY() < a.maxY() - kSlack;
 }
-std::string describe(Node* n) {
+std::string describe(const Node* n) {
   std::string what = n->kind();
-  if (auto* l = dynamic_cast<Label*>(n)) what += " \"" + l->getString() + "\"";
-  if (auto* b = dynamic_cast<MenuItemImage*>(n)) what += " " + b->getPictureName();
-  if (auto* s = dynamic_cast<Sprite*>(n)) what += " " + s->getPictureName();
+  if (auto* l = dynamic_cast<const Label*>(n)) what += " \"" + l->getString() + "\"";
+  if (auto* b = dynamic_cast<const MenuItemImage*>(n)) what += " " + b->getPictureName();
+  if (auto* s = dynamic_cast<const Sprite*>(n)) what += " " + s->getPictureName();
   return what + " tag " + std::to_string(n->getTag());
 }
 
-class LayoutShapesTest : public GameTest, public ::testing::WithParamInterface<Shape> {
+class LayoutShapesTest : public RunPlayTest, public ::testing::WithParamInterface<Shape> {
  protected:
   void SetUp() override {
     GameTest::SetUp();
@@ -107,14 +107,15 @@ TEST_P(LayoutShapesTest, TheMainPagesTitleAndCarKeepClearOfItsButtons) {
 }
 
 TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
-  GameScene* game = run<GameScene>(GameScene::scene());
+  game = run<GameScene>(GameScene::scene());
   step(1.5);
-  ASSERT_TRUE(game->store_layer);
+  const run::RunView v = view();
+  ASSERT_EQ(v.panel, run::Panel::Shop);
   expectTidy("the shop");
   // The cards' columns in the panels' own pixels (the pictures are 1900 wide).
   static constexpr float columns[3][2] = {{24, 556}, {668, 1172}, {1274, 1806}};
-  Sprite* upper = spritesShowing("upper_ingame.png", game->store_layer.get()).at(0);
-  Sprite* lower = spritesShowing("lower_ingame.png", game->store_layer.get()).at(0);
+  Sprite* upper = spritesShowing("upper_ingame.png", v.shop).at(0);
+  Sprite* lower = spritesShowing("lower_ingame.png", v.shop).at(0);
   auto card = [](Sprite* panel, int column) {
     const Rect p = panel->getWorldBoundingBox();
     const float k = p.size.width / 1900;
@@ -122,21 +123,21 @@ TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
                 p.size.height);
   };
   struct Item {
-    Node* node;
+    const Node* node;
     Sprite* panel;
     int column;
   };
   const Item items[] = {
-      {game->store_booster_label.get(), upper, 0},
-      {game->store_cannons_label.get(), upper, 1},
-      {game->store_rockets_label.get(), upper, 2},
-      {game->store_double_damage_label.get(), lower, 0},
-      {game->store_triple_damage_label.get(), lower, 2},
-      {buttonWithTag(1, game->store_layer.get()), upper, 0},
-      {buttonWithTag(2, game->store_layer.get()), upper, 1},
-      {buttonWithTag(3, game->store_layer.get()), upper, 2},
-      {buttonWithTag(4, game->store_layer.get()), lower, 0},
-      {buttonWithTag(5, game->store_layer.get()), lower, 2},
+      {v.shop_booster.node, upper, 0},
+      {v.shop_cannons.node, upper, 1},
+      {v.shop_rockets.node, upper, 2},
+      {v.shop_double_damage.node, lower, 0},
+      {v.shop_triple_damage.node, lower, 2},
+      {buttonWithTag(1, v.shop), upper, 0},
+      {buttonWithTag(2, v.shop), upper, 1},
+      {buttonWithTag(3, v.shop), upper, 2},
+      {buttonWithTag(4, v.shop), lower, 0},
+      {buttonWithTag(5, v.shop), lower, 2},
   };
   for (const Item& it : items) {
     ASSERT_TRUE(it.node);
@@ -151,16 +152,16 @@ TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
 }
 
 TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
-  GameScene* game = run<GameScene>(GameScene::scene());
+  game = run<GameScene>(GameScene::scene());
   step(1.5);
-  Ptr<Node> close = buttonWithTag(6, game->store_layer.get());
+  Ptr<Node> close = buttonWithTag(6, view().shop);
   ASSERT_TRUE(close);
   director()->touchBegan(close->getWorldPosition());
   director()->touchEnded(close->getWorldPosition());
   step(1);
   expectTidy("the run");
   // The countdowns whole at their longest (they only count down from there).
-  for (Label* countdown : {game->cannon_refill_label.get(), game->rocket_refill_label.get()}) {
+  for (const Label* countdown : {view().cannon.refill.node, view().rocket.refill.node}) {
     ASSERT_TRUE(countdown);
     EXPECT_GE(countdown->getString().size(), 2u);
     EXPECT_TRUE(inside(countdown->getWorldBoundingBox(), screen())) << describe(countdown);
@@ -171,7 +172,7 @@ TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
     EXPECT_GT(0.299f * o.r + 0.587f * o.g + 0.114f * o.b, 200.0f) << describe(countdown);
     const float outline = countdown->getOutlineWidth() * countdown->getScaleY();
     EXPECT_GE(outline, 2.0f * screen().size.height / 390) << describe(countdown);
-    Rect box = countdown->getWorldBoundingBox();
+    const Rect box = countdown->getWorldBoundingBox();
     EXPECT_GE(box.minX() - outline, 0.0f) << describe(countdown);
   }
   MenuItem* pause = buttonWithTag(1, game);
@@ -179,12 +180,12 @@ TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
   director()->touchEnded(pause->getWorldPosition());
   step(0.6);
   expectTidy("the pause panel");
-  director()->touchBegan(buttonWithTag(6, game->overlay_menu.get())->getWorldPosition());
-  director()->touchEnded(buttonWithTag(6, game->overlay_menu.get())->getWorldPosition());
+  director()->touchBegan(buttonWithTag(6, view().overlay_menu)->getWorldPosition());
+  director()->touchEnded(buttonWithTag(6, view().overlay_menu)->getWorldPosition());
   step(0.2);
-  game->car_health = 0;
-  game->game_over();
-  step(0.6);
+  wreckCar();
+  ASSERT_EQ(view().panel, run::Panel::SaveMe);
+  step(1.0);  // the prompt slides in and the last contact's shake settles
   expectTidy("the save-me prompt");
 }
 

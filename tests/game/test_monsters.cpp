@@ -10,11 +10,13 @@ namespace {
 
 class MonsterTest : public RunTest {
  protected:
+  /// Drives the run to the metre where monster `number` comes (300 m apart from 300 m on).
   CustomSprite* bringMonster(int number) {
-    settings->setInt("monster_no", number);
-    settings->setInt("monster_on_screen", 1);
-    game->add_monster();
-    return game->monster_sprite.get();
+    settings->setInt("distance", 300 * number - 1);
+    game->update_distance();
+    EXPECT_EQ(settings->getInt("monster_no"), number);
+    EXPECT_EQ(settings->getInt("monster_on_screen"), 1);
+    return held(view().monster_sprite);
   }
 };
 
@@ -30,9 +32,9 @@ TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
   audio_log.clear();
 
   CustomSprite* monster = bringMonster(2);
-  EXPECT_TRUE(game->monster_on);
-  EXPECT_TRUE(game->monster_health_bar->isVisible());
-  EXPECT_TRUE(game->monster_label->isVisible());
+  EXPECT_TRUE(view().monster_on);
+  EXPECT_TRUE(view().monster_health_bar->isVisible());
+  EXPECT_TRUE(view().monster.node->isVisible());
   for (const char* stopped : {"update_distance", "add_missiles", "add_missiles2", "add_flappy"})
     EXPECT_FALSE(game->isScheduled(stopped)) << stopped;
   for (const char* going : {"add_birds_to_screen", "add_ground_enemies"}) EXPECT_TRUE(game->isScheduled(going)) << going;
@@ -57,40 +59,35 @@ TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
 TEST_F(MonsterTest, AfterItsEntryTheMonsterHoversAtOneOfTheSevenPointsAndThrows) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
-  const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+  const float d = (width() + monster->getContentSize().width * game->scale_x) / float(view().monster_speed);
   step(d + 0.05);
+  const Vec2 target = view().monster_target;
   const std::vector<Vec2> points = {{1030, 1310}, {1420, 1100}, {1735, 1350}, {930, 800},
                                     {1430, 520},  {1460, 420},  {1820, 900}};
   bool known = false;
   for (Vec2 p : points)
-    if (game->monster_target_x == int(p.x * game->scale_x) && game->monster_target_y == int(p.y * game->scale_y))
-      known = true;
-  EXPECT_TRUE(known) << game->monster_target_x << "," << game->monster_target_y;
+    if (int(target.x) == int(p.x * game->scale_x) && int(target.y) == int(p.y * game->scale_y)) known = true;
+  EXPECT_TRUE(known) << target.x << "," << target.y;
 
-  auto fireballs = [&] {
-    int n = 0;
-    for (const auto& e : game->enemies) n += e->get_type() == kind::fireball;
-    return n;
-  };
-  EXPECT_EQ(fireballs(), 0);
+  EXPECT_EQ(countOfKind(kind::fireball), 0);
   step(2.8);  // 0.8 s to the point, 2 s of hovering, then the throw
-  EXPECT_EQ(fireballs(), 1);
-  EXPECT_EQ(game->monster_ball->getPictureName(), "fireball_mons1.png");
+  EXPECT_EQ(countOfKind(kind::fireball), 1);
+  EXPECT_EQ(enemyOfKind(kind::fireball)->getPictureName(), "fireball_mons1.png");
   EXPECT_EQ(effectsPlayed("monster_cannon_ball.mp3"), 1);
 }
 
 TEST_F(MonsterTest, TheFireballsLastLegEndsAboveWhereTheCarWasAtTheThrow) {
   startRun(1);
-  bringMonster(3);
-  game->monster_sprite->stopAllActions();
-  game->monster_sprite->setPosition(0.8f * width(), 0.5f * height());
+  CustomSprite* monster = bringMonster(3);
+  monster->stopAllActions();
+  monster->setPosition(0.8f * width(), 0.5f * height());
   game->shoot_monster_ball();
-  Ptr<Sprite> ball = game->monster_ball;
+  Ptr<Sprite> ball = lastEnemy();
   ASSERT_EQ(ball->getPictureName(), "fireball_mons3.png");
   EXPECT_FLOAT_EQ(ball->getPositionX(), 0.8f * width() - 130 * game->scale_x);
   EXPECT_FLOAT_EQ(ball->getPositionY(), 0.5f * height() + 50 * game->scale_y);
-  const Vec2 car = game->car_body->getPosition();
-  game->car_body->setPosition(car.x, car.y + 40);  // the car is elsewhere when the ball lands
+  const Vec2 car = view().car;
+  held(view().car_body)->setPosition(car.x, car.y + 40);  // the car is elsewhere when the ball lands
   // The second leg reaches 0.95 of the height, the top of the arc.
   float highest = 0;
   for (int i = 0; i < 600 && ball->getParent(); ++i) {
@@ -109,31 +106,31 @@ TEST_F(MonsterTest, TheEntryMoveRepeatsForTheFirstFiveMonstersOnly) {
     SCOPED_TRACE(number);
     startRun(1);
     CustomSprite* monster = bringMonster(number);
-    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(view().monster_speed);
     const Vec2 entry(width() - monster->getContentSize().width * game->scale_x, monster->getPositionY());
-    game->monster_on = false;  // no hovering: only the entry move is left
-    step(d + 0.1);
-    EXPECT_NEAR(monster->getPositionX(), entry.x, 0.5f);
-    monster->setPosition(100, 100);
-    step(d + 0.1);  // past the next start of a repeated entry
+    // The entry runs until the first hover step takes the monster over, and ends on its point.
     const bool repeated = number <= 5;
-    EXPECT_EQ(monster->getPositionX() > 101, repeated) << monster->getPositionX();
-    step(d);
-    if (repeated) {
-      EXPECT_NEAR(monster->getPositionX(), entry.x, 1.0f);
-    }
+    const Action* move = monster->getActionByTag(run_ids::kMonsterEntryTag);
+    ASSERT_TRUE(move);
+    EXPECT_EQ(dynamic_cast<const RepeatForever*>(move) != nullptr, repeated);
+    step(d - 0.02);
+    EXPECT_NEAR(monster->getPositionX(), entry.x, 0.02f * view().monster_speed + 0.5f);
+    EXPECT_TRUE(monster->getActionByTag(run_ids::kMonsterEntryTag));
+    step(0.05);
+    EXPECT_FALSE(monster->getActionByTag(run_ids::kMonsterEntryTag));
   }
 }
 
 TEST_F(MonsterTest, NoHoverStepOrThrowOnceTheMonsterIsGone) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
+  Ptr<Node> keep(monster);
+  game->remove_monster(monster);  // a hover step still due finds it gone
   monster->stopAllActions();
-  game->monster_on = false;
   game->shake_monster(monster);
   EXPECT_EQ(monster->getNumberOfRunningActions(), 0);
   step(3.0);
-  for (const auto& e : game->enemies) EXPECT_NE(e->get_type(), kind::fireball);
+  EXPECT_EQ(countOfKind(kind::fireball), 0);
 }
 
 TEST_F(MonsterTest, MonstersSixAndSevenHoverFaster) {
@@ -145,9 +142,9 @@ TEST_F(MonsterTest, MonstersSixAndSevenHoverFaster) {
     game->shake_monster(monster);
     const float cycle = number == 6 ? 1.8f : 2.8f;
     step(cycle - 0.05);
-    EXPECT_FALSE(game->monster_ball);
+    EXPECT_EQ(countOfKind(kind::fireball), 0);
     step(0.1);
-    EXPECT_TRUE(game->monster_ball);
+    EXPECT_EQ(countOfKind(kind::fireball), 1);
   }
 }
 
@@ -165,22 +162,28 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   settings->setInt("coins", 100);
   CustomSprite* monster = bringMonster(c.number);
   EXPECT_EQ(monster->get_power(), c.power);
+  // A rocket's blast has shortened the monster's bar before it dies.
+  Ptr<Sprite> rocket = Sprite::create("rocket1.png");
+  rocket->setPosition(200, 140);
+  game->addChild(rocket, 999, GameScene::rocket_tag);
+  game->remove_all_enemies_from_screen_rocket(rocket);
+  ASSERT_LT(view().monster_health_bar->getScaleX(), game->scale_y);
   CustomSprite* bird = addEnemy(kind::bird, {300, 500});
   CustomSprite* ball = addEnemy(kind::fireball, {700, 500});
-  game->monster_health_bar->setScaleX(0.1f);
   Ptr<Node> keep(monster);
 
   game->remove_monster(monster);
   EXPECT_EQ(settings->getInt("monster_on_screen"), 0);
-  EXPECT_FALSE(game->monster_on);
+  const run::RunView v = view();
+  EXPECT_FALSE(v.monster_on);
   EXPECT_FALSE(monster->getParent());
   EXPECT_FALSE(inEnemies(monster));
-  EXPECT_FALSE(game->monster_health_bar->isVisible());
-  EXPECT_FALSE(game->monster_label->isVisible());
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), game->scale_y);
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getPositionX(),
-                  game->monster_health_bar_anchor->getPositionX() +
-                      game->monster_health_bar_anchor->getContentSize().width * game->scale_y);
+  EXPECT_FALSE(v.monster_health_bar->isVisible());
+  EXPECT_FALSE(v.monster.node->isVisible());
+  EXPECT_FLOAT_EQ(v.monster_health_bar->getScaleX(), game->scale_y);
+  EXPECT_FLOAT_EQ(v.monster_health_bar->getPositionX(),
+                  v.monster_health_bar_anchor->getPositionX() +
+                      v.monster_health_bar_anchor->getContentSize().width * game->scale_y);
   EXPECT_TRUE(game->isScheduled("update_distance"));
   EXPECT_EQ(effectsPlayed("monster_dead.mp3"), 1);
   EXPECT_EQ(spritesShowing("blue-color.jpg", game).size(), 1u);  // the shake's red flash
@@ -208,10 +211,23 @@ INSTANTIATE_TEST_SUITE_P(ByNumber, MonsterRewardTest,
 
 TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
   startRun(1);
+  wreckCar();
+  step(1);
+  // The contacts that wrecked the car left their shake and flash (held under the save-me
+  // prompt); the monster's death starts neither again.
+  const std::vector<Sprite*> flashes = spritesShowing("blue-color.jpg", game);
+  ASSERT_LE(flashes.size(), 1u);
+  const int opacity = flashes.empty() ? -1 : flashes[0]->getOpacity();
+  ASSERT_NE(opacity, 160);
+  const Action* shake = game->getActionByTag(run_ids::kShakeTag);
   CustomSprite* monster = bringMonster(1);
-  game->car_down = true;
   game->remove_monster(monster);
-  EXPECT_TRUE(spritesShowing("blue-color.jpg", game).empty());
+  EXPECT_EQ(game->getActionByTag(run_ids::kShakeTag), shake);
+  const std::vector<Sprite*> after = spritesShowing("blue-color.jpg", game);
+  EXPECT_EQ(after.size(), flashes.size());
+  if (!after.empty()) {
+    EXPECT_EQ(after[0]->getOpacity(), opacity);
+  }
 }
 
 TEST_F(MonsterTest, EveryHoverStepEndsOnItsPointHoweverLongTheFightLasts) {
@@ -220,16 +236,16 @@ TEST_F(MonsterTest, EveryHoverStepEndsOnItsPointHoweverLongTheFightLasts) {
     SCOPED_TRACE(number);
     startRun(1);
     CustomSprite* monster = bringMonster(number);
-    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(view().monster_speed);
     step(d + 0.01);
-    Vec2 target(float(game->monster_target_x), float(game->monster_target_y));
+    Vec2 target = view().monster_target;
     Vec2 last = monster->getPosition();
     int steps_seen = 0;
     for (int frame = 0; frame < 60 * 60 && steps_seen < 20; ++frame) {
       frames(1);
-      for (auto& e : std::vector<Ptr<CustomSprite>>(game->enemies))
-        if (e->get_type() == kind::fireball) game->remove_monster_ball(e.get());  // keep the car whole
-      const Vec2 now(float(game->monster_target_x), float(game->monster_target_y));
+      for (const run::EnemyView& e : view().enemies)
+        if (e.type == kind::fireball) game->remove_monster_ball(held(e));  // keep the car whole
+      const Vec2 now = view().monster_target;
       if (now != target || frame == 0) {
         // A new hover step has begun: the last one ended on its point.
         if (frame > 0) {
@@ -271,7 +287,7 @@ TEST_F(MonsterTest, AMonsterHeldOverTheCarPilesUpNoEffects) {
   };
   int most_flashes = 0, most_emitters = 0;
   for (int frame = 0; frame < 180; ++frame) {  // 3 s
-    monster->setPosition(game->car_body->getPosition());
+    monster->setPosition(view().car);
     frames(1);
     const Alive a = alive();
     most_flashes = std::max(most_flashes, a.flashes);
@@ -297,7 +313,7 @@ TEST_F(MonsterTest, ASingleHitStillShakesFlashesAndSoundsOnce) {
   startRun(1);
   audioCalls();
   audio_log.clear();
-  addEnemy(kind::bird, game->car_body->getPosition());
+  addEnemy(kind::bird, view().car);
   EXPECT_TRUE(game->detect_collision());
   frames(1);
   int flashes = 0;
@@ -325,7 +341,7 @@ TEST_F(MonsterTest, EachFixedMonstersPicturesAreAskedForAheadAndAreTheOnesItShow
     settings->setInt("distance", 300 * number - 41);
     game->update_distance();  // 40 m before the monster
     const std::vector<std::string> asked = graphics.prefetched;
-    EXPECT_FALSE(game->monster_on);
+    EXPECT_FALSE(view().monster_on);
     EXPECT_NE(std::find(asked.begin(), asked.end(), "fireball_mons" + std::to_string(number) + ".png"), asked.end());
     if (number == 5) {  // which of its two looks comes is rolled only when it appears
       for (const char* look : {"mons51.png", "mons511.png"})

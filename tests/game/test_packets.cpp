@@ -8,11 +8,11 @@ namespace {
 class PacketTest : public RunTest {
  protected:
   float barLeft() const {
-    Sprite* bar = game->health_bar;
+    const Node* bar = view().health_bar;
     return bar->getPositionX() - bar->getContentSize().width / 2 * bar->getScaleX();
   }
   float anchorRight() const {
-    Sprite* anchor = game->health_bar_anchor;
+    const Node* anchor = view().health_bar_anchor;
     return anchor->getPositionX() + anchor->getContentSize().width / 2 * game->scale_y;
   }
 };
@@ -31,10 +31,11 @@ class HealTest : public PacketTest, public ::testing::WithParamInterface<HealCas
 TEST_P(HealTest, APackAddsHalfTheMaximumUpToTheMaximumAndRedrawsTheBar) {
   const HealCase c = GetParam();
   startRun(c.car_level);
-  game->car_health = c.health;
+  closeShop();
+  hurtCar(view().max_health - c.health);
   game->increase_health();
-  EXPECT_EQ(game->car_health, c.healed);
-  EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * c.fraction, 1e-5);
+  EXPECT_EQ(view().health, c.healed);
+  EXPECT_NEAR(view().health_bar->getScaleX(), game->scale_y * c.fraction, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   Label* label = labelWithText("+50% Life", game);
   ASSERT_TRUE(label);
@@ -43,12 +44,13 @@ TEST_P(HealTest, APackAddsHalfTheMaximumUpToTheMaximumAndRedrawsTheBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByCarLevel, HealTest,
-                         ::testing::Values(HealCase{1, 150, 200, 1.0f},   // capped at the maximum
+                         // Contacts take 100, 200 or 500: the healths play can leave.
+                         ::testing::Values(HealCase{1, 100, 200, 1.0f},   // up to the maximum exactly
                                            HealCase{1, 200, 200, 1.0f},   // full: nothing added, bar redrawn
-                                           HealCase{1, 50, 150, 1.0f},
+                                           HealCase{2, 300, 400, 1.0f},   // capped at the maximum
                                            HealCase{2, 100, 300, 0.75f},
-                                           HealCase{3, 250, 550, 1.0f},   // 501 to 600 draw full
-                                           HealCase{3, 150, 450, 0.85f},
+                                           HealCase{3, 400, 600, 1.0f},   // capped
+                                           HealCase{3, 200, 500, 0.85f},
                                            HealCase{3, 100, 400, 0.68f},
                                            HealCase{4, 300, 800, 0.8f},
                                            HealCase{4, 900, 1000, 1.0f}));
@@ -57,32 +59,32 @@ INSTANTIATE_TEST_SUITE_P(ByCarLevel, HealTest,
 
 TEST_F(PacketTest, APackFallsFromTheTopAndDisappearsAtTheBottomWithoutHealing) {
   startRun(1);
-  game->car_health = 100;
+  hurtCar(100);
   game->drop_health_packet();
-  ASSERT_EQ(game->health_packets.size(), 1u);
-  Ptr<Sprite> pack = game->health_packets.front();
+  ASSERT_EQ(view().health_packets.size(), 1u);
+  Ptr<Sprite> pack(static_cast<Sprite*>(held(view().health_packets.front())));
   EXPECT_EQ(pack->getTag(), 800);
   EXPECT_EQ(pack->getLocalZOrder(), 999);
   EXPECT_EQ(pack->getPictureName(), "health_pack.png");
   EXPECT_GE(pack->getPositionX(), 0.6f * width() - 0.01f);
   EXPECT_LE(pack->getPositionX(), 0.95f * width() + 0.01f);
   EXPECT_FLOAT_EQ(pack->getPositionY(), height() - pack->getContentSize().height / 2 * game->scale_y);
-  const float fall = width() / float(game->health_packet_speed);
+  const float fall = width() / float(view().health_packet_speed);
   step(fall - 0.1);
-  EXPECT_EQ(game->health_packets.size(), 1u);
+  EXPECT_EQ(view().health_packets.size(), 1u);
   EXPECT_GT(pack->getPositionY(), 0);
   step(0.15);
-  EXPECT_TRUE(game->health_packets.empty());
+  EXPECT_TRUE(view().health_packets.empty());
   EXPECT_FALSE(pack->getParent());
-  EXPECT_EQ(game->car_health, 100);
+  EXPECT_EQ(view().health, 100);
 }
 
 TEST_F(PacketTest, AShotPackCannotBeCollectedTwice) {
   startRun(2);
   game->drop_health_packet();
-  Ptr<Sprite> pack = game->health_packets.front();
+  Ptr<Sprite> pack(static_cast<Sprite*>(held(view().health_packets.front())));
   game->remove_health_packet(pack);
-  EXPECT_TRUE(game->health_packets.empty());  // no second bullet can take it in the same frame
+  EXPECT_TRUE(view().health_packets.empty());  // no second bullet can take it in the same frame
   EXPECT_TRUE(pack->getParent());             // it fades out first
   frames(2);
   EXPECT_FALSE(pack->getParent());
@@ -92,81 +94,77 @@ TEST_F(PacketTest, AShotPackCannotBeCollectedTwice) {
 
 class BoosterTest : public PacketTest {
  protected:
-  /// Buys `boosters` boosters, closes the shop and lets the booster start.
-  void closeShopWithBoosters(int boosters) {
-    step(0.9);  // the shop is up
-    settings->setInt("booster", boosters);
-    game->store_booster_seconds = 5 * boosters;
-    game->close_ingame_store();
-  }
+  /// Buys `boosters` boosters in the shop, closes it and lets the booster start (0.2 s on).
+  void closeShopWithBoosters(int boosters) { startBoosted(boosters); }
 };
 
 TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting) {
   startRun(1);
   closeShopWithBoosters(3);  // 15 s of boosting
-  EXPECT_TRUE(game->booster_on);
+  EXPECT_TRUE(view().booster_on);
   EXPECT_FALSE(game->isScheduled("game_over"));
-  step(0.2);
-  EXPECT_EQ(game->road_step, 25);
-  EXPECT_EQ(game->cloud_speed, 1800);
-  EXPECT_EQ(game->ground_time_offset, -6);
-  EXPECT_EQ(game->bird_time_offset, -6);
-  EXPECT_EQ(game->missile_speed, int(3600 * game->scale_y));
-  EXPECT_EQ(game->flappy_speed, int(3000 * game->scale_y));
-  EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kBoosterExhaustTag));
-  EXPECT_FALSE(game->car_body->getChildByTag(run_ids::kExhaustTag));
+  run::RunView v = view();
+  EXPECT_EQ(reported("road_step"), 25);
+  EXPECT_EQ(v.cloud_speed, 1800);
+  EXPECT_EQ(v.ground_time_offset, -6);
+  EXPECT_EQ(v.bird_time_offset, -6);
+  EXPECT_EQ(v.missile_speed, int(3600 * game->scale_y));
+  EXPECT_EQ(v.flappy_speed, int(3000 * game->scale_y));
+  EXPECT_TRUE(v.car_body->getChildByTag(run_ids::kBoosterExhaustTag));
+  EXPECT_FALSE(v.car_body->getChildByTag(run_ids::kExhaustTag));
 
   // Whatever reaches the car meanwhile does no harm.
-  addEnemy(kind::missile, game->car_body->getPosition());
+  addEnemy(kind::missile, view().car);
   step(14.8);  // 15.0 s after the close: boosting ends at 15.1 s
-  EXPECT_TRUE(game->booster_on);
+  EXPECT_TRUE(view().booster_on);
   step(0.2);
-  EXPECT_FALSE(game->booster_on);
-  EXPECT_EQ(game->road_step, 2);
-  EXPECT_EQ(game->cloud_speed, 80);
-  EXPECT_EQ(game->ground_time_offset, 0);
-  EXPECT_EQ(game->bird_time_offset, 0);
-  EXPECT_EQ(game->missile_speed, int(1200 * game->scale_y));
-  EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kExhaustTag));
-  EXPECT_FALSE(game->car_body->getChildByTag(run_ids::kBoosterExhaustTag));
+  v = view();
+  EXPECT_FALSE(v.booster_on);
+  EXPECT_EQ(reported("road_step"), 2);
+  EXPECT_EQ(v.cloud_speed, 80);
+  EXPECT_EQ(v.ground_time_offset, 0);
+  EXPECT_EQ(v.bird_time_offset, 0);
+  EXPECT_EQ(v.missile_speed, int(1200 * game->scale_y));
+  EXPECT_TRUE(v.car_body->getChildByTag(run_ids::kExhaustTag));
+  EXPECT_FALSE(v.car_body->getChildByTag(run_ids::kBoosterExhaustTag));
   EXPECT_FALSE(game->isScheduled("game_over"));  // grace
   step(2.8);  // 18.0 s after the close
   EXPECT_FALSE(game->isScheduled("game_over"));
-  EXPECT_EQ(game->car_health, 200);
+  EXPECT_EQ(view().health, 200);
   step(0.2);
   EXPECT_TRUE(game->isScheduled("game_over"));
   frames(2);
-  EXPECT_LT(game->car_health, 200);  // collisions are back
+  EXPECT_LT(view().health, 200);  // collisions are back
 }
 
 TEST_F(BoosterTest, TheWheelsTurnFastWhileBoostingAndAsBeforeAfterwards) {
   startRun(1);
   auto turnIn = [&](double seconds) {
-    const float before = game->back_wheel->getRotation();
+    const float before = view().back_wheel->getRotation();
     step(seconds);
-    return game->back_wheel->getRotation() - before;
+    return view().back_wheel->getRotation() - before;
   };
   const float normal = turnIn(0.25);
   EXPECT_NEAR(normal, 30.0f, 1.0f);  // one turn in 3 s
   closeShopWithBoosters(1);
-  step(0.2);
   EXPECT_NEAR(turnIn(0.25), 180.0f, 1.0f);  // one turn in 0.5 s
   step(5.0);
-  EXPECT_FALSE(game->booster_on);
+  EXPECT_FALSE(view().booster_on);
   EXPECT_NEAR(turnIn(0.25), 30.0f, 1.0f);
-  EXPECT_EQ(game->front_wheel->getNumberOfRunningActions(), game->back_wheel->getNumberOfRunningActions());
+  EXPECT_EQ(view().front_wheel->getNumberOfRunningActions(), view().back_wheel->getNumberOfRunningActions());
 }
 
 TEST_F(BoosterTest, TheCarIsDimmedWhileBoostingAndItsPartsBlinkIntoTheGrace) {
   startRun(1);
   closeShopWithBoosters(2);  // 10 s
-  step(0.5);
-  EXPECT_EQ(game->car_body->getOpacity(), 102);
-  EXPECT_EQ(game->gun_barrel->getOpacity(), 102);
+  auto opacity = [](const Node* part) { return static_cast<const Sprite*>(part)->getOpacity(); };
+  step(0.3);
+  EXPECT_EQ(opacity(view().car_body), 102);
+  EXPECT_EQ(opacity(view().gun_barrel), 102);
   step(9.9);  // 10.4 s after the close: the body is back
-  EXPECT_EQ(game->car_body->getOpacity(), 255);
+  EXPECT_EQ(opacity(view().car_body), 255);
   step(1.0);
-  EXPECT_EQ(game->gun_barrel->getOpacity(), 255);  // four blinks of 0.2 s are over
+  EXPECT_EQ(opacity(view().gun_barrel), 255);  // four blinks of 0.2 s are over
 }
 
 TEST_F(BoosterTest, CloudsRaceWhileBoostingAndDriftAgainAfterwards) {
@@ -181,7 +179,6 @@ TEST_F(BoosterTest, CloudsRaceWhileBoostingAndDriftAgainAfterwards) {
   const float normal = driftIn(0.5);
   ASSERT_GT(normal, 0);
   closeShopWithBoosters(1);
-  step(0.2);
   const float fast = driftIn(0.1);
   EXPECT_TRUE(fast > 2 * normal || fast < 0) << fast;  // 1800 pixels a second (or it wrapped round)
   step(5.0);

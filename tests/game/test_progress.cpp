@@ -13,19 +13,20 @@ class ProgressTest : public FirstHalfTest {
   };
   Outcome stepTo(int distance, bool booster = false) {
     startRun();
-    game->booster_on = booster;
+    if (booster) startBoosted();
     settings->setInt("distance", distance - 1);
     settings->setInt("monster_on_screen", 0);
-    const int stage = game->stage;
+    const run::RunView before = view();
     game->update_distance();
+    const run::RunView after = view();
     Outcome o;
-    o.stage_ups = game->stage - stage;
-    o.monster = game->monster_on;
+    o.stage_ups = after.stage - before.stage;
+    o.monster = after.monster_on;
     o.monster_no = settings->getInt("monster_no");
-    o.packets = int(game->health_packets.size());
+    o.packets = int(after.health_packets.size() - before.health_packets.size());
     o.witches = 0;
-    for (const auto& e : game->enemies)
-      if (e->get_type() == kind::witch) ++o.witches;
+    for (const run::EnemyView& e : after.enemies)
+      if (e.kind == "witch") ++o.witches;
     return o;
   }
 };
@@ -74,8 +75,8 @@ TEST_F(ProgressTest, EachStepCountsTotalDistanceAndUpdatesTheLabels) {
   game->update_distance();
   EXPECT_EQ(settings->getInt("distance"), 2);
   EXPECT_EQ(settings->getInt("total_distance"), 1002);
-  EXPECT_EQ(game->distance_label->getString(), "Distance: 2 m");
-  EXPECT_EQ(game->booster_distance_label->getString(), "2 m");
+  EXPECT_EQ(view().distance.text, "Distance: 2 m");
+  EXPECT_EQ(view().booster_distance.text, "2 m");
 }
 
 TEST_F(ProgressTest, StageTableSetsTheSpawnValues) {
@@ -89,26 +90,27 @@ TEST_F(ProgressTest, StageTableSetsTheSpawnValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
-    game->stage = c.stage;
-    game->enemies_appearing_logic();
-    ASSERT_EQ(game->enemy_switches.size(), 15u);
-    EXPECT_EQ(std::vector<int>(game->enemy_switches.begin(), game->enemy_switches.begin() + 10), c.first_ten);
-    EXPECT_EQ(std::vector<int>(game->enemy_switches.begin() + 10, game->enemy_switches.end()), std::vector<int>(5, 0));
+    game->drive_to_stage(c.stage);
+    const std::vector<int> switches = view().enemy_switches;
+    ASSERT_EQ(switches.size(), 15u);
+    EXPECT_EQ(std::vector<int>(switches.begin(), switches.begin() + 10), c.first_ten);
+    EXPECT_EQ(std::vector<int>(switches.begin() + 10, switches.end()), std::vector<int>(5, 0));
   }
 }
 
 TEST_F(ProgressTest, SchedulersStartEverySpawnerAndTheTickOnlyWithoutBooster) {
   startRun();
-  game->booster_on = true;
-  game->run_schedulers();
+  startBoosted();
   const std::map<std::string, float> spawners = {{"add_missiles", 7.0f}, {"add_missiles2", 7.1f},
                                                  {"add_flappy", 7.0f}, {"add_birds_to_screen", 2.5f},
                                                  {"add_birds_to_screen_from_up", 2.5f}, {"add_ground_enemies", 1.0f}};
   for (const auto& [name, interval] : spawners) EXPECT_FLOAT_EQ(intervalOf(name), interval) << name;
   EXPECT_FALSE(scheduled("game_over"));
-  game->booster_on = false;
-  game->run_schedulers();
+  // The booster's 5 s and its grace time later the contact tick is back.
+  step(rules::kSecondsPerPurchase + 3.2);
+  ASSERT_FALSE(view().booster_on);
   EXPECT_FLOAT_EQ(intervalOf("game_over"), 0.01f);
+  for (const auto& [name, interval] : spawners) EXPECT_FLOAT_EQ(intervalOf(name), interval) << name;
   game->stop_schedulers();
   for (const auto& [name, interval] : spawners) EXPECT_FALSE(scheduled(name)) << name;
   EXPECT_FALSE(scheduled("game_over"));

@@ -9,12 +9,12 @@ namespace {
 
 class RunEndTest : public RunTest {
  protected:
-  /// Runs the health tick with the car destroyed: the save-me prompt opens.
+  /// Wrecks the car through play: the save-me prompt opens.
   void destroyCar() {
-    game->car_health = 0;
-    game->game_over();
+    wreckCar();
+    ASSERT_EQ(view().panel, run::Panel::SaveMe);
   }
-  MenuItem* saveButton() { return game->overlay_menu ? buttonWithTag(1, game->overlay_menu.get()) : nullptr; }
+  MenuItem* saveButton() { return view().overlay_menu ? buttonWithTag(1, view().overlay_menu) : nullptr; }
   MenuItem* pauseToggle() { return dynamic_cast<MenuItemToggle*>(buttonWithTag(1, game)); }
 };
 
@@ -36,7 +36,7 @@ TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
   settings->setInt("coins", c.coins);
   settings->setInt("save_coins", c.save_coins);
   destroyCar();
-  ASSERT_TRUE(game->car_down);
+  ASSERT_TRUE(view().car_down);
   char text[64];
   std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", 2 * c.save_coins);
   EXPECT_TRUE(labelWithText(text, game));
@@ -48,16 +48,17 @@ TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
   EXPECT_FALSE(game->getChildByTag(run_ids::kSaveBackgroundTag));
   EXPECT_FALSE(game->getChildByTag(400));
   if (c.continues) {
-    EXPECT_EQ(game->car_health, 400);
-    EXPECT_FALSE(game->car_down);
-    EXPECT_FALSE(game->is_paused);
-    EXPECT_TRUE(game->health_bar->isVisible());
-    EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), game->scale_y);
+    const run::RunView v = view();
+    EXPECT_EQ(v.health, 400);
+    EXPECT_FALSE(v.car_down);
+    EXPECT_FALSE(v.paused);
+    EXPECT_TRUE(v.health_bar->isVisible());
+    EXPECT_FLOAT_EQ(v.health_bar->getScaleX(), game->scale_y);
     EXPECT_TRUE(labelWithText("Coins : " + std::to_string(c.coins_after), game));
     EXPECT_EQ(sentCount("report_score"), 0);
     EXPECT_TRUE(game->isScheduled("run_path"));
   } else {
-    EXPECT_TRUE(game->car_down);
+    EXPECT_TRUE(view().car_down);
     EXPECT_EQ(sentCount("report_score"), 1);
     EXPECT_FALSE(game->isScheduled("run_path"));  // every timer stopped
   }
@@ -79,7 +80,7 @@ TEST_F(RunEndTest, EachContinueDoublesThePriceOfTheNext) {
     EXPECT_TRUE(labelWithText("You need " + std::to_string(price) + " coins to save Kobi!", game)) << price;
     step(0.6);
     press(saveButton());
-    EXPECT_FALSE(game->car_down) << price;
+    EXPECT_FALSE(view().car_down) << price;
   }
   EXPECT_EQ(settings->getInt("coins"), 0);
   EXPECT_EQ(settings->getInt("save_coins"), 2000);
@@ -106,25 +107,26 @@ TEST_F(RunEndTest, RefusedContinueShowsTheStockButtonsNoMoreAndClearsEnemies) {
   settings->setInt("coins", 10);
   CustomSprite* bird = addEnemy(kind::bird, {700, 500});
   destroyCar();
-  EXPECT_FALSE(game->cannon_button->isVisible());
-  EXPECT_FALSE(game->health_bar->isVisible());
+  EXPECT_FALSE(view().cannon.button->isVisible());
+  EXPECT_FALSE(view().health_bar->isVisible());
   step(0.6);
   press(saveButton());
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_TRUE(view().enemies.empty());
   EXPECT_FALSE(bird->getParent());
-  EXPECT_FALSE(game->cannon_button->isVisible());
-  EXPECT_EQ(lastSent("report_score").at("score"), "0");
+  EXPECT_FALSE(view().cannon.button->isVisible());
+  // The score is the distance driven until then.
+  EXPECT_EQ(lastSent("report_score").at("score"), std::to_string(settings->getInt("distance")));
 }
 
 TEST_F(RunEndTest, TheHealthTickKeepsRunningSilentlyDuringThePrompt) {
   startRun(4);
-  game->schedule("game_over", [g = game] { g->game_over(); }, 0.01f);
   destroyCar();
   audioCalls();
   audio_log.clear();
-  addEnemy(kind::bird, game->car_body->getPosition());
+  const int health = view().health;
+  addEnemy(kind::bird, view().car);
   step(0.1);
-  EXPECT_LT(game->car_health, 0);  // the bird still hit
+  EXPECT_LT(view().health, health);  // the bird still hit
   EXPECT_EQ(effectsPlayed("car_hit.mp3"), 0);
   EXPECT_EQ(game->getChildByTag(run_ids::kSaveBackgroundTag) != nullptr, true);
 }
@@ -133,15 +135,17 @@ TEST_F(RunEndTest, TheHealthTickKeepsRunningSilentlyDuringThePrompt) {
 
 TEST_F(RunEndTest, APromptLeftAloneEndsTheRunOnTheAfterGameScreen) {
   startRun(1);
-  settings->setInt("distance", 321);
   settings->setInt("add_counter", 2);
   destroyCar();
+  settings->setInt("distance", 321);
   step(3.4);
   EXPECT_EQ(sentCount("report_score"), 0);
   EXPECT_TRUE(game->getChildByTag(779));
   step(0.2);  // 3.5 s after the prompt opened
   EXPECT_EQ(sentCount("report_score"), 1);
-  EXPECT_EQ(lastSent("report_score").at("score"), "321");
+  const int driven = settings->getInt("distance");  // the prompt's seconds still count metres
+  EXPECT_GE(driven, 321);
+  EXPECT_EQ(lastSent("report_score").at("score"), std::to_string(driven));
   EXPECT_EQ(lastSent("report_score").at("to_be_called"), "report_score");
   EXPECT_FALSE(game->getChildByTag(779));
   EXPECT_FALSE(game->isScheduled("update_distance"));
@@ -156,15 +160,13 @@ TEST_F(RunEndTest, APromptLeftAloneEndsTheRunOnTheAfterGameScreen) {
   EXPECT_EQ(settings->getInt("add_counter"), 3);
   step(0.5);
   EXPECT_EQ(screenName(), "AfterGameScreen");
-  EXPECT_EQ(settings->getInt("distance"), 321);
+  EXPECT_EQ(settings->getInt("distance"), driven);
 }
 
 TEST_F(RunEndTest, AShakeCutShortByTheGameOverLeavesTheScreenInPlace) {
   startRun(1);
-  game->shake_screen();
-  step(0.11);
+  destroyCar();  // the last contact's shake has begun
   ASSERT_NE(game->getPosition(), Vec2(0, 0));  // mid-shake
-  game->car_down = true;
   game->close_save_me();
   step(1.5);  // the wreck's own heavy shake is over
   EXPECT_NEAR(game->getPositionX(), 0, 0.01);
@@ -181,11 +183,13 @@ TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
                  Case{9, "load_full", 1}}) {
     SCOPED_TRACE(c.counter);
     startRun(1);
+    settings->setInt("coins", 0);  // no continue: the prompt times out and the run ends
+    destroyCar();
     sentMessages();
     sent_names.clear();
     sent_params.clear();
     settings->setInt("add_counter", c.counter);
-    game->go_to_after_game();
+    step(13.5);  // the prompt, the king and victory, then the title
     EXPECT_EQ(sentCount(c.message), 1);
     EXPECT_EQ(sentCount(std::string(c.message) == "load_full" ? "show_own_add" : "load_full"), 0);
     EXPECT_EQ(lastSent(c.message).at("to_be_called"), c.message);
@@ -198,18 +202,18 @@ TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
 TEST_F(RunEndTest, PausePanelSlidesInThenPausesAndResumeRemovesIt) {
   startRun(1);
   press(pauseToggle());
-  EXPECT_TRUE(game->is_paused);
+  EXPECT_TRUE(view().paused);
   ASSERT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
   EXPECT_FALSE(director()->isPaused());
   step(0.6);
   EXPECT_TRUE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 1);
 
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, view().overlay_menu));
   EXPECT_FALSE(director()->isPaused());
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(view().paused);
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
-  EXPECT_FALSE(game->overlay_menu);
+  EXPECT_FALSE(view().overlay_menu);
   EXPECT_EQ(settings->getInt("director_paused"), 0);
 }
 
@@ -224,23 +228,29 @@ void expectAllBelow(GameScene* game, const Node* lowest, const std::vector<const
 
 TEST_F(RunEndTest, ThePausePanelAndTheSaveMePromptCoverEverythingOfTheRun) {
   startRun(1);
-  // A cannon's blast, the shake's red flash: the highest things a run draws.
-  game->add_boom_to_screen();
-  game->heavy_shake_screen();
+  closeShop();
+  // A cannon's blast and the shake's red flash it brings: the highest things a run draws.
+  auto blast = [&] {
+    press(hudButton(run_ids::kCannonButton));
+    for (int i = 0; i < 300 && !game->getChildByTag(run_ids::kBlastBoomTag); ++i) frames(1);
+    ASSERT_TRUE(game->getChildByTag(run_ids::kBlastBoomTag));
+    ASSERT_EQ(spritesShowing("blue-color.jpg", game).size(), 1u);
+  };
+  blast();
   press(pauseToggle());
   Node* backdrop = game->getChildByTag(777);
-  expectAllBelow(game, backdrop, {backdrop, game->overlay_menu.get()});
-  EXPECT_GT(game->overlay_menu->getLocalZOrder(), backdrop->getLocalZOrder());
+  expectAllBelow(game, backdrop, {backdrop, view().overlay_menu});
+  EXPECT_GT(view().overlay_menu->getLocalZOrder(), backdrop->getLocalZOrder());
   step(0.6);
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, view().overlay_menu));
+  step(1);  // the first blast is over
 
-  game->add_boom_to_screen();
-  game->heavy_shake_screen();
+  blast();
   destroyCar();
   Node* background = game->getChildByTag(778);
   expectAllBelow(game, background,
-                 {background, game->getChildByTag(779), game->getChildByTag(400), game->overlay_menu.get()});
-  EXPECT_GT(game->overlay_menu->getLocalZOrder(), game->getChildByTag(400)->getLocalZOrder());
+                 {background, game->getChildByTag(779), game->getChildByTag(400), view().overlay_menu});
+  EXPECT_GT(view().overlay_menu->getLocalZOrder(), game->getChildByTag(400)->getLocalZOrder());
 }
 
 TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
@@ -250,7 +260,7 @@ TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
   ASSERT_TRUE(director()->isPaused());
   press(pauseToggle());
   EXPECT_FALSE(director()->isPaused());
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(view().paused);
   EXPECT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
@@ -258,7 +268,7 @@ TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakes
   startRun(1);
   press(pauseToggle());
   step(0.6);
-  const Ptr<Node> first_menu = game->overlay_menu;
+  const Ptr<Node> first_menu(held(view().overlay_menu));  // kept to see it leave
   press(pauseToggle());  // resumed, the panel stays
   press(pauseToggle());  // paused again
   step(0.6);
@@ -269,7 +279,7 @@ TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakes
     return n;
   };
   EXPECT_EQ(panels(), 1);
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, view().overlay_menu));
   EXPECT_EQ(panels(), 0);
   EXPECT_FALSE(first_menu->getParent()) << "the first panel's buttons are left on the screen";
 }
@@ -279,28 +289,28 @@ TEST_F(RunEndTest, ResumingWhileThePanelSlidesInKeepsTheGameRunning) {
   press(pauseToggle());
   step(0.2);
   press(pauseToggle());
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(view().paused);
   step(0.5);  // the panel has arrived
   EXPECT_FALSE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 0);
   EXPECT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, view().overlay_menu));
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
 TEST_F(RunEndTest, TurningAwayFromARunInPlayOpensThePausePanelThatResumeTakesAway) {
   startRun(1);
   step(0.9);  // the shop is up
-  game->close_ingame_store();  // play has begun
+  closeShop();  // play has begun
   AppDelegate().applicationLostFocus();
-  EXPECT_TRUE(game->is_paused);
+  EXPECT_TRUE(view().paused);
   ASSERT_TRUE(game->getChildByTag(777));
   step(0.6);
   EXPECT_TRUE(director()->isPaused());
   AppDelegate().applicationLostFocus();  // away again while paused: still paused, one panel
   EXPECT_TRUE(director()->isPaused());
-  EXPECT_TRUE(game->is_paused);
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  EXPECT_TRUE(view().paused);
+  press(buttonWithTag(6, view().overlay_menu));
   EXPECT_FALSE(director()->isPaused());
   EXPECT_FALSE(game->getChildByTag(777));
 }
@@ -308,11 +318,11 @@ TEST_F(RunEndTest, TurningAwayFromARunInPlayOpensThePausePanelThatResumeTakesAwa
 TEST_F(RunEndTest, TurningAwayOutsidePlayOpensNoPanel) {
   startRun(1);  // the shop before the run has not closed: nothing runs yet
   AppDelegate().applicationLostFocus();
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(view().paused);
   EXPECT_FALSE(game->getChildByTag(777));
   step(0.9);
-  EXPECT_FALSE(game->is_paused) << "the shop came up under a pause panel";
-  game->close_ingame_store();
+  EXPECT_FALSE(view().paused) << "the shop came up under a pause panel";
+  closeShop();
   destroyCar();  // the save-me prompt must be able to time out
   AppDelegate().applicationLostFocus();
   EXPECT_FALSE(game->getChildByTag(777));
@@ -324,7 +334,7 @@ TEST_F(RunEndTest, QuitLeavesForTheAfterGameScreenWithoutReportOrAdvert) {
   startRun(1);
   press(pauseToggle());
   step(0.6);
-  press(buttonWithTag(5, game->overlay_menu.get()));
+  press(buttonWithTag(5, view().overlay_menu));
   EXPECT_FALSE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 0);
   step(0.5);
@@ -338,7 +348,7 @@ TEST_F(RunEndTest, TheToggleDoesNothingFromTheSaveMePromptOn) {
   startRun(1);
   destroyCar();
   press(pauseToggle());
-  EXPECT_TRUE(game->is_paused);
+  EXPECT_TRUE(view().paused);
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   step(0.6);
   EXPECT_FALSE(director()->isPaused());
@@ -352,6 +362,8 @@ TEST_F(RunEndTest, TheToggleDoesNothingFromTheSaveMePromptOn) {
 
 TEST_F(RunEndTest, ACarDestroyedWhileThePanelSlidesInStillGetsItsPrompt) {
   startRun(1);
+  closeShop();
+  step(0.2);
   press(pauseToggle());
   step(0.2);
   destroyCar();

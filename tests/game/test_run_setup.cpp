@@ -21,10 +21,11 @@ TEST_F(RunSetupTest, PerRunKeysAreResetWhateverTheyHeld) {
       {"double_damage", 0}, {"double_damage_timer", 0}, {"triple_damage", 0}, {"triple_damage_timer", 0}, {"booster", 0}};
   for (const auto& [key, value] : expected) EXPECT_EQ(settings->getInt(key), value) << key;
   // The booster is bought in the shop: its button and count start hidden.
-  EXPECT_FALSE(game->booster_button->isVisible());
-  EXPECT_FALSE(game->booster_count_label->isVisible());
-  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::green());
-  EXPECT_TRUE(game->rocket_button->getColor() == Color3B::green());
+  const run::RunView v = view();
+  EXPECT_FALSE(hudButton(run_ids::kBoosterButton)->isVisible());
+  EXPECT_FALSE(v.booster_count.node->isVisible());
+  EXPECT_TRUE(v.cannon.button->getColor() == Color3B::green());
+  EXPECT_TRUE(v.rocket.button->getColor() == Color3B::green());
 }
 
 TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
@@ -32,27 +33,33 @@ TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
   for (Case c : {Case{0, 1000, 30}, Case{1, 200, 240}, Case{2, 400, 90}, Case{3, 600, 60}, Case{4, 1000, 30}}) {
     SCOPED_TRACE(c.level);
     startRun(c.level, 1, c.level, c.level);
-    EXPECT_EQ(game->car_health, c.health);
-    EXPECT_EQ(game->max_car_health(), c.health);
-    EXPECT_EQ(game->cannon_refill_seconds, c.refill);
-    EXPECT_EQ(game->rocket_refill_seconds, c.refill);
-    EXPECT_EQ(game->cannon_refill_label->getString(), std::to_string(c.refill));
-    EXPECT_FALSE(game->cannon_refill_label->isVisible());
+    const run::RunView v = view();
+    EXPECT_EQ(v.health, c.health);
+    EXPECT_EQ(v.max_health, c.health);
+    EXPECT_EQ(v.cannon.refill_seconds, c.refill);
+    EXPECT_EQ(v.rocket.refill_seconds, c.refill);
+    EXPECT_EQ(v.cannon.refill.text, std::to_string(c.refill));
+    EXPECT_FALSE(v.cannon.refill.node->isVisible());
   }
 }
 
 TEST_F(RunSetupTest, TheRoadNeverOpensAGapAtAnySpeed) {
-  struct Case { float width, height; int step; };
-  for (Case c : {Case{1024, 768, 2}, Case{1024, 768, 25}, Case{1471, 680, 25}, Case{2048, 947, 25}, Case{800, 480, 7}}) {
+  // The road moves 2 pixels a tick, 25 under the speed booster.
+  struct Case { float width, height; bool booster; int step; };
+  for (Case c : {Case{1024, 768, false, 2}, Case{1024, 768, true, 25}, Case{1471, 680, true, 25},
+                 Case{2048, 947, true, 25}, Case{800, 480, false, 2}, Case{800, 480, true, 25}}) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << c.step);
     director()->setWinSize({c.width, c.height});
     startRun();
-    game->road_step = c.step;
-    const float half = game->road_a->getContentSize().width / 2 * game->scale_x;
+    if (c.booster) startBoosted();
+    ASSERT_EQ(reported("road_step"), c.step);
+    const Node* road_a = view().road_a;
+    const Node* road_b = view().road_b;
+    const float half = road_a->getContentSize().width / 2 * game->scale_x;
     for (int tick = 0; tick < 1000; ++tick) {
       game->run_path();
-      const float left = std::min(game->road_a->getPositionX(), game->road_b->getPositionX());
-      const float right = std::max(game->road_a->getPositionX(), game->road_b->getPositionX());
+      const float left = std::min(road_a->getPositionX(), road_b->getPositionX());
+      const float right = std::max(road_a->getPositionX(), road_b->getPositionX());
       // The two tiles meet edge to edge and together reach across the screen.
       ASSERT_NEAR(right - left, 2 * half, 0.01f) << "tick " << tick;
       ASSERT_LE(left - half, 5.0f) << "tick " << tick;
@@ -64,18 +71,19 @@ TEST_F(RunSetupTest, TheRoadNeverOpensAGapAtAnySpeed) {
 TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
   director()->setWinSize({2048, 1536});
   startRun();
-  EXPECT_EQ(game->bullet_speed, 1920);
-  EXPECT_EQ(game->missile_speed, 1200);
+  EXPECT_EQ(view().bullet_speed, 1920);
+  EXPECT_EQ(view().missile_speed, 1200);
   director()->setWinSize({800, 480});
   startRun();
   EXPECT_FLOAT_EQ(game->scale_y, 0.3125f);
-  EXPECT_EQ(game->bullet_speed, 600);
-  EXPECT_EQ(game->missile_speed, 375);
-  EXPECT_EQ(game->health_packet_speed, 218);  // 218.75 truncated
-  EXPECT_EQ(game->road_step, 2);
-  EXPECT_EQ(game->cloud_speed, 80);
-  EXPECT_EQ(game->stage, 1);
-  EXPECT_EQ(game->enemy_switches, std::vector<int>(15, 0));
+  const run::RunView v = view();
+  EXPECT_EQ(v.bullet_speed, 600);
+  EXPECT_EQ(v.missile_speed, 375);
+  EXPECT_EQ(v.health_packet_speed, 218);  // 218.75 truncated
+  EXPECT_EQ(reported("road_step"), 2);
+  EXPECT_EQ(v.cloud_speed, 80);
+  EXPECT_EQ(v.stage, 1);
+  EXPECT_EQ(v.enemy_switches, std::vector<int>(15, 0));
 }
 
 TEST_F(RunSetupTest, HealthBarAnchorsKeepTheMarginRule) {
@@ -87,9 +95,10 @@ TEST_F(RunSetupTest, HealthBarAnchorsKeepTheMarginRule) {
     director()->setWinSize({c.w, c.h});
     startRun();
     const float s = game->scale_y;
-    struct Pair { Sprite* anchor; Label* label; Sprite* bar; };
-    for (Pair p : {Pair{game->health_bar_anchor, game->health_label, game->health_bar},
-                   Pair{game->monster_health_bar_anchor, game->monster_label, game->monster_health_bar}}) {
+    const run::RunView v = view();
+    struct Pair { const Node* anchor; const Node* label; const Node* bar; };
+    for (Pair p : {Pair{v.health_bar_anchor, v.health_label.node, v.health_bar},
+                   Pair{v.monster_health_bar_anchor, v.monster.node, v.monster_health_bar}}) {
       const float anchor_right = p.anchor->getPositionX() + p.anchor->getContentSize().width / 2 * s;
       const float label_left = p.label->getPositionX() - p.label->getContentSize().width / 2 * s;
       EXPECT_NEAR(label_left - anchor_right, c.margin * s, 0.01);
@@ -98,9 +107,9 @@ TEST_F(RunSetupTest, HealthBarAnchorsKeepTheMarginRule) {
       EXPECT_FLOAT_EQ(p.bar->getPositionY(), 0.93f * c.h);
       EXPECT_FALSE(p.anchor->isVisible());
     }
-    EXPECT_TRUE(game->health_bar->isVisible());
-    EXPECT_FALSE(game->monster_health_bar->isVisible());
-    EXPECT_TRUE(game->monster_health_bar->getColor() == Color3B::red());
+    EXPECT_TRUE(v.health_bar->isVisible());
+    EXPECT_FALSE(v.monster_health_bar->isVisible());
+    EXPECT_TRUE(static_cast<const Sprite*>(v.monster_health_bar)->getColor() == Color3B::red());
   }
 }
 
@@ -108,11 +117,11 @@ TEST_F(RunSetupTest, HudLabelsKeepTheirLeftEdge100ScaledPixelsIn) {
   startRun();
   settings->setInt("distance", 99999);
   game->update_distance();
-  for (Label* l : {game->distance_label.get(), game->coins_label.get()}) {
+  for (const Label* l : {view().distance.node, view().coins.node}) {
     SCOPED_TRACE(l->getString());
     EXPECT_NEAR(l->getPositionX() - l->getContentSize().width / 2 * game->scale_x, 100 * game->scale_x, 0.01);
   }
-  EXPECT_EQ(game->distance_label->getString(), "Distance: 100000 m");
+  EXPECT_EQ(view().distance.text, "Distance: 100000 m");
   EXPECT_TRUE(labelWithText("Coins : 500", game));
 }
 
@@ -134,10 +143,10 @@ TEST_F(RunSetupTest, SkyButtonsAndShopTimer) {
     EXPECT_FALSE(scheduled(name)) << name;
   EXPECT_FALSE(game->isTouchEnabled());
   step(0.75);
-  EXPECT_FALSE(game->store_layer);
+  EXPECT_FALSE(view().shop);
   step(0.1);
-  ASSERT_TRUE(game->store_layer);
-  EXPECT_TRUE(game->store_layer->isVisible());
+  ASSERT_TRUE(view().shop);
+  EXPECT_TRUE(view().shop->isVisible());
   EXPECT_FALSE(scheduled("cretae_ingame_store"));
 }
 
@@ -178,7 +187,10 @@ class Fields : public StateVisitor {
 
 TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
   startRun();
-  game->fire_target = Vec2(12, 34);
+  closeShop();
+  tapAt(Vec2(700, 500));  // the aim follows the finger
+  const Vec2 aim = view().aim;
+  ASSERT_NE(aim.x, 0.0f);
   addEnemy(kind::bird, Vec2(500, 400));
   Fields state;
   game->inspect(state);
@@ -187,8 +199,8 @@ TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
                           "projectiles", "health_packets", "scale_y"})
     EXPECT_TRUE(state.numbers.count(key)) << key;
   EXPECT_EQ(state.numbers["car_health"], 200);
-  EXPECT_EQ(state.points["fire_target"].x, 12);
-  EXPECT_EQ(state.points["fire_target"].y, 34);
+  EXPECT_EQ(state.points["fire_target"].x, aim.x);
+  EXPECT_EQ(state.points["fire_target"].y, aim.y);
   EXPECT_EQ(state.points["screen_size"].x, game->screen_size.width);
   ASSERT_EQ(state.counts["enemies"], 1);
   EXPECT_EQ(state.first["enemies"]["type"], kind::bird);
@@ -199,7 +211,7 @@ TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
 
 TEST_F(RunSetupTest, DestroyingTheRunDropsTheScreensBridgeCallbacks) {
   startRun();
-  game->send_message("unhide_banner");
+  closeShop();  // closing the shop asks the host to show its banner again
   EXPECT_TRUE(bridge.hasCallback("unhide_banner"));
   ASSERT_EQ(sentMessages().size(), 1u);
   EXPECT_EQ(sent_params[0].at("to_be_called"), "unhide_banner");

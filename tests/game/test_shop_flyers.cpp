@@ -11,9 +11,10 @@ class ShopTest : public FirstHalfTest {
   void openShop() {
     startRun();
     step(0.9);
-    ASSERT_TRUE(game->store_layer);
+    ASSERT_EQ(view().panel, run::Panel::Shop);
   }
-  void buy(int tag) { game->store_pressed(shopButton(tag)); }
+  /// A tap on the shop's button `tag`.
+  void buy(int tag) { press(shopButton(tag)); }
   /// Lets play start, then stops the spawners so nothing ends the run while boosts are timed.
   void quietRun() {
     step(0.2);
@@ -37,7 +38,7 @@ TEST_F(ShopTest, PurchasesAtExactlyThePriceAndOneShort) {
     settings->setInt("coins", c.price);
     buy(c.tag);
     EXPECT_EQ(settings->getInt("coins"), 0);
-    EXPECT_EQ(game->store_coins_label->getString(), "0");
+    EXPECT_EQ(view().shop_coins.text, "0");
     EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), 1);
     audio_log.clear();
   }
@@ -46,7 +47,7 @@ TEST_F(ShopTest, PurchasesAtExactlyThePriceAndOneShort) {
 TEST_F(ShopTest, ItemsAndTheirLabels) {
   openShop();
   settings->setInt("coins", 10000);
-  EXPECT_EQ(game->store_cannons_label->getString(), "2");
+  EXPECT_EQ(view().shop_cannons.text, "2");
   buy(1);
   buy(1);
   buy(2);
@@ -55,13 +56,13 @@ TEST_F(ShopTest, ItemsAndTheirLabels) {
   buy(5);
   buy(4);
   EXPECT_EQ(settings->getInt("booster"), 2);
-  EXPECT_EQ(game->store_booster_label->getString(), "10sec");
-  EXPECT_EQ(game->store_cannons_label->getString(), "3");
-  EXPECT_EQ(game->store_rockets_label->getString(), "2");
+  EXPECT_EQ(view().shop_booster.text, "10sec");
+  EXPECT_EQ(view().shop_cannons.text, "3");
+  EXPECT_EQ(view().shop_rockets.text, "2");
   EXPECT_EQ(settings->getInt("total_cannons"), 3);
   EXPECT_EQ(settings->getInt("triple_damage_timer"), 10);
-  EXPECT_EQ(game->store_triple_damage_label->getString(), "10sec");
-  EXPECT_EQ(game->store_double_damage_label->getString(), "5sec");
+  EXPECT_EQ(view().shop_triple_damage.text, "10sec");
+  EXPECT_EQ(view().shop_double_damage.text, "5sec");
   EXPECT_EQ(settings->getInt("coins"), 10000 - 600 - 100 - 300 - 300 - 100);
 }
 
@@ -74,15 +75,15 @@ TEST_F(ShopTest, ClosingWithoutPurchasesStartsPlay) {
   EXPECT_FLOAT_EQ(intervalOf("update_cannon_counter"), 240);
   EXPECT_FLOAT_EQ(intervalOf("update_rocket_counter"), 240);
   EXPECT_FLOAT_EQ(intervalOf("update_refill_timers"), 1);
-  EXPECT_EQ(game->enemy_switches[0], 80);
+  EXPECT_EQ(view().enemy_switches[0], 80);
   EXPECT_FALSE(scheduled("game_over"));
   step(0.15);
   EXPECT_FLOAT_EQ(intervalOf("game_over"), 0.01f);
   EXPECT_TRUE(scheduled("add_birds_to_screen"));
   step(1.0);
   EXPECT_EQ(settings->getInt("distance"), 4);
-  EXPECT_EQ(game->cannon_refill_seconds, 239);
-  EXPECT_EQ(game->coins_label->getString(), "Coins: 500");
+  EXPECT_EQ(view().cannon.refill_seconds, 239);
+  EXPECT_EQ(view().coins.text, "Coins: 500");
 }
 
 TEST_F(ShopTest, BoosterRewardCountsEveryBoosterBought) {
@@ -91,7 +92,7 @@ TEST_F(ShopTest, BoosterRewardCountsEveryBoosterBought) {
   buy(1);
   buy(1);
   buy(6);
-  EXPECT_TRUE(game->booster_on);
+  EXPECT_TRUE(view().booster_on);
   EXPECT_EQ(settings->getInt("booster"), 1);
   EXPECT_FLOAT_EQ(intervalOf("update_distance"), 0.03f);
   EXPECT_TRUE(scheduled("show_booster_coins"));
@@ -130,21 +131,21 @@ TEST_F(ShopTest, TripleDamageEndsFirstThenDoubleRunsItsOwnTime) {
   buy(5);
   buy(4);
   buy(6);
-  EXPECT_TRUE(game->triple_damage_button->isVisible());
-  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_TRUE(hudButton(run_ids::kTripleDamageButton)->isVisible());
+  EXPECT_FALSE(hudButton(run_ids::kDoubleDamageButton)->isVisible());
   quietRun();
   step(9.7);
   EXPECT_EQ(settings->getInt("triple_damage"), 1);
   step(0.2);
   EXPECT_EQ(settings->getInt("triple_damage"), 0);
   EXPECT_EQ(settings->getInt("double_damage"), 1);
-  EXPECT_FALSE(game->triple_damage_button->isVisible());
-  EXPECT_TRUE(game->double_damage_button->isVisible());
+  EXPECT_FALSE(hudButton(run_ids::kTripleDamageButton)->isVisible());
+  EXPECT_TRUE(hudButton(run_ids::kDoubleDamageButton)->isVisible());
   step(4.8);
   EXPECT_EQ(settings->getInt("double_damage"), 1);
   step(0.2);
   EXPECT_EQ(settings->getInt("double_damage"), 0);
-  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_FALSE(hudButton(run_ids::kDoubleDamageButton)->isVisible());
 }
 
 TEST_F(ShopTest, WithTheBoosterDamageBadgesWaitForTheBoosterTime) {
@@ -153,11 +154,11 @@ TEST_F(ShopTest, WithTheBoosterDamageBadgesWaitForTheBoosterTime) {
   buy(1);
   buy(4);
   buy(6);
-  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_FALSE(hudButton(run_ids::kDoubleDamageButton)->isVisible());
   EXPECT_EQ(settings->getInt("double_damage"), 1);
   quietRun();
   step(4.9);
-  EXPECT_TRUE(game->double_damage_button->isVisible());
+  EXPECT_TRUE(hudButton(run_ids::kDoubleDamageButton)->isVisible());
   step(5.0);
   EXPECT_EQ(settings->getInt("double_damage"), 0);
 }
@@ -170,54 +171,63 @@ TEST_F(FlyerTest, SpawnersRespectTheirSwitches) {
   game->add_missiles();
   game->add_birds_to_screen();
   game->add_birds_to_screen_from_up();
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(view().enemies.size(), 0u);
   EXPECT_EQ(effectsPlayed("witch.mp3") + effectsPlayed("missile_buzzer.mp3"), 0);
   game->witches_burst();
-  EXPECT_EQ(game->enemies.size(), 50u);
+  EXPECT_EQ(view().enemies.size(), 50u);
   EXPECT_EQ(effectsPlayed("witch.mp3"), 1);
 }
 
-TEST_F(FlyerTest, SecondMissileSpawnerWaitsForStageFour) {
+TEST_F(FlyerTest, SecondMissileSpawnerWaitsForTheStageThatBringsMissiles) {
   startRun();
-  game->stage = 3;
-  game->enemies_appearing_logic();
-  game->enemy_switches[6] = 100;
-  game->add_second_missile();
-  EXPECT_FALSE(game->getChildByTag(500));
-  game->stage = 4;
+  for (int stage : {1, 2, 3, 4}) {
+    game->drive_to_stage(stage);
+    game->add_second_missile();
+    EXPECT_FALSE(game->getChildByTag(500)) << stage;
+  }
+  game->drive_to_stage(5);
   game->add_second_missile();
   EXPECT_TRUE(game->getChildByTag(500));
 }
 
 TEST_F(FlyerTest, AMissileIsHarmlessDuringItsWarningAndTheOldestSignGoes) {
   startRun();
-  game->enemy_switches[6] = 100;
+  game->drive_to_stage(5);  // missiles on
   game->add_missiles();
   step(2);
   game->add_missiles();
   EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 2u);
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_TRUE(view().enemies.empty());
   Ptr<Node> older = game->getChildByTag(500);  // kept alive to see it leave
   step(2.05);
-  ASSERT_EQ(game->enemies.size(), 1u);
-  EXPECT_TRUE(game->enemies[0]->isVisible());
+  ASSERT_EQ(view().enemies.size(), 1u);
+  EXPECT_EQ(view().enemies[0].kind, "missile");
+  EXPECT_TRUE(view().enemies[0].sprite->isVisible());
   EXPECT_FALSE(older->getParent());
   EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 1u);
   step(2);
   EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 0u);
 }
 
-TEST_F(FlyerTest, BirdsFlyToTheCarInSevenToNineSecondsOrSevenUnderTheBooster) {
-  startRun();
-  game->enemy_switches[5] = 100;
+TEST_F(FlyerTest, BirdsFlyToTheCarInSevenToNineSecondsOrOneUnderTheBooster) {
+  // Under the booster every bird takes the shortest time, seven seconds less the booster's six.
   for (bool booster : {false, true}) {
     SCOPED_TRACE(booster);
-    game->booster_on = booster;
-    for (int i = 0; i < 10; ++i) game->add_birds_to_screen();
-    step(6.95);
-    EXPECT_EQ(game->enemies.size(), 10u);
+    startRun();
+    // Under the booster the spawners bring birds of their own: the test follows its ten.
+    if (booster) startBoosted();
+    else game->drive_to_stage(1);  // the first stage's values, which closing the shop sets
+    ASSERT_EQ(view().enemy_switches[5], 100);  // birds on from the first stage
+    std::vector<Ptr<CustomSprite>> birds;
+    for (int i = 0; i < 10; ++i) {
+      game->add_birds_to_screen();
+      birds.push_back(lastEnemy());
+      ASSERT_EQ(birds.back()->get_type(), kind::bird);
+    }
+    step(booster ? 0.95 : 6.95);
+    for (const auto& b : birds) EXPECT_TRUE(inEnemies(b));
     step(booster ? 0.1 : 2.1);
-    EXPECT_TRUE(game->enemies.empty());
+    for (const auto& b : birds) EXPECT_FALSE(inEnemies(b));
   }
 }
 

@@ -161,11 +161,13 @@ TEST_F(StoreCoinsTest, AnAnswerDuringARunShowsOnTheRunsCounters) {
   CoinPurchases::install();
   GameScene* game = run<GameScene>(GameScene::scene());
   step(1);  // the in-game store is open over the run
-  ASSERT_TRUE(game->store_coins_label);
+  ASSERT_EQ(game->view().panel, run::Panel::Shop);
+  ASSERT_TRUE(labelWithText("500", game->view().shop));  // the shop's counter
   purchaseReply("1");
   EXPECT_EQ(settings->getInt("coins"), 500 + 15000);
-  EXPECT_EQ(game->coins_label->getString(), "Coins: 15500");
-  EXPECT_EQ(game->store_coins_label->getString(), "15500");
+  EXPECT_EQ(game->view().coins.text, "Coins: 15500");
+  EXPECT_TRUE(labelWithText("15500", game->view().shop));
+  EXPECT_FALSE(labelWithText("500", game->view().shop));
 }
 
 TEST_F(StoreCoinsTest, LeavingTheStoreKeepsThePurchaseCallback) {

@@ -59,10 +59,10 @@ TEST_F(StoredCountsTest, AHugeLastContinuePriceDoesNotWrapTheNextOne) {
   startRun();
   settings->setInt("save_coins", INT_MAX / 2 + 10);  // doubling it passes the top
   settings->setInt("coins", INT_MAX);
-  game->car_health = 0;
-  game->show_save_me();
+  wreckCar();
   EXPECT_TRUE(labelWithText("You need " + std::to_string(INT_MAX) + " coins to save Kobi!", game));
-  game->save_pressed(nullptr);
+  step(0.6);  // the prompt slides in
+  press(buttonWithTag(run_ids::kContinueButton, view().overlay_menu));
   EXPECT_EQ(settings->getInt("save_coins"), INT_MAX);
   EXPECT_EQ(settings->getInt("coins"), 0);
 }

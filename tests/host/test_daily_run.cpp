@@ -96,8 +96,8 @@ std::vector<uint64_t> spawnerOf(const host::Recording& run) {
   std::vector<uint64_t> seconds;
   for (size_t f = 1; replayer.step(); ++f)
     if (auto* game = dynamic_cast<GameScene*>(Director::get()->getRunningScreen());
-        game && game->car_health > 0 && f % 60 == 0)  // while the car still drives
-      seconds.push_back(game->random.state());
+        game && game->view().health > 0 && f % 60 == 0)  // while the car still drives
+      seconds.push_back(game->view().random_state);
   replayer.finish();
   return seconds;
 }
