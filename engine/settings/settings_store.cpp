@@ -323,6 +323,15 @@ bool SettingsStore::setInt(const std::string& key, int value) {
 
 bool SettingsStore::has(const std::string& key) const { return values_.count(key) != 0; }
 
+bool SettingsStore::remove(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  values_.erase(it);
+  bytes_ -= entryBytes(key);
+  changed_ = unsaved_ = true;
+  return true;
+}
+
 void SettingsStore::endFrame() {
   // After a failed save, try again only when something new was set, not every frame.
   if (!changed_) return;
