@@ -211,6 +211,7 @@ void HostServices::showLeaderboard() {
 }
 
 void HostServices::showScores(const std::string& tab) {
+  if (tab == "recovery") return showRecovery(recoveryPage_);
   tab_ = tab;
   const Metrics m = metrics();
   const float u = m.u;
@@ -226,9 +227,9 @@ void HostServices::showScores(const std::string& tab) {
     return;
   }
 
-  // The tabs down the left, Close at the foot of them.
+  // The tabs down the left, the recovery code and Close at the foot of them.
   const float sideW = std::min(box.width * 0.3f, std::max(box.width * 0.2f, 180 * u));
-  const float pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / 6, 76 * u));
+  const float pitch = std::max(m.touch, std::min((box.height - 2 * m.pad) / 7, 76 * u));
   const float gap = std::min(pitch * 0.14f, 10 * u);
   const engine::Size tabSize(sideW, pitch - gap);
   for (int i = 0; i < 5; ++i) {
@@ -247,6 +248,7 @@ void HostServices::showScores(const std::string& tab) {
   auto close = OverlayButton::create("Close", tabSize, 28 * u, [this](engine::MenuItem*) { closePanel(); });
   close->setPosition(m.pad + sideW / 2, m.pad + pitch / 2 - gap / 2);
   panel->addChild(close, 4);
+  addRecoveryButton(panel, {m.pad + sideW / 2, m.pad + pitch * 1.5f - gap / 2}, tabSize, u);
 
   // The chosen board on the right: its title, its rows, the player's last run and name.
   const float left = 2 * m.pad + sideW, width = box.width - left - m.pad;

@@ -106,18 +106,26 @@ class HostServices : public engine::BridgeHost {
   /// The leaderboard panel's tab shown: "device", "today", "week", "all" or "around".
   const std::string& tab() const { return tab_; }
 
-  /// True while the name box is open: typed text goes to it, and the game's keys do not act.
-  bool typing() const { return panel_ == Panel::Leaderboard && tab_ == "name"; }
+  /// True while the name box or the recovery code's is open: typed text goes to it, and the
+  /// game's keys do not act.
+  bool typing() const {
+    return panel_ == Panel::Leaderboard && (tab_ == "name" || (tab_ == "recovery" && recoveryPage_ == RecoveryPage::Enter));
+  }
   /// Text typed into the name box (UTF-8): control characters and broken bytes dropped, no
-  /// leading space, no more than a name keeps. False when the box is not open.
+  /// leading space, no more than a name keeps; into the recovery code's, letters in lower case
+  /// and anything else as one space. False when no box is open.
   bool typeText(const std::string& utf8);
-  /// The name box's Delete (one character), Save and Cancel, for the on-screen keys and the
-  /// keyboard's Backspace, Enter and Escape alike.
+  /// The name box's Delete (one character), Save and Cancel (the code box's Delete, Restore and
+  /// Cancel), for the on-screen keys and the keyboard's Backspace, Enter and Escape alike.
   void eraseTyped();
   void saveTyped();
   void cancelTyped();
   /// The name as typed so far.
   const std::string& typed() const { return nameDraft_; }
+  /// The recovery code box's pages: what the code is, the warning before it shows, the code
+  /// shown, and the box a code is typed into.
+  enum class RecoveryPage { Menu, Ask, Shown, Enter };
+  RecoveryPage recoveryPage() const { return recoveryPage_; }
   /// The on-screen keyboard's shift: off, for the next letter, or locked (caps).
   enum class Shift { Off, Once, Locked };
   Shift shift() const { return shift_; }
@@ -139,6 +147,17 @@ class HostServices : public engine::BridgeHost {
   void showScores(const std::string& tab);  // the tabbed panel (board_panel.cpp)
   void takeBoardProgress();  // the offered progress of another device taken (host_services_scores.cpp)
   void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
+  // The recovery code's box, its "recovery" tab (recovery_panel.cpp).
+  void addRecoveryButton(engine::Node* panel, engine::Vec2 at, engine::Size size, float u);
+  void showRecovery(RecoveryPage page);
+  void showCode(engine::Node* panel, engine::Size box, float top, float bottom, float u);
+  void showCodeBox(engine::Node* panel, engine::Size box, float top, float u);
+  bool typeCode(const std::string& utf8);
+  void eraseCode();
+  void restoreTyped();
+  void restoreAnswered();
+  void closeRecovery();
+  void saveRecoveryFile();
   /// One of the on-screen keyboard's letters as the shift would type it.
   char keyLetter(char c) const;
   void showConfirm(const std::string& pack);
@@ -168,6 +187,9 @@ class HostServices : public engine::BridgeHost {
   std::string nameDraft_;                 // the name being typed in the name box
   std::string nameFrom_ = "device";       // the tab the name box was opened from, shown after it
   Shift shift_ = Shift::Off;
+  RecoveryPage recoveryPage_ = RecoveryPage::Menu;
+  std::string codeDraft_;                 // the recovery code being typed (a secret: never logged)
+  std::string recoveryLine_;              // what the code box says: a problem, the file saved
   std::string noticeText_;
   double noticeLeft_ = 0;
   std::vector<std::string> toTell_;       // problems waiting for the notice shown now to go
