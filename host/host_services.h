@@ -57,6 +57,8 @@ class HostServices : public engine::BridgeHost {
     std::string soldPath;
     engine::SettingsStore* settings = nullptr;  ///< where the game keeps the pack it waits for
     std::function<bool()> stored;               ///< Platform::stored(); null: always stored
+    /// Platform::downloadFile(), also headless (a file the player asked for); null: none.
+    std::function<bool(const std::string&, const std::string&)> download;
   };
   enum class Panel { None, Leaderboard, Confirm };
 

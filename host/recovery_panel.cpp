@@ -331,7 +331,7 @@ void HostServices::saveRecoveryFile() {
                      "On a new device, open the leaderboard, then Recovery code, Enter a code.\n\n";
   for (size_t i = 0; i < words.size(); ++i) text += std::to_string(i + 1) + ". " + words[i] + "\n";
   const std::string name = "kobi-recovery-code.txt";
-  if (setup_.platform && setup_.platform->downloadFile(name, text)) {
+  if (setup_.download && setup_.download(name, text)) {
     recoveryLine_ = "Downloaded as " + name;
   } else if (!setup_.settings || setup_.settings->path().empty()) {
     recoveryLine_ = "This device keeps no files: write the words down";
