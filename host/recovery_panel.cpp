@@ -208,7 +208,8 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
   const float pitch = std::max(touch, std::min((top - pad) * 0.55f / 4, 90 * u));
   const float keysTop = pad + 4 * pitch;
   const float fieldH = top - keysTop - 6 * u;
-  auto field = overlay::Stretched::create("board_field.png", {across, fieldH}, 30, std::min(1.0f, fieldH / 80));
+  const float corner = std::min(1.0f, fieldH / 80);  // the field picture's corners, drawn this big
+  auto field = overlay::Stretched::create("board_field.png", {across, fieldH}, 30, corner);
   field->setPosition(box.width / 2, keysTop + 6 * u + fieldH / 2);
   panel->addChild(field, 1);
   size_t typed = 0;
@@ -223,12 +224,12 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
   overlay::fit(line.get(), across - 40 * u);
   panel->addChild(line, 2);
   // The words typed, broken into lines inside the field (the last ones shown when they overflow).
-  const float size = std::min(28 * u, fieldH * 0.2f);
+  const float size = std::min(36 * u, fieldH * 0.17f);
   auto lines = wrapped(codeDraft_ + "_", size, across - 40 * u);
-  const float lineH = size * 1.15f;
-  const size_t fit = size_t(std::max(1.0f, (fieldH - lineSize * 2.2f) / lineH));
+  const float lineH = size * 1.15f, below = 24 * corner;  // under the picture's top shine
+  const size_t fit = size_t(std::max(1.0f, (fieldH - below - lineSize * 2.2f) / lineH));
   const size_t first = lines.size() > fit ? lines.size() - fit : 0;
-  float y = keysTop + 6 * u + fieldH - 10 * u - lineH / 2;
+  float y = keysTop + 6 * u + fieldH - below - lineH / 2;
   for (size_t i = first; i < lines.size(); ++i, y -= lineH) {
     lines[i]->setPosition(box.width / 2, y);
     lines[i]->setColor(overlay::kInk);
