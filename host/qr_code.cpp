@@ -2,9 +2,9 @@
 // the zigzag placement and the eight masks scored by the standard's penalty rules.
 #include "qr_code.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 
 namespace host {
@@ -174,21 +174,30 @@ void place(Grid& g, const std::vector<uint8_t>& words) {
 
 bool masked(int mask, int r, int c) {
   switch (mask) {
-    case 0: return (r + c) % 2 == 0;
-    case 1: return r % 2 == 0;
-    case 2: return c % 3 == 0;
-    case 3: return (r + c) % 3 == 0;
-    case 4: return (r / 2 + c / 3) % 2 == 0;
-    case 5: return (r * c) % 2 + (r * c) % 3 == 0;
-    case 6: return ((r * c) % 2 + (r * c) % 3) % 2 == 0;
-    default: return ((r + c) % 2 + (r * c) % 3) % 2 == 0;
+    case 0:
+      return (r + c) % 2 == 0;
+    case 1:
+      return r % 2 == 0;
+    case 2:
+      return c % 3 == 0;
+    case 3:
+      return (r + c) % 3 == 0;
+    case 4:
+      return (r / 2 + c / 3) % 2 == 0;
+    case 5:
+      return (r * c) % 2 + (r * c) % 3 == 0;
+    case 6:
+      return ((r * c) % 2 + (r * c) % 3) % 2 == 0;
+    default:
+      return ((r + c) % 2 + (r * c) % 3) % 2 == 0;
   }
 }
 
 void applyMask(Grid& g, int mask) {
   for (int r = 0; r < N; ++r)
     for (int c = 0; c < N; ++c)
-      if (!g.fixed[size_t(r * N + c)] && masked(mask, r, c)) g.dark[size_t(r * N + c)] = !g.dark[size_t(r * N + c)];
+      if (!g.fixed[size_t(r * N + c)] && masked(mask, r, c))
+        g.dark[size_t(r * N + c)] = !g.dark[size_t(r * N + c)];
 }
 
 // The standard's penalty: runs of five or more alike, 2 by 2 blocks alike, finder-like

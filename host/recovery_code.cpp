@@ -9,9 +9,9 @@
 namespace host {
 namespace {
 
-constexpr unsigned kField = 2047;       // nonzero elements of GF(2^11)
-constexpr uint16_t kPoly = 0x805;       // x^11 + x^2 + 1, primitive
-constexpr size_t kDataWords = 24;       // 256 bits of seed and 8 of check
+constexpr unsigned kField = 2047;  // nonzero elements of GF(2^11)
+constexpr uint16_t kPoly = 0x805;  // x^11 + x^2 + 1, primitive
+constexpr size_t kDataWords = 24;  // 256 bits of seed and 8 of check
 
 struct Tables {
   std::array<uint16_t, 2 * kField> exp{};
@@ -171,7 +171,8 @@ RecoveryCode::Reading RecoveryCode::read(const std::string& typed) {
     const int index = indexOf(tokens[i]);
     if (index < 0) {
       r.wrongWord = i + 1;
-      r.problem = "Word " + std::to_string(i + 1) + ", " + quoted(tokens[i]) + ", is not a word of recovery codes";
+      r.problem =
+          "Word " + std::to_string(i + 1) + ", " + quoted(tokens[i]) + ", is not a word of recovery codes";
       return r;
     }
     s[i] = uint16_t(index);
@@ -197,7 +198,8 @@ RecoveryCode::Reading RecoveryCode::read(const std::string& typed) {
       return r;
     }
     r.wrongWord = j + 1;
-    r.problem = "Word " + std::to_string(j + 1) + ", " + quoted(tokens[j]) + ", is wrong: check it against the code";
+    r.problem =
+        "Word " + std::to_string(j + 1) + ", " + quoted(tokens[j]) + ", is wrong: check it against the code";
     return r;
   }
   unsigned check = 0;

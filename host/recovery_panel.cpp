@@ -96,13 +96,15 @@ void HostServices::showRecovery(RecoveryPage page) {
   const float touch = Director::get()->getMinimumTouchSize();
   const float margin = std::max(6.0f, 12 * u), pad = std::max(10.0f, 24 * u);
   const engine::Size win = Director::get()->getWinSize();
-  const engine::Size box(std::min({win.width - 2 * margin, win.height * 1.9f, 1400 * u}), win.height - 2 * margin);
+  const engine::Size box(std::min({win.width - 2 * margin, win.height * 1.9f, 1400 * u}),
+                         win.height - 2 * margin);
   const overlay::Framed framed = overlay::framedPanel(box);
   engine::Node* panel = framed.panel.get();
   buttons_.clear();
   const float titleH = std::max(46 * u, 0.085f * box.height);
   const char* title = page == RecoveryPage::Enter ? "Enter a recovery code" : "Your recovery code";
-  overlay::ribbonTitle(panel, title, {box.width / 2, box.height - pad - titleH / 2}, box.width - 2 * pad, titleH, u);
+  overlay::ribbonTitle(panel, title, {box.width / 2, box.height - pad - titleH / 2}, box.width - 2 * pad,
+                       titleH, u);
   const float top = box.height - pad - titleH - 8 * u;  // below the title
   const float buttonH = std::max(touch, 60 * u), gap = std::min(buttonH * 0.14f, 10 * u);
 
@@ -116,8 +118,9 @@ void HostServices::showRecovery(RecoveryPage page) {
     const float each = std::min(320 * u, (box.width - 2 * pad) / float(choices.size()));
     for (size_t i = 0; i < choices.size(); ++i) {
       const Choice c = choices[i];
-      auto b = OverlayButton::create(c.text, engine::Size(each - gap, buttonH - gap), 28 * u,
-                                     [run = c.run](engine::MenuItem*) { run(); }, c.look);
+      auto b = OverlayButton::create(
+          c.text, engine::Size(each - gap, buttonH - gap), 28 * u,
+          [run = c.run](engine::MenuItem*) { run(); }, c.look);
       b->setPosition(box.width / 2 + each * (float(i) - float(choices.size() - 1) / 2), pad + buttonH / 2);
       panel->addChild(b, 4);
       buttons_.push_back(b);
@@ -137,9 +140,10 @@ void HostServices::showRecovery(RecoveryPage page) {
   const float textSize = std::min(30 * u, (top - pad - buttonH) / 6);
 
   if (page == RecoveryPage::Menu) {
-    float y = say("Your recovery code is your player on the shared board: 26 words that bring your coins "
-                  "and upgrades to another device or browser.",
-                  top - 10 * u, textSize, overlay::kInk);
+    float y =
+        say("Your recovery code is your player on the shared board: 26 words that bring your coins "
+            "and upgrades to another device or browser.",
+            top - 10 * u, textSize, overlay::kInk);
     if (!recoveryLine_.empty()) say(recoveryLine_, y - 10 * u, textSize * 0.85f, overlay::kSoftInk);
     foot({{"Show my code", Look::Plain, [this] { showRecovery(RecoveryPage::Ask); }},
           {"Enter a code", Look::Plain,
@@ -171,8 +175,8 @@ void HostServices::showCode(engine::Node* panel, engine::Size box, float top, fl
   const std::vector<std::string> words = RecoveryCode::words(seed);
   const float pad = std::max(10.0f, 24 * u);
   if (words.empty()) {
-    panel->addChild(overlay::label("This device has no player key to show", 28 * u, {box.width / 2, (top + bottom) / 2},
-                                   0.5f, overlay::kInk),
+    panel->addChild(overlay::label("This device has no player key to show", 28 * u,
+                                   {box.width / 2, (top + bottom) / 2}, 0.5f, overlay::kInk),
                     3);
     return;
   }
@@ -193,7 +197,8 @@ void HostServices::showCode(engine::Node* panel, engine::Size box, float top, fl
     panel->addChild(l, 3);
   }
   if (!recoveryLine_.empty()) {
-    auto l = overlay::label(recoveryLine_, 22 * u, {box.width / 2, bottom + lineH / 2}, 0.5f, overlay::kSoftInk);
+    auto l =
+        overlay::label(recoveryLine_, 22 * u, {box.width / 2, bottom + lineH / 2}, 0.5f, overlay::kSoftInk);
     overlay::fit(l.get(), box.width - 2 * pad);
     panel->addChild(l, 3);
   }
@@ -217,10 +222,13 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
     typed += std::isalpha(static_cast<unsigned char>(codeDraft_[i])) &&
              (i == 0 || !std::isalpha(static_cast<unsigned char>(codeDraft_[i - 1])));
   std::string status = recoveryLine_;
-  if (scores_ && scores_->restoring() == ScoresClient::Restore::Asking) status = "Asking the board for your progress\xe2\x80\xa6";
-  if (status.empty()) status = std::to_string(typed) + " of " + std::to_string(RecoveryCode::kWords) + " words";
+  if (scores_ && scores_->restoring() == ScoresClient::Restore::Asking)
+    status = "Asking the board for your progress\xe2\x80\xa6";
+  if (status.empty())
+    status = std::to_string(typed) + " of " + std::to_string(RecoveryCode::kWords) + " words";
   const float lineSize = std::min(24 * u, fieldH * 0.16f);
-  auto line = overlay::label(status, lineSize, {box.width / 2, keysTop + 6 * u + lineSize}, 0.5f, overlay::kSoftInk);
+  auto line =
+      overlay::label(status, lineSize, {box.width / 2, keysTop + 6 * u + lineSize}, 0.5f, overlay::kSoftInk);
   overlay::fit(line.get(), across - 40 * u);
   panel->addChild(line, 2);
   // The words typed, broken into lines inside the field (the last ones shown when they overflow).
@@ -238,9 +246,11 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
 
   const float gap = std::min(place, pitch) * 0.1f;
   const float keySize = std::min({pitch * 0.5f, place * 0.5f, 36 * u});
-  auto add = [&](const std::string& text, float x0, float places, int row, Look look, std::function<void()> run) {
-    auto b = OverlayButton::create(text, engine::Size(place * places - gap, pitch - gap), keySize,
-                                   [run](engine::MenuItem*) { run(); }, look);
+  auto add = [&](const std::string& text, float x0, float places, int row, Look look,
+                 std::function<void()> run) {
+    auto b = OverlayButton::create(
+        text, engine::Size(place * places - gap, pitch - gap), keySize, [run](engine::MenuItem*) { run(); },
+        look);
     b->setPosition(pad + place * (x0 + places / 2), keysTop - pitch * (float(row) + 0.5f));
     panel->addChild(b, 2);
     buttons_.push_back(b);

@@ -59,7 +59,8 @@ bool ScoresClient::restore(const std::string& seedHex) {
   Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", signature.c_str()), json_decref);
   restore_ = Restore::Asking;
   auto failed = [this](const Platform::HttpAnswer& a) {
-    if (a.status == 404) return restoreFailed("The board has no progress for this code: its player has sent no run yet");
+    if (a.status == 404)
+      return restoreFailed("The board has no progress for this code: its player has sent no run yet");
     if (a.status == 0 || a.status == 429 || a.status >= 500)
       return restoreFailed("The scores server cannot be reached now; nothing was changed, try again later");
     restoreFailed("The scores server refused the code (" + string(parse(a.body).get(), "error") + ")");
@@ -85,7 +86,8 @@ bool ScoresClient::restore(const std::string& seedHex) {
   return true;
 }
 
-void ScoresClient::installKey(const std::string& key, const std::string& secret, const std::string& name, Offer offer) {
+void ScoresClient::installKey(const std::string& key, const std::string& secret, const std::string& name,
+                              Offer offer) {
   // The player file replaced is kept: a code typed on the wrong device loses nobody.
   const std::string path = linkedFile(folder_ + "/player.txt");
   const std::string kept = path + ".replaced-" + std::to_string((long long)std::time(nullptr));
@@ -95,7 +97,8 @@ void ScoresClient::installKey(const std::string& key, const std::string& secret,
     const mode_t before = ::umask(077);
     const bool ok = engine::files::replace(kept, text, engine::files::Sync::now, err);
     ::umask(before);
-    if (!ok) return restoreFailed("The player file could not be kept aside (" + err + "); nothing was changed");
+    if (!ok)
+      return restoreFailed("The player file could not be kept aside (" + err + "); nothing was changed");
   }
   const std::string oldKey = key_, oldSecret = secret_, oldName = name_, oldBoardName = boardName_;
   key_ = key;
@@ -106,7 +109,8 @@ void ScoresClient::installKey(const std::string& key, const std::string& secret,
     ::unlink(kept.c_str());
     return restoreFailed("The player file could not be written; nothing was changed");
   }
-  std::fprintf(stderr, "host: a recovery code brought player %s to this device; the one before is kept in %s\n",
+  std::fprintf(stderr,
+               "host: a recovery code brought player %s to this device; the one before is kept in %s\n",
                key_.substr(0, 8).c_str(), kept.c_str());
   if (recorder_) recorder_->setPlayer(key_);
   for (auto& [which, board] : boards_) board.state = Board::State::Empty;  // "mine" is another key's now

@@ -74,12 +74,15 @@ class RecoveryE2e : public ::testing::TestWithParam<std::string> {
     std::string database;
     if (GetParam() == "postgres") {
       const char* url = std::getenv("KOBI_TEST_POSTGRES");
-      if (!url || !*url) GTEST_SKIP() << "KOBI_TEST_POSTGRES names no PostgreSQL database (scripts/with-postgres.sh)";
+      if (!url || !*url)
+        GTEST_SKIP() << "KOBI_TEST_POSTGRES names no PostgreSQL database (scripts/with-postgres.sh)";
       // A schema of its own, made with psql (the password is in PGPASSWORD).
       schema_ = "e2e" + std::to_string(::getpid());
       admin_ = url;
-      ASSERT_EQ(std::system(("psql -q '" + admin_ + "' -c 'CREATE SCHEMA " + schema_ + "' >/dev/null").c_str()), 0);
-      database = admin_ + (admin_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
+      ASSERT_EQ(
+          std::system(("psql -q '" + admin_ + "' -c 'CREATE SCHEMA " + schema_ + "' >/dev/null").c_str()), 0);
+      database =
+          admin_ + (admin_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
     }
     std::filesystem::create_directories(folder.path() + "/server");  // the run ids' key is kept there
     server_ = std::make_unique<ScoresServer>(folder.path() + "/server", ScoresServer::freePort(), database);
@@ -88,7 +91,8 @@ class RecoveryE2e : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     server_.reset();
     if (!schema_.empty())
-      std::system(("psql -q '" + admin_ + "' -c 'DROP SCHEMA " + schema_ + " CASCADE' >/dev/null 2>&1").c_str());
+      std::system(
+          ("psql -q '" + admin_ + "' -c 'DROP SCHEMA " + schema_ + " CASCADE' >/dev/null 2>&1").c_str());
   }
   // A device: its own folder, kobi.conf naming the server, and a first launch (its own key).
   std::string device(const std::string& name) {
@@ -132,7 +136,8 @@ class RecoveryE2e : public ::testing::TestWithParam<std::string> {
     const std::string done = "run " + std::to_string(run) + " ";
     waitFor(kobi, [&] {
       const std::string log = server_->log();
-      return log.find(done + "verified") != std::string::npos || log.find(done + "rejected") != std::string::npos;
+      return log.find(done + "verified") != std::string::npos ||
+             log.find(done + "rejected") != std::string::npos;
     });
     return server_->log().find(done + "verified, proved from its player's history") != std::string::npos;
   }
@@ -162,7 +167,8 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
     code = codeOnScreen(kobi);
   }
   ASSERT_EQ(code.size(), 26u);
-  EXPECT_EQ(server_->log().find(code[0] + " " + code[1] + " " + code[2]), std::string::npos) << "never logged";
+  EXPECT_EQ(server_->log().find(code[0] + " " + code[1] + " " + code[2]), std::string::npos)
+      << "never logged";
 
   const std::string laptop = device("laptop");  // a fresh profile with a player of its own
   const std::string laptopPlayer = fileText(folder.path() + "/laptop/settings.scores/player.txt");
@@ -175,7 +181,8 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
     ASSERT_TRUE(openCodeBox(kobi));
     // One word typed wrong: named, and nothing changes.
     std::string wrong;
-    for (size_t i = 0; i < code.size(); ++i) wrong += (i == 4 ? std::string(code[4] == "abide" ? "able" : "abide") : code[i]) + " ";
+    for (size_t i = 0; i < code.size(); ++i)
+      wrong += (i == 4 ? std::string(code[4] == "abide" ? "able" : "abide") : code[i]) + " ";
     typeText(kobi, wrong);
     key(kobi, "Return");
     kobi.step(0.3);
@@ -186,12 +193,14 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
     ASSERT_TRUE(tap(kobi, "Cancel") && tap(kobi, "Enter a code"));
     for (size_t i = 0; i < code.size(); ++i) typeText(kobi, std::to_string(i + 1) + ". " + code[i] + "\n");
     key(kobi, "Return");
-    ASSERT_TRUE(waitFor(kobi, [&] { return shows(kobi, "your progress is on this device now"); })) << server_->log();
+    ASSERT_TRUE(waitFor(kobi, [&] { return shows(kobi, "your progress is on this device now"); }))
+        << server_->log();
     kobi.step(0.5);
     EXPECT_EQ(kobi.screen(), "Main_page");
     for (const auto& [k, v] : progress) EXPECT_EQ(kobi.setting(k), v) << k;
     Json all = kobi.command(R"({"cmd":"settings"})");
-    EXPECT_FALSE(json_object_get(json_object_get(all.get(), "settings"), "laptop_only")) << "the board's settings, exactly";
+    EXPECT_FALSE(json_object_get(json_object_get(all.get(), "settings"), "laptop_only"))
+        << "the board's settings, exactly";
     EXPECT_NE(fileText(folder.path() + "/laptop/settings.scores/player.txt"), laptopPlayer);
     EXPECT_EQ(fileText(folder.path() + "/laptop/settings.scores/player.txt"),
               fileText(folder.path() + "/phone/settings.scores/player.txt"))

@@ -36,7 +36,8 @@ TEST(RecoveryCode, TheFieldsGeneratorReachesEveryNonzeroElement) {
   for (unsigned i = 0; i < 2047; ++i) seen.insert(RecoveryCode::gfPow(i));
   EXPECT_EQ(seen.size(), 2047u);
   EXPECT_EQ(seen.count(0), 0u);
-  EXPECT_EQ(RecoveryCode::gfMul(RecoveryCode::gfPow(700), RecoveryCode::gfPow(1400)), RecoveryCode::gfPow(53));
+  EXPECT_EQ(RecoveryCode::gfMul(RecoveryCode::gfPow(700), RecoveryCode::gfPow(1400)),
+            RecoveryCode::gfPow(53));
 }
 
 TEST(RecoveryCode, TheListIsSortedAndEachWordIsKnownByItsFirstFourLetters) {
@@ -63,7 +64,8 @@ TEST(RecoveryCode, ASeedComesBackFromItsWordsHoweverTheyAreTyped) {
       for (char c : words[i]) shouted += char(std::toupper(static_cast<unsigned char>(c)));
       shouted += ' ';
     }
-    for (const std::string& typed : {joined(words), numbered, prefixes, shouted, " " + joined(words, "\t") + "\n"}) {
+    for (const std::string& typed :
+         {joined(words), numbered, prefixes, shouted, " " + joined(words, "\t") + "\n"}) {
       const auto r = RecoveryCode::read(typed);
       EXPECT_EQ(r.seedHex, seed) << typed << ": " << r.problem;
       EXPECT_EQ(r.problem, "");
@@ -84,8 +86,10 @@ TEST(RecoveryCode, OneWrongWordIsNamedWhereverItIs) {
         typed[at] = RecoveryCode::word(other);
         const auto r = RecoveryCode::read(joined(typed));
         EXPECT_EQ(r.seedHex, "");
-        EXPECT_EQ(r.wrongWord, at + 1) << seed << " word " << at + 1 << " as " << typed[at] << ": " << r.problem;
-        EXPECT_EQ(r.problem.rfind("Word " + std::to_string(at + 1) + ", \xe2\x80\x9c" + typed[at], 0), 0u) << r.problem;
+        EXPECT_EQ(r.wrongWord, at + 1)
+            << seed << " word " << at + 1 << " as " << typed[at] << ": " << r.problem;
+        EXPECT_EQ(r.problem.rfind("Word " + std::to_string(at + 1) + ", \xe2\x80\x9c" + typed[at], 0), 0u)
+            << r.problem;
       }
   }
 }
@@ -110,7 +114,9 @@ TEST(RecoveryCode, WhatIsNotACodeIsToldAndNoSeedComesOfIt) {
       {joined({words.begin(), words.end() - 1}), 0, "A recovery code has 26 words; 25 were typed"},
       {joined(words) + " " + words[0], 0, "A recovery code has 26 words; 27 were typed"},
       {with(9, "qzxv"), 10, "Word 10, \xe2\x80\x9cqzxv\xe2\x80\x9d, is not a word of recovery codes"},
-      {with(0, "ab"), 1, "Word 1, \xe2\x80\x9c" "ab\xe2\x80\x9d, is not a word of recovery codes"},
+      {with(0, "ab"), 1,
+       "Word 1, \xe2\x80\x9c"
+       "ab\xe2\x80\x9d, is not a word of recovery codes"},
       {joined(two), 0, "More than one word is wrong: check the code word by word"},
   };
   for (const Case& c : cases) {
@@ -138,7 +144,8 @@ void writePgm(const QrCode& code, const std::string& path, int scale) {
 
 std::string decoded(const std::string& path) {
   std::string out;
-  FILE* p = ::popen(("zbarimg --quiet --raw -Sdisable -Sqrcode.enable '" + path + "' 2>/dev/null").c_str(), "r");
+  FILE* p =
+      ::popen(("zbarimg --quiet --raw -Sdisable -Sqrcode.enable '" + path + "' 2>/dev/null").c_str(), "r");
   if (!p) return out;
   char buf[512];
   size_t n;
@@ -151,7 +158,8 @@ std::string decoded(const std::string& path) {
 }  // namespace
 
 TEST(QrCode, EachTextReadsBackInADecoderWhateverMaskItGets) {
-  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   TempFolder folder("kobi-qr");
   std::string longest;
   for (size_t i = 0; i < QrCode::kMaxBytes; ++i) longest += char('a' + i % 26);
