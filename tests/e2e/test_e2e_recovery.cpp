@@ -157,14 +157,19 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
   std::map<std::string, long long> progress;
   std::vector<std::string> code;
   {
-    KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, phone);
+    // No fixed seed: the second run of a launch with one plays the first again, a run sent twice.
+    KobiProcess kobi({"--start", "GameScene"}, phone);
     ASSERT_TRUE(playRun(kobi));
     ASSERT_TRUE(verified(kobi, 1)) << server_->log();
-    for (const char* k : {"coins", "cannon", "gun", "car", "rocket"}) progress[k] = kobi.setting(k);
     ASSERT_TRUE(open_leaderboard(kobi) && tap(kobi, "Recovery code") && tap(kobi, "Show my code"));
     EXPECT_TRUE(codeOnScreen(kobi).empty()) << "the code waits for the player to say so";
     ASSERT_TRUE(tap(kobi, "Show it"));
     code = codeOnScreen(kobi);
+    // The screen the code was shown on is play like any other: the next run is proved through it.
+    ASSERT_TRUE(tap(kobi, "Save to a file") && tap(kobi, "Done") && tap(kobi, "Back") && tap(kobi, "Close"));
+    ASSERT_TRUE(playFromMainPage(kobi));
+    EXPECT_TRUE(verified(kobi, 2)) << server_->log();
+    for (const char* k : {"coins", "cannon", "gun", "car", "rocket"}) progress[k] = kobi.setting(k);
   }
   ASSERT_EQ(code.size(), 26u);
   EXPECT_EQ(server_->log().find(code[0] + " " + code[1] + " " + code[2]), std::string::npos)
@@ -208,12 +213,12 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
     // Its next run, at once, is proved from the phone's history.
     kobi.step(1.0);
     ASSERT_TRUE(playFromMainPage(kobi));
-    EXPECT_TRUE(verified(kobi, 2)) << server_->log();
+    EXPECT_TRUE(verified(kobi, 3)) << server_->log();
   }
   // And so is one after a restart.
   KobiProcess kobi({"--start", "GameScene", "--seed", "11"}, laptop);
   ASSERT_TRUE(playRun(kobi));
-  EXPECT_TRUE(verified(kobi, 3)) << server_->log();
+  EXPECT_TRUE(verified(kobi, 4)) << server_->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, RecoveryE2e, ::testing::Values("sqlite", "postgres"),
