@@ -165,6 +165,21 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
     EXPECT_TRUE(codeOnScreen(kobi).empty()) << "the code waits for the player to say so";
     ASSERT_TRUE(tap(kobi, "Show it"));
     code = codeOnScreen(kobi);
+    // The QR code as drawn reads as the same words in a real decoder (zbarimg, scripts/packages.txt).
+    const std::string shot = folder.path() + "/code.png";
+    Json taken = kobi.command(json_pack("{s:s,s:s}", "cmd", "screenshot", "path", shot.c_str()));
+    ASSERT_TRUE(KobiProcess::isOk(taken.get()));
+    if (std::system("command -v zbarimg >/dev/null 2>&1") == 0) {
+      std::string read;
+      if (FILE* p = ::popen(("zbarimg --quiet --raw '" + shot + "'").c_str(), "r")) {
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) read.append(buf, n);
+        ::pclose(p);
+      }
+      std::string words;
+      for (const auto& w : code) words += (words.empty() ? "" : " ") + w;
+      EXPECT_EQ(read, words + "\n");
+    }
     // The screen the code was shown on is play like any other: the next run is proved through it.
     ASSERT_TRUE(tap(kobi, "Save to a file") && tap(kobi, "Done") && tap(kobi, "Back") && tap(kobi, "Close"));
     ASSERT_TRUE(playFromMainPage(kobi));
