@@ -247,7 +247,7 @@ long penalty(const Grid& g) {
 
 }  // namespace
 
-QrCode QrCode::encode(const std::string& bytes) {
+QrCode QrCode::encode(const std::string& bytes, int only) {
   QrCode code;
   if (bytes.size() > kMaxBytes) return code;
   Grid base;
@@ -255,6 +255,7 @@ QrCode QrCode::encode(const std::string& bytes) {
   place(base, codewords(bytes));
   long best = -1;
   for (int mask = 0; mask < 8; ++mask) {
+    if (only >= 0 && mask != only) continue;
     Grid g = base;
     applyMask(g, mask);
     format(g, mask);

@@ -14,8 +14,9 @@ class QrCode {
   static constexpr int kSize = 17 + 4 * kVersion;  ///< modules a side
   static constexpr size_t kMaxBytes = 213;
 
-  /// The code of `bytes`; empty (size() 0) when they do not fit.
-  static QrCode encode(const std::string& bytes);
+  /// The code of `bytes` with the mask of least penalty (or `mask`, 0..7, for its tests); empty
+  /// (size() 0) when they do not fit.
+  static QrCode encode(const std::string& bytes, int mask = -1);
   int size() const { return modules_.empty() ? 0 : kSize; }
   /// True for a dark module; row 0 is the top, column 0 the left.
   bool dark(int row, int column) const { return modules_[size_t(row * kSize + column)]; }

@@ -179,3 +179,19 @@ TEST(QrCode, EachTextReadsBackInADecoderWhateverMaskItGets) {
   EXPECT_GT(masks.size(), 1u) << "the texts should exercise more than one mask";
   EXPECT_EQ(QrCode::encode(longest + "x").size(), 0) << "one byte too many";
 }
+
+// Every mask a code may get, each with its format bits, reads back: the one chosen for a text
+// is only ever one of them.
+TEST(QrCode, EveryMaskReadsBackInADecoder) {
+  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  TempFolder folder("kobi-qr-masks");
+  const std::string text = RecoveryCode::text(kSeeds[2]);
+  for (int mask = 0; mask < 8; ++mask) {
+    const QrCode code = QrCode::encode(text, mask);
+    ASSERT_EQ(code.mask(), mask);
+    const std::string file = folder.path() + "/mask" + std::to_string(mask) + ".pgm";
+    writePgm(code, file, 3);
+    EXPECT_EQ(decoded(file), text) << "mask " << mask;
+  }
+}
