@@ -128,6 +128,8 @@ class HostServices : public engine::BridgeHost {
   /// shown, and the box a code is typed into.
   enum class RecoveryPage { Menu, Ask, Shown, Enter };
   RecoveryPage recoveryPage() const { return recoveryPage_; }
+  /// The game goes to the background: a recovery code shown goes back behind its warning.
+  void hideSecrets();
   /// The on-screen keyboard's shift: off, for the next letter, or locked (caps).
   enum class Shift { Off, Once, Locked };
   Shift shift() const { return shift_; }

@@ -324,6 +324,11 @@ void HostServices::restoreAnswered() {
   showNotice("Welcome back, " + scores_->name() + ": your progress is on this device now", 4.0);
 }
 
+void HostServices::hideSecrets() {
+  if (panel_ == Panel::Leaderboard && tab_ == "recovery" && recoveryPage_ == RecoveryPage::Shown)
+    showRecovery(RecoveryPage::Ask);
+}
+
 void HostServices::closeRecovery() {
   codeDraft_.clear();
   recoveryLine_.clear();

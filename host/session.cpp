@@ -67,6 +67,7 @@ void Session::frame() {
 
 void Session::background() {
   if (recorder) recorder->background();
+  services.hideSecrets();  // before the system pictures the screen for its task switcher
   app.applicationDidEnterBackground();
 }
 

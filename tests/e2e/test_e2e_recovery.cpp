@@ -180,6 +180,14 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
       for (const auto& w : code) words += (words.empty() ? "" : " ") + w;
       EXPECT_EQ(read, words + "\n");
     }
+    // In the background (the system's task switcher pictures the screen) it hides again.
+    kobi.command(R"({"cmd":"background"})");
+    kobi.step(0.5);
+    EXPECT_TRUE(codeOnScreen(kobi).empty()) << "hidden in the background";
+    kobi.command(R"({"cmd":"foreground"})");
+    kobi.step(0.5);
+    ASSERT_TRUE(tap(kobi, "Show it"));
+    EXPECT_EQ(codeOnScreen(kobi), code);
     // The screen the code was shown on is play like any other: the next run is proved through it.
     ASSERT_TRUE(tap(kobi, "Save to a file") && tap(kobi, "Done") && tap(kobi, "Back") && tap(kobi, "Close"));
     ASSERT_TRUE(playFromMainPage(kobi));
