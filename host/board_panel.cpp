@@ -295,9 +295,11 @@ struct HostServices::BoardLayout {
   float sideW, pitch, gap;     // the tabs: their column's width, their pitch, the gap between two
   float left, width;           // the board's column
   float titleH, footH, lineH;  // the board's title, its foot (the name) and the player's last run
+  float closeW;                // Close, at the right of the foot
 };
 
 void HostServices::showScores(const std::string& tab) {
+  if (tab == "recovery") return showRecovery(recoveryPage_);
   tab_ = tab;
   const Metrics m = metrics();
   const float u = m.u;
@@ -312,6 +314,7 @@ void HostServices::showScores(const std::string& tab) {
     return;
   }
 
+  // The tabs down the left with the recovery code at their foot; Close at the right of the board's foot.
   BoardLayout l;
   l.u = u, l.pad = m.pad, l.box = box;
   l.sideW = std::min(box.width * 0.3f, std::max(box.width * 0.2f, 180 * u));
@@ -320,8 +323,13 @@ void HostServices::showScores(const std::string& tab) {
   l.left = 2 * m.pad + l.sideW, l.width = box.width - l.left - m.pad;
   l.titleH = std::max(46 * u, 0.085f * box.height);
   l.footH = std::max(m.touch, 54 * u), l.lineH = 28 * u;
-  engine::Ptr<OverlayButton> close = addScoreTabs(panel, l, tab);
+  l.closeW = std::min(l.width * 0.16f, std::max(110 * u, l.footH * 1.6f));
+  addScoreTabs(panel, l, tab);
   const float bottom = addBoardFrame(panel, l, tab);
+  auto close = OverlayButton::create("Close", engine::Size(l.closeW, l.footH - l.gap), 27 * u,
+                                     [this](engine::MenuItem*) { closePanel(); });
+  close->setPosition(l.left + l.width - l.closeW / 2, m.pad + l.footH / 2 - l.gap / 2);
+  panel->addChild(close, 4);
   buttons_.push_back(close);  // last for the pad, after the board's own buttons
   engine::Rect area(l.left, bottom, l.width, box.height - m.pad - l.titleH - 6 * u - bottom);
   if (tab == "daily") {
@@ -334,8 +342,7 @@ void HostServices::showScores(const std::string& tab) {
   setPanel(Panel::Leaderboard, framed.node);
 }
 
-engine::Ptr<OverlayButton> HostServices::addScoreTabs(engine::Node* panel, const BoardLayout& l,
-                                                      const std::string& tab) {
+void HostServices::addScoreTabs(engine::Node* panel, const BoardLayout& l, const std::string& tab) {
   const engine::Size tabSize(l.sideW, l.pitch - l.gap);
   for (int i = 0; i < kBoardTabs; ++i) {
     const std::string id = kTabs[i + 1].id;
@@ -350,10 +357,7 @@ engine::Ptr<OverlayButton> HostServices::addScoreTabs(engine::Node* panel, const
     panel->addChild(b, 4);
     buttons_.push_back(b);
   }
-  auto close = OverlayButton::create("Close", tabSize, 28 * l.u, [this](engine::MenuItem*) { closePanel(); });
-  close->setPosition(l.pad + l.sideW / 2, l.pad + l.pitch / 2 - l.gap / 2);
-  panel->addChild(close, 4);
-  return close;
+  addRecoveryButton(panel, {l.pad + l.sideW / 2, l.pad + l.pitch / 2 - l.gap / 2}, tabSize, l.u);
 }
 
 float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, const std::string& tab) {
@@ -396,20 +400,21 @@ float HostServices::addBoardFrame(engine::Node* panel, const BoardLayout& l, con
                                         shift_ = Shift::Off;
                                         showScores("name");
                                       });
-  rename->setPosition(left + width - renameW / 2, l.pad + footH / 2 - gap / 2);
+  const float right = left + width - l.closeW - l.pad / 2;  // Close at the far right
+  rename->setPosition(right - renameW / 2, l.pad + footH / 2 - gap / 2);
   panel->addChild(rename, 4);
   float watchW = 0;  // Watch plays the picked row
   if (!picked_.empty()) {
     watchW = std::min(width * 0.25f, std::max(160 * u, footH * 2.0f));
     auto watch = OverlayButton::create("Watch", engine::Size(watchW, footH - gap), 27 * u,
                                        [this](engine::MenuItem*) { watchPicked(); }, Look::Go);
-    watch->setPosition(left + width - renameW - l.pad / 2 - watchW / 2, l.pad + footH / 2 - gap / 2);
+    watch->setPosition(right - renameW - l.pad / 2 - watchW / 2, l.pad + footH / 2 - gap / 2);
     panel->addChild(watch, 4);
     buttons_.push_back(watch);
     watchW += l.pad / 2;
   }
   panel->addChild(fitted("Playing as " + scores_->name(), 27 * u, {left, l.pad + footH / 2 - gap / 2}, 0.0f,
-                         width - renameW - watchW - l.pad, overlay::kInk),
+                         right - left - renameW - watchW - l.pad, overlay::kInk),
                   3);
   buttons_.push_back(rename);
   return l.pad + footH + lineH + 4 * u + offerH;

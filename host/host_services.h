@@ -62,6 +62,8 @@ class HostServices : public engine::BridgeHost {
     engine::SettingsStore* settings = nullptr;  ///< where the game keeps the pack it waits for
     std::function<bool()> stored;               ///< Platform::stored(); null: always stored
     std::string runsFolder;                     ///< this device's recorded runs ("" for none)
+    /// Platform::downloadFile(), also headless (a file the player asked for); null: none.
+    std::function<bool(const std::string&, const std::string&)> download;
   };
   enum class Panel { None, Leaderboard, Confirm, Watch };
 
@@ -120,13 +122,17 @@ class HostServices : public engine::BridgeHost {
   /// The leaderboard panel's tab shown: "device", "today", "week", "all", "around" or "daily".
   const std::string& tab() const { return tab_; }
 
-  /// True while the name box is open: typed text goes to it, and the game's keys do not act.
-  bool typing() const { return panel_ == Panel::Leaderboard && tab_ == "name"; }
+  /// True while the name box or the recovery code's is open: typed text goes to it, and the
+  /// game's keys do not act.
+  bool typing() const {
+    return panel_ == Panel::Leaderboard && (tab_ == "name" || (tab_ == "recovery" && recoveryPage_ == RecoveryPage::Enter));
+  }
   /// Text typed into the name box (UTF-8): control characters and broken bytes dropped, no
-  /// leading space, no more than a name keeps. False when the box is not open.
+  /// leading space, no more than a name keeps; into the recovery code's, letters in lower case
+  /// and anything else as one space. False when no box is open.
   bool typeText(const std::string& utf8);
-  /// The name box's Delete (one character), Save and Cancel, for the on-screen keys and the
-  /// keyboard's Backspace, Enter and Escape alike.
+  /// The name box's Delete (one character), Save and Cancel (the code box's Delete, Restore and
+  /// Cancel), for the on-screen keys and the keyboard's Backspace, Enter and Escape alike.
   void eraseTyped();
   void saveTyped();
   void cancelTyped();
@@ -152,6 +158,12 @@ class HostServices : public engine::BridgeHost {
 
   /// The name as typed so far.
   const std::string& typed() const { return nameDraft_; }
+  /// The recovery code box's pages: what the code is, the warning before it shows, the code
+  /// shown, and the box a code is typed into.
+  enum class RecoveryPage { Menu, Ask, Shown, Enter };
+  RecoveryPage recoveryPage() const { return recoveryPage_; }
+  /// The game goes to the background: a recovery code shown goes back behind its warning.
+  void hideSecrets();
   /// The on-screen keyboard's shift: off, for the next letter, or locked (caps).
   enum class Shift { Off, Once, Locked };
   Shift shift() const { return shift_; }
@@ -172,8 +184,8 @@ class HostServices : public engine::BridgeHost {
   void showLeaderboard();  // this device's list alone (board_panel.cpp)
   void showScores(const std::string& tab);  // the tabbed panel (board_panel.cpp)
   struct BoardLayout;
-  /// The tabs down the left of the tabbed panel, `tab` marked; answers its Close, not yet a button.
-  engine::Ptr<OverlayButton> addScoreTabs(engine::Node* panel, const BoardLayout& l, const std::string& tab);
+  /// The tabs down the left of the tabbed panel, `tab` marked, the recovery code at their foot.
+  void addScoreTabs(engine::Node* panel, const BoardLayout& l, const std::string& tab);
   /// The chosen board's title and foot (an offered progress, the last run, the name); answers where
   /// the foot ends.
   float addBoardFrame(engine::Node* panel, const BoardLayout& l, const std::string& tab);
@@ -183,6 +195,17 @@ class HostServices : public engine::BridgeHost {
   void finishDaily();        // the daily run over: the player's progress back (host_services_daily.cpp)
   void showDaily(engine::Node* panel, const engine::Rect& strip, float u, float gap);  // its tab (board_panel.cpp)
   void showNameBox(engine::Node* panel, engine::Size box, float u);  // its "name" tab
+  // The recovery code's box, its "recovery" tab (recovery_panel.cpp).
+  void addRecoveryButton(engine::Node* panel, engine::Vec2 at, engine::Size size, float u);
+  void showRecovery(RecoveryPage page);
+  void showCode(engine::Node* panel, engine::Size box, float top, float bottom, float u);
+  void showCodeBox(engine::Node* panel, engine::Size box, float top, float u);
+  bool typeCode(const std::string& utf8);
+  void eraseCode();
+  void restoreTyped();
+  void restoreAnswered();
+  void closeRecovery();
+  void saveRecoveryFile();
   /// One of the on-screen keyboard's letters as the shift would type it.
   char keyLetter(char c) const;
   void showConfirm(const std::string& pack);
@@ -233,6 +256,9 @@ class HostServices : public engine::BridgeHost {
     long long shownSecond = -1;
     bool shownOver = false;
   } watchShown_;
+  RecoveryPage recoveryPage_ = RecoveryPage::Menu;
+  std::string codeDraft_;                 // the recovery code being typed (a secret: never logged)
+  std::string recoveryLine_;              // what the code box says: a problem, the file saved
   std::string noticeText_;
   double noticeLeft_ = 0;
   std::vector<std::string> toTell_;       // problems waiting for the notice shown now to go

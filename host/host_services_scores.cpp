@@ -21,6 +21,8 @@ void HostServices::setScores(ScoresClient* scores) {
   scores_ = scores;
   if (scores_)
     scores_->changed = [this] {
+      const auto restore = scores_->restoring();
+      if (restore == ScoresClient::Restore::Ready || restore == ScoresClient::Restore::Failed) return restoreAnswered();
       if (panel_ == Panel::Leaderboard && tab_ != "device") showScores(tab_);
     };
 }
@@ -41,6 +43,7 @@ size_t sequenceAt(const std::string& s, size_t at) {
 
 bool HostServices::typeText(const std::string& utf8) {
   if (!typing()) return false;
+  if (tab_ == "recovery") return typeCode(utf8);
   const std::string before = nameDraft_;
   for (size_t at = 0; at < utf8.size();) {
     const size_t n = sequenceAt(utf8, at);
@@ -60,6 +63,7 @@ bool HostServices::typeText(const std::string& utf8) {
 }
 
 void HostServices::eraseTyped() {
+  if (typing() && tab_ == "recovery") return eraseCode();
   if (!typing() || nameDraft_.empty()) return;
   size_t end = nameDraft_.size() - 1;
   while (end > 0 && (static_cast<unsigned char>(nameDraft_[end]) & 0xc0) == 0x80) --end;  // a whole character
@@ -69,12 +73,14 @@ void HostServices::eraseTyped() {
 }
 
 void HostServices::saveTyped() {
+  if (typing() && tab_ == "recovery") return restoreTyped();
   if (!typing()) return;
   if (!scores_->setName(nameDraft_)) showNotice("That name cannot be kept", 2.0);
   cancelTyped();
 }
 
 void HostServices::cancelTyped() {
+  if (typing() && tab_ == "recovery") return showRecovery(RecoveryPage::Menu);
   if (!typing()) return;
   nameDraft_.clear();
   shift_ = Shift::Off;

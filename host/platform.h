@@ -58,6 +58,19 @@ class Platform {
     (void)secretHex, (void)text;
     return "";
   }
+  /// The Ed25519 key pair of a 32-byte seed (64 hex digits), as makeKeyPair() gives them: the
+  /// same pair on every platform, so a recovery code brings a player to any device. False where
+  /// the platform cannot.
+  virtual bool keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) {
+    (void)seedHex, (void)publicHex, (void)secretHex;
+    return false;
+  }
+  /// Hands the player a file to keep, named `name`: the browser downloads it. False where files
+  /// are kept on the platform's own disk (the host writes it beside the settings instead).
+  virtual bool downloadFile(const std::string& name, const std::string& text) {
+    (void)name, (void)text;
+    return false;
+  }
 };
 
 }  // namespace host

@@ -389,33 +389,39 @@ void ScoresClient::askProgress() {
   if (signature.empty()) return;
   Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", signature.c_str()), json_decref);
   asking_ = true;
+  const std::string key = key_;
   const bool started = platform_.httpRequest(base_ + "v1/players/" + key_ + "/progress", dumped(body.get()),
-                                             [this](const Platform::HttpAnswer& a) {
+                                             [this, key](const Platform::HttpAnswer& a) {
                                                asking_ = false;
-                                               if (a.status != 200) return;
-                                               Json reply = parse(a.body);
-                                               json_t* progress = json_object_get(reply.get(), "progress");
-                                               const std::string head = string(reply.get(), "head");
-                                               if (!json_is_object(progress) || head.size() != 64) return;
-                                               Offer o{head, {}};
-                                               const char* key;
-                                               json_t* value;
-                                               json_object_foreach(progress, key, value) {
-                                                 if (json_is_integer(value))
-                                                   o.progress[key] = int(json_integer_value(value));
-                                               }
+                                               Offer o;
+                                               // Not for a key a recovery code replaced meanwhile.
+                                               if (a.status != 200 || key != key_ || !readOffer(a.body, o)) return;
                                                offer_ = std::move(o);
                                                tell();
                                              });
   if (!started) asking_ = false;
 }
 
+bool ScoresClient::readOffer(const std::string& body, Offer& offer) {
+  Json reply = parse(body);
+  json_t* progress = json_object_get(reply.get(), "progress");
+  offer = Offer{string(reply.get(), "head"), {}};
+  if (!json_is_object(progress) || offer.head.size() != 64) return false;
+  const char* key;
+  json_t* value;
+  json_object_foreach(progress, key, value) {
+    if (json_is_integer(value)) offer.progress[key] = int(json_integer_value(value));
+  }
+  return true;
+}
+
 bool ScoresClient::takeOffer(engine::SettingsStore& settings) {
   if (!offer_) return false;
   for (const auto& [key, value] : offer_->progress) settings.setInt(key, value);
-  // What this device keeps and the board's progress does not (a key it never had) starts over.
+  // What this device keeps and the board's progress does not (a key it never had) goes: the
+  // settings are then exactly the board's, as the next segment's replay starts from them.
   for (const auto& [key, value] : settings.all())
-    if (!offer_->progress.count(key)) settings.setInt(key, 0);
+    if (!offer_->progress.count(key)) settings.remove(key);
   settings.flush();
   if (recorder_) recorder_->adopt(offer_->head);
   offer_.reset();

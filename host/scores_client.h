@@ -77,6 +77,23 @@ class ScoresClient {
   /// the board's last segment (this device's runs and recordings stay where they are). The host
   /// then shows a screen afresh. False when there is no offer.
   bool takeOffer(engine::SettingsStore& settings);
+  // ---- The recovery code (scores_recovery.cpp) ----
+  /// The seed of the player's key (64 hex digits) for its recovery code; "" without a usable
+  /// key. A secret: shown only when the player asks for it, never logged.
+  std::string recoverySeed() const;
+  /// Bringing the player of a typed code to this device: asked of the board, taken, or failed.
+  enum class Restore { None, Asking, Ready, Failed };
+  /// Starts restoring the player whose key's seed is `seedHex` (RecoveryCode::read): the board
+  /// is asked for their progress, signed with that key, and only once it answers is the key
+  /// installed (the player file it replaces kept beside it as "player.txt.replaced-<time>") and
+  /// its progress offered (offer(), restoring() Ready). Until then, and when it fails
+  /// (restoreProblem() says why), nothing on this device changes. False when it cannot start.
+  bool restore(const std::string& seedHex);
+  Restore restoring() const { return restore_; }
+  const std::string& restoreProblem() const { return restoreProblem_; }
+  /// The host took the restored progress, or the player closed the box: back to None.
+  void restoreDone();
+
   /// The game reported a run's score ("report_score"): that run is submitted once its recording
   /// is finished (on the after-game screen). The claim is kept on disk until then.
   void reportScore(long long score);
@@ -140,6 +157,9 @@ class ScoresClient {
   void check(OwnRun& run);
   void askBest(long long id);
   void askProgress();
+  void restoreFailed(const std::string& why);
+  void installKey(const std::string& key, const std::string& secret, const std::string& name, Offer offer);
+  static bool readOffer(const std::string& body, Offer& offer);
   void sendName();
   void tell() {
     if (changed) changed();
@@ -168,6 +188,8 @@ class ScoresClient {
   bool sending_ = false, checking_ = false, asking_ = false;
   bool madeKey_ = false;  // a new player: the key was made at this launch
   std::optional<Offer> offer_;
+  Restore restore_ = Restore::None;
+  std::string restoreProblem_;
 };
 
 }  // namespace host

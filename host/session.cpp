@@ -75,6 +75,7 @@ void Session::frame() {
 void Session::background() {
   if (services.watching()) return services.pauseWatching();
   if (recorder) recorder->background();
+  services.hideSecrets();  // before the system pictures the screen for its task switcher
   app.applicationDidEnterBackground();
 }
 

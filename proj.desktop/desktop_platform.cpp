@@ -88,6 +88,21 @@ bool DesktopPlatform::makeKeyPair(std::string& publicHex, std::string& secretHex
   return true;
 }
 
+bool DesktopPlatform::keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) {
+  if (sodium_init() < 0) return false;
+  unsigned char seed[crypto_sign_SEEDBYTES], pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+  size_t got = 0;
+  if (sodium_hex2bin(seed, sizeof seed, seedHex.data(), seedHex.size(), nullptr, &got, nullptr) != 0 ||
+      got != sizeof seed)
+    return false;
+  crypto_sign_seed_keypair(pk, sk, seed);
+  publicHex = hex(pk, sizeof pk);
+  secretHex = hex(sk, sizeof sk);
+  sodium_memzero(seed, sizeof seed);
+  sodium_memzero(sk, sizeof sk);
+  return true;
+}
+
 std::string DesktopPlatform::sha256Hex(const std::string& bytes) {
   if (sodium_init() < 0) return "";
   unsigned char digest[crypto_hash_sha256_BYTES];

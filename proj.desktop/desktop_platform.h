@@ -35,6 +35,7 @@ class DesktopPlatform : public host::Platform {
   bool makeKeyPair(std::string& publicHex, std::string& secretHex) override;
   std::string sha256Hex(const std::string& bytes) override;
   std::string sign(const std::string& secretHex, const std::string& text) override;
+  bool keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) override;
 
  private:
   HttpWorker http_;

@@ -17,6 +17,8 @@ int kobi_http_start(const char* url, const char* body, int bodyLength);
 int kobi_http_take(int* status, char** body, int* bodyLength, char** error);
 int kobi_key_pair(char* publicHex, char* secretHex);
 int kobi_sign(const char* secretHex, const char* text, int length, char* hex);
+int kobi_seed_key_pair(const char* seedHex, char* publicHex, char* secretHex);
+int kobi_download(const char* name, const char* text, int length);
 }
 
 namespace web {
@@ -72,6 +74,18 @@ std::string WebPlatform::sha256Hex(const std::string& bytes) { return host::hash
 std::string WebPlatform::sign(const std::string& secretHex, const std::string& text) {
   char hex[129] = {};
   return kobi_sign(secretHex.c_str(), text.data(), static_cast<int>(text.size()), hex) ? std::string(hex) : std::string();
+}
+
+bool WebPlatform::keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) {
+  char pk[65] = {}, sk[129] = {};
+  if (!kobi_seed_key_pair(seedHex.c_str(), pk, sk)) return false;
+  publicHex = pk;
+  secretHex = sk;
+  return true;
+}
+
+bool WebPlatform::downloadFile(const std::string& name, const std::string& text) {
+  return kobi_download(name.c_str(), text.data(), static_cast<int>(text.size())) != 0;
 }
 
 }  // namespace web

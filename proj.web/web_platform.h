@@ -24,6 +24,8 @@ class WebPlatform : public host::Platform {
   bool makeKeyPair(std::string& publicHex, std::string& secretHex) override;
   std::string sha256Hex(const std::string& bytes) override;
   std::string sign(const std::string& secretHex, const std::string& text) override;
+  bool keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) override;
+  bool downloadFile(const std::string& name, const std::string& text) override;
 
  private:
   std::map<int, HttpDone> pending_;  // by the page's request number

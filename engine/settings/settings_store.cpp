@@ -341,6 +341,15 @@ void SettingsStore::endAside() {
   aside_ = false;
 }
 
+bool SettingsStore::remove(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return false;
+  values_.erase(it);
+  bytes_ -= entryBytes(key);
+  if (!aside_) changed_ = unsaved_ = true;  // values played aside are never saved
+  return true;
+}
+
 void SettingsStore::endFrame() {
   if (aside_) return;
   // After a failed save, try again only when something new was set, not every frame.

@@ -49,6 +49,9 @@ class SettingsStore {
   /// or a new key that would make the file larger than its reader accepts.
   std::string refusal(const std::string& key) const;
   bool has(const std::string& key) const;             // presence test (first-launch seeding)
+  /// Takes `key` out (has() false, getInt() 0 after), written behind like a set; the file keeps
+  /// its form, one line fewer. False when there was no such key (nothing changes).
+  bool remove(const std::string& key);
   void endFrame();                                    // write-behind: atomically replace the file if anything changed
                                                       // and the last save is kWriteInterval old
   void flush();                                       // write now (in place before it returns), synced to disk in the background

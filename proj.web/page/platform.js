@@ -168,5 +168,38 @@ var KobiPlatformLibrary = {
     stringToUTF8(KobiHex(sig), hexPtr, 129);
     return 1;
   },
+
+  // The key pair of a recovery code's 32-byte seed, as hex: the pair libsodium makes of it too.
+  kobi_seed_key_pair__deps: ['$KobiHex', '$KobiUnhex'],
+  kobi_seed_key_pair: function(seedPtr, publicPtr, secretPtr) {
+    if (typeof nacl === 'undefined') return 0;
+    var seed = KobiUnhex(UTF8ToString(seedPtr), 32);
+    if (!seed) return 0;
+    var kp = nacl.sign.keyPair.fromSeed(seed);
+    seed.fill(0);
+    stringToUTF8(KobiHex(kp.publicKey), publicPtr, 65);
+    stringToUTF8(KobiHex(kp.secretKey), secretPtr, 129);
+    kp.secretKey.fill(0);
+    return 1;
+  },
+
+  // A file handed to the player (the recovery code): downloaded through a link the page clicks.
+  kobi_download: function(namePtr, ptr, length) {
+    if (typeof document === 'undefined' || typeof Blob === 'undefined' || !URL.createObjectURL) return 0;
+    try {
+      var blob = new Blob([HEAPU8.slice(ptr, ptr + length)], {type: 'text/plain'});
+      var a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = UTF8ToString(namePtr);
+      a.style.display = 'none';
+      document.body.appendChild(a);
+      a.click();
+      setTimeout(function() { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+      return 1;
+    } catch (e) {
+      err('cannot download ' + UTF8ToString(namePtr) + ' (' + e + ')');
+      return 0;
+    }
+  },
 };
 mergeInto(LibraryManager.library, KobiPlatformLibrary);

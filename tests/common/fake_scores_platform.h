@@ -28,6 +28,13 @@ class FakeScoresPlatform : public host::Platform {
     return std::string(48, '0') + std::to_string(1000000000000000ULL + std::hash<std::string>()(bytes) % 1000000000000000ULL);
   }
   std::string sign(const std::string&, const std::string& text) override { return "signed:" + std::to_string(text.size()); }
+  // The public key is the seed reversed: a code's key differs from the device's own.
+  bool keyPairFromSeed(const std::string& seed, std::string& pub, std::string& secret) override {
+    if (seed.size() != 64) return false;
+    pub.assign(seed.rbegin(), seed.rend());
+    secret = seed + pub;
+    return true;
+  }
   // Answers the oldest request.
   void answer(int status, const std::string& body = "{}") {
     FakeRequest r = std::move(requests.front());

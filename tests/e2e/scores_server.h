@@ -1,5 +1,6 @@
-// ScoresServer: the real kobi-scores on a free loopback port with its SQLite data in a folder,
-// for end-to-end tests of the shared board. Stopped (and waited for) by its destructor.
+// ScoresServer: the real kobi-scores on a free loopback port with its SQLite data in a folder (or
+// in a PostgreSQL database), for end-to-end tests of the shared board. Stopped (and waited for)
+// by its destructor.
 #pragma once
 
 #include <netinet/in.h>
@@ -35,7 +36,9 @@ class ScoresServer {
     return port;
   }
 
-  ScoresServer(std::string data, int port) : data_(std::move(data)), port_(port) {}
+  /// `database`: a PostgreSQL address to keep everything in instead of DIR's SQLite file.
+  ScoresServer(std::string data, int port, std::string database = "")
+      : data_(std::move(data)), database_(std::move(database)), port_(port) {}
   ~ScoresServer() { stop(); }
 
   /// Starts it and waits until it listens; false when it did not.
@@ -43,6 +46,7 @@ class ScoresServer {
     log_ = data_ + ".log";
     std::vector<std::string> args = {KOBI_SCORES_BINARY, "--data", data_, "--port", std::to_string(port_),
                                      "--resources", KOBI_SCORES_RESOURCES, "--lease", "5"};
+    if (!database_.empty()) args.insert(args.end(), {"--database", database_});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -74,7 +78,7 @@ class ScoresServer {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
  private:
-  std::string data_, log_;
+  std::string data_, database_, log_;
   int port_;
   pid_t pid_ = -1;
 };

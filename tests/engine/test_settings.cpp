@@ -670,3 +670,64 @@ TEST_F(SettingsTest, ARawByteTheWriterEscapesMarksTheKeyAsDamaged) {
 }
 
 }  // namespace
+
+// A removed key is gone from memory, from the file and from its copy alike: a reload reads it
+// as never written, and a damaged file restored from the copy does not bring it back.
+TEST_F(SettingsTest, ARemovedKeyStaysGoneAfterAReloadAndARestoreFromTheCopy) {
+  {
+    double now = 100;
+    SettingsStore s(file, [&now] { return now; });
+    s.setInt("coins", 4000);
+    s.setInt("upgrade_gun_seen", 1);
+    s.setInt("odd = key", 3);
+    s.flush();
+    EXPECT_TRUE(s.remove("upgrade_gun_seen"));
+    EXPECT_TRUE(s.remove("odd = key"));
+    EXPECT_FALSE(s.remove("never_written"));
+    EXPECT_FALSE(s.has("upgrade_gun_seen"));
+    EXPECT_EQ(s.getInt("upgrade_gun_seen"), 0);
+    now += 2;
+    s.endFrame();  // written behind like a set
+    EXPECT_EQ(SettingsStore(file).all(), (std::map<std::string, int>{{"coins", 4000}}));
+    s.flush();
+  }
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore again(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the file keeps its form";
+    EXPECT_FALSE(again.has("upgrade_gun_seen"));
+    EXPECT_TRUE(again.setInt("upgrade_gun_seen", 2));  // and may come back when set again
+  }
+  EXPECT_EQ(SettingsStore(file).getInt("upgrade_gun_seen"), 2);
+  {
+    SettingsStore s(file);
+    s.remove("upgrade_gun_seen");
+    s.flush();
+  }
+  write(file, "#kobi-settings 1\ncoins=4");  // cut short: the copy is read instead
+  testing::internal::CaptureStderr();
+  SettingsStore restored(file);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(restored.has("upgrade_gun_seen"));
+  EXPECT_EQ(restored.getInt("coins"), 4000);
+}
+
+// Removing gives back the room its key took: a full store takes a new key once one is removed.
+TEST_F(SettingsTest, ARemovedKeyMakesRoomForANewOne) {
+  SettingsStore s(file);
+  const std::string longest(SettingsStore::kMaxKeyLength - 9, '=');
+  int accepted = 0;
+  testing::internal::CaptureStderr();
+  while (accepted < 100000 && s.setInt(longest + std::to_string(100000000 + accepted), -2147483647 - 1)) ++accepted;
+  const std::string fresh = longest + std::to_string(200000000);
+  EXPECT_FALSE(s.setInt(fresh, 1));
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(s.remove(longest + std::to_string(100000000)));
+  EXPECT_EQ(s.refusal(fresh), "");
+  EXPECT_TRUE(s.setInt(fresh, 1));
+  s.flush();
+  testing::internal::CaptureStderr();
+  SettingsStore again(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.all().size(), size_t(accepted));
+}

@@ -47,7 +47,7 @@ class Session {
   explicit Session(const std::string& folder) : file_(folder + "/settings.txt") {}
 
   /// Runs the session of a player who buys coins, plays, buys an upgrade and ends the run straight
-  /// after, and quits, with every step on the disk watched; returns the saves the player saw.
+  /// after, takes another device's progress (a key removed), and quits, with every step on the disk watched; returns the saves the player saw.
   std::vector<Save> run(powercut::OpLog& ops) {
     std::vector<Save> saves;
     double now = 100;
@@ -75,6 +75,9 @@ class Session {
       flushed(false);
       s.setInt("distance", 1200);  // the run's end at once, while the upgrade's sync is under way
       s.setInt("coins", 900040);
+      flushed(true);
+      s.remove("gun");  // the board's progress taken: a key this device had and the board has not
+      s.setInt("coins", 12000);
       flushed(true);
       s.setInt("sound_on", 0);
       writtenBehind();

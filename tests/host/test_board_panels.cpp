@@ -4,12 +4,19 @@
 // its look; the keyboard's shift; the tab kept after the name box; the slide in and out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "../common/fake_scores_platform.h"
 #include "../common/temp_folder.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
+#include "recovery_code.h"
 #include "scores_client.h"
 
 namespace {
@@ -95,6 +102,7 @@ class BoardPanelsTest : public ::testing::Test {
     host::HostServices::Setup setup;
     setup.store = host::StoreMode::Sandbox;
     setup.leaderboardPath = folder_.path() + "/board-" + std::to_string(++boards_) + ".txt";
+    setup.settings = settings_;
     services_ = std::make_unique<host::HostServices>(bridge_, setup);
     bridge_.setHost(services_.get());
     if (online) {
@@ -207,6 +215,7 @@ class BoardPanelsTest : public ::testing::Test {
   FakeScoresPlatform platform_;
   std::unique_ptr<host::ScoresClient> scores_;
   std::unique_ptr<host::HostServices> services_;
+  engine::SettingsStore* settings_ = nullptr;  // the host's settings, where a test needs them
   int boards_ = 0;
 };
 
@@ -467,4 +476,202 @@ TEST_F(BoardPanelsTest, EveryVerifiedRowIsPickedByATapAndWatchAsksForItsRecordin
     ASSERT_EQ(platform_.requests.size(), 1u);
     EXPECT_EQ(platform_.requests.front().url, "http://127.0.0.1:9/v1/runs/9002/recording");
   }
+}
+
+namespace {
+
+// The words the recovery box shows, in their order ("1. abide" ...).
+std::vector<std::string> shownWords() {
+  std::vector<std::pair<int, std::string>> found;
+  std::vector<engine::Node*> all;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+    if (auto* l = dynamic_cast<engine::Label*>(n)) {
+      const std::string t = l->getString();
+      const size_t dot = t.find(". ");
+      if (dot != std::string::npos && dot > 0 && dot < 3 && std::isdigit(static_cast<unsigned char>(t[0])))
+        found.emplace_back(std::stoi(t.substr(0, dot)), t.substr(dot + 2));
+    }
+    for (const auto& c : n->getChildren()) walk(c.get());
+  };
+  walk(Director::get()->getOverlay());
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+bool showsText(const std::string& part) {
+  bool seen = false;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+    if (auto* l = dynamic_cast<engine::Label*>(n)) seen = seen || l->getString().find(part) != std::string::npos;
+    for (const auto& c : n->getChildren()) walk(c.get());
+  };
+  if (Director::get()->getOverlay()) walk(Director::get()->getOverlay());
+  return seen;
+}
+
+}  // namespace
+
+// Each page of the recovery code's box at every shape: what it is, the warning, the code with
+// its QR code and the file saved, and the box a code is typed into, full and refused.
+TEST_F(BoardPanelsTest, TheRecoveryCodeBoxFitsEveryShape) {
+  for (const Shape& shape : kShapes) {
+    start(shape, true);
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    frames(0.6f);
+    expectWellLaidOut(shape, "the tabs with the recovery code");
+    press("Recovery code");
+    expectWellLaidOut(shape, "what the recovery code is");
+    press("Show my code");
+    EXPECT_TRUE(shownWords().empty()) << "the code waits for the player to say so";
+    expectWellLaidOut(shape, "the warning before the code");
+    press("Show it");
+    const std::string seed = scores_->recoverySeed();
+    EXPECT_EQ(shownWords(), host::RecoveryCode::words(seed));
+    expectWellLaidOut(shape, "the code");
+    press("Save to a file");
+    expectWellLaidOut(shape, "the code saved");
+    press("Done");
+    press("Enter a code");
+    for (const std::string& w : host::RecoveryCode::words(seed)) services_->typeText(w + " ");
+    expectWellLaidOut(shape, "a whole code typed");
+    services_->saveTyped();
+    expectWellLaidOut(shape, "this device's own code refused");
+  }
+}
+
+namespace {
+
+// A settings store for the director, which taking the board's progress writes.
+struct WithSettings {
+  explicit WithSettings(const std::string& path, engine::Graphics& g, engine::Audio& a, engine::Bridge& b)
+      : settings(path) {
+    engine::Services s;
+    s.graphics = &g;
+    s.audio = &a;
+    s.bridge = &b;
+    s.settings = &settings;
+    Director::get()->setServices(s);
+  }
+  engine::SettingsStore settings;
+};
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A code typed in: the board is asked with the code's key; its answer installs that key (the
+// file it replaces kept beside it), with the name the boards show, and the settings become
+// exactly the board's progress, keys it does not hold removed.
+TEST_F(BoardPanelsTest, ATypedCodeBringsItsPlayerAndTheBoardsProgress) {
+  WithSettings with(folder_.path() + "/settings.txt", graphics_, audio_, bridge_);
+  with.settings.setInt("coins", 10);
+  with.settings.setInt("only_here", 1);
+  start(kShapes[0], true);
+  const std::string before = scores_->key();
+  const std::string seed(64, 'c');
+  std::string theirs;
+  std::string theirSecret;
+  ASSERT_TRUE(platform_.keyPairFromSeed(seed, theirs, theirSecret));
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  press("Recovery code");
+  press("Enter a code");
+  // Typed as it was written down: numbered, in capitals, on the keyboard and on the screen's keys.
+  const auto words = host::RecoveryCode::words(seed);
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string w = words[i];
+    for (char& c : w) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (i == 0) {
+      for (char c : words[0]) press(std::string(1, c));
+      press("Space");
+    } else {
+      services_->typeText(std::to_string(i + 1) + ". " + w + "\n");
+    }
+  }
+  platform_.requests.clear();
+  press("Restore");
+  ASSERT_EQ(platform_.requests.size(), 1u);
+  EXPECT_EQ(platform_.requests[0].url, "http://127.0.0.1:9/v1/players/" + theirs + "/progress");
+  EXPECT_EQ(scores_->key(), before) << "nothing changes before the board answers";
+  platform_.answer(200, "{\"head\":\"" + std::string(64, 'e') + "\",\"progress\":{\"coins\":4321,\"gun\":3}}");
+  ASSERT_EQ(platform_.requests.size(), 1u);
+  EXPECT_EQ(platform_.requests[0].url, "http://127.0.0.1:9/v1/players/" + theirs);
+  platform_.answer(200, "{\"name\":\"Mia R\xc3\xb8\"}");
+  EXPECT_EQ(scores_->key(), theirs);
+  EXPECT_EQ(scores_->name(), "Mia R\xc3\xb8");
+  EXPECT_EQ(with.settings.all(), (std::map<std::string, int>{{"coins", 4321}, {"gun", 3}}));
+  EXPECT_EQ(services_->panel(), host::HostServices::Panel::None);
+  const std::string player = fileText(folder_.path() + "/s.scores/player.txt");
+  EXPECT_NE(player.find("key " + theirs + "\n"), std::string::npos);
+  bool kept = false;
+  for (const auto& e : std::filesystem::directory_iterator(folder_.path() + "/s.scores"))
+    if (e.path().filename().string().rfind("player.txt.replaced-", 0) == 0)
+      kept = fileText(e.path().string()).find("key " + before + "\n") != std::string::npos;
+  EXPECT_TRUE(kept) << "the player this device had is kept beside the new one";
+}
+
+// What the board or the code itself refuses changes nothing on the device, and says why.
+TEST_F(BoardPanelsTest, ACodeThatIsWrongOrUnknownToTheBoardChangesNothing) {
+  WithSettings with(folder_.path() + "/settings.txt", graphics_, audio_, bridge_);
+  with.settings.setInt("coins", 10);
+  const std::string seed(64, 'c');
+  auto words = host::RecoveryCode::words(seed);
+  auto wrong = words;
+  wrong[6] = words[6] == "abide" ? "able" : "abide";
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    int status;  // the board's answer, -1: none asked
+    const char* says;
+  } cases[] = {
+      {"a word typed wrong", wrong, -1, "Word 7, \xe2\x80\x9c"},
+      {"a player the board never had", words, 404, "The board has no progress for this code"},
+      {"the board out of reach", words, 0, "The scores server cannot be reached now; nothing was changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(kShapes[0], true);
+    const std::string key = scores_->key();
+    const std::string player = fileText(folder_.path() + "/s.scores/player.txt");
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    press("Recovery code");
+    press("Enter a code");
+    for (const auto& w : c.typed) services_->typeText(w + " ");
+    platform_.requests.clear();
+    services_->saveTyped();
+    EXPECT_EQ(platform_.requests.size(), c.status < 0 ? 0u : 1u);
+    if (c.status >= 0) platform_.answer(c.status, "{}");
+    EXPECT_TRUE(showsText(c.says)) << c.says;
+    EXPECT_EQ(scores_->key(), key);
+    EXPECT_EQ(fileText(folder_.path() + "/s.scores/player.txt"), player);
+    EXPECT_EQ(with.settings.all(), (std::map<std::string, int>{{"coins", 10}}));
+    EXPECT_TRUE(services_->typing()) << "the code stays in its box, to be put right";
+  }
+}
+
+// The code saved in a file beside the settings: every word, in order, readable by the player alone.
+TEST_F(BoardPanelsTest, TheSavedCodeIsBesideTheSettingsForThePlayerAlone) {
+  WithSettings with(folder_.path() + "/settings.txt", graphics_, audio_, bridge_);
+  settings_ = &with.settings;
+  start(kShapes[1], true);
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  press("Recovery code");
+  press("Show my code");
+  press("Show it");
+  press("Save to a file");
+  const std::string path = folder_.path() + "/settings.recovery-code.txt";
+  EXPECT_TRUE(showsText("Saved in " + path));
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string text = fileText(path);
+  const auto words = host::RecoveryCode::words(scores_->recoverySeed());
+  std::string listed;
+  for (size_t i = 0; i < words.size(); ++i) listed += std::to_string(i + 1) + ". " + words[i] + "\n";
+  EXPECT_NE(text.find(listed), std::string::npos) << text;
+  EXPECT_EQ(host::RecoveryCode::read(text.substr(text.find("1. "))).seedHex, scores_->recoverySeed())
+      << "the file reads back as the code";
 }

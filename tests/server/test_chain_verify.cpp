@@ -198,6 +198,45 @@ TEST_P(ChainVerify, ARunWhoseHistoryTheServerLacksIsRefusedWithTheReason) {
   EXPECT_EQ(store->board(Board::All, 0, 10).total, 0);
 }
 
+// After an update: what the older version queued (the screens before a run, and the run) reaches
+// a server of the new version, which replays only its own. It is refused with the reason, and the
+// progress the server holds stays as it was: nothing of the old version's play is counted.
+TEST_P(ChainVerify, AnOlderVersionsQueuedSegmentsAreRefusedWithTheReasonAfterAnUpdate) {
+  const History& h = history();
+  ASSERT_EQ(h.queued.size(), 2u);
+  const Submission first = parsed(h.queued[0]), second = parsed(h.queued[1]);
+  ASSERT_FALSE(second.segments.empty());
+  // The same play as an older game wrote it: its version line, in every segment and the run.
+  auto older = [](std::string recording) {
+    const size_t at = recording.find("\nversion ");
+    const size_t end = recording.find('\n', at + 1);
+    return recording.replace(at + 9, end - at - 9, "1.0.0+000000000000");
+  };
+  std::vector<std::string> segments;
+  for (const auto& segment : second.segments) segments.push_back(older(segment));
+  auto store = open(1);
+  auto replayer = gameReplayer(KOBI_SCORES_RESOURCES);
+  Worker worker(*store, *replayer, "verifier", 30);
+  store->submit(first);
+  ASSERT_TRUE(worker.step());
+  const auto before = store->chain(first.key);
+  ASSERT_TRUE(before);
+  store->submit(parsed(submissionBody(h.keys, "Driver", second.claim, older(second.recording), segments)));
+  ASSERT_TRUE(worker.step());
+  auto s = store->status(2);
+  EXPECT_EQ(s->status, "rejected");
+  EXPECT_NE(s->reason.find("segment 1 of the " + std::to_string(segments.size()) +
+                           " before the run was made by game version 1.0.0+000000000000, this server replays"),
+            std::string::npos)
+      << s->reason;
+  const auto after = store->chain(first.key);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->head, before->head);
+  EXPECT_EQ(after->segments, before->segments);
+  EXPECT_EQ(after->state, before->state);
+  EXPECT_EQ(store->board(Board::All, 0, 10).total, 1);
+}
+
 // Two devices of one player (the key copied to a second profile) each play from a fresh start:
 // the chain forks. The first to reach the board holds; the other is told why its run is refused.
 TEST_P(ChainVerify, TwoDevicesForkTheChainAndTheFirstToArriveHolds) {

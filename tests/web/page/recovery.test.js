@@ -1,0 +1,137 @@
+// The recovery code in the browser: "Save to a file" downloads the words shown, and a code typed
+// on the page brings its player there. The code below is that of RFC 8032's first test seed, so
+// the board must be asked with that RFC's public key: the page's tweetnacl makes of a seed the
+// key libsodium makes on the desktop (tests/desktop/test_desktop_keys.cpp), and a code moves
+// between the hosts. A small board on 127.0.0.1 answers as kobi-scores does.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const http = require('http');
+const { openBrowser, openGame } = require('./harness');
+
+const CONFIG = '/tmp/kobi-web-config-kobi.conf';
+const RFC_CODE = 'pens audio hint thus subtle credit under mode warn ours around mirror empty toll prior help horn ' +
+  'solo axis froze cube fresh would aspect cliff guide';
+const RFC_KEY = 'd75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a';
+
+async function overlayTexts(g) {
+  const r = await g.cmd({ cmd: 'nodes' });
+  return (r.overlay || []).map((n) => n.text).filter(Boolean);
+}
+
+async function tapOverlay(g, text) {
+  const list = (await g.cmd({ cmd: 'nodes' })).overlay || [];
+  const i = list.findIndex((n, k) => n.kind === 'button' && list.slice(k + 1, k + 3).some((m) => m.text === text));
+  assert.ok(i >= 0, `no overlay button "${text}" among ${list.map((n) => n.text).filter(Boolean).join(' | ')}`);
+  await g.cmd({ cmd: 'tap', x: list[i].x, y: list[i].y });
+  await g.step(0.5);
+}
+
+// A board that answers the progress and the name of RFC_KEY's player, and 404 to the rest; the
+// paths asked, in order.
+async function startBoard() {
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': 'Content-Type',
+      'Access-Control-Allow-Methods': 'GET, POST' };
+    if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+    asked.push(req.url);
+    const json = (status, body) => res.writeHead(status, { ...cors, 'Content-Type': 'application/json' }).end(JSON.stringify(body));
+    req.resume();
+    req.on('end', () => {
+      if (req.url === `/v1/players/${RFC_KEY}/progress`)
+        return json(200, { key: RFC_KEY, head: 'e'.repeat(64), segments: 3, credited_coins: 0,
+          progress: { coins: 7777, cannon: 2, gun: 1, car: 3, rocket: 1, sound_on: 1 } });
+      if (req.url === `/v1/players/${RFC_KEY}`) return json(200, { key: RFC_KEY, name: 'Ada', best: {} });
+      json(404, { error: 'no such player' });
+    });
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { asked, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+async function openWithBoard(b, boardUrl) {
+  const g = await openGame(b);
+  await g.ready();
+  await g.page.evaluate((p, data) => window.kobiAutomation.writeFile(p, data), CONFIG,
+    Buffer.from(`scores_url = ${boardUrl}\n`).toString('base64'));
+  await g.start(['--settings', '/kobi/settings.txt', '--config', CONFIG, '--start', 'Main_page']);
+  await g.step(1.5);
+  const board = await g.button(6, 'm_6.png');
+  assert.ok(board, 'the leaderboard button');
+  await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
+  await g.step(0.5);
+  await tapOverlay(g, 'Recovery code');
+  return g;
+}
+
+test('the code shown is downloaded as a file with the same words', async () => {
+  const b = await openBrowser();
+  try {
+    const g = await openWithBoard(b, 'http://127.0.0.1:9/');
+    // The page's link is clicked for the download: what it would save is kept instead.
+    await g.page.evaluate(() => {
+      window.__saved = [];
+      const blobs = new Map();
+      const make = URL.createObjectURL.bind(URL);
+      URL.createObjectURL = (blob) => {
+        const url = make(blob);
+        blobs.set(url, blob);
+        return url;
+      };
+      HTMLAnchorElement.prototype.click = function click() {
+        const blob = blobs.get(this.href);
+        window.__saved.push(blob.text().then((text) => ({ name: this.download, text })));
+      };
+    });
+    await tapOverlay(g, 'Show my code');
+    await tapOverlay(g, 'Show it');
+    const shown = (await overlayTexts(g)).filter((t) => /^\d{1,2}\. [a-z]+$/.test(t));
+    assert.strictEqual(shown.length, 26, (await overlayTexts(g)).join(' | '));
+    await tapOverlay(g, 'Save to a file');
+    const saved = await g.page.evaluate(() => Promise.all(window.__saved));
+    assert.strictEqual(saved.length, 1, 'one download');
+    assert.strictEqual(saved[0].name, 'kobi-recovery-code.txt');
+    assert.ok(saved[0].text.includes(shown.join('\n') + '\n'), saved[0].text);
+    assert.ok((await overlayTexts(g)).includes('Downloaded as kobi-recovery-code.txt'));
+  } finally {
+    await b.close();
+  }
+});
+
+test('a code typed on the page asks the board with its RFC 8032 key and brings that player here', async () => {
+  const board = await startBoard();
+  const b = await openBrowser();
+  try {
+    const g = await openWithBoard(b, board.url);
+    await tapOverlay(g, 'Enter a code');
+    // A word typed wrong first: named, and nothing asked.
+    const words = RFC_CODE.split(' ');
+    await g.page.keyboard.type(words.map((w, i) => (i === 2 ? 'pens' : w)).join(' '));
+    await g.page.keyboard.press('Enter');
+    await g.step(0.3);
+    assert.ok((await overlayTexts(g)).some((t) => t.startsWith('Word 3, ')), (await overlayTexts(g)).join(' | '));
+    assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
+    // Typed again after Cancel, in capitals.
+    await tapOverlay(g, 'Cancel');
+    await tapOverlay(g, 'Enter a code');
+    await g.page.keyboard.type(RFC_CODE.toUpperCase());
+    await g.page.keyboard.press('Enter');
+    let coins = 0;
+    for (let i = 0; i < 50 && coins !== 7777; ++i) {
+      await g.step(0.2);
+      await new Promise((r) => setTimeout(r, 100));
+      coins = await g.setting('coins');
+    }
+    assert.strictEqual(coins, 7777, `${board.asked.join(' ')}\n${g.log.join('\n')}`);
+    assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
+    assert.strictEqual(await g.setting('car'), 3);
+    assert.strictEqual(await g.screen(), 'Main_page');
+    const player = await g.page.evaluate(() => window.kobiAutomation.readFile('/kobi/settings.scores/player.txt'));
+    const text = Buffer.from(player, 'base64').toString();
+    assert.ok(text.includes(`key ${RFC_KEY}\n`) && text.includes('name Ada\n'), text);
+  } finally {
+    await b.close();
+    await board.close();
+  }
+});
