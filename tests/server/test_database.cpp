@@ -216,5 +216,6 @@ TEST(SqliteOpeningTogether, EveryConnectionToANewFileOpens) {
       });
     for (auto& t : opening) t.join();
   }
-  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << (failures.empty() ? "" : failures.front());
+  EXPECT_TRUE(failures.empty()) << failures.size()
+                                << " failed, the first: " << (failures.empty() ? "" : failures.front());
 }
