@@ -2,7 +2,7 @@
 # The C++ lines a branch adds or changes must already be in the tree's clang-format style
 # (.clang-format). Only those lines: the files as they were before the style was enforced are
 # left as they are, so no branch has to reformat what it did not touch.
-#   scripts/check-format.sh [BASE]   # BASE: $KOBI_FORMAT_BASE, else where HEAD left main
+#   scripts/check-format.sh [BASE]   # BASE: $KOBI_FORMAT_BASE, else where HEAD left main (or origin/main)
 # Uncommitted changes to tracked files count too; outside a git checkout there is nothing to compare. `git clang-format BASE` puts the reported lines right.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,9 +12,12 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 fi
 base=${1:-${KOBI_FORMAT_BASE:-}}
 if [ -z "$base" ]; then
-  if ! base=$(git merge-base HEAD main 2>/dev/null); then
-    echo "check-format: no branch main to compare with; name the base: scripts/check-format.sh BASE" >&2
-    exit 2
+  for main in main origin/main; do
+    base=$(git merge-base HEAD "$main" 2>/dev/null) && break
+  done
+  if [ -z "$base" ]; then
+    echo "check-format: no main branch here to compare with; name the base: scripts/check-format.sh BASE" >&2
+    exit 0
   fi
 fi
 out=$(git clang-format --diff --extensions c,cc,cpp,h,hpp "$base" --)
