@@ -118,4 +118,11 @@ function attach(page) {
   return g;
 }
 
-module.exports = { WEB_DIR, PHONE, profileFolder, openBrowser, openGame, attach };
+/// Until the game's own clock (`kobiPage.time()`) has gone on by `seconds` from now: what an
+/// animation of the game needs, however slowly a loaded machine draws its frames.
+async function gameSeconds(page, seconds, timeout = 60000) {
+  const from = await page.evaluate(() => window.kobiPage.time());
+  await page.waitForFunction((until) => window.kobiPage.time() >= until, { timeout, polling: 50 }, from + seconds);
+}
+
+module.exports = { WEB_DIR, PHONE, profileFolder, openBrowser, openGame, attach, gameSeconds };
