@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# New and changed C++ lines in the clang-format style, before anything is built.
+./scripts/check-format.sh
 jobs=$(nproc)
 web_dir=""
 if [ -x scripts/build-web.sh ]; then

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "database.h"
 
@@ -25,8 +27,8 @@ class SqliteDatabase : public Database {
       throw DatabaseError("cannot open the database " + path + ": the file is read-only (the server writes to it)");
     }
     try {
-      sqlite3_busy_timeout(db_, 10000);
-      run("PRAGMA journal_mode=WAL", {});
+      sqlite3_busy_timeout(db_, kBusyMs);
+      enterWal();
       run("PRAGMA synchronous=NORMAL", {});
       run("PRAGMA foreign_keys=ON", {});
       run("PRAGMA cache_size=-65536", {});  // 64 MiB a connection: a big board's indexes stay in memory
@@ -81,6 +83,24 @@ class SqliteDatabase : public Database {
   void begin() override { run("BEGIN IMMEDIATE", {}); }
 
  private:
+  static constexpr int kBusyMs = 10000;
+
+  // Switching a new file to write-ahead mode needs its exclusive lock, and SQLite answers "busy"
+  // at once, without the busy handler, when another connection opening the file holds it (the
+  // wait could deadlock there). Servers starting together try again until the same bound.
+  void enterWal() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
+    for (;;) {
+      try {
+        run("PRAGMA journal_mode=WAL", {});
+        return;
+      } catch (const DatabaseError&) {
+        if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // SQLite's message and, when a system call failed, the system's reason ("unable to open
   // database file" alone says neither which file nor why).
   std::string cause() const {

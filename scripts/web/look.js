@@ -7,7 +7,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { openBrowser, openGame } = require('../../tests/web/page/harness');
+const { openBrowser, openGame, gameSeconds } = require('../../tests/web/page/harness');
 
 const SHAPES = [
   { name: '844x390', viewport: { width: 844, height: 390, deviceScaleFactor: 3 } },
@@ -27,7 +27,7 @@ async function shoot(b, shape, asked, out) {
   }
   if (played) {
     await g.page.waitForFunction(() => kobiPage.screen() === 'Main_page' && !kobiData.holding(), { timeout: 60000 });
-    await new Promise((r) => setTimeout(r, 1500));
+    await gameSeconds(g.page, 1.5);  // the buttons slide in, on the game's clock
   } else {
     const [w, h] = await g.page.evaluate(() => kobiGameSize());
     await g.start(['--settings', '/kobi/settings.txt', '--start', screen, '--seed', '7', '--size', `${w}x${h}`]);

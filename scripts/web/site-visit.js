@@ -6,7 +6,6 @@
 //   node scripts/web/site-visit.js --scores build/server/kobi-scores [--web build-web] [--reps 3]
 'use strict';
 const fs = require('fs');
-const net = require('net');
 const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
@@ -25,31 +24,29 @@ const LINK = { down: 1.6e6 / 8, up: 0.75e6 / 8, latency: 150 };
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
+// kobi-scores on a port of its own choosing (--port 0, read back from the line it prints when
+// it listens) with a throwaway database, until close().
+async function startScores() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-site-visit-'));
+  const child = spawn(SCORES, ['--data', data, '--port', '0', '--listen', '127.0.0.1', '--verifiers', '0', '--site', WEB],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  const url = await new Promise((resolve, reject) => {
+    let said = '';
+    const timer = setTimeout(() => reject(new Error(`kobi-scores did not listen within 60 s: ${said}`)), 60000);
+    child.stderr.on('data', (chunk) => {
+      process.stderr.write(chunk);
+      said += chunk;
+      const m = /listening on (http:\/\/[^/\s]+\/)/.exec(said);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`kobi-scores ended (${code}): ${said}`));
     });
   });
-}
-
-// kobi-scores on a loopback port with a throwaway database, until close().
-async function startScores() {
-  const port = await freePort();
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-site-visit-'));
-  const child = spawn(SCORES, ['--data', data, '--port', String(port), '--listen', '127.0.0.1', '--verifiers', '0', '--site', WEB],
-    { stdio: ['ignore', 'ignore', 'inherit'] });
-  const url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; ++i) {
-    try {
-      if ((await fetch(`${url}v1/boards/all`)).ok) break;
-    } catch (_) {
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
   const close = () => new Promise((done) => {
     child.once('exit', () => {
       fs.rmSync(data, { recursive: true, force: true });

@@ -6,7 +6,11 @@
 # usage: window_clicks.sh KOBI_BINARY   (runs itself again inside xvfb-run)
 set -euo pipefail
 kobi=$1
-fail() { echo "window_clicks: $*" >&2; exit 1; }
+fail() {
+  echo "window_clicks: $*" >&2
+  [ -s "${dir:-}/err.txt" ] && { echo "--- the game's stderr:" >&2; tail -n 40 "$dir/err.txt" >&2; }
+  exit 1
+}
 if [ -z "${KOBI_IN_XVFB:-}" ]; then
   command -v xvfb-run > /dev/null || fail "xvfb-run is missing (scripts/packages.txt: xvfb)"
   command -v xdotool > /dev/null || fail "xdotool is missing (scripts/packages.txt: xdotool)"
@@ -38,7 +42,7 @@ wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy "$kobi" --settings "$settings" --size 800x600 --start Main_page 2> "$dir/err.txt" &
 pid=$!
 wait_for 60 test -s "$settings" || { cat "$dir/err.txt"; fail "the game did not start"; }
-wid=$(xdotool search --sync --name '^Kobi$' | head -1)
+wid=$(timeout 60 xdotool search --sync --name '^Kobi$' 2> /dev/null | head -1) || true
 [ -n "$wid" ] || fail "no window"
 xdotool windowmove "$wid" 0 0  # all of it on the 1400x1400 screen, so every click lands
 xdotool windowsize "$wid" 1000 1250
@@ -53,7 +57,9 @@ sleep 2
 xdotool mousemove --window "$wid" 780 945 click 1
 wait_for 20 sh -c "grep -q '^sound_on=0' '$settings'" || fail "a click on the toggle did not switch the sound off"
 kill "$pid"
-wait "$pid" || fail "the game did not end cleanly"
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the game did not end cleanly (exit status $status)"
 pid=""
 grep -q '^width = 1000$' "$dir/settings.window.txt" || fail "the resized window was not remembered"
 echo "window clicks: bar ignored, toggle pressed"

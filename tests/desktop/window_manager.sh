@@ -21,11 +21,14 @@ start() {  # start NAME ARGS...: the game on NAME/settings.txt in the background
   pid=$!
   pids+=($pid)
   wait_for 60 test -s "$dir/$name/settings.txt" || { cat "$dir/$name/err.txt"; fail "$name did not start"; }
-  sleep 1.5  # framed and placed by the window manager
+  wait_framed "$pid" || fail "the window was not framed"
+  sleep 1.5  # and the game has put it back where it was, within the frame
 }
 stop() {  # stop PID: closes the game as the window manager would and waits for it
   kill "$1"
-  wait "$1" || fail "the game did not end cleanly"
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" = 0 ] || fail "the game did not end cleanly (exit status $status)"
 }
 saved() { sed -n "s/^$2 = //p" "$dir/$1/settings.window.txt"; }
 setting() { sed -n "s/^$2=//p" "$dir/$1/settings.txt"; }
@@ -58,7 +61,8 @@ stop "$pid"
 # settings of its own), and when it is minimised; it stays paused when it comes back.
 start run --start GameScene --seed 3
 run=$pid
-wid=$(xdotool search --sync --pid "$run" --name '^Kobi$' | head -1)
+wid=$(window_of "$run")
+[ -n "$wid" ] || fail "the run opened no window"
 # A window shares the desktop: it does not ask the compositor to stop drawing the others.
 # The desktop entry names the window's class, so that a dock shows the window as the game's.
 class=$(sed -n 's/^StartupWMClass=//p' "$entry")

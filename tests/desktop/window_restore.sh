@@ -15,13 +15,17 @@ start() {  # start ARGS...: the game on $dir/settings.txt, framed and focused; s
   pid=$!
   pids+=($pid)
   wait_for 60 test -s "$dir/settings.txt" || { cat "$dir/err.txt"; fail "the game did not start"; }
-  wid=$(xdotool search --sync --pid "$pid" --name '^Kobi$' | head -1)
-  sleep 1.5  # framed and placed by the window manager
+  wid=$(window_of "$pid")
+  [ -n "$wid" ] || fail "the game opened no window"
+  wait_framed "$pid" || fail "the window was not framed"
+  sleep 1.5  # and the game has put it back where it was, within the frame
   xdotool windowactivate --sync "$wid"
 }
 stop() {  # closes the game as the window manager would and waits for it
   kill "$pid"
-  wait "$pid" || fail "the game did not end cleanly"
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "the game did not end cleanly (exit status $status)"
 }
 saved() { sed -n "s/^$1 = //p" "$dir/settings.window.txt"; }
 place() { echo "$(saved width)x$(saved height) at $(saved x),$(saved y) fullscreen $(saved fullscreen)"; }

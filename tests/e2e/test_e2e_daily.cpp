@@ -80,7 +80,7 @@ std::string today() {
 
 TEST(DailyE2e, TwoPlayersDriveTheSameRoadOntoTheDaysBoardAndKeepTheirProgress) {
   TempFolder folder("kobi-e2e-daily");
-  ScoresServer server(folder.path() + "/server", ScoresServer::freePort());
+  ScoresServer server(folder.path() + "/server");
   ASSERT_TRUE(server.start()) << server.log();
   std::vector<DailyRun> runs;
   for (const char* name : {"ann", "ben"}) {

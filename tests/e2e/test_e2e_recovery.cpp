@@ -85,7 +85,7 @@ class RecoveryE2e : public ::testing::TestWithParam<std::string> {
           admin_ + (admin_.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
     }
     std::filesystem::create_directories(folder.path() + "/server");  // the run ids' key is kept there
-    server_ = std::make_unique<ScoresServer>(folder.path() + "/server", ScoresServer::freePort(), database);
+    server_ = std::make_unique<ScoresServer>(folder.path() + "/server", database);
     ASSERT_TRUE(server_->start()) << server_->log();
   }
   void TearDown() override {

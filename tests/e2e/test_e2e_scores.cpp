@@ -76,7 +76,7 @@ class ScoresE2e : public ::testing::Test {
   }
 
   TempFolder folder{"kobi-e2e-scores"};
-  ScoresServer server{folder.path() + "/server", ScoresServer::freePort()};
+  ScoresServer server{folder.path() + "/server"};
 };
 
 }  // namespace

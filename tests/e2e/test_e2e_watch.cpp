@@ -234,7 +234,7 @@ TEST_F(WatchE2e, ARecordingOfAnotherVersionSaysSoInsteadOfPlaying) {
 // A run the real server verified, fetched from the all-time board and watched at 4x to its end:
 // the same distance as the board gives it. The panel comes back on the tab it was left on.
 TEST_F(WatchE2e, ABoardRunFetchedFromTheServerIsWatchedToItsEndAt4xWithItsBoardDistance) {
-  ScoresServer server{folder.path() + "/server", ScoresServer::freePort()};
+  ScoresServer server{folder.path() + "/server"};
   ASSERT_TRUE(server.start()) << server.log();
   KobiProcess* kobi = nullptr;
   long long distance = 0;

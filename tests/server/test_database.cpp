@@ -1,6 +1,7 @@
 // Opening the database: a PostgreSQL address's password never reaches a message, and an SQLite
 // file that cannot be opened for writing is named with the reason, read-only said as such, and
-// a failed opening gives back its file and memory.
+// a failed opening gives back its file and memory; connections opening a new file together all
+// open it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "../common/temp_folder.h"
 #include "database.h"
@@ -190,4 +193,29 @@ TEST_F(SqliteOpening, AFailedOpeningLeavesNoHandleBehind) {
   });
   chmod(readOnlyFolder.c_str(), 0755);
   EXPECT_EQ(left, "xxxxx files 0, bytes 0");
+}
+
+// Servers and verifiers started together open a file none of them has made yet: each one's
+// switch to the write-ahead log meets the others' locks, and none may fail for it. Several
+// rounds, as a single one loses the race only now and then.
+TEST(SqliteOpeningTogether, EveryConnectionToANewFileOpens) {
+  TempFolder folder("kobi-scores-together");
+  std::vector<std::string> failures;
+  std::mutex mutex;
+  for (int round = 0; round < 60; ++round) {
+    const std::string where = folder.path() + "/round" + std::to_string(round) + ".sqlite";
+    std::vector<std::thread> opening;
+    for (int i = 0; i < 6; ++i)
+      opening.emplace_back([&] {
+        try {
+          openDatabase(where)->run("SELECT 1");
+        } catch (const std::exception& e) {
+          std::lock_guard<std::mutex> lock(mutex);
+          failures.push_back(e.what());
+        }
+      });
+    for (auto& t : opening) t.join();
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size()
+                                << " failed, the first: " << (failures.empty() ? "" : failures.front());
 }

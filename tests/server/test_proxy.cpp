@@ -79,15 +79,30 @@ class Proxy : public ::testing::Test {
         std::vector<std::string>{"--data", d, "--site", d + "/site", "--trusted-proxy", "127.0.0.1",
                                  "--reads-per-second", "0.25", "--public-url", "https://localhost/"});
     ASSERT_GT(server->port(), 0) << server->log();
+    // nginx binds its own ports: two picked free, and picked again when another process took
+    // one in between (nginx then stops with "Address already in use").
+    std::string why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      why = startNginx();
+      if (why.empty()) return;
+      if (why.find("Address already in use") == std::string::npos) break;
+    }
+    FAIL() << "nginx did not start: " << why;
+  }
+  // Starts nginx with the shipped site on two free ports, in front of the server; "" when it
+  // answers, else its error log.
+  std::string startNginx() {
+    const std::string& d = folder.path();
     tls = freePort();
     int plain = freePort();
     std::string site = slurp(KOBI_NGINX_SITE);
-    ASSERT_TRUE(replaceOnce(site, "127.0.0.1:8090", "127.0.0.1:" + std::to_string(server->port())));
-    ASSERT_TRUE(replaceOnce(site, "listen 443 ssl http2;",
-                            "listen 127.0.0.1:" + std::to_string(tls) + " ssl http2;"));
-    ASSERT_TRUE(replaceOnce(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(plain) + ";"));
-    ASSERT_TRUE(replaceOnce(site, "/etc/ssl/kobi-scores/fullchain.pem", d + "/cert.pem"));
-    ASSERT_TRUE(replaceOnce(site, "/etc/ssl/kobi-scores/privkey.pem", d + "/key.pem"));
+    if (!replaceOnce(site, "127.0.0.1:8090", "127.0.0.1:" + std::to_string(server->port())) ||
+        !replaceOnce(site, "listen 443 ssl http2;",
+                     "listen 127.0.0.1:" + std::to_string(tls) + " ssl http2;") ||
+        !replaceOnce(site, "listen 80;", "listen 127.0.0.1:" + std::to_string(plain) + ";") ||
+        !replaceOnce(site, "/etc/ssl/kobi-scores/fullchain.pem", d + "/cert.pem") ||
+        !replaceOnce(site, "/etc/ssl/kobi-scores/privkey.pem", d + "/key.pem"))
+      return "the shipped site no longer has the lines this test replaces";
     std::string kept;
     std::istringstream lines(site);
     for (std::string line; std::getline(lines, line);)
@@ -105,16 +120,26 @@ class Proxy : public ::testing::Test {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&nginx, args[0], nullptr, nullptr, args.data(), environ), 0);
-    for (int i = 0; i < 100; ++i) {
-      int fd = connectTo(tls);
+    std::ofstream(d + "/error.log", std::ios::trunc).close();
+    unlink((d + "/nginx.pid").c_str());
+    if (posix_spawn(&nginx, args[0], nullptr, nullptr, args.data(), environ) != 0)
+      return "nginx could not be run";
+    // Up once it has written its pid file, which it does after binding every port: a port that
+    // answers alone may belong to an nginx still trying to bind the other.
+    for (int i = 0; i < 600; ++i) {
+      int fd = slurp(d + "/nginx.pid").empty() ? -1 : connectTo(tls);
       if (fd >= 0) {
         close(fd);
-        return;
+        return "";
+      }
+      int status = 0;
+      if (waitpid(nginx, &status, WNOHANG) == nginx) {
+        nginx = 0;
+        return slurp(d + "/error.log");
       }
       usleep(50 * 1000);
     }
-    FAIL() << "nginx did not start: " << slurp(d + "/error.log");
+    return "no answer within 30 s: " + slurp(d + "/error.log");
   }
   void TearDown() override {
     if (nginx > 0) {

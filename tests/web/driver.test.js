@@ -122,11 +122,10 @@ test('log lines reach stderr, with page paths given as the disk paths they stand
   const k = driver(['--headless', '--settings', path.join(dir, 's.txt')]);
   await k.ask({ cmd: 'log', text: 'leaderboard: cannot write /kobi/s.leaderboard.txt (quota)' });
   await k.ask({ cmd: 'log', text: 'refused to open "https://example.org/kobi/x"' });
-  await new Promise((r) => setTimeout(r, 50));  // stderr is a separate pipe: give it its bytes
-  assert.strictEqual(
-    k.stderr(),
-    `leaderboard: cannot write ${path.join(dir, 's.leaderboard.txt')} (quota)\nrefused to open "https://example.org/kobi/x"\n`,
-  );
+  const said = `leaderboard: cannot write ${path.join(dir, 's.leaderboard.txt')} (quota)\nrefused to open "https://example.org/kobi/x"\n`;
+  // stderr is a pipe of its own, behind the answers: until as many bytes have come (at most 10 s).
+  for (let i = 0; i < 400 && k.stderr().length < said.length; ++i) await new Promise((r) => setTimeout(r, 25));
+  assert.strictEqual(k.stderr(), said);
   await k.end();
 });
 

@@ -23,10 +23,11 @@ function profileFolder() {
 
 /// Serves the web build and opens chromium. `overrides` maps URL paths to the text served instead.
 /// The storage belongs to the address, port included: a browser that comes back to the same
-/// storage on a new server gives the old server's `port`.
-async function openBrowser({ width = 1024, height = 768, overrides = {}, profile = '', port = 0 } = {}) {
+/// storage takes the `server` of the one before, still serving (closing only its chromium), so
+/// that no other process can take the port in between; `port` asks a new server for one.
+async function openBrowser({ width = 1024, height = 768, overrides = {}, profile = '', port = 0, server = null } = {}) {
   if (!fs.existsSync(path.join(WEB_DIR, 'index.html'))) throw new Error(`no web build in ${WEB_DIR}`);
-  const server = await serveFolder(WEB_DIR, { overrides, port });
+  server = server || (await serveFolder(WEB_DIR, { overrides, port }));
   const chromium = await launchChromium({ width, height, profile });
   return {
     server,
@@ -118,4 +119,11 @@ function attach(page) {
   return g;
 }
 
-module.exports = { WEB_DIR, PHONE, profileFolder, openBrowser, openGame, attach };
+/// Until the game's own clock (`kobiPage.time()`) has gone on by `seconds` from now: what an
+/// animation of the game needs, however slowly a loaded machine draws its frames.
+async function gameSeconds(page, seconds, timeout = 60000) {
+  const from = await page.evaluate(() => window.kobiPage.time());
+  await page.waitForFunction((until) => window.kobiPage.time() >= until, { timeout, polling: 50 }, from + seconds);
+}
+
+module.exports = { WEB_DIR, PHONE, profileFolder, openBrowser, openGame, attach, gameSeconds };

@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { openBrowser, openGame, PHONE } = require('./harness');
+const { openBrowser, openGame, PHONE, gameSeconds } = require('./harness');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const gameTime = (page) => page.evaluate(() => window.kobiPage.time());
@@ -38,7 +38,7 @@ async function clickGamePoint(page, x, y) {
 async function playedToTheMainPage(b) {
   const g = await openGame(b, { query: '' });
   await g.page.waitForFunction(() => window.kobiPage.mainPageAt !== null, { timeout: 60000, polling: 50 });
-  await sleep(2000);  // the buttons slide in
+  await gameSeconds(g.page, 2);  // the buttons slide in
   return g;
 }
 
@@ -64,9 +64,8 @@ test('a hidden tab stops the clock and the sound; shown again, both go on', asyn
     const shownAt = await gameTime(g.page);
     const sinceShown = (Date.now() - showing) / 1000;
     assert.ok(shownAt - hiddenAt < sinceShown + 0.1, `no catching up on the 1.5 s hidden: ${hiddenAt} -> ${shownAt} in ${sinceShown} s`);
-    await sleep(1000);
-    const later = await gameTime(g.page);
-    assert.ok(later - shownAt > 0.3, `the clock goes on once shown: ${shownAt} -> ${later}`);
+    // The clock goes on once shown (a clock that stands times out here).
+    await g.page.waitForFunction((t) => window.kobiPage.time() > t + 0.3, { timeout: 30000, polling: 50 }, shownAt);
     assert.strictEqual(await audioState(g.page), 'running');
   } finally {
     await b.close();
@@ -149,20 +148,20 @@ test('a run sent away (tab hidden, phone turned upright) comes back paused', asy
     const toRun = async (first) => {
       await g.page.waitForFunction(() => window.kobiPage.mainPageAt !== null, { timeout: 60000, polling: 50 });
       await screenIs('Main_page');
-      await sleep(2000);  // the buttons slide in
+      await gameSeconds(g.page, 2);  // the buttons slide in
       await tapGamePoint(g, ...main[3]);
       if (first) {
         await screenIs('comic');
-        await sleep(1000);
+        await gameSeconds(g.page, 1);
         await tapGamePoint(g, ...comic[1]);
       }
       await screenIs('GameScene');
-      await sleep(2000);  // the shop opens
+      await gameSeconds(g.page, 2);  // the shop opens
       await tapGamePoint(g, ...run[6]);
       assert.strictEqual(await driving(g.page), true, 'the run plays');
     };
     const comesBackPaused = async (what) => {
-      await sleep(1000);  // the pause panel slides in
+      await gameSeconds(g.page, 1);  // the pause panel slides in
       assert.strictEqual(await driving(g.page), false, `${what}: the run waits on its pause panel`);
     };
 

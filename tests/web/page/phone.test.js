@@ -311,9 +311,9 @@ test('a hidden tab steps no frames, even while the animation frames still come',
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
       document.dispatchEvent(new Event('visibilitychange'));
     });
+    // Shown again, the clock goes on (one that stands times out here).
     const shown = await g.page.evaluate(() => window.kobiPage.time());
-    await new Promise((r) => setTimeout(r, 800));
-    assert.ok((await g.page.evaluate(() => window.kobiPage.time())) - shown > 0.2, 'shown again, the clock goes on');
+    await g.page.waitForFunction((t) => window.kobiPage.time() > t + 0.2, { timeout: 30000, polling: 50 }, shown);
   } finally {
     await b.close();
   }

@@ -37,7 +37,8 @@ test('a run queued while the server is down and the key survive a reload', async
     const before = await scoresFiles(g);
     assert.ok(before.player, 'the key pair is kept');
     assert.strictEqual(before.queue.length, 1, 'the run waits in the queue');
-    await new Promise((r) => setTimeout(r, 1500));  // the page's storage catches up
+    // Every file the game wrote is in the page's storage before the reload.
+    await g.page.waitForFunction(() => window.kobiPage.stored(), { timeout: 30000, polling: 50 });
 
     await g.page.reload({ waitUntil: 'load' });
     g = attach(g.page);

@@ -33,10 +33,10 @@ test('a reload and a browser restart keep coins and upgrades', async () => {
     await g.start(ARGS);
     for (const [key, value] of [['coins', 500], ['cannon', 2], ['best_distance', 1234]])
       assert.strictEqual(await g.setting(key), value, `${key} after a reload`);
-    const port = b.server.port;
-    await b.close();
+    const server = b.server;  // the same origin for the restarted browser
+    await b.chromium.close();
 
-    b = await openBrowser({ profile, port });
+    b = await openBrowser({ profile, server });
     g = await openGame(b);
     await g.start(ARGS);
     for (const [key, value] of [['coins', 500], ['cannon', 2], ['best_distance', 1234]])
@@ -187,11 +187,10 @@ test('a coin pack credited just before the browser dies is kept', async () => {
       assert.ok(shown, 'credited');
       await sleep(delay);
       b.browser.process().kill('SIGKILL');
-      const port = b.server.port;
-      await b.server.close();
+      const server = b.server;  // the same origin for the restarted browser
       await new Promise((r) => (b.browser.process().exitCode !== null ? r() : b.browser.process().once('exit', r)));
 
-      b = await openBrowser({ profile, port });
+      b = await openBrowser({ profile, server });
       g = await openGame(b);
       await g.start(store);
       await g.step(0.5);
