@@ -130,6 +130,7 @@ std::unique_ptr<WebGlGraphics> WebGlGraphics::create(const std::string& canvas, 
   attrs.antialias = false;
   attrs.premultipliedAlpha = false;
   attrs.preserveDrawingBuffer = false;
+  attrs.enableExtensionsByDefault = false;  // plain WebGL 1 is all it draws with; asking for each costs the start
   attrs.majorVersion = 1;
   attrs.minorVersion = 0;
   emscripten_set_canvas_element_size(canvas.c_str(), width, height);

@@ -392,8 +392,26 @@ function kobiFetchConfig() {
   }).catch(function() { return null; });
 }
 
+// The drawing context and the audio context take a browser long to make: each is made in a task
+// of its own ahead of the game's start, which then finds them made. The context's attributes are
+// the ones the game's graphics ask for (a context once made keeps its own).
+var KOBI_GL_ATTRIBUTES = {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: false,
+                          preserveDrawingBuffer: false, powerPreference: 'default', failIfMajorPerformanceCaveat: false};
+function kobiPrepareContexts() {
+  return kobiNextTask().then(function() {
+    try { kobiCanvas.getContext('webgl', KOBI_GL_ATTRIBUTES); } catch (e) {}
+    return kobiNextTask();
+  }).then(function() {
+    var Ctx = window.AudioContext || window.webkitAudioContext;
+    try { if (Ctx) Module['kobiAudioContext'] = new Ctx(); } catch (e) {}
+    return kobiNextTask();
+  });
+}
+
 function kobiPlay() {
-  kobiFetchConfig().then(function(conf) {
+  kobiData.splitStart = true;
+  Promise.all([kobiFetchConfig(), kobiPrepareContexts()]).then(function(got) {
+    var conf = got[0];
     var args = ['--settings', KOBI_ROOT + '/settings.txt'];
     if (conf !== null) {
       FS.mkdirTree('/page');
