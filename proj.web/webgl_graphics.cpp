@@ -30,6 +30,11 @@ EM_JS(int, kobi_packed_picture_size, (const char* name, int* size), {
 EM_JS(void, kobi_packed_picture_fill, (const char* name, unsigned texture), {
   Module['kobiData'].fill(UTF8ToString(name), GLctx, GL.textures[texture]);
 });
+// The fraction of the canvas's pixels (each way) the page wants the scene drawn at (page/kobi-page.js).
+EM_JS(double, kobi_scene_fraction, (), {
+  var f = Module['kobiSceneFraction'];
+  return f > 0 && f < 1 ? f : 1;
+});
 EM_JS(void, kobi_packed_picture_prefetch, (const char* name), {
   var data = Module['kobiData'];
   if (data) data.prefetch(UTF8ToString(name));
@@ -254,7 +259,7 @@ engine::Ptr<engine::Texture> WebGlGraphics::renderText(const std::string& fontNa
   if (image.width == 0) return engine::make<GlTexture>("", 0, 0, image.height);
   flush();
   GLuint id = upload(image.rgba.data(), image.width, image.height);
-  return engine::make<GlTexture>("", id, image.width, image.height);
+  return engine::make<GlTexture>("", id, image.width, image.height, false, true);
 }
 
 void WebGlGraphics::beginFrame(engine::Size screen) {
@@ -269,7 +274,16 @@ void WebGlGraphics::beginFrame(engine::Size screen) {
   emscripten_webgl_get_drawing_buffer_size(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_), &bw, &bh);
   bufferWidth_ = bw > 0 ? bw : width_;
   bufferHeight_ = bh > 0 ? bh : height_;
-  glViewport(0, 0, bufferWidth_, bufferHeight_);
+  const double fraction = kobi_scene_fraction();
+  const int sw = std::max(1, int(std::lround(bufferWidth_ * fraction)));
+  const int sh = std::max(1, int(std::lround(bufferHeight_ * fraction)));
+  inScene_ = (sw < bufferWidth_ || sh < bufferHeight_) && scene_.bind(sw, sh);
+  if (inScene_) {
+    glViewport(0, 0, sw, sh);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, bufferWidth_, bufferHeight_);
+  }
   glUniform2f(scaleUniform_, 2.0f / float(width_), 2.0f / float(height_));
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -285,6 +299,7 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
   count -= count % 3;
   const auto* gt = static_cast<const GlTexture*>(texture);
   if (gt && !gt->id()) return;  // an empty text texture draws nothing
+  if (inScene_ && gt && gt->text()) composeScene();
   const GLuint id = gt ? gt->id() : white_;
   engine::BlendFunc drawn = drawnBlend(blend);
   if (drawn.src == engine::BlendFactor::SrcAlpha) {
@@ -327,8 +342,26 @@ void WebGlGraphics::flush() {
   batch_.clear();
 }
 
+void WebGlGraphics::composeScene() {
+  flush();
+  inScene_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, bufferWidth_, bufferHeight_);
+  // The layer's rows start at the bottom, as the game's points do; it replaces every pixel.
+  const float w = float(width_), h = float(height_);
+  const GlVertex corners[6] = {{0, 0, 0, 0, 255, 255, 255, 255}, {w, 0, 1, 0, 255, 255, 255, 255},
+                               {w, h, 1, 1, 255, 255, 255, 255}, {0, 0, 0, 0, 255, 255, 255, 255},
+                               {w, h, 1, 1, 255, 255, 255, 255}, {0, h, 0, 1, 255, 255, 255, 255}};
+  batch_.assign(corners, corners + 6);
+  batchTexture_ = scene_.texture();
+  batchBlend_ = engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero};
+  flush();
+  batchTexture_ = 0;
+}
+
 void WebGlGraphics::endFrame() {
   if (!drawing_ || !inFrame_) return;
+  if (inScene_) composeScene();
   flush();
   inFrame_ = false;
   lastDrawCalls_ = drawCalls_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/graphics.h"
+#include "scene_layer.h"
 #include "text_renderer.h"
 
 namespace web {
@@ -17,17 +18,20 @@ namespace web {
 /// A picture held as a WebGL texture.
 class GlTexture : public engine::Texture {
  public:
-  GlTexture(std::string name, GLuint id, int width, int height, bool opaque = false)
-      : Texture(std::move(name), width, height), id_(id), opaque_(opaque) {}
+  GlTexture(std::string name, GLuint id, int width, int height, bool opaque = false, bool text = false)
+      : Texture(std::move(name), width, height), id_(id), opaque_(opaque), text_(text) {}
   ~GlTexture() override;
   GLuint id() const { return id_; }
   /// Every texel fully opaque (a JPEG, a picture without alpha): drawn without blending when
   /// its corners are opaque too.
   bool opaque() const { return opaque_; }
+  /// A line of text (drawn at the canvas's density even when the scene is drawn at a lower one).
+  bool text() const { return text_; }
 
  private:
   GLuint id_;
   bool opaque_;
+  bool text_;
 };
 
 class WebGlGraphics : public engine::Graphics {
@@ -50,7 +54,10 @@ class WebGlGraphics : public engine::Graphics {
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,
                                           const std::string& text) override;
   /// The game's screen fills the canvas's drawing buffer, whatever its size (the page may
-  /// change it between frames; the game's layout and points stay the same).
+  /// change it between frames; the game's layout and points stay the same). When the page asks
+  /// for the scene at a fraction of the canvas's pixels, the frame is drawn into the scene layer
+  /// at that density up to its first line of text; the layer is then stretched over the canvas
+  /// and the rest of the frame drawn on it, so that text stays as sharp as the canvas.
   void beginFrame(engine::Size screen) override;
   /// Joins the batch when texture and blend match the previous call's, else draws the batch first.
   /// An opaque picture (or flat colour) with opaque corners over the usual alpha blend is drawn
@@ -85,6 +92,8 @@ class WebGlGraphics : public engine::Graphics {
   WebGlGraphics(int context, std::string resourceDir);
   bool setUp();
   void flush();
+  /// Stretches the scene layer over the canvas and draws on the canvas from then on.
+  void composeScene();
   GLuint upload(const uint8_t* rgba, int width, int height);
 
   int context_;
@@ -96,6 +105,8 @@ class WebGlGraphics : public engine::Graphics {
   bool drawing_ = true, inFrame_ = false;
   int width_ = 0, height_ = 0;              // the game's screen of the frame being drawn
   int bufferWidth_ = 0, bufferHeight_ = 0;  // the canvas's drawing buffer it is drawn into
+  SceneLayer scene_;
+  bool inScene_ = false;                    // drawing into the scene layer now
   std::vector<GlVertex> batch_;
   GLuint batchTexture_ = 0;
   engine::BlendFunc batchBlend_;

@@ -2,7 +2,8 @@
 // quads in one frame through WebGlGraphics (grey and white pictures, flat colour, three blends)
 // and reads the middle pixel back. The batch joins draws that share a picture and a blend, so
 // the cases change one of them between draws: a batch drawn across the change would give the
-// earlier draws the later blend or picture. Prints one JSON line per case, then sets
+// earlier draws the later blend or picture. A scene drawn at a lower density than the canvas
+// keeps text drawn after it sharp. Prints one JSON line per case, then sets
 // window.kobiGraphicsDone. Run by tests/web/page/graphics.test.js.
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
@@ -75,6 +76,55 @@ void quad(engine::Vertex* v, engine::Color4B c) {
   for (int i = 0; i < 6; ++i) v[i] = engine::Vertex{{corners[i][0], corners[i][1]}, {corners[i][2], corners[i][3]}, c};
 }
 
+// Columns one canvas pixel wide, white and clear in turn, as a texture of `text` or not.
+engine::Ptr<engine::Texture> stripes(bool text) {
+  unsigned char texels[kSize * 4];
+  for (int x = 0; x < kSize; ++x)
+    for (int c = 0; c < 4; ++c) texels[4 * x + c] = x % 2 == 0 ? 255 : 0;
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  return engine::make<web::GlTexture>("", id, kSize, 1, false, text);
+}
+
+// The scene drawn at half the canvas's pixels each way: red under the stripes, once as a
+// picture (the scene's, which its lower density smears into one shade) and once as text (drawn
+// on the canvas after the scene: white and red columns in turn, sharp).
+void sceneAtLowerDensity(web::WebGlGraphics& g) {
+  emscripten_run_script("Module['kobiSceneFraction'] = 0.5");
+  for (bool text : {false, true}) {
+    engine::Ptr<engine::Texture> t = stripes(text);
+    g.beginFrame(engine::Size(kSize, kSize));
+    engine::Vertex v[6];
+    quad(v, {255, 0, 0, 255});
+    g.drawTriangles(nullptr, v, 6, kReplace);
+    quad(v, kOpaque);
+    g.drawTriangles(t.get(), v, 6, kAlpha);
+    g.endFrame();
+    unsigned char row[kSize * 4];
+    glReadPixels(0, kSize / 2, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+    bool ok = true;
+    std::string got;
+    for (int x = 2; x < kSize - 2; ++x) {  // the edges clamp
+      const int r = row[4 * x], gb = row[4 * x + 1];
+      got += (got.empty() ? "" : ",") + std::to_string(gb);
+      // As text: white or the red under it. As the scene's picture: every column half a white
+      // texel and half a clear one, blended at half alpha over red (green 0.5 * 127).
+      if (text && (r < 253 || std::abs(gb - (x % 2 == 0 ? 255 : 0)) > 2)) ok = false;
+      if (!text && std::abs(gb - 64) > 16) ok = false;
+    }
+    std::printf("{\"case\":\"stripes as %s over a scene at half density\",\"ok\":%s,\"got\":\"green %s\",\"expected\":\"%s\"}\n",
+                text ? "text" : "a picture", ok ? "true" : "false", got.c_str(),
+                text ? "255 and 0 in turn, red 255" : "about 64 in every column (smeared)");
+  }
+  emscripten_run_script("Module['kobiSceneFraction'] = 1");
+}
+
 }  // namespace
 
 int main() {
@@ -107,6 +157,7 @@ int main() {
     std::printf("{\"case\":\"%s\",\"ok\":%s,\"got\":[%d,%d,%d],\"expected\":[%d,%d,%d]}\n", c.what, ok ? "true" : "false",
                 px[0], px[1], px[2], e.r, e.g, e.b);
   }
+  sceneAtLowerDensity(*g);
   std::fflush(stdout);
   emscripten_run_script("window.kobiGraphicsDone = true");
   return 0;
