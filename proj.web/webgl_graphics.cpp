@@ -278,6 +278,8 @@ void WebGlGraphics::beginFrame(engine::Size screen) {
   const int sw = std::max(1, int(std::lround(bufferWidth_ * fraction)));
   const int sh = std::max(1, int(std::lround(bufferHeight_ * fraction)));
   inScene_ = (sw < bufferWidth_ || sh < bufferHeight_) && scene_.bind(sw, sh);
+  held_.clear();
+  heldBox_ = Box{};
   if (inScene_) {
     glViewport(0, 0, sw, sh);
   } else {
@@ -299,7 +301,6 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
   count -= count % 3;
   const auto* gt = static_cast<const GlTexture*>(texture);
   if (gt && !gt->id()) return;  // an empty text texture draws nothing
-  if (inScene_ && gt && gt->text()) composeScene();
   const GLuint id = gt ? gt->id() : white_;
   engine::BlendFunc drawn = drawnBlend(blend);
   if (drawn.src == engine::BlendFactor::SrcAlpha) {
@@ -312,13 +313,36 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
       if (i == count) drawn = engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero};
     }
   }
-  if (!batch_.empty() && (id != batchTexture_ || !sameBlend(drawn, batchBlend_))) flush();
-  batchTexture_ = id;
-  batchBlend_ = drawn;
-  for (int i = 0; i < count; ++i) {
-    const engine::Vertex& e = vertices[i];
-    batch_.push_back(GlVertex{e.pos.x, e.pos.y, e.uv.x, e.uv.y, e.color.r, e.color.g, e.color.b, e.color.a});
+  if (inScene_) {
+    Box box;
+    for (int i = 0; i < count; ++i) box.add(vertices[i].pos.x, vertices[i].pos.y);
+    if (gt && gt->text()) {
+      // Held back for the canvas: drawn after the scene's layer, which is the same picture as
+      // long as nothing drawn later covers it.
+      Held held{id, drawn, box, {}};
+      for (int i = 0; i < count; ++i) held.vertices.push_back(glVertex(vertices[i]));
+      heldBox_.add(box);
+      held_.push_back(std::move(held));
+      return;
+    }
+    if (heldBox_.meets(box)) {
+      for (const Held& h : held_) {
+        if (h.box.meets(box)) {
+          composeScene();  // this covers a line of text: from here on everything is on the canvas
+          break;
+        }
+      }
+    }
   }
+  queue(id, drawn, nullptr, 0);
+  for (int i = 0; i < count; ++i) batch_.push_back(glVertex(vertices[i]));
+}
+
+void WebGlGraphics::queue(GLuint texture, engine::BlendFunc blend, const GlVertex* vertices, int count) {
+  if (!batch_.empty() && (texture != batchTexture_ || !sameBlend(blend, batchBlend_))) flush();
+  batchTexture_ = texture;
+  batchBlend_ = blend;
+  batch_.insert(batch_.end(), vertices, vertices + count);
 }
 
 void WebGlGraphics::flush() {
@@ -352,11 +376,12 @@ void WebGlGraphics::composeScene() {
   const GlVertex corners[6] = {{0, 0, 0, 0, 255, 255, 255, 255}, {w, 0, 1, 0, 255, 255, 255, 255},
                                {w, h, 1, 1, 255, 255, 255, 255}, {0, 0, 0, 0, 255, 255, 255, 255},
                                {w, h, 1, 1, 255, 255, 255, 255}, {0, h, 0, 1, 255, 255, 255, 255}};
-  batch_.assign(corners, corners + 6);
-  batchTexture_ = scene_.texture();
-  batchBlend_ = engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero};
+  queue(scene_.texture(), engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero}, corners, 6);
   flush();
   batchTexture_ = 0;
+  for (const Held& h : held_) queue(h.texture, h.blend, h.vertices.data(), int(h.vertices.size()));
+  held_.clear();
+  heldBox_ = Box{};
 }
 
 void WebGlGraphics::endFrame() {

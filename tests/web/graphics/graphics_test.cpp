@@ -92,35 +92,66 @@ engine::Ptr<engine::Texture> stripes(bool text) {
   return engine::make<web::GlTexture>("", id, kSize, 1, false, text);
 }
 
-// The scene drawn at half the canvas's pixels each way: red under the stripes, once as a
-// picture (the scene's, which its lower density smears into one shade) and once as text (drawn
-// on the canvas after the scene: white and red columns in turn, sharp).
+// Quads over columns [from, to) of the canvas, full height.
+void quadOver(engine::Vertex* v, engine::Color4B c, float from, float to) {
+  quad(v, c);
+  for (int i = 0; i < 6; ++i) {
+    const bool right = v[i].pos.x > 0;
+    v[i].pos.x = right ? to : from;
+    v[i].uv.x = (right ? to : from) / float(kSize);
+  }
+}
+
+// The scene drawn at half the canvas's pixels each way, red first. Stripes drawn as the scene's
+// picture are smeared into one shade (green about 0.5 * 127 at half alpha over red); as text
+// they stay one canvas pixel wide (white and red in turn), also where a later picture beside
+// them stays in the scene; a picture drawn over text covers it.
 void sceneAtLowerDensity(web::WebGlGraphics& g) {
+  struct Layer {
+    bool text;
+    float from, to;
+    engine::Color4B color;  // flat colour when not stripes
+    bool stripes;
+  };
+  struct LowCase {
+    const char* what;
+    std::vector<Layer> layers;
+    const char* expected;  // per column: s sharp stripes, m smeared, b blue, . either (a seam)
+  };
+  const std::vector<LowCase> cases = {
+      {"stripes as a picture over a scene at half density", {{false, 0, 16, kOpaque, true}}, "mmmmmmmmmmmm"},
+      {"stripes as text over a scene at half density", {{true, 0, 16, kOpaque, true}}, "ssssssssssss"},
+      {"text on the left, a picture beside it stays in the scene",
+       {{true, 0, 8, kOpaque, true}, {false, 8, 16, kOpaque, true}}, "sssss..mmmmm"},
+      {"a picture drawn over text covers it", {{true, 0, 16, kOpaque, true}, {false, 0, 16, {0, 0, 255, 255}, false}},
+       "bbbbbbbbbbbb"},
+  };
   emscripten_run_script("Module['kobiSceneFraction'] = 0.5");
-  for (bool text : {false, true}) {
-    engine::Ptr<engine::Texture> t = stripes(text);
+  engine::Ptr<engine::Texture> picture = stripes(false), text = stripes(true);
+  for (const LowCase& c : cases) {
     g.beginFrame(engine::Size(kSize, kSize));
     engine::Vertex v[6];
     quad(v, {255, 0, 0, 255});
     g.drawTriangles(nullptr, v, 6, kReplace);
-    quad(v, kOpaque);
-    g.drawTriangles(t.get(), v, 6, kAlpha);
+    for (const Layer& l : c.layers) {
+      quadOver(v, l.color, l.from, l.to);
+      g.drawTriangles(l.stripes ? (l.text ? text : picture).get() : nullptr, v, 6, kAlpha);
+    }
     g.endFrame();
     unsigned char row[kSize * 4];
     glReadPixels(0, kSize / 2, kSize, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
     bool ok = true;
     std::string got;
     for (int x = 2; x < kSize - 2; ++x) {  // the edges clamp
-      const int r = row[4 * x], gb = row[4 * x + 1];
-      got += (got.empty() ? "" : ",") + std::to_string(gb);
-      // As text: white or the red under it. As the scene's picture: every column half a white
-      // texel and half a clear one, blended at half alpha over red (green 0.5 * 127).
-      if (text && (r < 253 || std::abs(gb - (x % 2 == 0 ? 255 : 0)) > 2)) ok = false;
-      if (!text && std::abs(gb - 64) > 16) ok = false;
+      const int r = row[4 * x], gr = row[4 * x + 1], bl = row[4 * x + 2];
+      got += (got.empty() ? "" : " ") + std::to_string(r) + "/" + std::to_string(gr) + "/" + std::to_string(bl);
+      const char want = c.expected[x - 2];
+      if (want == 's' && (r < 253 || std::abs(gr - (x % 2 == 0 ? 255 : 0)) > 2)) ok = false;
+      if (want == 'm' && std::abs(gr - 64) > 16) ok = false;
+      if (want == 'b' && (r > 2 || gr > 2 || bl < 253)) ok = false;
     }
-    std::printf("{\"case\":\"stripes as %s over a scene at half density\",\"ok\":%s,\"got\":\"green %s\",\"expected\":\"%s\"}\n",
-                text ? "text" : "a picture", ok ? "true" : "false", got.c_str(),
-                text ? "255 and 0 in turn, red 255" : "about 64 in every column (smeared)");
+    std::printf("{\"case\":\"%s\",\"ok\":%s,\"got\":\"%s\",\"expected\":\"%s (s sharp, m smeared, b blue)\"}\n",
+                c.what, ok ? "true" : "false", got.c_str(), c.expected);
   }
   emscripten_run_script("Module['kobiSceneFraction'] = 1");
 }
