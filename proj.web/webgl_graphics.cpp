@@ -30,6 +30,11 @@ EM_JS(int, kobi_packed_picture_size, (const char* name, int* size), {
 EM_JS(void, kobi_packed_picture_fill, (const char* name, unsigned texture), {
   Module['kobiData'].fill(UTF8ToString(name), GLctx, GL.textures[texture]);
 });
+// The fraction of the canvas's pixels (each way) the page wants the scene drawn at (page/kobi-page.js).
+EM_JS(double, kobi_scene_fraction, (), {
+  var f = Module['kobiSceneFraction'];
+  return f > 0 && f < 1 ? f : 1;
+});
 EM_JS(void, kobi_packed_picture_prefetch, (const char* name), {
   var data = Module['kobiData'];
   if (data) data.prefetch(UTF8ToString(name));
@@ -130,6 +135,7 @@ std::unique_ptr<WebGlGraphics> WebGlGraphics::create(const std::string& canvas, 
   attrs.antialias = false;
   attrs.premultipliedAlpha = false;
   attrs.preserveDrawingBuffer = false;
+  attrs.enableExtensionsByDefault = false;  // plain WebGL 1 is all it draws with; asking for each costs the start
   attrs.majorVersion = 1;
   attrs.minorVersion = 0;
   emscripten_set_canvas_element_size(canvas.c_str(), width, height);
@@ -253,7 +259,7 @@ engine::Ptr<engine::Texture> WebGlGraphics::renderText(const std::string& fontNa
   if (image.width == 0) return engine::make<GlTexture>("", 0, 0, image.height);
   flush();
   GLuint id = upload(image.rgba.data(), image.width, image.height);
-  return engine::make<GlTexture>("", id, image.width, image.height);
+  return engine::make<GlTexture>("", id, image.width, image.height, false, true);
 }
 
 void WebGlGraphics::beginFrame(engine::Size screen) {
@@ -268,7 +274,18 @@ void WebGlGraphics::beginFrame(engine::Size screen) {
   emscripten_webgl_get_drawing_buffer_size(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_), &bw, &bh);
   bufferWidth_ = bw > 0 ? bw : width_;
   bufferHeight_ = bh > 0 ? bh : height_;
-  glViewport(0, 0, bufferWidth_, bufferHeight_);
+  const double fraction = kobi_scene_fraction();
+  const int sw = std::max(1, int(std::lround(bufferWidth_ * fraction)));
+  const int sh = std::max(1, int(std::lround(bufferHeight_ * fraction)));
+  inScene_ = (sw < bufferWidth_ || sh < bufferHeight_) && scene_.bind(sw, sh);
+  held_.clear();
+  heldBox_ = Box{};
+  if (inScene_) {
+    glViewport(0, 0, sw, sh);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, bufferWidth_, bufferHeight_);
+  }
   glUniform2f(scaleUniform_, 2.0f / float(width_), 2.0f / float(height_));
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -296,13 +313,36 @@ void WebGlGraphics::drawTriangles(const engine::Texture* texture, const engine::
       if (i == count) drawn = engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero};
     }
   }
-  if (!batch_.empty() && (id != batchTexture_ || !sameBlend(drawn, batchBlend_))) flush();
-  batchTexture_ = id;
-  batchBlend_ = drawn;
-  for (int i = 0; i < count; ++i) {
-    const engine::Vertex& e = vertices[i];
-    batch_.push_back(GlVertex{e.pos.x, e.pos.y, e.uv.x, e.uv.y, e.color.r, e.color.g, e.color.b, e.color.a});
+  if (inScene_) {
+    Box box;
+    for (int i = 0; i < count; ++i) box.add(vertices[i].pos.x, vertices[i].pos.y);
+    if (gt && gt->text()) {
+      // Held back for the canvas: drawn after the scene's layer, which is the same picture as
+      // long as nothing drawn later covers it.
+      Held held{id, drawn, box, {}};
+      for (int i = 0; i < count; ++i) held.vertices.push_back(glVertex(vertices[i]));
+      heldBox_.add(box);
+      held_.push_back(std::move(held));
+      return;
+    }
+    if (heldBox_.meets(box)) {
+      for (const Held& h : held_) {
+        if (h.box.meets(box)) {
+          composeScene();  // this covers a line of text: from here on everything is on the canvas
+          break;
+        }
+      }
+    }
   }
+  queue(id, drawn, nullptr, 0);
+  for (int i = 0; i < count; ++i) batch_.push_back(glVertex(vertices[i]));
+}
+
+void WebGlGraphics::queue(GLuint texture, engine::BlendFunc blend, const GlVertex* vertices, int count) {
+  if (!batch_.empty() && (texture != batchTexture_ || !sameBlend(blend, batchBlend_))) flush();
+  batchTexture_ = texture;
+  batchBlend_ = blend;
+  batch_.insert(batch_.end(), vertices, vertices + count);
 }
 
 void WebGlGraphics::flush() {
@@ -326,8 +366,27 @@ void WebGlGraphics::flush() {
   batch_.clear();
 }
 
+void WebGlGraphics::composeScene() {
+  flush();
+  inScene_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, bufferWidth_, bufferHeight_);
+  // The layer's rows start at the bottom, as the game's points do; it replaces every pixel.
+  const float w = float(width_), h = float(height_);
+  const GlVertex corners[6] = {{0, 0, 0, 0, 255, 255, 255, 255}, {w, 0, 1, 0, 255, 255, 255, 255},
+                               {w, h, 1, 1, 255, 255, 255, 255}, {0, 0, 0, 0, 255, 255, 255, 255},
+                               {w, h, 1, 1, 255, 255, 255, 255}, {0, h, 0, 1, 255, 255, 255, 255}};
+  queue(scene_.texture(), engine::BlendFunc{engine::BlendFactor::One, engine::BlendFactor::Zero}, corners, 6);
+  flush();
+  batchTexture_ = 0;
+  for (const Held& h : held_) queue(h.texture, h.blend, h.vertices.data(), int(h.vertices.size()));
+  held_.clear();
+  heldBox_ = Box{};
+}
+
 void WebGlGraphics::endFrame() {
   if (!drawing_ || !inFrame_) return;
+  if (inScene_) composeScene();
   flush();
   inFrame_ = false;
   lastDrawCalls_ = drawCalls_;

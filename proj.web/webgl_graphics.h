@@ -5,11 +5,13 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/graphics.h"
+#include "scene_layer.h"
 #include "text_renderer.h"
 
 namespace web {
@@ -17,17 +19,20 @@ namespace web {
 /// A picture held as a WebGL texture.
 class GlTexture : public engine::Texture {
  public:
-  GlTexture(std::string name, GLuint id, int width, int height, bool opaque = false)
-      : Texture(std::move(name), width, height), id_(id), opaque_(opaque) {}
+  GlTexture(std::string name, GLuint id, int width, int height, bool opaque = false, bool text = false)
+      : Texture(std::move(name), width, height), id_(id), opaque_(opaque), text_(text) {}
   ~GlTexture() override;
   GLuint id() const { return id_; }
   /// Every texel fully opaque (a JPEG, a picture without alpha): drawn without blending when
   /// its corners are opaque too.
   bool opaque() const { return opaque_; }
+  /// A line of text (drawn at the canvas's density even when the scene is drawn at a lower one).
+  bool text() const { return text_; }
 
  private:
   GLuint id_;
   bool opaque_;
+  bool text_;
 };
 
 class WebGlGraphics : public engine::Graphics {
@@ -50,7 +55,11 @@ class WebGlGraphics : public engine::Graphics {
   engine::Ptr<engine::Texture> renderText(const std::string& fontName, float size,
                                           const std::string& text) override;
   /// The game's screen fills the canvas's drawing buffer, whatever its size (the page may
-  /// change it between frames; the game's layout and points stay the same).
+  /// change it between frames; the game's layout and points stay the same). When the page asks
+  /// for the scene at a fraction of the canvas's pixels, the frame is drawn into the scene layer
+  /// at that density and its lines of text are held back; at the frame's end (or at the first
+  /// draw that covers held text) the layer is stretched over the canvas, the held text drawn on
+  /// it, and anything after that too: text stays as sharp as the canvas, in the same order.
   void beginFrame(engine::Size screen) override;
   /// Joins the batch when texture and blend match the previous call's, else draws the batch first.
   /// An opaque picture (or flat colour) with opaque corners over the usual alpha blend is drawn
@@ -85,6 +94,14 @@ class WebGlGraphics : public engine::Graphics {
   WebGlGraphics(int context, std::string resourceDir);
   bool setUp();
   void flush();
+  /// Stretches the scene layer over the canvas, draws the text held back on it, and draws on
+  /// the canvas from then on.
+  void composeScene();
+  /// Adds vertices to the batch, drawing the batch first when their texture or blend differs.
+  void queue(GLuint texture, engine::BlendFunc blend, const GlVertex* vertices, int count);
+  static GlVertex glVertex(const engine::Vertex& e) {
+    return GlVertex{e.pos.x, e.pos.y, e.uv.x, e.uv.y, e.color.r, e.color.g, e.color.b, e.color.a};
+  }
   GLuint upload(const uint8_t* rgba, int width, int height);
 
   int context_;
@@ -96,6 +113,24 @@ class WebGlGraphics : public engine::Graphics {
   bool drawing_ = true, inFrame_ = false;
   int width_ = 0, height_ = 0;              // the game's screen of the frame being drawn
   int bufferWidth_ = 0, bufferHeight_ = 0;  // the canvas's drawing buffer it is drawn into
+  SceneLayer scene_;
+  bool inScene_ = false;                    // drawing into the scene layer now
+  // What a draw covers, in the game's points.
+  struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    void add(float x, float y) { x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y); }
+    void add(const Box& b) { add(b.x0, b.y0); add(b.x1, b.y1); }
+    bool meets(const Box& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
+  };
+  // Text drawn while in the scene layer, held back for the canvas.
+  struct Held {
+    GLuint texture;
+    engine::BlendFunc blend;
+    Box box;
+    std::vector<GlVertex> vertices;
+  };
+  std::vector<Held> held_;
+  Box heldBox_;                             // all of held_
   std::vector<GlVertex> batch_;
   GLuint batchTexture_ = 0;
   engine::BlendFunc batchBlend_;

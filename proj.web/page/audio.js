@@ -20,7 +20,9 @@ var KobiAudioLibrary = {
       KobiAudio.dir = dir;
       var Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) { err('audio: this browser has no Web Audio; the game runs silent'); return; }
-      try { KobiAudio.ctx = new Ctx(); } catch (e) { err('audio: ' + e); return; }
+      // The page may have made the context already, in a task of its own.
+      try { KobiAudio.ctx = Module['kobiAudioContext'] || new Ctx(); } catch (e) { err('audio: ' + e); return; }
+      Module['kobiAudioContext'] = null;
       KobiAudio.musicGain = KobiAudio.ctx.createGain();
       KobiAudio.effectsGain = KobiAudio.ctx.createGain();
       KobiAudio.musicGain.connect(KobiAudio.ctx.destination);

@@ -148,13 +148,22 @@ var KOBI_LOWEST_DENSITY = 0.75;
 // And never fewer rows than this: below it the run's smallest text (the HUD line, the save-me
 // prompt's) blurs past reading on a wide phone.
 var KOBI_TEXT_ROWS = 360;
-var kobiDrawing = {game: null, cssFraction: 1, state: null, last: null};
+// The labels, though, are drawn at no less than this fraction of the game's size (the canvas
+// keeps it) while the scene under them is drawn at the lower density into a layer of its own
+// and stretched over the canvas: text stays sharp, and the scene's many layers cost only their
+// density's pixels (a busy run's HUD, the save-me prompt are the last things drawn).
+var KOBI_TEXT_DENSITY = 1;
+var kobiDrawing = {game: null, cssFraction: 1, state: null, last: null, scene: null};
 function kobiSetDensity(scale) {
   if (!kobiDrawing.game) return;
-  var w = Math.max(1, Math.round(kobiDrawing.game[0] * scale)), h = Math.max(1, Math.round(kobiDrawing.game[1] * scale));
+  var canvasScale = Math.max(scale, KOBI_TEXT_DENSITY);
+  var w = Math.max(1, Math.round(kobiDrawing.game[0] * canvasScale)), h = Math.max(1, Math.round(kobiDrawing.game[1] * canvasScale));
   // Setting a canvas's size clears it even when it is the same: only a real change.
   if (kobiCanvas.width !== w) kobiCanvas.width = w;
   if (kobiCanvas.height !== h) kobiCanvas.height = h;
+  var fraction = scale / canvasScale;
+  Module['kobiSceneFraction'] = fraction;
+  kobiDrawing.scene = [Math.max(1, Math.round(w * fraction)), Math.max(1, Math.round(h * fraction))];
 }
 function kobiDrawingStart(answer) {
   kobiDrawing.game = [answer.width, answer.height];
@@ -175,7 +184,8 @@ kobiPage.density = function() {
   if (!kobiRuntimeUp) return null;
   var s = kobiDrawing.state;
   return {scale: s ? s.scale : 1, floor: s ? s.floor : 1, changes: s ? s.changes : 0,
-          canvas: [kobiCanvas.width, kobiCanvas.height], game: kobiDrawing.game};
+          canvas: [kobiCanvas.width, kobiCanvas.height], game: kobiDrawing.game,
+          scene: kobiDrawing.scene || [kobiCanvas.width, kobiCanvas.height]};
 };
 /// Draws at `scale` of the game's size from now on (tests; the page's own choice resumes after).
 kobiPage.setDensity = function(scale) {
@@ -392,8 +402,26 @@ function kobiFetchConfig() {
   }).catch(function() { return null; });
 }
 
+// The drawing context and the audio context take a browser long to make: each is made in a task
+// of its own ahead of the game's start, which then finds them made. The context's attributes are
+// the ones the game's graphics ask for (a context once made keeps its own).
+var KOBI_GL_ATTRIBUTES = {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: false,
+                          preserveDrawingBuffer: false, powerPreference: 'default', failIfMajorPerformanceCaveat: false};
+function kobiPrepareContexts() {
+  return kobiNextTask().then(function() {
+    try { kobiCanvas.getContext('webgl', KOBI_GL_ATTRIBUTES); } catch (e) {}
+    return kobiNextTask();
+  }).then(function() {
+    var Ctx = window.AudioContext || window.webkitAudioContext;
+    try { if (Ctx) Module['kobiAudioContext'] = new Ctx(); } catch (e) {}
+    return kobiNextTask();
+  });
+}
+
 function kobiPlay() {
-  kobiFetchConfig().then(function(conf) {
+  kobiData.splitStart = true;
+  Promise.all([kobiFetchConfig(), kobiPrepareContexts()]).then(function(got) {
+    var conf = got[0];
     var args = ['--settings', KOBI_ROOT + '/settings.txt'];
     if (conf !== null) {
       FS.mkdirTree('/page');

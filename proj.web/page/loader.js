@@ -17,6 +17,7 @@ var kobiData = {
   asked: [],          // every picture asked for, in order (for tests and the packaging)
   failed: null,       // why the first package could not be had
   started: false,     // the game's first frame with every picture in place was played
+  splitStart: false,  // a played game: uploads come in slices (kobiUploadNow)
 };
 Module['kobiData'] = kobiData;
 
@@ -102,7 +103,43 @@ function kobiLoadData() {
     throw e;
   });
 }
-kobiData.first = kobiLoadData();
+// The loading screen is painted before any download begins, so that on a slow link nothing
+// holds its first paint up; a tab opened in the background (no frames) starts at once.
+var kobiPainted = new Promise(function(resolve) {
+  if (document.visibilityState === 'hidden' || typeof requestAnimationFrame !== 'function') { resolve(); return; }
+  var done = false;
+  var go = function() { if (!done) { done = true; resolve(); } };
+  requestAnimationFrame(function() { requestAnimationFrame(function() { setTimeout(go, 0); }); });
+  setTimeout(go, 250);   // a browser that paints late still starts soon
+});
+/// Resolves in a later task of the event loop, so that work split by it is no single long task.
+function kobiNextTask() { return new Promise(function(resolve) { setTimeout(resolve, 0); }); }
+
+kobiData.first = kobiPainted.then(kobiLoadData);
+
+// The code's compiled half, also after that first paint, compiled as it streams in (fetched
+// again as bytes where the server does not say application/wasm).
+Module['instantiateWasm'] = function(imports, receive) {
+  var failed = function(e) {
+    var label = document.getElementById('failure');
+    if (label) {
+      label.textContent = 'The game could not be loaded (' + e.message + '). Check the connection and reload the page.';
+      label.style.display = 'flex';
+    }
+    console.error('code: cannot load kobi.wasm (' + e.message + ')');
+  };
+  var bytes = function() {
+    return fetch('kobi.wasm', {credentials: 'same-origin'}).then(function(r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then(function(b) { return WebAssembly.instantiate(b, imports); });
+  };
+  kobiPainted.then(function() {
+    if (typeof WebAssembly.instantiateStreaming !== 'function') return bytes();
+    return WebAssembly.instantiateStreaming(fetch('kobi.wasm', {credentials: 'same-origin'}), imports).catch(bytes);
+  }).then(function(result) { receive(result.instance, result.module); }, failed);
+  return {};
+};
 function kobiAwaitFirstPackage() {
   kobiFilesReady = true;
   kobiData.packs.forEach(function(pack, i) { if (pack.bytes) kobiWriteFiles(i); });
@@ -148,10 +185,35 @@ kobiData.decoding = {};   // name -> Promise of its ImageBitmap (used once)
 kobiData.decoded = {};    // name -> ImageBitmap decoded ahead and not yet used
 kobiData.awaited = {};    // names of the pictures the game waits for now
 
-function kobiDecode(name) {
+// A package's pictures decoded ahead go to the browser's decoder a few at a time, each few in a
+// task of its own: a whole package at once would hold the page (and a touch on it) for a long
+// moment. A picture the game asks for meanwhile goes at once.
+var KOBI_DECODES_PER_TASK = 4;
+var kobiAhead = {queue: [], pumping: false};   // [{name, go}] in their turn's order
+function kobiTurn(name) {
+  return new Promise(function(go) {
+    kobiAhead.queue.push({name: name, go: go});
+    if (kobiAhead.pumping) return;
+    kobiAhead.pumping = true;
+    kobiNextTask().then(function next() {
+      kobiAhead.queue.splice(0, KOBI_DECODES_PER_TASK).forEach(function(q) { q.go(); });
+      if (kobiAhead.queue.length) return kobiNextTask().then(next);
+      kobiAhead.pumping = false;
+    });
+  });
+}
+function kobiHurry(name) {
+  for (var i = 0; i < kobiAhead.queue.length; ++i) {
+    if (kobiAhead.queue[i].name === name) { kobiAhead.queue.splice(i, 1)[0].go(); return; }
+  }
+}
+
+function kobiDecode(name, ahead) {
   if (kobiData.decoding[name]) return kobiData.decoding[name];
   var f = kobiData.index.files[name];
   var p = kobiData.packs[f[0]].promise.then(function(bytes) {
+    return ahead ? kobiTurn(name).then(function() { return bytes; }) : bytes;
+  }).then(function(bytes) {
     var blob = new Blob([bytes.subarray(f[1], f[1] + f[2])]);
     return createImageBitmap(blob, {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
   });
@@ -161,8 +223,8 @@ function kobiDecode(name) {
 
 // Decodes picture `name` (once its package is here) and keeps the bitmap for the ask to come;
 // once asked for, the ask has it.
-function kobiDecodeForLater(name) {
-  var p = kobiDecode(name);
+function kobiDecodeForLater(name, ahead) {
+  var p = kobiDecode(name, ahead);
   p.then(function(bitmap) {
     if (kobiData.decoding[name] === p) kobiData.decoded[name] = bitmap;
   }, function() {});
@@ -174,7 +236,7 @@ function kobiDecodeAhead(i) {
     var f = files[name];
     if (f[0] !== i || f.length !== 6 || kobiData.decoding[name]) return;
     if (i >= KOBI_PREDECODED_PACKS && f[3] * f[4] > KOBI_PREDECODED_PIXELS) return;
-    kobiDecodeForLater(name);
+    kobiDecodeForLater(name, true);
   });
 }
 
@@ -185,6 +247,25 @@ kobiData.prefetch = function(name) {
   if (f && f.length === 6 && !kobiData.decoding[name]) kobiDecodeForLater(name);
 };
 
+// In a played game a screen's pictures go to the GPU in slices: at most this many milliseconds
+// of uploads in one task (the first always), the others each in a later task, so that a new
+// screen with many pictures is no single long task. Before the game's first frame (its start does
+// much else) every upload is a task of its own. Automation uploads at once, for its screenshots.
+var KOBI_UPLOAD_MS_PER_TASK = 8;
+var kobiUploads = {spent: 0, armed: false};
+function kobiUploadNow() {
+  if (!kobiData.splitStart) return true;
+  return kobiData.started && kobiUploads.spent < KOBI_UPLOAD_MS_PER_TASK;
+}
+function kobiUploadTimed(gl, texture, bitmap) {
+  if (!kobiUploads.armed) {
+    kobiUploads.armed = true;
+    setTimeout(function() { kobiUploads.spent = 0; kobiUploads.armed = false; }, 0);
+  }
+  var t = performance.now();
+  kobiUpload(gl, texture, bitmap);
+  kobiUploads.spent += performance.now() - t;
+}
 function kobiUpload(gl, texture, bitmap) {
   if (gl.isTexture(texture) && !gl.isContextLost()) {
     gl.bindTexture(gl.TEXTURE_2D, texture);
@@ -202,12 +283,16 @@ kobiData.fill = function(name, gl, texture) {
   kobiData.asked.push(name);
   var ready = kobiData.decoded[name];
   var decoding = kobiDecode(name);
+  kobiHurry(name);
   delete kobiData.decoded[name];
   delete kobiData.decoding[name];   // a later ask decodes afresh
-  if (ready) {
-    kobiUpload(gl, texture, ready);
+  if (ready && kobiUploadNow()) {
+    kobiUploadTimed(gl, texture, ready);
     return;
   }
+  // A picture whose upload would make this task long comes in a task of its own; the frame waits
+  // for it as for a decode.
+  if (ready) decoding = kobiNextTask().then(function() { return ready; });
   if (kobiData.waiting++ === 0) kobiData.waitStarted = performance.now();
   ++pack.pending;
   kobiData.awaited[name] = true;
@@ -220,7 +305,7 @@ kobiData.fill = function(name, gl, texture) {
     kobiData.settled = [];
     s.forEach(function(resolve) { resolve(); });
   };
-  decoding.then(function(bitmap) { kobiUpload(gl, texture, bitmap); }).catch(function(e) {
+  decoding.then(function(bitmap) { kobiUploadTimed(gl, texture, bitmap); }).catch(function(e) {
     console.error('data: cannot decode picture "' + name + '" (' + e + ')');
   }).then(done);
 };

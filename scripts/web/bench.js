@@ -408,7 +408,7 @@ async function extraBenchmarks(server, report, which) {
       load.stop();
     }
     const row = (v) => ({ median_ms: median(v), p99_ms: percentile(v, 0.99) });
-    report.phone = { load: Number(arg('--load', 0)), canvas: p.canvas, game_size: p.game_size, scale: p.density.scale,
+    report.phone = { load: Number(arg('--load', 0)), canvas: p.canvas, scene: p.density.scene, game_size: p.game_size, scale: p.density.scale,
       settled_scale: p.settled.scale, changes_while_timed: p.changes, game: row(p.game), clear: row(p.clear), work: row(p.work),
       screen: p.screen, time: p.time, intervals: { game: p.game, clear: p.clear, work: p.work } };
     report.phone.ratio_median = report.phone.game.median_ms / report.phone.clear.median_ms;
@@ -417,7 +417,7 @@ async function extraBenchmarks(server, report, which) {
       (process.argv.includes('--fixed-density') ? ', density fixed' : '');
     console.log(`\n== A busy run on a phone (844x390 CSS px at DPR 3${loadNote}; intervals between drawn frames, ms) ==`);
     console.log(`game ${p.game_size.join('x')}, drawn at ${fmt(p.settled.scale)} of it when the timing began, ` +
-      `${fmt(p.density.scale)} (canvas ${p.canvas.join('x')}) at its end, ${p.changes} density change${p.changes === 1 ? '' : 's'} while timed`);
+      `${fmt(p.density.scale)} (scene ${(p.density.scene || p.canvas).join('x')}, canvas ${p.canvas.join('x')}) at its end, ${p.changes} density change${p.changes === 1 ? '' : 's'} while timed`);
     console.log(`run:         median ${fmt(report.phone.game.median_ms)}  p99 ${fmt(report.phone.game.p99_ms)}  (${p.screen}, ${fmt(p.time, 1)} s into the game)`);
     console.log(`bare clear:  median ${fmt(report.phone.clear.median_ms)}  p99 ${fmt(report.phone.clear.p99_ms)}`);
     console.log(`the page's frame (the game's frame call, density, storage): median ${fmt(report.phone.work.median_ms)}  p99 ${fmt(report.phone.work.p99_ms)}`);

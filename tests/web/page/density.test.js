@@ -64,8 +64,9 @@ test('a lower drawing density keeps the game\'s size, where touches land and the
       assert.deepStrictEqual([full.width, full.height], [w, h]);
       await page.evaluate((s) => kobiPage.setDensity(s), scale);
       const now = await look();
-      const label = `at ${scale.toFixed(3)} (${now.canvas.join('x')})`;
-      assert.deepStrictEqual(now.canvas, [Math.round(w * scale), Math.round(h * scale)], `${label}: the drawing buffer`);
+      const label = `at ${scale.toFixed(3)} (${now.density.scene.join('x')})`;
+      assert.deepStrictEqual(now.density.scene, [Math.round(w * scale), Math.round(h * scale)], `${label}: the scene's drawing buffer`);
+      assert.deepStrictEqual(now.canvas, [w, h], `${label}: the canvas, where text is drawn, keeps the game's size`);
       assert.deepStrictEqual(now.box, before.box, `${label}: the canvas keeps its box on the page`);
       assert.deepStrictEqual(await size(), laidOut, `${label}: the game keeps its size`);
       // The same frame again (no step between): the same picture at the game's size.
@@ -113,16 +114,16 @@ test('a played page draws fewer pixels while frames run long and all of them onc
     const start = await page.evaluate(() => {
       window.kobiTestSizes = [];
       const set = kobiSetDensity;
-      kobiSetDensity = (s) => { set(s); window.kobiTestSizes.push([kobiCanvas.width, kobiCanvas.height]); };
+      kobiSetDensity = (s) => { set(s); window.kobiTestSizes.push(kobiPage.density().scene); };
       const r = kobiCanvas.getBoundingClientRect();
       return { density: kobiPage.density(), box: [r.left, r.top, r.width, r.height] };
     });
     await page.evaluate(() => { window.kobiTestFrameMs = 40; });
     const [w, h] = start.density.game;
     const atFloor = [Math.round(w * start.density.floor), Math.round(h * start.density.floor)];
-    await page.waitForFunction((f) => kobiCanvas.width === f[0], { timeout: 60000, polling: 50 }, atFloor);
+    await page.waitForFunction((f) => kobiPage.density().scene[0] === f[0], { timeout: 60000, polling: 50 }, atFloor);
     await page.evaluate(() => { window.kobiTestFrameMs = 1000 / 60; });
-    await page.waitForFunction((full) => kobiCanvas.width === full, { timeout: 120000, polling: 50 }, w);
+    await page.waitForFunction((full) => kobiPage.density().scene[0] === full, { timeout: 120000, polling: 50 }, w);
     const end = await page.evaluate(() => {
       const r = kobiCanvas.getBoundingClientRect();
       return { sizes: window.kobiTestSizes, box: [r.left, r.top, r.width, r.height], density: kobiPage.density(), screen: kobiPage.screen() };
