@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
-#include "CustomSprite.h"
-#include "GameScene.h"
+#include "run/CustomSprite.h"
+#include "run/GameScene.h"
 #include "session.h"
 
 namespace bench {

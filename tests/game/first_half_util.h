@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "GameScene.h"
+#include "run/GameScene.h"
 #include "game_fixture.h"
 
 namespace gametest {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "GameScene.h"
+#include "run/GameScene.h"
 #include "game_fixture.h"
 
 namespace gametest {

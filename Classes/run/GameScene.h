@@ -1,0 +1,366 @@
+// The run's screen: every field the run shares, and its methods grouped by concern. The
+// sources are split the same way: GameScene.cpp (set-up and HUD), GameSceneCar.cpp (car, road,
+// aiming), GameSceneProgress.cpp (timers, distance, stages), GameSceneWeapons.cpp,
+// GameSceneCollision.cpp, GameSceneFlyers.cpp, GameSceneGround.cpp, GameSceneMonsters.cpp,
+// GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
+// booster), GameSceneStore.cpp (in-run shop and damage boosters), GameSceneEnd.cpp (buttons,
+// pause, save-me, game over). The numbers they play by are in rules/GameRules.h, what each
+// enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
+#pragma once
+
+#include <vector>
+
+#include "run/CustomSprite.h"
+#include "run/GameSceneIds.h"
+#include "screens/Screen.h"
+#include "engine/engine.h"
+
+class GameScene : public Screen {
+ public:
+  using Node = engine::Node;
+  template <class T>
+  using Ptr = engine::Ptr<T>;
+
+  /// A new scene holding a new run.
+  static Ptr<engine::Scene> scene();
+  /// A new run's screen, set up; null when set-up fails.
+  static Ptr<GameScene> create();
+
+  bool init() override;
+  void onTouchBegan(const engine::Touch& touch) override;
+  void onTouchMoved(const engine::Touch& touch) override;
+  void onTouchEnded(const engine::Touch& touch) override;
+  std::string screenName() const override { return "GameScene"; }
+  void inspect(StateVisitor& visitor) const override;
+  bool is_run() const override { return true; }
+  /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
+  void show_balance(int coins) override;
+
+  // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
+  /// The run's screen: sky, HUD buttons, labels, health bars and the booster's counter.
+  void set_menu_and_display();
+  void add_sky();
+  /// The pause toggle, cannon, rocket and the booster's and damage boosts' badges, one menu.
+  void add_hud_buttons();
+  void add_hud_labels();
+  void add_health_bars();
+  void add_booster_distance_label();
+  void make_visible(Node* node);
+  void make_invisible(Node* node);
+  /// Places `label` so its left edge stays put: ((w / 2) x scale_x + 100 x scale_x, fraction x height - h x scale_y).
+  void place_hud_label(engine::Label* label, float height_fraction);
+
+  // ---- Car, road and aiming (GameSceneCar.cpp) ----------------------------------------------
+  void initialize_car_animation();
+  void add_car();
+  void run_path();
+  float rotate_gun();
+  float rotate_missile(float x1, float y1, float x2, float y2);
+  void aim_at(engine::Vec2 touch);
+
+  // ---- Run progression (GameSceneProgress.cpp) ----------------------------------------------
+  void run_schedulers();
+  void stop_schedulers();
+  void update_distance();
+  /// Asks for the run's end pictures ahead (see TextureCache::prefetch).
+  void prefetch_end_pictures();
+  void update_booster_distance_label();
+  void enemies_appearing_logic();
+  void reschedule_everything();
+  float random_float(float lo, float hi);
+
+  // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
+  void add_fire_to_screen();
+  void remove_fire(Node* node);
+  void show_fire_flame();
+  void hide_fire_flame();
+  void show_fire_flame_double();
+  void hide_fire_flame_double();
+  void show_fire_flame_triple();
+  void hide_fire_flame_triple();
+  void shoot_cannon_ball();
+  void make_projectile_cannon_ball();
+  void remove_ball_from_screen(Node* node);
+  void show_cannon_flame();
+  void hide_cannon_flame();
+  void shoot_rocket();
+  void remove_rocket(Node* node);
+  void update_cannon_counter();
+  void update_rocket_counter();
+  void cannon_pressed(engine::MenuItem* button);
+  void rocket_pressed(engine::MenuItem* button);
+  /// The cannon or the rocket: what its button fires from, and what shows its stock.
+  struct StockedWeapon {
+    const char* stock_key;      ///< the settings key of its stock
+    bool active;                ///< it is in flight now
+    void (GameScene::*shoot)();
+    engine::MenuItemImage* button;
+    engine::Sprite* empty_cover;
+    engine::Label* count_label;
+    engine::Label* refill_label;
+  };
+  /// Bounces the button when it can fire; fires when neither is in flight and one is in stock.
+  void fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon);
+
+  // ---- Collisions and rewards (GameSceneCollision.cpp) ------------------------------------
+  void game_over();
+  /// At most one contact or hit a tick; true when an enemy ran into the car.
+  bool detect_collision();
+  /// Enemy `index` of `enemies` runs into the car: damage, puff, sound, shake and blink.
+  void enemy_touches_car(size_t index);
+  /// A bullet or the rocket lands on `enemy` (held by the caller): damage, then its death or,
+  /// for the monster, its hit; then the shot goes.
+  void shot_hits_enemy(engine::Sprite* shot, CustomSprite* enemy);
+  /// The enemy's power reached 0: its kind's death, the reward, out of `enemies`.
+  void shoot_down(CustomSprite* enemy);
+  /// The monster hit and still alive: its health bar shrinks, it blinks red.
+  void monster_hit(CustomSprite* monster, int damage);
+  /// Takes away a bullet or the rocket.
+  void remove_shot(engine::Sprite* shot);
+  /// A hit puff of `tint` at `enemy`, gone after 0.5 s.
+  void show_hit_puff(CustomSprite* enemy, engine::Color3B tint, float scale);
+  void remove_label(Node* node);
+  float health_fraction() const;
+  void show_health_fraction();
+
+  // ---- Airborne enemies (GameSceneFlyers.cpp) ---------------------------------------------
+  void add_flappy();
+  void witches_burst();
+  void add_missiles();
+  void add_second_missile();
+  void add_birds_to_screen();
+  void add_birds_to_screen_from_up();
+  void remove_flappy(Node* node);
+  void remove_missiles(Node* node);
+  void remove_birds(Node* node);
+  /// Where a witch or a missile comes in: from the top (at `fraction` of the width) or from the
+  /// right (at `height_fraction` of the height), drawn from the run's random in that order.
+  struct FlyerStart {
+    bool from_top = false;
+    float height_fraction = 0;
+  };
+  /// Draws and sets `flyer`'s entry place and turn; `fraction` and `side_roll` keep the draws.
+  FlyerStart place_flyer(CustomSprite* flyer, float& fraction, int& side_roll);
+  /// One witch placed, turned and sent on its two legs; not yet in `enemies`.
+  Ptr<CustomSprite> make_flappy();
+  /// A hidden missile behind its blinking sign; `second` keeps the second spawner's draws.
+  void prepare_missile(bool second);
+  /// Shows a waiting missile and sends it at the car.
+  void launch_missile(Node* missile, bool second);
+  /// One bird from the right, or from above.
+  void add_bird(bool from_up);
+
+  // ---- Ground enemies (GameSceneGround.cpp) -----------------------------------------------
+  void add_ground_enemies();
+  void remove_ground_enemies(Node* node);
+  void remove_enemies(Node* node);
+  void remove_blood(Node* node);
+  /// The ground kind for a roll 0..99 under the spawn values (entries 0-3 and 7-9 are the bounds).
+  static int choose_ground_kind(const std::vector<int>& switches, int roll);
+  /// Takes `node` out of `enemies`; nothing when it is not there.
+  void erase_enemy(Node* node);
+
+  // ---- Monsters (GameSceneMonsters.cpp) ---------------------------------------------------
+  void add_monster();
+  void shake_monster(Node* monster);
+  void shoot_monster_ball();
+  void make_projectile_monster_ball();
+  void remove_monster_ball(Node* node);
+  void remove_monster(Node* monster);
+  void king_sound();
+
+  // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
+  void add_boom_to_screen();
+  void remove_all_enemies_from_screen_for_cannon();
+  void remove_all_enemies_from_screen_rocket(Node* rocket);
+  void remove_all_enemies_from_screen_monster();
+  void remove_all_enemies_from_screen();
+  void remove_child_from_this(Node* node);
+  /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
+  void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
+  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
+  void pay_sweep(int coins);
+  /// A cannon blast (`by_rocket` false) or a rocket hitting the monster.
+  void blast_monster(CustomSprite* monster, bool by_rocket);
+
+  // ---- Effects (GameSceneEffects.cpp) -----------------------------------------------------
+  void create_particle_effect(int number, engine::Vec2 point);
+  void release_particle_effects_this(Node* node);
+  void shake_screen();
+  void heavy_shake_screen();
+  void destroy_car();
+  void flame_from_parts(Node* part);
+
+  // ---- Health packs and speed booster (GameScenePackets.cpp) -------------------------------
+  void drop_health_packet();
+  void increase_health();
+  void remove_health_packet(Node* pack);
+  void actual_remove(Node* pack);
+  void speed_booster();
+  void stop_speed_booster();
+  void open_detect_collision_after_booster();
+  /// Restarts the three cloud loops at the current `cloud_speed`.
+  void restart_cloud_loops();
+  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
+  Ptr<engine::Action> back_wheel_boost_spin;
+  Ptr<engine::Action> front_wheel_boost_spin;
+
+  // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
+  void create_run_shop();
+  void store_pressed(engine::MenuItem* button);
+  void less_coins(const engine::Dictionary& data);
+  void close_ingame_store();
+  void booster_on_after_store();
+  void show_booster_coins();
+  void run_timer_damager();
+  void stop_double_damage();
+  void stop_triple_damage();
+  void update_refill_timers();
+
+  // ---- Buttons, pause, save-me and game over (GameSceneEnd.cpp) ----------------------------
+  void button_pressed(engine::MenuItem* button);
+  void show_pause_menu();
+  /// The player turned away: a run in play opens the pause panel (nothing while the shop before
+  /// the run, the pause panel or the save-me prompt is up).
+  void pause_when_away();
+  void slide_in_pause_panel();
+  void pause_director_after_slide();
+  void show_save_me();
+  void slide_in_save_me();
+  void save_pressed(engine::MenuItem* button);
+  void automatically_hide_save_me();
+  void close_save_me();
+  void show_game_over();
+  void middle_work_for_game_over();
+  void go_to_after_game();
+  void remove_all_enemies_after_game();
+  /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
+  void end_run_after_save_me();
+  /// Takes away whichever pause panel or save-me prompt is up (backdrop, pictures and menu).
+  void remove_overlay();
+  /// Quit: the run's result is final from here. Every timer and the panel's slide stop (a slide
+  /// that ended by pausing would freeze the next screen), the engine runs, and the screen fades
+  /// out to the after-game screen.
+  void leave_run();
+  /// Hides the cannon and rocket buttons, counters, refill labels and empty covers.
+  void hide_weapon_hud();
+
+  // ---- Shared small helpers ----------------------------------------------------------------
+  /// Plays an effect at the run's effects volume, when sound is on.
+  void play_effect(const char* file);
+  /// Scale to 0.8, 1.2 and back to scale_y over 0.1, 0.2, 0.1 s.
+  void press_bounce(Node* node);
+  /// Registers a do-nothing callback under the screens' group and sends the message.
+  void send_message(const std::string& name, engine::Dictionary params = {});
+  /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
+  static constexpr int rocket_tag = 555;
+  /// The car's maximum health for the `car` level.
+  int max_car_health() const;
+  /// Seconds between two refills of a cannon or rocket, by its upgrade level.
+  static int refill_seconds(int level);
+  /// Shows the `coins` balance in `coins_label` with `pattern` (one "%d") and re-places it.
+  void refresh_coins_label(const char* pattern = "Coins: %d");
+
+  // ---- Fields, in the order of the run's data model ----------------------------------------
+  std::vector<Ptr<CustomSprite>> enemies;
+  std::vector<Ptr<engine::Sprite>> projectiles;
+  std::vector<Ptr<engine::Sprite>> health_packets;
+  Ptr<engine::Sprite> car_body;
+  Ptr<engine::Sprite> gun_barrel;
+  Ptr<engine::Sprite> gun_flame;
+  Ptr<engine::Sprite> second_gun;
+  Ptr<engine::Sprite> third_gun;
+  Ptr<engine::Sprite> second_gun_flame;
+  Ptr<engine::Sprite> third_gun_flame;
+  Ptr<engine::Sprite> cannon_barrel;
+  Ptr<engine::Sprite> cannon_flame;
+  Ptr<engine::Sprite> back_wheel;
+  Ptr<engine::Sprite> front_wheel;
+  Ptr<engine::Sprite> rocket_launcher;
+  Ptr<engine::Sprite> cannon_ball;
+  Ptr<engine::Sprite> health_bar;
+  Ptr<engine::Sprite> monster_health_bar;
+  Ptr<engine::Sprite> health_bar_anchor;
+  Ptr<engine::Sprite> monster_health_bar_anchor;
+  Ptr<engine::Label> monster_label;
+  Ptr<engine::Label> booster_distance_label;
+  engine::Vec2 fire_target;
+  Ptr<engine::Label> distance_label;
+  Ptr<engine::Label> coins_label;
+  Ptr<engine::Label> cannon_count_label;
+  Ptr<engine::Label> rocket_count_label;
+  Ptr<engine::Label> health_label;
+  Ptr<engine::Label> booster_count_label;
+  Ptr<engine::Label> reward_label;
+  Ptr<engine::Label> booster_coins_label;
+  std::vector<int> enemy_switches;   // 15 spawn values
+  Ptr<engine::Animation> car_animation;
+  Ptr<engine::Sprite> road_a;
+  Ptr<engine::Sprite> road_b;
+  Ptr<engine::MenuItemImage> booster_button;
+  Ptr<engine::Sprite> rocket_sprite;
+  Ptr<engine::Menu> overlay_menu;
+  Ptr<engine::MenuItemImage> cannon_button;
+  Ptr<engine::MenuItemImage> rocket_button;
+  Ptr<engine::Label> cannon_refill_label;
+  Ptr<engine::Label> rocket_refill_label;
+  Ptr<engine::Sprite> cannon_button_empty;
+  Ptr<engine::Sprite> rocket_button_empty;
+  int cannon_refill_seconds = 0;
+  int rocket_refill_seconds = 0;
+  int bird_time_offset = 0;
+  int cloud_speed = 0;
+  int missile_speed = 0;
+  int flappy_speed = 0;
+  int monster_speed = 0;
+  int ground_time_offset = 0;
+  float bullet_flight_time = 0;
+  int bullet_speed = 0;
+  int car_health = 0;
+  bool is_paused = false;
+  bool cannon_ball_active = false;
+  bool rocket_active = false;
+  int cannon_ball_dx = 0;
+  int cannon_ball_dy = 0;
+  int stage = 0;
+  float flappy_fraction = 0;
+  int flappy_side_roll = 0;
+  float second_missile_fraction = 0;
+  int second_missile_side_roll = 0;
+  int monster_target_x = 0;
+  int monster_target_y = 0;
+  Ptr<engine::Sprite> monster_ball;
+  Ptr<CustomSprite> monster_sprite;
+  int monster_ball_speed = 0;
+  bool monster_on = false;
+  bool booster_on = false;
+  bool car_down = false;
+  Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
+  int health_packet_speed = 0;
+  int booster_distance = 0;
+  int road_step = 0;
+  Ptr<engine::Sprite> store_coin_holder;
+  Ptr<engine::Label> store_coins_label;
+  Ptr<engine::Label> store_booster_label;
+  Ptr<engine::Label> store_cannons_label;
+  Ptr<engine::Label> store_rockets_label;
+  Ptr<engine::Label> store_double_damage_label;
+  Ptr<engine::Label> store_triple_damage_label;
+  Ptr<engine::Layer> store_layer;
+  Ptr<engine::MenuItemImage> double_damage_button;
+  Ptr<engine::MenuItemImage> triple_damage_button;
+  int store_booster_seconds = 0;
+
+  /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
+  engine::Random31 random;
+};
+
+/// Timer helper: names a timer after the method it calls.
+#define GAME_TIMER(method) #method, [this] { method(); }
+/// A timer whose name, which the automation's `state` reports and the recorded runs' state
+/// hashes cover, stays what it was when its method was renamed. Old name -> method now:
+///   "add_missiles2"       -> add_second_missile
+///   "cretae_ingame_store" -> create_run_shop
+/// and the state keys "missile2_fraction" and "missile2_side_roll" report the fields
+/// second_missile_fraction and second_missile_side_roll.
+#define GAME_TIMER_NAMED(name, method) name, [this] { method(); }

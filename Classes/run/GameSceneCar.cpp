@@ -1,0 +1,157 @@
+// The player's car and its weapons' pictures, the scrolling road, and aiming by touch.
+#include <cmath>
+
+#include "run/GameScene.h"
+#include "rules/GameRules.h"
+
+using namespace run_ids;
+
+using engine::Director;
+using engine::Vec2;
+
+namespace {
+
+constexpr float kDegreesPerRadian = 57.29578f;
+// Where the gun sits inside the car picture; aiming measures from here.
+const Vec2 kGunMount(307, 192);
+
+int level(const char* key) { return Director::get()->settings().getInt(key); }
+
+/// The picture for an upgrade level: index 0 for levels 1 and 2, 1 for level 3, 2 otherwise.
+const char* by_level(int lvl, const char* low, const char* mid, const char* high) {
+  return lvl == 1 || lvl == 2 ? low : lvl == 3 ? mid : high;
+}
+
+}  // namespace
+
+void GameScene::initialize_car_animation() {
+  const int car = level("car");
+  for (int i = 1; i <= 3; ++i) {
+    std::string frame;
+    if (car == 1 || car == 2)
+      frame = "car_body.png";
+    else if (car == 3)
+      frame = "car_body2.png";
+    else
+      frame = "car_body3" + std::to_string(i) + ".png";
+    car_animation->addFrame(frame);
+  }
+  car_animation->setDelayPerUnit(0.07f);
+  car_animation->setRestoreOriginalFrame(true);
+}
+
+void GameScene::add_car() {
+  const float width = screen_size.width;
+  const int gun = level("gun"), cannon = level("cannon"), rocket = level("rocket");
+  const char* gun_picture = by_level(gun, "gun1.png", "gun21.png", "gun31.png");
+  const char* gun_flash = by_level(gun, "gun2.png", "gun22.png", "gun32.png");
+  const char* cannon_picture = by_level(cannon, "cannon1.png", "cannon21.png", "cannon31.png");
+  const char* cannon_flash = by_level(cannon, "cannon2.png", "cannon22.png", "cannon32.png");
+  const char* launcher_picture = by_level(rocket, "rocket1.png", "rocket2.png", "rocket3.png");
+
+  car_body = engine::Sprite::create("car_body.png");
+  back_wheel = engine::Sprite::create("wheel.png");
+  front_wheel = engine::Sprite::create("wheel.png");
+  car_body->setPosition(car_body->getContentSize().width / 2 * scale_x + 70 * scale_x, 315 * scale_y);
+  car_body->setScale(scale_y, scale_y);
+
+  auto part = [this](const char* picture, Vec2 at, bool visible) {
+    Ptr<engine::Sprite> s = engine::Sprite::create(picture);
+    s->setPosition(at);
+    s->setVisible(visible);
+    car_body->addChild(s, 999);
+    return s;
+  };
+  gun_barrel = part(gun_picture, kGunMount, true);
+  gun_flame = part(gun_flash, kGunMount, false);
+  second_gun = part(gun_picture, kGunMount, false);
+  second_gun_flame = part(gun_flash, kGunMount, false);
+  third_gun = part(gun_picture, kGunMount, false);
+  third_gun_flame = part(gun_flash, kGunMount, false);
+  rocket_launcher = part(launcher_picture, Vec2(137, 110), true);
+  const float cannon_angle = width >= 1200 ? -55.0f : -65.0f;
+  cannon_barrel = part(cannon_picture, Vec2(101, 193), true);
+  cannon_barrel->setRotation(cannon_angle);
+  cannon_flame = part(cannon_flash, Vec2(101, 193), false);
+  cannon_flame->setRotation(cannon_angle);
+  for (auto [wheel, x] : {std::pair{back_wheel, 60.0f}, std::pair{front_wheel, 295.0f}}) {
+    wheel->setPosition(x, 60);
+    car_body->addChild(wheel, 999);
+    wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(3, 360)));
+  }
+
+  addChild(car_body, kCarZ);
+  create_particle_effect(kExhaustEffect, car_body->getPosition());
+  car_body->runAction(engine::RepeatForever::create(engine::Animate::create(car_animation)));
+  car_body->runAction(engine::RepeatForever::create(
+      engine::Sequence::create({engine::RotateBy::create(0.5f, -3), engine::RotateBy::create(0.5f, 3)})));
+
+  road_a = engine::Sprite::create("path.jpg");
+  road_b = engine::Sprite::create("path.jpg");
+  const float tile_width = road_a->getContentSize().width;
+  road_a->setPosition(width / 2, 180 * scale_y);
+  road_b->setPosition(width + tile_width / 2 * scale_x, 180 * scale_y);
+  for (auto& road : {road_a, road_b}) {
+    road->setScale(scale_x, scale_y);
+    addChild(road, kRoadZ);
+  }
+  schedule(GAME_TIMER(run_path), 0.01f);
+}
+
+void GameScene::run_path() {
+  const float half_tile = road_a->getContentSize().width / 2 * scale_x;
+  road_a->setPositionX(road_a->getPositionX() - float(road_step));
+  road_b->setPositionX(road_b->getPositionX() - float(road_step));
+  // A tile whose right edge has passed the left edge goes on right behind the other one, so
+  // the road never opens a gap, however far a tick moves it (the booster moves it 25 pixels).
+  if (road_a->getPositionX() + half_tile < 5) road_a->setPositionX(road_b->getPositionX() + 2 * half_tile);
+  if (road_b->getPositionX() + half_tile < 5) road_b->setPositionX(road_a->getPositionX() + 2 * half_tile);
+}
+
+float GameScene::rotate_gun() {
+  // Aiming measures from the gun's mount inside the car picture, not from its place on the screen.
+  Vec2 gun = gun_barrel ? gun_barrel->getPosition() : kGunMount;
+  return -(engine::math::atan2(fire_target.y - gun.y, fire_target.x - gun.x) * kDegreesPerRadian);
+}
+
+float GameScene::rotate_missile(float x1, float y1, float x2, float y2) {
+  return -(engine::math::atan2(y1 - y2, x1 - x2) * kDegreesPerRadian);
+}
+
+void GameScene::aim_at(Vec2 touch) {
+  const Vec2 origin = car_body->getPosition();
+  const int offX = int(touch.x - origin.x);
+  const int offY = int(touch.y - origin.y);
+  engine::Ptr<engine::Texture> close = Director::get()->textures().get("CloseNormal.png");
+  const float m = close ? float(close->width()) : 0.0f;
+  int realX = int(screen_size.width + m / 2);
+  int realY;
+  if (offX == 0) {
+    // A touch straight above or below the car has no slope: aim straight up, as far away as
+    // a forward shot would reach, so the target stays finite.
+    realY = int(origin.y + float(realX));
+    realX = int(origin.x);
+  } else {
+    const float ratio = float(offY) / float(offX);
+    realY = int(float(realX) * ratio + origin.y);
+    // Behind and above the car aims backwards; behind and below keeps the mirrored forward slope.
+    if (offX <= 0 && offY > 0) {
+      realX = -realX;
+      realY = -realY;
+    }
+  }
+  fire_target = Vec2(float(realX), float(realY));
+  const int dx = int(float(realX) - origin.x), dy = int(float(realY) - origin.y);
+  const float length = std::sqrt(float(dx) * float(dx) + float(dy) * float(dy));
+  bullet_flight_time = length / float(bullet_speed);
+}
+
+void GameScene::onTouchBegan(const engine::Touch& touch) {
+  aim_at(touch.location);
+  add_fire_to_screen();
+  schedule(GAME_TIMER(add_fire_to_screen), rules::kGunInterval);
+}
+
+void GameScene::onTouchMoved(const engine::Touch& touch) { aim_at(touch.location); }
+
+void GameScene::onTouchEnded(const engine::Touch&) { unschedule("add_fire_to_screen"); }

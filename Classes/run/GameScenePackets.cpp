@@ -1,0 +1,199 @@
+// Health packs that fall every 400 m and heal when shot, and the speed booster: a timed race
+// ahead with no collisions, followed by 3 s of grace.
+#include <algorithm>
+
+#include "run/GameScene.h"
+#include "rules/GameRules.h"
+
+using namespace run_ids;
+
+namespace {
+
+constexpr float kBoosterGraceSeconds = 3.0f;
+constexpr float kWheelTurnSeconds = 3.0f;
+constexpr float kBoostedWheelTurnSeconds = 0.5f;
+constexpr int kNormalCloudSpeed = 80;
+constexpr int kBoostedCloudSpeed = 1800;
+
+// Cloud tags with their height fraction k and start-x factor m.
+struct CloudLoop {
+  int tag;
+  float k, m;
+};
+constexpr CloudLoop kCloudLoops[3] = {{98, 0.65f, 1.5f}, {99, 0.75f, 1.25f}, {100, 0.85f, 1.75f}};
+
+engine::Ptr<engine::FiniteTimeAction> fade(float seconds, uint8_t opacity) {
+  return engine::FadeTo::create(seconds, opacity);
+}
+
+}  // namespace
+
+// ---- Health packs ---------------------------------------------------------------------------
+
+void GameScene::drop_health_packet() {
+  const float r = random_float(0.6f, 0.95f);
+  auto pack = engine::Sprite::create("health_pack.png");
+  const float ch = pack->getContentSize().height;
+  pack->setPosition(screen_size.width * r, screen_size.height - ch / 2 * scale_y);
+  pack->setScale(scale_y);
+  addChild(pack, 999, kPacketTag);
+  const float fall = health_packet_speed > 0 ? screen_size.width / float(health_packet_speed) : 0.0f;
+  pack->runAction(engine::Sequence::create({
+      engine::MoveTo::create(fall, engine::Vec2(pack->getPositionX(), 0)),
+      engine::CallFuncN::create([this](Node* n) { remove_health_packet(n); }),
+  }));
+  health_packets.push_back(pack);
+}
+
+void GameScene::increase_health() {
+  auto label = engine::Label::create("+50% Life", "SketchBlock.ttf", 100 * scale_y);
+  label->setColor(engine::Color3B::red());
+  label->setPosition(screen_size.width / 2, screen_size.height * 0.85f);
+  addChild(label, kHudZ);
+  label->runAction(engine::Sequence::create({
+      fade(1.8f, 0),
+      engine::CallFuncN::create([this](Node* n) { remove_label(n); }),
+  }));
+
+  const int most = max_car_health();
+  if (car_health < most) car_health = std::min(car_health + most / 2, most);
+
+  if (!health_bar) return;
+  health_bar->setScaleX(scale_y * health_fraction());
+  const float anchor_x = health_bar_anchor ? health_bar_anchor->getPositionX() : 0.0f;
+  const float anchor_w = health_bar_anchor ? health_bar_anchor->getContentSize().width : 0.0f;
+  health_bar->setPosition(anchor_x + anchor_w / 2 * scale_y +
+                              health_bar->getContentSize().width / 2 * health_bar->getScaleX(),
+                          screen_size.height * 0.93f);
+}
+
+void GameScene::remove_health_packet(Node* pack) {
+  if (!pack) return;
+  // Out of the list at once: a second bullet in the same frame must not collect it again.
+  Ptr<Node> keep(pack);
+  health_packets.erase(std::remove_if(health_packets.begin(), health_packets.end(),
+                                      [pack](const Ptr<engine::Sprite>& p) { return p.get() == pack; }),
+                       health_packets.end());
+  pack->stopAllActions();
+  pack->runAction(engine::Sequence::create({
+      fade(0.001f, 0),
+      engine::CallFuncN::create([this](Node* n) { actual_remove(n); }),
+  }));
+}
+
+void GameScene::actual_remove(Node* pack) {
+  if (!pack) return;
+  Ptr<Node> keep(pack);
+  health_packets.erase(std::remove_if(health_packets.begin(), health_packets.end(),
+                                      [pack](const Ptr<engine::Sprite>& p) { return p.get() == pack; }),
+                       health_packets.end());
+  pack->removeFromParent();
+}
+
+// ---- Speed booster --------------------------------------------------------------------------
+
+void GameScene::restart_cloud_loops() {
+  const float width = screen_size.width, height = screen_size.height;
+  for (const CloudLoop& loop : kCloudLoops) {
+    Node* cloud = getChildByTag(loop.tag);
+    if (!cloud) continue;
+    const float cw = cloud->getContentSize().width;
+    cloud->stopAllActions();
+    cloud->runAction(engine::RepeatForever::create(engine::Sequence::create({
+        engine::MoveTo::create(width * loop.m / float(cloud_speed), engine::Vec2(-cw * scale_x, height * loop.k)),
+        engine::MoveTo::create(0.0f, engine::Vec2(width * loop.m, height * loop.k)),
+    })));
+  }
+}
+
+void GameScene::speed_booster() {
+  missile_speed = int(3600 * scale_y);
+  flappy_speed = int(3000 * scale_y);
+  road_step = 25;
+  ground_time_offset = -6;
+  bird_time_offset = -6;
+
+  if (car_body) {
+    car_body->removeChildByTag(kExhaustTag);
+    create_particle_effect(kBoosterExhaustEffect, car_body->getPosition());
+  }
+
+  scheduleOnce(GAME_TIMER(run_schedulers), 0.1f);
+  unschedule("game_over");
+
+  cloud_speed = kBoostedCloudSpeed;
+  restart_cloud_loops();
+
+  if (back_wheel) {
+    back_wheel->stopAllActions();
+    back_wheel_boost_spin = back_wheel->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(kBoostedWheelTurnSeconds, 360.0f)));
+  }
+  if (front_wheel) {
+    front_wheel->stopAllActions();
+    front_wheel_boost_spin = front_wheel->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(kBoostedWheelTurnSeconds, 360.0f)));
+  }
+
+  // The car is dimmed while it races; its parts blink four times into the grace time.
+  const float d = float(store_booster_seconds);
+  if (car_body) car_body->runAction(engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
+  for (Node* part : {static_cast<Node*>(cannon_barrel.get()), static_cast<Node*>(gun_barrel.get()),
+                     static_cast<Node*>(rocket_launcher.get()), static_cast<Node*>(back_wheel.get()),
+                     static_cast<Node*>(front_wheel.get())}) {
+    if (!part) continue;
+    std::vector<Ptr<engine::FiniteTimeAction>> steps = {fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)};
+    for (int blink = 0; blink < 4; ++blink) {
+      steps.push_back(fade(0.1f, 102));
+      steps.push_back(fade(0.1f, 255));
+    }
+    part->runAction(engine::Sequence::create(steps));
+  }
+
+  runAction(engine::Sequence::create({
+      engine::DelayTime::create(d),
+      engine::CallFuncN::create([this](Node*) { stop_speed_booster(); }),
+  }));
+}
+
+void GameScene::stop_speed_booster() {
+  missile_speed = int(1200 * scale_y);
+  flappy_speed = int(1000 * scale_y);
+  road_step = 2;
+  cloud_speed = kNormalCloudSpeed;
+  bird_time_offset = 0;
+  ground_time_offset = 0;
+  booster_on = false;
+
+  if (car_body) {
+    car_body->removeChildByTag(kBoosterExhaustTag);
+    create_particle_effect(kExhaustEffect, car_body->getPosition());
+  }
+
+  // Only the fast spin ends: the blinking fade on the wheels goes on.
+  if (back_wheel) {
+    if (back_wheel_boost_spin) back_wheel->stopAction(back_wheel_boost_spin);
+    back_wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
+  }
+  if (front_wheel) {
+    if (front_wheel_boost_spin) front_wheel->stopAction(front_wheel_boost_spin);
+    front_wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
+  }
+  back_wheel_boost_spin = nullptr;
+  front_wheel_boost_spin = nullptr;
+
+  restart_cloud_loops();
+
+  runAction(engine::Sequence::create({
+      engine::DelayTime::create(kBoosterGraceSeconds),
+      engine::CallFuncN::create([this](Node*) { open_detect_collision_after_booster(); }),
+  }));
+  schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
+  if (booster_distance_label) booster_distance_label->setVisible(false);
+  unschedule("update_booster_distance_label");
+}
+
+void GameScene::open_detect_collision_after_booster() {
+  scheduleOnce(GAME_TIMER(run_schedulers), 0.1f);
+  schedule(GAME_TIMER(game_over), 0.01f);
+}
