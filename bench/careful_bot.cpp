@@ -8,6 +8,7 @@
 
 #include "run/CustomSprite.h"
 #include "run/GameScene.h"
+#include "rules/GameRules.h"
 #include "session.h"
 
 namespace bench {
@@ -204,7 +205,7 @@ void CarefulBot::saveMe(GameScene& game) {
   float fraction = 1;
   if (game.monster_health_bar && game.scale_y > 0) fraction = game.monster_health_bar->getScaleX() / game.scale_y;
   const int coins = settings.getInt("coins");
-  if (policy::worthContinuing(game.monster_on, fraction, GameScene::monster_reward(settings.getInt("monster_no")),
+  if (policy::worthContinuing(game.monster_on, fraction, rules::monster(settings.getInt("monster_no")).reward,
                               price, coins)) {
     if (engine::MenuItem* yes = findButton(game, game.overlay_menu.get(), ButtonRole::Continue)) {
       tap(yes);

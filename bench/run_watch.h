@@ -15,7 +15,7 @@ inline const char* enemyKindName(int type) {
   switch (type) {
     case kind::ground_run: return "runner";
     case kind::ground_stone: return "stone thrower";
-    case kind::ground_sord: return "swordsman";
+    case kind::ground_sword: return "swordsman";
     case kind::ground_fire: return "fire thrower";
     case kind::witch: return "witch";
     case kind::bird: return "bird";
