@@ -133,10 +133,10 @@ Phase Bot::beforeFrame() {
     ++shopFrames_;
     // Purchases spread over the time the shop is open, then the close.
     if (shopTapped_ < plan_.shopTaps && shopFrames_ > (shopTapped_ + 1) * plan_.shopSeconds * 60 / (plan_.shopTaps + 1)) {
-      tap(nthButton(*game, game->store_layer.get(), ButtonRole::Back, shopTapped_ * 7 + plan_.shopTaps));
+      tap(nthButton(*game, game->shop.layer().get(), ButtonRole::Back, shopTapped_ * 7 + plan_.shopTaps));
       ++shopTapped_;
     }
-    engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
+    engine::MenuItem* close = findButton(*game, game->shop.layer().get(), ButtonRole::Back);
     if (close && shopFrames_ > plan_.shopSeconds * 60) {
       tap(close);
       shopClosed_ = true;

@@ -226,7 +226,7 @@ Phase CarefulBot::beforeFrame() {
 
   if (!shopClosed_) {
     ++shopFrames_;
-    engine::MenuItem* close = findButton(*game, game->store_layer.get(), ButtonRole::Back);
+    engine::MenuItem* close = findButton(*game, game->shop.layer().get(), ButtonRole::Back);
     if (close && shopFrames_ > 30) {
       tap(close);
       shopClosed_ = true;

@@ -86,7 +86,6 @@ bool GameScene::init() {
   car_down = false;
   rocket_active = false;
   booster_distance = 0;
-  store_booster_seconds = 0;
   stage = 1;
 
   set_menu_and_display();
@@ -364,7 +363,7 @@ int GameScene::refill_seconds(int level) { return rules::kRefillSeconds.at(level
 
 void GameScene::show_balance(int coins) {
   refresh_coins_label();
-  if (store_coins_label) store_coins_label->setString(screen_common::number_text(coins));
+  shop.show_balance(coins);
 }
 
 void GameScene::refresh_coins_label(const char* pattern) {
@@ -408,7 +407,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("health_packet_speed", health_packet_speed);
   v.field("booster_distance", booster_distance);
   v.field("road_step", road_step);
-  v.field("store_booster_seconds", store_booster_seconds);
+  v.field("store_booster_seconds", shop.booster_seconds());
   v.field("touch_enabled", isTouchEnabled());
   v.records("enemies", int(enemies.size()), [this](int i, StateVisitor& e) {
     const CustomSprite& enemy = *enemies[size_t(i)];

@@ -3,8 +3,9 @@
 // aiming), GameSceneProgress.cpp (timers, distance, stages), GameSceneWeapons.cpp,
 // GameSceneCollision.cpp, GameSceneFlyers.cpp, GameSceneGround.cpp, GameSceneMonsters.cpp,
 // GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
-// booster), GameSceneStore.cpp (in-run shop and damage boosters), GameSceneEnd.cpp (buttons,
-// pause, save-me, game over). The numbers they play by are in rules/GameRules.h, what each
+// booster), GameSceneStore.cpp (what the shop's close starts and damage boosters),
+// GameSceneEnd.cpp (buttons, pause, save-me, game over). What plays in the run with its own
+// state is a type of its own beside them: RunShop (the shop before the run). The numbers they play by are in rules/GameRules.h, what each
 // enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
+#include "run/RunShop.h"
 #include "screens/Screen.h"
 #include "engine/engine.h"
 
@@ -206,9 +208,11 @@ class GameScene : public Screen {
   Ptr<engine::Action> front_wheel_boost_spin;
 
   // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
+  /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
   void create_run_shop();
+  /// Routes a press on the shop's buttons to it.
   void store_pressed(engine::MenuItem* button);
-  void less_coins(const engine::Dictionary& data);
+  /// The shop closes: the run starts (distance, spawners, refills, bought boosts).
   void close_ingame_store();
   void booster_on_after_store();
   void show_booster_coins();
@@ -339,20 +343,15 @@ class GameScene : public Screen {
   int health_packet_speed = 0;
   int booster_distance = 0;
   int road_step = 0;
-  Ptr<engine::Sprite> store_coin_holder;
-  Ptr<engine::Label> store_coins_label;
-  Ptr<engine::Label> store_booster_label;
-  Ptr<engine::Label> store_cannons_label;
-  Ptr<engine::Label> store_rockets_label;
-  Ptr<engine::Label> store_double_damage_label;
-  Ptr<engine::Label> store_triple_damage_label;
-  Ptr<engine::Layer> store_layer;
   Ptr<engine::MenuItemImage> double_damage_button;
   Ptr<engine::MenuItemImage> triple_damage_button;
-  int store_booster_seconds = 0;
 
   /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
   engine::Random31 random;
+
+  // ---- What plays in the run, each with its own state ---------------------------------------
+  /// The shop before the run.
+  RunShop shop{*this};
 };
 
 /// Timer helper: names a timer after the method it calls.

@@ -254,7 +254,7 @@ void GameScene::remove_rocket(Node* node) {
 void GameScene::update_cannon_counter() {
   engine::SettingsStore& store = settings();
   const int stock = screen_common::add_to_count("total_cannons", 1);
-  if (store_cannons_label) store_cannons_label->setString(screen_common::format_int("%d", stock));
+  shop.show_cannons(stock);
   cannon_count_label->setString(screen_common::format_int("x %d", stock));
   const bool empty = stock < 1;
   cannon_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
@@ -266,7 +266,7 @@ void GameScene::update_cannon_counter() {
 void GameScene::update_rocket_counter() {
   engine::SettingsStore& store = settings();
   const int stock = screen_common::add_to_count("total_rockets", 1);
-  if (store_rockets_label) store_rockets_label->setString(screen_common::format_int("%d", stock));
+  shop.show_rockets(stock);
   rocket_count_label->setString(screen_common::format_int("x %d", stock));
   const bool empty = stock < 1;
   rocket_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());

@@ -172,11 +172,11 @@ TEST_F(DrawingShortcuts, MainPageShopRunPauseAndSaveMeLookTheSame) {
   ASSERT_TRUE(game);
   auto stillRunning = [&] { return Director::get()->getRunningScreen() == game.get(); };
   step(1.5);
-  ASSERT_TRUE(game->store_layer);
+  ASSERT_TRUE(game->shop.layer());
   expectSamePicture(drawBothWays("shop"));
 
   // Closing the shop starts the run; a finger held on the sky keeps the gun firing.
-  press(button(game->store_layer.get(), 6));
+  press(button(game->shop.layer().get(), 6));
   step(0.1);
   Director::get()->touchBegan(engine::Vec2(700, 450));
   step(8);
@@ -188,7 +188,7 @@ TEST_F(DrawingShortcuts, MainPageShopRunPauseAndSaveMeLookTheSame) {
   expectSamePicture(drawBothWays("flash"));
   Director::get()->touchEnded(engine::Vec2(700, 450));
 
-  press(button(game.get(), 1, game->store_layer.get()));  // the pause toggle
+  press(button(game.get(), 1, game->shop.layer().get()));  // the pause toggle
   step(1);
   ASSERT_TRUE(game->is_paused);
   expectSamePicture(drawBothWays("pause"));

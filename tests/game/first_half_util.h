@@ -47,7 +47,7 @@ class FirstHalfTest : public GameTest {
     return -1;
   }
   /// The shop's button with `tag` (the shop is built by then).
-  MenuItem* shopButton(int tag) { return buttonWithTag(tag, game->store_layer); }
+  MenuItem* shopButton(int tag) { return buttonWithTag(tag, game->shop.layer()); }
 
   GameScene* game = nullptr;
 };

@@ -109,12 +109,12 @@ TEST_P(LayoutShapesTest, TheMainPagesTitleAndCarKeepClearOfItsButtons) {
 TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
   GameScene* game = run<GameScene>(GameScene::scene());
   step(1.5);
-  ASSERT_TRUE(game->store_layer);
+  ASSERT_TRUE(game->shop.layer());
   expectTidy("the shop");
   // The cards' columns in the panels' own pixels (the pictures are 1900 wide).
   static constexpr float columns[3][2] = {{24, 556}, {668, 1172}, {1274, 1806}};
-  Sprite* upper = spritesShowing("upper_ingame.png", game->store_layer.get()).at(0);
-  Sprite* lower = spritesShowing("lower_ingame.png", game->store_layer.get()).at(0);
+  Sprite* upper = spritesShowing("upper_ingame.png", game->shop.layer().get()).at(0);
+  Sprite* lower = spritesShowing("lower_ingame.png", game->shop.layer().get()).at(0);
   auto card = [](Sprite* panel, int column) {
     const Rect p = panel->getWorldBoundingBox();
     const float k = p.size.width / 1900;
@@ -127,16 +127,16 @@ TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
     int column;
   };
   const Item items[] = {
-      {game->store_booster_label.get(), upper, 0},
-      {game->store_cannons_label.get(), upper, 1},
-      {game->store_rockets_label.get(), upper, 2},
-      {game->store_double_damage_label.get(), lower, 0},
-      {game->store_triple_damage_label.get(), lower, 2},
-      {buttonWithTag(1, game->store_layer.get()), upper, 0},
-      {buttonWithTag(2, game->store_layer.get()), upper, 1},
-      {buttonWithTag(3, game->store_layer.get()), upper, 2},
-      {buttonWithTag(4, game->store_layer.get()), lower, 0},
-      {buttonWithTag(5, game->store_layer.get()), lower, 2},
+      {game->shop.booster_label().get(), upper, 0},
+      {game->shop.cannons_label().get(), upper, 1},
+      {game->shop.rockets_label().get(), upper, 2},
+      {game->shop.double_damage_label().get(), lower, 0},
+      {game->shop.triple_damage_label().get(), lower, 2},
+      {buttonWithTag(1, game->shop.layer().get()), upper, 0},
+      {buttonWithTag(2, game->shop.layer().get()), upper, 1},
+      {buttonWithTag(3, game->shop.layer().get()), upper, 2},
+      {buttonWithTag(4, game->shop.layer().get()), lower, 0},
+      {buttonWithTag(5, game->shop.layer().get()), lower, 2},
   };
   for (const Item& it : items) {
     ASSERT_TRUE(it.node);
@@ -153,7 +153,7 @@ TEST_P(LayoutShapesTest, TheRunsShopPutsEachCounterAndBuyButtonOnItsCard) {
 TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
   GameScene* game = run<GameScene>(GameScene::scene());
   step(1.5);
-  Ptr<Node> close = buttonWithTag(6, game->store_layer.get());
+  Ptr<Node> close = buttonWithTag(6, game->shop.layer().get());
   ASSERT_TRUE(close);
   director()->touchBegan(close->getWorldPosition());
   director()->touchEnded(close->getWorldPosition());

@@ -1,5 +1,6 @@
 // Health packs (their fall and the healing by car level) and the speed booster (its settings,
 // the collision window and the return to normal afterwards).
+#include "rules/GameRules.h"
 #include "run_test_util.h"
 
 namespace gametest {
@@ -95,8 +96,9 @@ class BoosterTest : public PacketTest {
   /// Buys `boosters` boosters, closes the shop and lets the booster start.
   void closeShopWithBoosters(int boosters) {
     step(0.9);  // the shop is up
-    settings->setInt("booster", boosters);
-    game->store_booster_seconds = 5 * boosters;
+    settings->setInt("coins", boosters * rules::kBoosterPrice);
+    for (int i = 0; i < boosters; ++i) game->store_pressed(buttonWithTag(RunShop::kBoosterItem, game->shop.layer().get()));
+    ASSERT_EQ(settings->getInt("booster"), boosters);
     game->close_ingame_store();
   }
 };

@@ -134,10 +134,10 @@ TEST_F(RunSetupTest, SkyButtonsAndShopTimer) {
     EXPECT_FALSE(scheduled(name)) << name;
   EXPECT_FALSE(game->isTouchEnabled());
   step(0.75);
-  EXPECT_FALSE(game->store_layer);
+  EXPECT_FALSE(game->shop.layer());
   step(0.1);
-  ASSERT_TRUE(game->store_layer);
-  EXPECT_TRUE(game->store_layer->isVisible());
+  ASSERT_TRUE(game->shop.layer());
+  EXPECT_TRUE(game->shop.layer()->isVisible());
   EXPECT_FALSE(scheduled("cretae_ingame_store"));
 }
 

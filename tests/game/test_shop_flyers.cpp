@@ -11,7 +11,7 @@ class ShopTest : public FirstHalfTest {
   void openShop() {
     startRun();
     step(0.9);
-    ASSERT_TRUE(game->store_layer);
+    ASSERT_TRUE(game->shop.layer());
   }
   void buy(int tag) { game->store_pressed(shopButton(tag)); }
   /// Lets play start, then stops the spawners so nothing ends the run while boosts are timed.
@@ -37,7 +37,7 @@ TEST_F(ShopTest, PurchasesAtExactlyThePriceAndOneShort) {
     settings->setInt("coins", c.price);
     buy(c.tag);
     EXPECT_EQ(settings->getInt("coins"), 0);
-    EXPECT_EQ(game->store_coins_label->getString(), "0");
+    EXPECT_EQ(game->shop.coins_label()->getString(), "0");
     EXPECT_EQ(effectsPlayed("coins_deduction.mp3"), 1);
     audio_log.clear();
   }
@@ -46,7 +46,7 @@ TEST_F(ShopTest, PurchasesAtExactlyThePriceAndOneShort) {
 TEST_F(ShopTest, ItemsAndTheirLabels) {
   openShop();
   settings->setInt("coins", 10000);
-  EXPECT_EQ(game->store_cannons_label->getString(), "2");
+  EXPECT_EQ(game->shop.cannons_label()->getString(), "2");
   buy(1);
   buy(1);
   buy(2);
@@ -55,13 +55,13 @@ TEST_F(ShopTest, ItemsAndTheirLabels) {
   buy(5);
   buy(4);
   EXPECT_EQ(settings->getInt("booster"), 2);
-  EXPECT_EQ(game->store_booster_label->getString(), "10sec");
-  EXPECT_EQ(game->store_cannons_label->getString(), "3");
-  EXPECT_EQ(game->store_rockets_label->getString(), "2");
+  EXPECT_EQ(game->shop.booster_label()->getString(), "10sec");
+  EXPECT_EQ(game->shop.cannons_label()->getString(), "3");
+  EXPECT_EQ(game->shop.rockets_label()->getString(), "2");
   EXPECT_EQ(settings->getInt("total_cannons"), 3);
   EXPECT_EQ(settings->getInt("triple_damage_timer"), 10);
-  EXPECT_EQ(game->store_triple_damage_label->getString(), "10sec");
-  EXPECT_EQ(game->store_double_damage_label->getString(), "5sec");
+  EXPECT_EQ(game->shop.triple_damage_label()->getString(), "10sec");
+  EXPECT_EQ(game->shop.double_damage_label()->getString(), "5sec");
   EXPECT_EQ(settings->getInt("coins"), 10000 - 600 - 100 - 300 - 300 - 100);
 }
 

@@ -161,11 +161,11 @@ TEST_F(StoreCoinsTest, AnAnswerDuringARunShowsOnTheRunsCounters) {
   CoinPurchases::install();
   GameScene* game = run<GameScene>(GameScene::scene());
   step(1);  // the in-game store is open over the run
-  ASSERT_TRUE(game->store_coins_label);
+  ASSERT_TRUE(game->shop.coins_label());
   purchaseReply("1");
   EXPECT_EQ(settings->getInt("coins"), 500 + 15000);
   EXPECT_EQ(game->coins_label->getString(), "Coins: 15500");
-  EXPECT_EQ(game->store_coins_label->getString(), "15500");
+  EXPECT_EQ(game->shop.coins_label()->getString(), "15500");
 }
 
 TEST_F(StoreCoinsTest, LeavingTheStoreKeepsThePurchaseCallback) {
