@@ -143,31 +143,31 @@ Phase Bot::beforeFrame() {
     }
     return Phase::Shop;
   }
-  if (game->car_down) {
+  if (game->ending.car_down()) {
     release();
     if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) return Phase::GameOver;
     ++saveFrames_;
     if (saves_ < plan_.paySaves && saveFrames_ > kSlideIn * 60) {
       const int price = 2 * engine::Director::get()->settings().getInt("save_coins");
       if (engine::Director::get()->settings().getInt("coins") >= price) {
-        tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Continue));
+        tap(findButton(*game, game->ending.overlay_menu().get(), ButtonRole::Continue));
         ++saves_;
         saveFrames_ = 0;
       }
     }
     return Phase::SaveMe;
   }
-  if (game->is_paused) {
+  if (game->ending.paused()) {
     ++pauseFrames_;
     if (pauseFrames_ > (kSlideIn + plan_.pauseFor) * 60)
-      tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Resume));
+      tap(findButton(*game, game->ending.overlay_menu().get(), ButtonRole::Resume));
     return Phase::Pause;
   }
   ++playFrames_;
   if (!paused_ && plan_.pauseAt >= 0 && playFrames_ > plan_.pauseAt * 60) {
     paused_ = true;
     pauseFrames_ = 0;
-    tap(findButton(*game, game, ButtonRole::Pause, game->overlay_menu.get()));
+    tap(findButton(*game, game, ButtonRole::Pause, game->ending.overlay_menu().get()));
     return Phase::Pause;
   }
   aim(*game);

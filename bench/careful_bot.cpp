@@ -207,7 +207,7 @@ void CarefulBot::saveMe(GameScene& game) {
   const int coins = settings.getInt("coins");
   if (policy::worthContinuing(game.monster_on, fraction, rules::monster(settings.getInt("monster_no")).reward,
                               price, coins)) {
-    if (engine::MenuItem* yes = findButton(game, game.overlay_menu.get(), ButtonRole::Continue)) {
+    if (engine::MenuItem* yes = findButton(game, game.ending.overlay_menu().get(), ButtonRole::Continue)) {
       tap(yes);
       ++continues_;
       spent_ += price;
@@ -246,7 +246,7 @@ Phase CarefulBot::beforeFrame() {
   if (!game->monster_on) hoverSince_ = -1;
 
   Phase phase = game->monster_on ? Phase::Monster : Phase::Play;
-  if (game->car_down) {
+  if (game->ending.car_down()) {
     release();
     if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) {
       phase = Phase::GameOver;
@@ -256,9 +256,9 @@ Phase CarefulBot::beforeFrame() {
     }
   } else {
     saveFrames_ = 0;
-    if (game->is_paused) {
+    if (game->ending.paused()) {
       // Not this bot's doing (the host paused it): carry on.
-      tap(findButton(*game, game->overlay_menu.get(), ButtonRole::Resume));
+      tap(findButton(*game, game->ending.overlay_menu().get(), ButtonRole::Resume));
       phase = Phase::Pause;
     } else {
       play(*game);

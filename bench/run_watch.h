@@ -51,8 +51,8 @@ class RunWatch {
         }
       }
     }
-    if (game->car_down && !down_) endedBy_ = enemyKindName(lastHit_);
-    down_ = game->car_down;
+    if (game->ending.car_down() && !down_) endedBy_ = enemyKindName(lastHit_);
+    down_ = game->ending.car_down();
     health_ = game->car_health;
     game_ = game;
     last_.swap(now_);

@@ -80,16 +80,14 @@ bool GameScene::init() {
 
   random.seed(engine::seedFromTime());
 
-  is_paused = false;
   cannon_ball_active = false;
   booster_on = false;
-  car_down = false;
   rocket_active = false;
   booster_distance = 0;
   stage = 1;
 
   set_menu_and_display();
-  prefetch_end_pictures();
+  ending.prefetch_pictures();
 
   initialize_car_animation();
   add_car();
@@ -388,7 +386,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("bullet_flight_time", bullet_flight_time);
   v.field("bullet_speed", bullet_speed);
   v.field("car_health", car_health);
-  v.field("is_paused", is_paused);
+  v.field("is_paused", ending.paused());
   v.field("cannon_ball_active", cannon_ball_active);
   v.field("rocket_active", rocket_active);
   v.field("cannon_ball_dx", cannon_ball_dx);
@@ -403,7 +401,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("monster_ball_speed", monster_ball_speed);
   v.field("monster_on", monster_on);
   v.field("booster_on", booster_on);
-  v.field("car_down", car_down);
+  v.field("car_down", ending.car_down());
   v.field("health_packet_speed", health_packet_speed);
   v.field("booster_distance", booster_distance);
   v.field("road_step", road_step);

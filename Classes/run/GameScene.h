@@ -5,7 +5,8 @@
 // GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
 // booster), GameSceneStore.cpp (what the shop's close starts and damage boosters),
 // GameSceneEnd.cpp (buttons, pause, save-me, game over). What plays in the run with its own
-// state is a type of its own beside them: RunShop (the shop before the run). The numbers they play by are in rules/GameRules.h, what each
+// state is a type of its own beside them: RunShop (the shop before the run), RunEnd (pause
+// panel, save-me prompt, game over). The numbers they play by are in rules/GameRules.h, what each
 // enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
+#include "run/RunEnd.h"
 #include "run/RunShop.h"
 #include "screens/Screen.h"
 #include "engine/engine.h"
@@ -64,8 +66,6 @@ class GameScene : public Screen {
   void run_schedulers();
   void stop_schedulers();
   void update_distance();
-  /// Asks for the run's end pictures ahead (see TextureCache::prefetch).
-  void prefetch_end_pictures();
   void update_booster_distance_label();
   void enemies_appearing_logic();
   void reschedule_everything();
@@ -221,31 +221,13 @@ class GameScene : public Screen {
   void stop_triple_damage();
   void update_refill_timers();
 
-  // ---- Buttons, pause, save-me and game over (GameSceneEnd.cpp) ----------------------------
+  // ---- Buttons and what the run's ends ask of the screen (GameSceneEnd.cpp) -----------------
+  /// Routes a press on the HUD's, the pause panel's buttons to the weapons and to `ending`.
   void button_pressed(engine::MenuItem* button);
-  void show_pause_menu();
-  /// The player turned away: a run in play opens the pause panel (nothing while the shop before
-  /// the run, the pause panel or the save-me prompt is up).
+  /// The player turned away: `ending` opens the pause panel when the run is in play.
   void pause_when_away();
-  void slide_in_pause_panel();
-  void pause_director_after_slide();
-  void show_save_me();
-  void slide_in_save_me();
-  void save_pressed(engine::MenuItem* button);
-  void automatically_hide_save_me();
-  void close_save_me();
-  void show_game_over();
-  void middle_work_for_game_over();
-  void go_to_after_game();
+  /// Takes every enemy away and hides the monster's bar (the run is over).
   void remove_all_enemies_after_game();
-  /// Common end of a refused or timed-out save-me: every timer stops, then the game-over sequence.
-  void end_run_after_save_me();
-  /// Takes away whichever pause panel or save-me prompt is up (backdrop, pictures and menu).
-  void remove_overlay();
-  /// Quit: the run's result is final from here. Every timer and the panel's slide stop (a slide
-  /// that ended by pausing would freeze the next screen), the engine runs, and the screen fades
-  /// out to the after-game screen.
-  void leave_run();
   /// Hides the cannon and rocket buttons, counters, refill labels and empty covers.
   void hide_weapon_hud();
 
@@ -303,7 +285,6 @@ class GameScene : public Screen {
   Ptr<engine::Sprite> road_b;
   Ptr<engine::MenuItemImage> booster_button;
   Ptr<engine::Sprite> rocket_sprite;
-  Ptr<engine::Menu> overlay_menu;
   Ptr<engine::MenuItemImage> cannon_button;
   Ptr<engine::MenuItemImage> rocket_button;
   Ptr<engine::Label> cannon_refill_label;
@@ -321,7 +302,6 @@ class GameScene : public Screen {
   float bullet_flight_time = 0;
   int bullet_speed = 0;
   int car_health = 0;
-  bool is_paused = false;
   bool cannon_ball_active = false;
   bool rocket_active = false;
   int cannon_ball_dx = 0;
@@ -338,7 +318,6 @@ class GameScene : public Screen {
   int monster_ball_speed = 0;
   bool monster_on = false;
   bool booster_on = false;
-  bool car_down = false;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
   int health_packet_speed = 0;
   int booster_distance = 0;
@@ -352,6 +331,8 @@ class GameScene : public Screen {
   // ---- What plays in the run, each with its own state ---------------------------------------
   /// The shop before the run.
   RunShop shop{*this};
+  /// The pause panel, the save-me prompt and the game over.
+  RunEnd ending{*this};
 };
 
 /// Timer helper: names a timer after the method it calls.

@@ -79,7 +79,7 @@ void GameScene::add_boom_to_screen() {
   addChild(white, kBlastWhiteZ, kBlastWhiteTag);
 
   create_particle_effect(kBlastFireEffect, boom->getPosition());
-  if (!car_down) shake_screen();
+  if (!ending.car_down()) shake_screen();
 
   white->runAction(engine::ScaleBy::create(1.5f, 1000.0f));
   white->runAction(engine::FadeTo::create(1.5f, 0));
@@ -133,7 +133,7 @@ void GameScene::remove_all_enemies_from_screen_for_cannon() {
 }
 
 void GameScene::remove_all_enemies_from_screen_rocket(Node* rocket) {
-  if (!car_down) shake_screen();
+  if (!ending.car_down()) shake_screen();
   unschedule("add_birds_to_screen");
   unschedule("add_birds_to_screen_from_up");
   unschedule("add_ground_enemies");

@@ -32,7 +32,7 @@ Rect centred_box(Vec2 at, engine::Size size, float factor) {
 void GameScene::game_over() {
   if (car_health < 1) {
     health_bar->setScaleX(0.0001f);
-    if (!car_down) show_save_me();
+    if (!ending.car_down()) ending.show_save_me();
   }
   if (detect_collision()) show_health_fraction();
 }
@@ -116,12 +116,12 @@ void GameScene::enemy_touches_car(size_t index) {
   // A monster over the car touches it every tick: its hit sound is not started again while
   // the last one plays.
   const double now = Director::get()->totalTime();
-  if (!car_down && !enemy->contact_sound_playing(now)) {
+  if (!ending.car_down() && !enemy->contact_sound_playing(now)) {
     play_effect("car_hit.mp3");
     enemy->contact_sound_started(now + kContactSoundSeconds);
   }
   create_particle_effect(kCarContactEffect, enemy->getPosition());
-  if (!car_down) shake_screen();
+  if (!ending.car_down()) shake_screen();
   car_health -= rules::enemy(type).damage_to_car;
   if (!what.stays_on_contact) {
     enemies.erase(enemies.begin() + long(index));
@@ -182,7 +182,7 @@ void GameScene::shoot_down(CustomSprite* enemy) {
     case run::Death::Falls:
       if (what.death_sound) play_effect(what.death_sound);
       if (what.death_effect) create_particle_effect(what.death_effect, enemy->getPosition());
-      if (what.death_shakes && !car_down) heavy_shake_screen();
+      if (what.death_shakes && !ending.car_down()) heavy_shake_screen();
       enemy->runAction(engine::Sequence::create({engine::DelayTime::create(what.removal_delay),
                                                  CallFuncN::create([this](engine::Node* n) { remove_enemies(n); })}));
       break;

@@ -162,7 +162,7 @@ void GameScene::remove_monster(Node* monster) {
 
   create_particle_effect(kMonsterDeathEffect,
                          monster_sprite ? monster_sprite->getPosition() : monster->getPosition());
-  if (!car_down) shake_screen();
+  if (!ending.car_down()) shake_screen();
   play_effect("monster_dead.mp3");
   schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
 

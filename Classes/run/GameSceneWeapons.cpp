@@ -39,7 +39,7 @@ const char* rocket_picture() {
 // ---- Gun -----------------------------------------------------------------------------------
 
 void GameScene::add_fire_to_screen() {
-  if (is_paused) return;
+  if (ending.paused()) return;
   play_effect("gun.mp3");
   const Vec2 muzzle(380 * scale_x, 365 * scale_y);
   const float a = rotate_gun();

@@ -181,7 +181,7 @@ TEST_F(DrawingShortcuts, MainPageShopRunPauseAndSaveMeLookTheSame) {
   Director::get()->touchBegan(engine::Vec2(700, 450));
   step(8);
   ASSERT_TRUE(stillRunning());
-  ASSERT_FALSE(game->car_down);
+  ASSERT_FALSE(game->ending.car_down());
   expectSamePicture(drawBothWays("busy"));
   game->heavy_shake_screen();
   step(0.3);
@@ -190,16 +190,16 @@ TEST_F(DrawingShortcuts, MainPageShopRunPauseAndSaveMeLookTheSame) {
 
   press(button(game.get(), 1, game->shop.layer().get()));  // the pause toggle
   step(1);
-  ASSERT_TRUE(game->is_paused);
+  ASSERT_TRUE(game->ending.paused());
   expectSamePicture(drawBothWays("pause"));
-  press(button(game->overlay_menu.get(), 6));  // resume
+  press(button(game->ending.overlay_menu().get(), 6));  // resume
   step(0.5);
-  ASSERT_FALSE(game->is_paused);
+  ASSERT_FALSE(game->ending.paused());
 
   game->car_health = 0;
   step(1.5);
   ASSERT_TRUE(stillRunning());
-  ASSERT_TRUE(game->car_down);
+  ASSERT_TRUE(game->ending.car_down());
   expectSamePicture(drawBothWays("saveme"));
 }
 

@@ -64,10 +64,10 @@ TEST_F(CombatTest, BulletsPerShotFollowTheDamageBoosts) {
 
 TEST_F(CombatTest, NoShotWhilePausedAndABulletLeavesWhenItArrives) {
   startRun();
-  game->is_paused = true;
+  game->ending.pause_toggled();
   game->add_fire_to_screen();
   EXPECT_TRUE(game->projectiles.empty());
-  game->is_paused = false;
+  game->ending.resume_pressed();
   game->aim_at(game->car_body->getPosition() + Vec2(300, 300));
   game->add_fire_to_screen();
   ASSERT_EQ(game->projectiles.size(), 1u);
@@ -185,7 +185,7 @@ TEST_F(CombatTest, AMissileTakesALevelOneCarBelowZeroAndTheNextTickOpensTheSaveM
   EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * 0.5f, 1e-6);
   game->game_over();
   EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), 0.0001f);
-  EXPECT_TRUE(game->car_down);
+  EXPECT_TRUE(game->ending.car_down());
 }
 
 TEST_F(CombatTest, KillRewardsByKind) {

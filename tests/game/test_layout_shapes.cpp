@@ -179,8 +179,8 @@ TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
   director()->touchEnded(pause->getWorldPosition());
   step(0.6);
   expectTidy("the pause panel");
-  director()->touchBegan(buttonWithTag(6, game->overlay_menu.get())->getWorldPosition());
-  director()->touchEnded(buttonWithTag(6, game->overlay_menu.get())->getWorldPosition());
+  director()->touchBegan(buttonWithTag(6, game->ending.overlay_menu().get())->getWorldPosition());
+  director()->touchEnded(buttonWithTag(6, game->ending.overlay_menu().get())->getWorldPosition());
   step(0.2);
   game->car_health = 0;
   game->game_over();

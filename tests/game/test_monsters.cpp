@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(ByNumber, MonsterRewardTest,
 TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
-  game->car_down = true;
+  game->ending.show_save_me();  // the car is down
   game->remove_monster(monster);
   EXPECT_TRUE(spritesShowing("blue-color.jpg", game).empty());
 }

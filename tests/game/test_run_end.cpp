@@ -14,7 +14,7 @@ class RunEndTest : public RunTest {
     game->car_health = 0;
     game->game_over();
   }
-  MenuItem* saveButton() { return game->overlay_menu ? buttonWithTag(1, game->overlay_menu.get()) : nullptr; }
+  MenuItem* saveButton() { return game->ending.overlay_menu() ? buttonWithTag(1, game->ending.overlay_menu().get()) : nullptr; }
   MenuItem* pauseToggle() { return dynamic_cast<MenuItemToggle*>(buttonWithTag(1, game)); }
 };
 
@@ -36,7 +36,7 @@ TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
   settings->setInt("coins", c.coins);
   settings->setInt("save_coins", c.save_coins);
   destroyCar();
-  ASSERT_TRUE(game->car_down);
+  ASSERT_TRUE(game->ending.car_down());
   char text[64];
   std::snprintf(text, sizeof text, "You need %d coins to save Kobi!", 2 * c.save_coins);
   EXPECT_TRUE(labelWithText(text, game));
@@ -49,15 +49,15 @@ TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
   EXPECT_FALSE(game->getChildByTag(400));
   if (c.continues) {
     EXPECT_EQ(game->car_health, 400);
-    EXPECT_FALSE(game->car_down);
-    EXPECT_FALSE(game->is_paused);
+    EXPECT_FALSE(game->ending.car_down());
+    EXPECT_FALSE(game->ending.paused());
     EXPECT_TRUE(game->health_bar->isVisible());
     EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), game->scale_y);
     EXPECT_TRUE(labelWithText("Coins : " + std::to_string(c.coins_after), game));
     EXPECT_EQ(sentCount("report_score"), 0);
     EXPECT_TRUE(game->isScheduled("run_path"));
   } else {
-    EXPECT_TRUE(game->car_down);
+    EXPECT_TRUE(game->ending.car_down());
     EXPECT_EQ(sentCount("report_score"), 1);
     EXPECT_FALSE(game->isScheduled("run_path"));  // every timer stopped
   }
@@ -79,7 +79,7 @@ TEST_F(RunEndTest, EachContinueDoublesThePriceOfTheNext) {
     EXPECT_TRUE(labelWithText("You need " + std::to_string(price) + " coins to save Kobi!", game)) << price;
     step(0.6);
     press(saveButton());
-    EXPECT_FALSE(game->car_down) << price;
+    EXPECT_FALSE(game->ending.car_down()) << price;
   }
   EXPECT_EQ(settings->getInt("coins"), 0);
   EXPECT_EQ(settings->getInt("save_coins"), 2000);
@@ -164,8 +164,8 @@ TEST_F(RunEndTest, AShakeCutShortByTheGameOverLeavesTheScreenInPlace) {
   game->shake_screen();
   step(0.11);
   ASSERT_NE(game->getPosition(), Vec2(0, 0));  // mid-shake
-  game->car_down = true;
-  game->close_save_me();
+  game->ending.show_save_me();  // the car is down
+  game->ending.close_save_me();
   step(1.5);  // the wreck's own heavy shake is over
   EXPECT_NEAR(game->getPositionX(), 0, 0.01);
   EXPECT_NEAR(game->getPositionY(), 0, 0.01);
@@ -185,7 +185,7 @@ TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
     sent_names.clear();
     sent_params.clear();
     settings->setInt("add_counter", c.counter);
-    game->go_to_after_game();
+    game->ending.go_to_after_game();
     EXPECT_EQ(sentCount(c.message), 1);
     EXPECT_EQ(sentCount(std::string(c.message) == "load_full" ? "show_own_add" : "load_full"), 0);
     EXPECT_EQ(lastSent(c.message).at("to_be_called"), c.message);
@@ -198,18 +198,18 @@ TEST_F(RunEndTest, TheAdvertMessageFollowsTheGameOverCounter) {
 TEST_F(RunEndTest, PausePanelSlidesInThenPausesAndResumeRemovesIt) {
   startRun(1);
   press(pauseToggle());
-  EXPECT_TRUE(game->is_paused);
+  EXPECT_TRUE(game->ending.paused());
   ASSERT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
   EXPECT_FALSE(director()->isPaused());
   step(0.6);
   EXPECT_TRUE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 1);
 
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, game->ending.overlay_menu().get()));
   EXPECT_FALSE(director()->isPaused());
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(game->ending.paused());
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
-  EXPECT_FALSE(game->overlay_menu);
+  EXPECT_FALSE(game->ending.overlay_menu());
   EXPECT_EQ(settings->getInt("director_paused"), 0);
 }
 
@@ -229,18 +229,18 @@ TEST_F(RunEndTest, ThePausePanelAndTheSaveMePromptCoverEverythingOfTheRun) {
   game->heavy_shake_screen();
   press(pauseToggle());
   Node* backdrop = game->getChildByTag(777);
-  expectAllBelow(game, backdrop, {backdrop, game->overlay_menu.get()});
-  EXPECT_GT(game->overlay_menu->getLocalZOrder(), backdrop->getLocalZOrder());
+  expectAllBelow(game, backdrop, {backdrop, game->ending.overlay_menu().get()});
+  EXPECT_GT(game->ending.overlay_menu()->getLocalZOrder(), backdrop->getLocalZOrder());
   step(0.6);
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, game->ending.overlay_menu().get()));
 
   game->add_boom_to_screen();
   game->heavy_shake_screen();
   destroyCar();
   Node* background = game->getChildByTag(778);
   expectAllBelow(game, background,
-                 {background, game->getChildByTag(779), game->getChildByTag(400), game->overlay_menu.get()});
-  EXPECT_GT(game->overlay_menu->getLocalZOrder(), game->getChildByTag(400)->getLocalZOrder());
+                 {background, game->getChildByTag(779), game->getChildByTag(400), game->ending.overlay_menu().get()});
+  EXPECT_GT(game->ending.overlay_menu()->getLocalZOrder(), game->getChildByTag(400)->getLocalZOrder());
 }
 
 TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
@@ -250,7 +250,7 @@ TEST_F(RunEndTest, TheToggleAgainResumesWithThePanelStillShown) {
   ASSERT_TRUE(director()->isPaused());
   press(pauseToggle());
   EXPECT_FALSE(director()->isPaused());
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(game->ending.paused());
   EXPECT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
@@ -258,7 +258,7 @@ TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakes
   startRun(1);
   press(pauseToggle());
   step(0.6);
-  const Ptr<Node> first_menu = game->overlay_menu;
+  const Ptr<Node> first_menu = game->ending.overlay_menu();
   press(pauseToggle());  // resumed, the panel stays
   press(pauseToggle());  // paused again
   step(0.6);
@@ -269,7 +269,7 @@ TEST_F(RunEndTest, PausingAgainOverAStillShownPanelLeavesOnePanelThatResumeTakes
     return n;
   };
   EXPECT_EQ(panels(), 1);
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, game->ending.overlay_menu().get()));
   EXPECT_EQ(panels(), 0);
   EXPECT_FALSE(first_menu->getParent()) << "the first panel's buttons are left on the screen";
 }
@@ -279,12 +279,12 @@ TEST_F(RunEndTest, ResumingWhileThePanelSlidesInKeepsTheGameRunning) {
   press(pauseToggle());
   step(0.2);
   press(pauseToggle());
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(game->ending.paused());
   step(0.5);  // the panel has arrived
   EXPECT_FALSE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 0);
   EXPECT_TRUE(game->getChildByTag(run_ids::kPauseBackdropTag));
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  press(buttonWithTag(6, game->ending.overlay_menu().get()));
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
 }
 
@@ -293,14 +293,14 @@ TEST_F(RunEndTest, TurningAwayFromARunInPlayOpensThePausePanelThatResumeTakesAwa
   step(0.9);  // the shop is up
   game->close_ingame_store();  // play has begun
   AppDelegate().applicationLostFocus();
-  EXPECT_TRUE(game->is_paused);
+  EXPECT_TRUE(game->ending.paused());
   ASSERT_TRUE(game->getChildByTag(777));
   step(0.6);
   EXPECT_TRUE(director()->isPaused());
   AppDelegate().applicationLostFocus();  // away again while paused: still paused, one panel
   EXPECT_TRUE(director()->isPaused());
-  EXPECT_TRUE(game->is_paused);
-  press(buttonWithTag(6, game->overlay_menu.get()));
+  EXPECT_TRUE(game->ending.paused());
+  press(buttonWithTag(6, game->ending.overlay_menu().get()));
   EXPECT_FALSE(director()->isPaused());
   EXPECT_FALSE(game->getChildByTag(777));
 }
@@ -308,10 +308,10 @@ TEST_F(RunEndTest, TurningAwayFromARunInPlayOpensThePausePanelThatResumeTakesAwa
 TEST_F(RunEndTest, TurningAwayOutsidePlayOpensNoPanel) {
   startRun(1);  // the shop before the run has not closed: nothing runs yet
   AppDelegate().applicationLostFocus();
-  EXPECT_FALSE(game->is_paused);
+  EXPECT_FALSE(game->ending.paused());
   EXPECT_FALSE(game->getChildByTag(777));
   step(0.9);
-  EXPECT_FALSE(game->is_paused) << "the shop came up under a pause panel";
+  EXPECT_FALSE(game->ending.paused()) << "the shop came up under a pause panel";
   game->close_ingame_store();
   destroyCar();  // the save-me prompt must be able to time out
   AppDelegate().applicationLostFocus();
@@ -324,7 +324,7 @@ TEST_F(RunEndTest, QuitLeavesForTheAfterGameScreenWithoutReportOrAdvert) {
   startRun(1);
   press(pauseToggle());
   step(0.6);
-  press(buttonWithTag(5, game->overlay_menu.get()));
+  press(buttonWithTag(5, game->ending.overlay_menu().get()));
   EXPECT_FALSE(director()->isPaused());
   EXPECT_EQ(settings->getInt("director_paused"), 0);
   step(0.5);
@@ -338,7 +338,7 @@ TEST_F(RunEndTest, TheToggleDoesNothingFromTheSaveMePromptOn) {
   startRun(1);
   destroyCar();
   press(pauseToggle());
-  EXPECT_TRUE(game->is_paused);
+  EXPECT_TRUE(game->ending.paused());
   EXPECT_FALSE(game->getChildByTag(run_ids::kPauseBackdropTag));
   step(0.6);
   EXPECT_FALSE(director()->isPaused());

@@ -60,9 +60,9 @@ TEST_F(StoredCountsTest, AHugeLastContinuePriceDoesNotWrapTheNextOne) {
   settings->setInt("save_coins", INT_MAX / 2 + 10);  // doubling it passes the top
   settings->setInt("coins", INT_MAX);
   game->car_health = 0;
-  game->show_save_me();
+  game->ending.show_save_me();
   EXPECT_TRUE(labelWithText("You need " + std::to_string(INT_MAX) + " coins to save Kobi!", game));
-  game->save_pressed(nullptr);
+  game->ending.save_pressed(nullptr);
   EXPECT_EQ(settings->getInt("save_coins"), INT_MAX);
   EXPECT_EQ(settings->getInt("coins"), 0);
 }
