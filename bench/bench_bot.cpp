@@ -103,14 +103,14 @@ void Bot::aim(GameScene& game) {
   // The cannon and the rocket go first when they are ready; then the gun follows the target.
   auto& settings = engine::Director::get()->settings();
   const bool busy = game.cannon_ball_active || game.rocket_active;
-  if (!busy && settings.getInt("total_cannons") > 0 && game.cannon_button &&
-      game.cannon_button->isVisibleInTree()) {
-    tap(game.cannon_button.get());
+  if (!busy && settings.getInt("total_cannons") > 0 && game.hud.cannon_button() &&
+      game.hud.cannon_button()->isVisibleInTree()) {
+    tap(game.hud.cannon_button().get());
     return;
   }
-  if (!busy && settings.getInt("total_rockets") > 0 && game.rocket_button &&
-      game.rocket_button->isVisibleInTree()) {
-    tap(game.rocket_button.get());
+  if (!busy && settings.getInt("total_rockets") > 0 && game.hud.rocket_button() &&
+      game.hud.rocket_button()->isVisibleInTree()) {
+    tap(game.hud.rocket_button().get());
     return;
   }
   if (aiming_ && touches_.down()) {

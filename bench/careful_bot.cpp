@@ -74,15 +74,15 @@ void CarefulBot::release() {
 // blasts the monster wherever it is.
 bool CarefulBot::fireRocket(GameScene& game) {
   auto& settings = engine::Director::get()->settings();
-  if (game.cannon_ball_active || game.rocket_active || settings.getInt("total_rockets") <= 0 || !game.rocket_button ||
-      !game.rocket_button->isVisibleInTree())
+  if (game.cannon_ball_active || game.rocket_active || settings.getInt("total_rockets") <= 0 || !game.hud.rocket_button() ||
+      !game.hud.rocket_button()->isVisibleInTree())
     return false;
   const float row = 280 * game.scale_y;
   for (const auto& e : game.enemies) {
     if (!e || !e->getParent()) continue;
     const float half = e->getContentSize().height * game.scale_y * 1.1f / 2;
     if (e->getPositionX() > 137 * game.scale_x && std::fabs(e->getPositionY() - row) < half) {
-      tap(game.rocket_button.get());
+      tap(game.hud.rocket_button().get());
       return true;
     }
   }
@@ -96,8 +96,8 @@ bool CarefulBot::useWeapons(GameScene& game) {
   const engine::Node& monster = *game.monster_sprite;
   const engine::Size ms = monster.getContentSize();
   if (settings.getInt("monster_on_screen") == 1 && fireRocket(game)) return true;
-  if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && game.car_body && game.cannon_button &&
-      game.cannon_button->isVisibleInTree()) {
+  if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && game.car_body && game.hud.cannon_button() &&
+      game.hud.cannon_button()->isVisibleInTree()) {
     const std::optional<double> toBlast = policy::cannonSecondsToBlast(sy, game.screen_size.width < 1200);
     const Point car = at(*game.car_body);
     const engine::Size cs = game.car_body->getContentSize();
@@ -109,7 +109,7 @@ bool CarefulBot::useWeapons(GameScene& game) {
     const bool fast = number == 6 || number == 7;
     if (toBlast && policy::cannonHitsMonster(area, there, double(frames_ - hoverSince_) / 60.0, fast ? 0.6 : 0.8,
                                              fast ? 1.2 : 2.0, *toBlast)) {
-      tap(game.cannon_button.get());
+      tap(game.hud.cannon_button().get());
       return true;
     }
   }
@@ -203,7 +203,7 @@ void CarefulBot::saveMe(GameScene& game) {
   const int last = settings.getInt("save_coins");
   const int price = last > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : 2 * last;
   float fraction = 1;
-  if (game.monster_health_bar && game.scale_y > 0) fraction = game.monster_health_bar->getScaleX() / game.scale_y;
+  if (game.hud.monster_health_bar() && game.scale_y > 0) fraction = game.hud.monster_health_bar()->getScaleX() / game.scale_y;
   const int coins = settings.getInt("coins");
   if (policy::worthContinuing(game.monster_on, fraction, rules::monster(settings.getInt("monster_no")).reward,
                               price, coins)) {

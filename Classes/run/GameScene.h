@@ -1,13 +1,14 @@
 // The run's screen: every field the run shares, and its methods grouped by concern. The
-// sources are split the same way: GameScene.cpp (set-up and HUD), GameSceneCar.cpp (car, road,
+// sources are split the same way: GameScene.cpp (set-up), GameSceneCar.cpp (car, road,
 // aiming), GameSceneProgress.cpp (timers, distance, stages), GameSceneWeapons.cpp,
 // GameSceneCollision.cpp, GameSceneFlyers.cpp, GameSceneGround.cpp, GameSceneMonsters.cpp,
 // GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
 // booster), GameSceneStore.cpp (what the shop's close starts and damage boosters),
-// GameSceneEnd.cpp (buttons, pause, save-me, game over). What plays in the run with its own
-// state is a type of its own beside them: RunShop (the shop before the run), RunEnd (pause
-// panel, save-me prompt, game over). The numbers they play by are in rules/GameRules.h, what each
-// enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
+// GameSceneEnd.cpp (the buttons' routing). What plays in the run with its own state is a type
+// of its own beside them, held here: RunShop (the shop before the run), RunHud (the HUD),
+// RunEnd (pause panel, save-me prompt, game over). The numbers they play by are in
+// rules/GameRules.h, what each enemy kind does on contact, hit, death and sweep in
+// run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
@@ -15,6 +16,7 @@
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
 #include "run/RunEnd.h"
+#include "run/RunHud.h"
 #include "run/RunShop.h"
 #include "screens/Screen.h"
 #include "engine/engine.h"
@@ -41,18 +43,11 @@ class GameScene : public Screen {
   void show_balance(int coins) override;
 
   // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
-  /// The run's screen: sky, HUD buttons, labels, health bars and the booster's counter.
+  /// The run's screen: the sky, then the HUD.
   void set_menu_and_display();
   void add_sky();
-  /// The pause toggle, cannon, rocket and the booster's and damage boosts' badges, one menu.
-  void add_hud_buttons();
-  void add_hud_labels();
-  void add_health_bars();
-  void add_booster_distance_label();
   void make_visible(Node* node);
   void make_invisible(Node* node);
-  /// Places `label` so its left edge stays put: ((w / 2) x scale_x + 100 x scale_x, fraction x height - h x scale_y).
-  void place_hud_label(engine::Label* label, float height_fraction);
 
   // ---- Car, road and aiming (GameSceneCar.cpp) ----------------------------------------------
   void initialize_car_animation();
@@ -228,8 +223,6 @@ class GameScene : public Screen {
   void pause_when_away();
   /// Takes every enemy away and hides the monster's bar (the run is over).
   void remove_all_enemies_after_game();
-  /// Hides the cannon and rocket buttons, counters, refill labels and empty covers.
-  void hide_weapon_hud();
 
   // ---- Shared small helpers ----------------------------------------------------------------
   /// Plays an effect at the run's effects volume, when sound is on.
@@ -244,8 +237,6 @@ class GameScene : public Screen {
   int max_car_health() const;
   /// Seconds between two refills of a cannon or rocket, by its upgrade level.
   static int refill_seconds(int level);
-  /// Shows the `coins` balance in `coins_label` with `pattern` (one "%d") and re-places it.
-  void refresh_coins_label(const char* pattern = "Coins: %d");
 
   // ---- Fields, in the order of the run's data model ----------------------------------------
   std::vector<Ptr<CustomSprite>> enemies;
@@ -264,33 +255,14 @@ class GameScene : public Screen {
   Ptr<engine::Sprite> front_wheel;
   Ptr<engine::Sprite> rocket_launcher;
   Ptr<engine::Sprite> cannon_ball;
-  Ptr<engine::Sprite> health_bar;
-  Ptr<engine::Sprite> monster_health_bar;
-  Ptr<engine::Sprite> health_bar_anchor;
-  Ptr<engine::Sprite> monster_health_bar_anchor;
-  Ptr<engine::Label> monster_label;
-  Ptr<engine::Label> booster_distance_label;
   engine::Vec2 fire_target;
-  Ptr<engine::Label> distance_label;
-  Ptr<engine::Label> coins_label;
-  Ptr<engine::Label> cannon_count_label;
-  Ptr<engine::Label> rocket_count_label;
-  Ptr<engine::Label> health_label;
-  Ptr<engine::Label> booster_count_label;
   Ptr<engine::Label> reward_label;
   Ptr<engine::Label> booster_coins_label;
   std::vector<int> enemy_switches;   // 15 spawn values
   Ptr<engine::Animation> car_animation;
   Ptr<engine::Sprite> road_a;
   Ptr<engine::Sprite> road_b;
-  Ptr<engine::MenuItemImage> booster_button;
   Ptr<engine::Sprite> rocket_sprite;
-  Ptr<engine::MenuItemImage> cannon_button;
-  Ptr<engine::MenuItemImage> rocket_button;
-  Ptr<engine::Label> cannon_refill_label;
-  Ptr<engine::Label> rocket_refill_label;
-  Ptr<engine::Sprite> cannon_button_empty;
-  Ptr<engine::Sprite> rocket_button_empty;
   int cannon_refill_seconds = 0;
   int rocket_refill_seconds = 0;
   int bird_time_offset = 0;
@@ -322,8 +294,6 @@ class GameScene : public Screen {
   int health_packet_speed = 0;
   int booster_distance = 0;
   int road_step = 0;
-  Ptr<engine::MenuItemImage> double_damage_button;
-  Ptr<engine::MenuItemImage> triple_damage_button;
 
   /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
   engine::Random31 random;
@@ -331,6 +301,8 @@ class GameScene : public Screen {
   // ---- What plays in the run, each with its own state ---------------------------------------
   /// The shop before the run.
   RunShop shop{*this};
+  /// The heads-up display.
+  RunHud hud{*this};
   /// The pause panel, the save-me prompt and the game over.
   RunEnd ending{*this};
 };

@@ -30,7 +30,7 @@ void GameScene::fling_enemy(CustomSprite* enemy, bool to_right, bool spin) {
 
 void GameScene::pay_sweep(int coins) {
   screen_common::add_to_count("coins", coins);
-  refresh_coins_label();
+  hud.show_coins();
   reward_label = engine::Label::create(screen_common::format_int("+%d Coins", coins), "SketchBlock.ttf", 100 * scale_y);
   reward_label->setColor(engine::Color3B::red());
   reward_label->setPosition(screen_size.width / 2, 0.85f * screen_size.height);
@@ -50,18 +50,11 @@ void GameScene::blast_monster(CustomSprite* monster, bool by_rocket) {
   int power = monster->get_power() - damage;
   if (power < 0) power = 0;
   monster->set_power(power);
-  if (monster_health_bar) {
-    // Never a negative scale: the bar would draw mirrored to the left of its anchor.
-    const float left = monster_health_bar->getScaleX() - shrink;
-    monster_health_bar->setScaleX(left < 0 ? 0.0001f : left);
-  }
+  // Never a negative scale: the bar would draw mirrored to the left of its anchor.
+  const float left = hud.monster_bar_scale() - shrink;
+  hud.set_monster_bar_scale(left < 0 ? 0.0001f : left);
   if (power <= 0) remove_monster(monster);
-  if (monster_health_bar && monster_health_bar_anchor) {
-    monster_health_bar->setPosition(
-        monster_health_bar_anchor->getPositionX() + monster_health_bar_anchor->getContentSize().width / 2 * scale_y +
-            monster_health_bar->getContentSize().width / 2 * monster_health_bar->getScaleX(),
-        0.93f * screen_size.height);
-  }
+  hud.place_monster_bar();
 }
 
 void GameScene::add_boom_to_screen() {

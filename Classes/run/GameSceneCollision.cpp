@@ -31,7 +31,7 @@ Rect centred_box(Vec2 at, engine::Size size, float factor) {
 
 void GameScene::game_over() {
   if (car_health < 1) {
-    health_bar->setScaleX(0.0001f);
+    hud.empty_health();
     if (!ending.car_down()) ending.show_save_me();
   }
   if (detect_collision()) show_health_fraction();
@@ -49,10 +49,7 @@ float GameScene::health_fraction() const {
 }
 
 void GameScene::show_health_fraction() {
-  health_bar->setScaleX(scale_y * health_fraction());
-  health_bar->setPosition(health_bar_anchor->getPositionX() + health_bar_anchor->getContentSize().width / 2 * scale_y +
-                              health_bar->getContentSize().width / 2 * health_bar->getScaleX(),
-                          0.93f * screen_size.height);
+  hud.show_health(health_fraction());
 }
 
 void GameScene::remove_label(Node* node) { node->removeFromParent(); }
@@ -198,7 +195,7 @@ void GameScene::shoot_down(CustomSprite* enemy) {
         {engine::FadeTo::create(1.8f, 0), CallFuncN::create([this](engine::Node* n) { remove_label(n); })}));
     (what.kill_label == run::KillLabel::Booster ? booster_coins_label : reward_label) = label;
   }
-  refresh_coins_label();
+  hud.show_coins();
   // Out of the list at once, so it can neither hit nor be hit while it dies.
   erase_enemy(enemy);
 }
@@ -206,11 +203,8 @@ void GameScene::shoot_down(CustomSprite* enemy) {
 void GameScene::monster_hit(CustomSprite* monster, int damage) {
   create_particle_effect(kMonsterHitEffect, monster->getPosition());
   const int hits = rules::monster(settings().getInt("monster_no")).hit_points / damage;
-  monster_health_bar->setScaleX(monster_health_bar->getScaleX() - scale_y / float(hits));
-  monster_health_bar->setPosition(monster_health_bar_anchor->getPositionX() +
-                                      monster_health_bar_anchor->getContentSize().width / 2 * scale_y +
-                                      monster_health_bar->getContentSize().width / 2 * monster_health_bar->getScaleX(),
-                                  0.93f * screen_size.height);
+  hud.set_monster_bar_scale(hud.monster_bar_scale() - scale_y / float(hits));
+  hud.place_monster_bar();
   monster->runAction(engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)}));
   monster->runAction(engine::Sequence::create(
       {engine::TintTo::create(0.1f, Color3B::red()), engine::TintTo::create(0.1f, Color3B::white())}));

@@ -1,7 +1,5 @@
 // The run's buttons, routed to the weapons and to the run's ends (run/RunEnd.*), and what the
-// ends ask of the run's screen: the weapon HUD hidden, every enemy taken away.
-#include <initializer_list>
-
+// ends ask of the run's screen: every enemy taken away.
 #include "run/GameScene.h"
 
 using namespace run_ids;
@@ -32,19 +30,8 @@ void GameScene::pause_when_away() { ending.pause_when_away(); }
 
 // ---- What the ends ask of the screen ------------------------------------------------------------
 
-void GameScene::hide_weapon_hud() {
-  const std::initializer_list<Node*> hud = {cannon_count_label.get(),  cannon_button.get(),
-                                            rocket_count_label.get(),  rocket_button.get(),
-                                            cannon_refill_label.get(), rocket_refill_label.get(),
-                                            cannon_button_empty.get(), rocket_button_empty.get()};
-  for (Node* node : hud) {
-    if (node) node->setVisible(false);
-  }
-}
-
 void GameScene::remove_all_enemies_after_game() {
-  if (monster_health_bar) monster_health_bar->setVisible(false);
-  if (monster_label) monster_label->setVisible(false);
+  hud.hide_monster_health();
   const std::vector<Ptr<CustomSprite>> gone = enemies;
   enemies.clear();
   for (const Ptr<CustomSprite>& enemy : gone) enemy->removeFromParent();

@@ -23,8 +23,7 @@ void GameScene::add_monster() {
   auto& settings = engine::Director::get()->settings();
   const float width = screen_size.width, height = screen_size.height;
   screen_common::play_music("monsterbgmusic.mp3", 0.8f);
-  if (monster_health_bar) monster_health_bar->setVisible(true);
-  if (monster_label) monster_label->setVisible(true);
+  hud.show_monster_bar();
   monster_on = true;
 
   // Birds and ground troops keep coming; witches, missiles and the distance wait for the fight.
@@ -149,15 +148,7 @@ void GameScene::remove_monster(Node* monster) {
   play_effect("hurray.mp3");
   screen_common::play_music("ingame.mp3", 0.4f);
 
-  if (monster_health_bar) {
-    monster_health_bar->setVisible(false);
-    monster_health_bar->setScale(scale_y);
-    if (monster_health_bar_anchor)
-      monster_health_bar->setPosition(
-          monster_health_bar_anchor->getPositionX() + monster_health_bar_anchor->getContentSize().width * scale_y,
-          0.93f * screen_size.height);
-  }
-  if (monster_label) monster_label->setVisible(false);
+  hud.hide_monster_bar();
   monster_on = false;
 
   create_particle_effect(kMonsterDeathEffect,

@@ -58,13 +58,7 @@ void GameScene::increase_health() {
   const int most = max_car_health();
   if (car_health < most) car_health = std::min(car_health + most / 2, most);
 
-  if (!health_bar) return;
-  health_bar->setScaleX(scale_y * health_fraction());
-  const float anchor_x = health_bar_anchor ? health_bar_anchor->getPositionX() : 0.0f;
-  const float anchor_w = health_bar_anchor ? health_bar_anchor->getContentSize().width : 0.0f;
-  health_bar->setPosition(anchor_x + anchor_w / 2 * scale_y +
-                              health_bar->getContentSize().width / 2 * health_bar->getScaleX(),
-                          screen_size.height * 0.93f);
+  hud.show_health(health_fraction());
 }
 
 void GameScene::remove_health_packet(Node* pack) {
@@ -189,7 +183,7 @@ void GameScene::stop_speed_booster() {
       engine::CallFuncN::create([this](Node*) { open_detect_collision_after_booster(); }),
   }));
   schedule(GAME_TIMER(update_distance), rules::kDistanceTick);
-  if (booster_distance_label) booster_distance_label->setVisible(false);
+  hud.show_booster_distance(false);
   unschedule("update_booster_distance_label");
 }
 

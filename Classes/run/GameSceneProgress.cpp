@@ -47,9 +47,7 @@ void GameScene::update_distance() {
   const int d = screen_common::add_to_count("distance", 1);
   screen_common::add_to_count("total_distance", 1);
 
-  distance_label->setString(screen_common::format_int("Distance: %d m", d));
-  place_hud_label(distance_label, 0.9f);
-  booster_distance_label->setString(screen_common::number_text(d, true));
+  hud.show_distance(d);
 
   if (d % rules::kStageMetres == 0) {
     ++stage;
@@ -78,7 +76,7 @@ void GameScene::update_distance() {
 }
 
 void GameScene::update_booster_distance_label() {
-  booster_distance_label->setVisible(true);
+  hud.show_booster_distance(true);
   ++booster_distance;
 }
 

@@ -42,14 +42,13 @@ void GameScene::close_ingame_store() {
   schedule(GAME_TIMER(update_rocket_counter), float(rocket_refill_seconds));
   schedule(GAME_TIMER(update_refill_timers), 1.0f);
 
-  refresh_coins_label();
+  hud.show_coins();
 }
 
 void GameScene::booster_on_after_store() {
-  refresh_coins_label();
+  hud.show_coins();
   booster_on = true;
-  booster_button->setVisible(false);
-  booster_count_label->setVisible(false);
+  hud.hide_booster_badge();
   scheduleOnce(GAME_TIMER(speed_booster), 0.1f);
   schedule(GAME_TIMER(update_distance), rules::kBoosterDistanceTick);
   schedule(GAME_TIMER(update_booster_distance_label), rules::kBoosterDistanceTick);
@@ -71,15 +70,15 @@ void GameScene::show_booster_coins() {
       engine::FadeTo::create(1.8f, 0),
       CallFuncN::create([this](Node* n) { remove_label(n); }),
   }));
-  refresh_coins_label();
+  hud.show_coins();
 }
 
 void GameScene::run_timer_damager() {
   engine::SettingsStore& store = settings();
   if (store.getInt("triple_damage") == 1)
-    triple_damage_button->setVisible(true);
+    hud.show_damage_badge(true, true);
   else if (store.getInt("double_damage") == 1)
-    double_damage_button->setVisible(true);
+    hud.show_damage_badge(false, true);
   // Triple damage ends first; double damage then runs for its own bought time.
   const int triple_seconds = store.getInt("triple_damage_timer");
   const int double_seconds = store.getInt("double_damage_timer");
@@ -91,19 +90,18 @@ void GameScene::stop_triple_damage() {
   second_gun->setVisible(false);
   third_gun->setVisible(false);
   settings().setInt("triple_damage", 0);
-  triple_damage_button->setVisible(false);
-  if (settings().getInt("double_damage") == 1) double_damage_button->setVisible(true);
+  hud.show_damage_badge(true, false);
+  if (settings().getInt("double_damage") == 1) hud.show_damage_badge(false, true);
 }
 
 void GameScene::stop_double_damage() {
   second_gun->setVisible(false);
-  double_damage_button->setVisible(false);
+  hud.show_damage_badge(false, false);
   settings().setInt("double_damage", 0);
 }
 
 void GameScene::update_refill_timers() {
   if (cannon_refill_seconds > 0) --cannon_refill_seconds;
   if (rocket_refill_seconds > 0) --rocket_refill_seconds;
-  cannon_refill_label->setString(screen_common::format_int("%d", cannon_refill_seconds));
-  rocket_refill_label->setString(screen_common::format_int("%d", rocket_refill_seconds));
+  hud.show_refill_seconds(cannon_refill_seconds, rocket_refill_seconds);
 }

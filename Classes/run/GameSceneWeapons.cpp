@@ -141,8 +141,9 @@ void GameScene::hide_fire_flame_triple() {
 // ---- Cannon ------------------------------------------------------------------------------
 
 void GameScene::cannon_pressed(engine::MenuItem* button) {
-  fire_stocked_weapon(button, {"total_cannons", cannon_ball_active, &GameScene::shoot_cannon_ball, cannon_button.get(),
-                               cannon_button_empty.get(), cannon_count_label.get(), cannon_refill_label.get()});
+  fire_stocked_weapon(button, {"total_cannons", cannon_ball_active, &GameScene::shoot_cannon_ball, hud.cannon_button().get(),
+                               hud.cannon_button_empty().get(), hud.cannon_count_label().get(),
+                               hud.cannon_refill_label().get()});
 }
 
 void GameScene::fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon) {
@@ -216,8 +217,9 @@ void GameScene::hide_cannon_flame() { cannon_flame->setVisible(false); }
 // ---- Rocket ------------------------------------------------------------------------------
 
 void GameScene::rocket_pressed(engine::MenuItem* button) {
-  fire_stocked_weapon(button, {"total_rockets", rocket_active, &GameScene::shoot_rocket, rocket_button.get(),
-                               rocket_button_empty.get(), rocket_count_label.get(), rocket_refill_label.get()});
+  fire_stocked_weapon(button, {"total_rockets", rocket_active, &GameScene::shoot_rocket, hud.rocket_button().get(),
+                               hud.rocket_button_empty().get(), hud.rocket_count_label().get(),
+                               hud.rocket_refill_label().get()});
 }
 
 void GameScene::shoot_rocket() {
@@ -255,11 +257,7 @@ void GameScene::update_cannon_counter() {
   engine::SettingsStore& store = settings();
   const int stock = screen_common::add_to_count("total_cannons", 1);
   shop.show_cannons(stock);
-  cannon_count_label->setString(screen_common::format_int("x %d", stock));
-  const bool empty = stock < 1;
-  cannon_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
-  cannon_refill_label->setVisible(empty);
-  cannon_button_empty->setVisible(empty);
+  hud.show_cannon_stock(stock);
   cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
 }
 
@@ -267,10 +265,6 @@ void GameScene::update_rocket_counter() {
   engine::SettingsStore& store = settings();
   const int stock = screen_common::add_to_count("total_rockets", 1);
   shop.show_rockets(stock);
-  rocket_count_label->setString(screen_common::format_int("x %d", stock));
-  const bool empty = stock < 1;
-  rocket_button->setColor(empty ? engine::Color3B::red() : engine::Color3B::green());
-  rocket_refill_label->setVisible(empty);
-  rocket_button_empty->setVisible(empty);
+  hud.show_rocket_stock(stock);
   rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
 }

@@ -146,10 +146,10 @@ void RunEnd::show_save_me() {
     engine::Director::get()->resume();
   }
 
-  if (run_.health_bar) run_.health_bar->setVisible(false);
+  if (run_.hud.health_bar()) run_.hud.health_bar()->setVisible(false);
   car_down_ = true;
   paused_ = true;
-  run_.hide_weapon_hud();
+  run_.hud.hide_weapons();
 
   auto background = engine::Sprite::create(kSaveMeBackground);
   background->setScale(run_.scale_x, run_.scale_y);
@@ -212,25 +212,9 @@ void RunEnd::save_pressed(engine::MenuItem* button) {
   run_.play_effect("coins_deduction.mp3");
   settings.setInt("save_coins", price);
   settings.setInt("coins", screen_common::saturated_add(coins, -static_cast<long long>(price)));
-  run_.refresh_coins_label("Coins : %d");
+  run_.hud.show_coins("Coins : %d");
   run_.car_health = run_.max_car_health();
-  const std::initializer_list<Node*> shown = {run_.health_bar.get(), run_.cannon_count_label.get(), run_.cannon_button.get(),
-                                              run_.rocket_count_label.get(), run_.rocket_button.get()};
-  for (Node* node : shown) {
-    if (node) node->setVisible(true);
-  }
-  const bool no_rockets = settings.getInt("total_rockets") < 1;
-  const bool no_cannons = settings.getInt("total_cannons") < 1;
-  if (run_.rocket_refill_label) run_.rocket_refill_label->setVisible(no_rockets);
-  if (run_.rocket_button_empty) run_.rocket_button_empty->setVisible(no_rockets);
-  if (run_.cannon_refill_label) run_.cannon_refill_label->setVisible(no_cannons);
-  if (run_.cannon_button_empty) run_.cannon_button_empty->setVisible(no_cannons);
-  if (run_.health_bar) {
-    run_.health_bar->setScaleX(run_.scale_y);
-    const float anchor_x = run_.health_bar_anchor ? run_.health_bar_anchor->getPositionX() : 0.0f;
-    const float anchor_w = run_.health_bar_anchor ? run_.health_bar_anchor->getContentSize().width : 0.0f;
-    run_.health_bar->setPosition(anchor_x + anchor_w * run_.scale_y, 0.93f * run_.screen_size.height);
-  }
+  run_.hud.show_after_continue(settings.getInt("total_cannons") < 1, settings.getInt("total_rockets") < 1);
   car_down_ = false;
   paused_ = false;
   run_.remove_all_enemies_from_screen();
@@ -263,7 +247,7 @@ void RunEnd::show_game_over() {
   settings.flush();  // the run's result is on disk before anything else happens
   run_.send_message("report_score", {{"score", std::to_string(settings.getInt("distance"))}});
   run_.destroy_car();
-  run_.hide_weapon_hud();
+  run_.hud.hide_weapons();
 
   auto king = engine::Sprite::create("king.png");
   king->setPosition(0.95f * width, 0.22f * height);

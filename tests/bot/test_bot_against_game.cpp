@@ -38,7 +38,7 @@ TEST_F(BotModelTest, TheCannonsBlastComesWhenTheBotExpectsIt) {
   const std::optional<double> expected =
       bench::policy::cannonSecondsToBlast(game->scale_y, game->screen_size.width < 1200);
   ASSERT_TRUE(expected.has_value());
-  game->cannon_pressed(game->cannon_button);
+  game->cannon_pressed(game->hud.cannon_button());
   ASSERT_TRUE(game->cannon_ball_active);
   // The weapons are free again once the blast has swept the screen.
   int n = 0;

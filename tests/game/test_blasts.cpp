@@ -27,11 +27,11 @@ class BlastTest : public RunTest {
   }
   /// The bar's left end, which every change of its scale keeps in place.
   float barLeft() const {
-    Sprite* bar = game->monster_health_bar;
+    Sprite* bar = game->hud.monster_health_bar();
     return bar->getPositionX() - bar->getContentSize().width / 2 * bar->getScaleX();
   }
   float anchorRight() const {
-    Sprite* anchor = game->monster_health_bar_anchor;
+    Sprite* anchor = game->hud.monster_health_bar_anchor();
     return anchor->getPositionX() + anchor->getContentSize().width / 2 * game->scale_y;
   }
 };
@@ -55,18 +55,18 @@ TEST_P(MonsterBlastTest, CannonAndRocketHitTheMonsterByItsNumber) {
   CustomSprite* monster = monsterInBlast(c.number);
   ASSERT_EQ(monster->get_power(), c.start_power);
   const float s = game->scale_y;
-  ASSERT_FLOAT_EQ(game->monster_health_bar->getScaleX(), s);
+  ASSERT_FLOAT_EQ(game->hud.monster_health_bar()->getScaleX(), s);
 
   game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage);
-  EXPECT_NEAR(game->monster_health_bar->getScaleX(), s - s / c.cannon_divisor, 1e-5);
+  EXPECT_NEAR(game->hud.monster_health_bar()->getScaleX(), s - s / c.cannon_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   EXPECT_TRUE(inEnemies(monster));  // the monster is hit, never flung
 
   Ptr<Sprite> rocket = rocketAt(200);
   game->remove_all_enemies_from_screen_rocket(rocket);
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage - c.rocket_damage);
-  EXPECT_NEAR(game->monster_health_bar->getScaleX(), s - s / c.cannon_divisor - s / c.rocket_divisor, 1e-5);
+  EXPECT_NEAR(game->hud.monster_health_bar()->getScaleX(), s - s / c.cannon_divisor - s / c.rocket_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   EXPECT_TRUE(monster->getParent());
 }
@@ -83,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(ByNumber, MonsterBlastTest,
 TEST_F(BlastTest, TheBarNeverTakesANegativeScale) {
   startRun(1);
   monsterInBlast(1);
-  game->monster_health_bar->setScaleX(game->scale_y / 10);
+  game->hud.monster_health_bar()->setScaleX(game->scale_y / 10);
   Ptr<Sprite> rocket = rocketAt(200);
   game->remove_all_enemies_from_screen_rocket(rocket);
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), 0.0001f);
+  EXPECT_FLOAT_EQ(game->hud.monster_health_bar()->getScaleX(), 0.0001f);
 }
 
 TEST_F(BlastTest, ABlastThatEndsTheMonsterPaysItsRewardASecondLater) {
@@ -113,10 +113,10 @@ TEST_F(BlastTest, AMonsterAlreadyDeadIsNotHitAgain) {
   CustomSprite* monster = monsterInBlast(2);
   monster->set_power(0);
   settings->setInt("monster_on_screen", 0);
-  game->monster_health_bar->setScaleX(0.2f);
+  game->hud.monster_health_bar()->setScaleX(0.2f);
   game->remove_all_enemies_from_screen_for_cannon();
   EXPECT_EQ(monster->get_power(), 0);
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), 0.2f);
+  EXPECT_FLOAT_EQ(game->hud.monster_health_bar()->getScaleX(), 0.2f);
   EXPECT_TRUE(monster->getParent());  // no second death
 }
 

@@ -78,26 +78,26 @@ TEST_F(CombatTest, NoShotWhilePausedAndABulletLeavesWhenItArrives) {
 
 TEST_F(CombatTest, CannonStockAndTheWeaponsLock) {
   startRun();
-  game->cannon_pressed(game->cannon_button);
+  game->cannon_pressed(game->hud.cannon_button());
   EXPECT_TRUE(game->cannon_ball_active);
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
-  EXPECT_EQ(game->cannon_count_label->getString(), "x 1");
+  EXPECT_EQ(game->hud.cannon_count_label()->getString(), "x 1");
   // While the ball flies neither weapon fires.
-  game->cannon_pressed(game->cannon_button);
-  game->rocket_pressed(game->rocket_button);
+  game->cannon_pressed(game->hud.cannon_button());
+  game->rocket_pressed(game->hud.rocket_button());
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
   EXPECT_EQ(settings->getInt("total_rockets"), 1);
   EXPECT_FALSE(game->rocket_active);
   game->reschedule_everything();
-  game->cannon_pressed(game->cannon_button);
+  game->cannon_pressed(game->hud.cannon_button());
   EXPECT_EQ(settings->getInt("total_cannons"), 0);
-  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::red());
-  EXPECT_TRUE(game->cannon_refill_label->isVisible());
-  EXPECT_TRUE(game->cannon_button_empty->isVisible());
+  EXPECT_TRUE(game->hud.cannon_button()->getColor() == Color3B::red());
+  EXPECT_TRUE(game->hud.cannon_refill_label()->isVisible());
+  EXPECT_TRUE(game->hud.cannon_button_empty()->isVisible());
   game->update_cannon_counter();
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
-  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::green());
-  EXPECT_FALSE(game->cannon_refill_label->isVisible());
+  EXPECT_TRUE(game->hud.cannon_button()->getColor() == Color3B::green());
+  EXPECT_FALSE(game->hud.cannon_refill_label()->isVisible());
 }
 
 TEST_F(CombatTest, ACannonBallBurstsAboveTheRoadOrIsDroppedOffScreen) {
@@ -115,12 +115,12 @@ TEST_F(CombatTest, ACannonBallBurstsAboveTheRoadOrIsDroppedOffScreen) {
 
 TEST_F(CombatTest, ARocketFliesOffAndFreesTheWeapons) {
   startRun();
-  game->rocket_pressed(game->rocket_button);
+  game->rocket_pressed(game->hud.rocket_button());
   EXPECT_TRUE(game->rocket_active);
   ASSERT_EQ(game->projectiles.size(), 1u);
   EXPECT_EQ(game->projectiles[0]->getTag(), 555);
   EXPECT_EQ(settings->getInt("total_rockets"), 0);
-  EXPECT_TRUE(game->rocket_button_empty->isVisible());
+  EXPECT_TRUE(game->hud.rocket_button_empty()->isVisible());
   step(2.1);
   EXPECT_FALSE(game->rocket_active);
   EXPECT_TRUE(game->projectiles.empty());
@@ -137,11 +137,11 @@ TEST_F(CombatTest, HealthBarBucketsByCarLevel) {
     game->car_health = c.health;
     EXPECT_NEAR(game->health_fraction(), c.fraction, 1e-6);
     game->show_health_fraction();
-    EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * c.fraction, 1e-6);
+    EXPECT_NEAR(game->hud.health_bar()->getScaleX(), game->scale_y * c.fraction, 1e-6);
     const float anchor_right =
-        game->health_bar_anchor->getPositionX() + game->health_bar_anchor->getContentSize().width / 2 * game->scale_y;
+        game->hud.health_bar_anchor()->getPositionX() + game->hud.health_bar_anchor()->getContentSize().width / 2 * game->scale_y;
     const float bar_left =
-        game->health_bar->getPositionX() - game->health_bar->getContentSize().width / 2 * game->health_bar->getScaleX();
+        game->hud.health_bar()->getPositionX() - game->hud.health_bar()->getContentSize().width / 2 * game->hud.health_bar()->getScaleX();
     EXPECT_NEAR(bar_left, anchor_right, 0.01);
   }
 }
@@ -182,9 +182,9 @@ TEST_F(CombatTest, AMissileTakesALevelOneCarBelowZeroAndTheNextTickOpensTheSaveM
   addEnemy(kind::missile, game->car_body->getPosition());
   game->game_over();
   EXPECT_EQ(game->car_health, -300);
-  EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * 0.5f, 1e-6);
+  EXPECT_NEAR(game->hud.health_bar()->getScaleX(), game->scale_y * 0.5f, 1e-6);
   game->game_over();
-  EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), 0.0001f);
+  EXPECT_FLOAT_EQ(game->hud.health_bar()->getScaleX(), 0.0001f);
   EXPECT_TRUE(game->ending.car_down());
 }
 
@@ -208,7 +208,7 @@ TEST_F(CombatTest, KillRewardsByKind) {
     EXPECT_EQ(enemy->get_power(), 0);
     EXPECT_EQ(settings->getInt("coins"), c.coins);
     EXPECT_TRUE(game->enemies.empty());
-    EXPECT_EQ(game->coins_label->getString(), "Coins: " + std::to_string(c.coins));
+    EXPECT_EQ(game->hud.coins_label()->getString(), "Coins: " + std::to_string(c.coins));
     if (c.label) {
       Label* shown = labelWithText("+5 Coins", game);
       ASSERT_TRUE(shown);
@@ -239,12 +239,12 @@ TEST_F(CombatTest, BulletsHitWiderBoxesForBigGroundKinds) {
 TEST_F(CombatTest, MonsterHitsShrinkItsBar) {
   startRun();
   settings->setInt("monster_no", 1);
-  game->monster_health_bar->setVisible(true);
+  game->hud.monster_health_bar()->setVisible(true);
   Ptr<CustomSprite> monster = addEnemy(kind::monster, Vec2(700, 400), 1);
   addBullet(Vec2(700, 400));
   game->detect_collision();
   EXPECT_EQ(monster->get_power(), 19900);
-  EXPECT_NEAR(game->monster_health_bar->getScaleX(), game->scale_y - game->scale_y / 200, 1e-6);
+  EXPECT_NEAR(game->hud.monster_health_bar()->getScaleX(), game->scale_y - game->scale_y / 200, 1e-6);
 }
 
 TEST_F(CombatTest, SpriteKindsPowerAndFrames) {

@@ -160,7 +160,7 @@ TEST_P(LayoutShapesTest, TheRunsHudPausePanelAndSaveMePromptAreTidy) {
   step(1);
   expectTidy("the run");
   // The countdowns whole at their longest (they only count down from there).
-  for (Label* countdown : {game->cannon_refill_label.get(), game->rocket_refill_label.get()}) {
+  for (Label* countdown : {game->hud.cannon_refill_label().get(), game->hud.rocket_refill_label().get()}) {
     ASSERT_TRUE(countdown);
     EXPECT_GE(countdown->getString().size(), 2u);
     EXPECT_TRUE(inside(countdown->getWorldBoundingBox(), screen())) << describe(countdown);

@@ -31,8 +31,8 @@ TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
 
   CustomSprite* monster = bringMonster(2);
   EXPECT_TRUE(game->monster_on);
-  EXPECT_TRUE(game->monster_health_bar->isVisible());
-  EXPECT_TRUE(game->monster_label->isVisible());
+  EXPECT_TRUE(game->hud.monster_health_bar()->isVisible());
+  EXPECT_TRUE(game->hud.monster_label()->isVisible());
   for (const char* stopped : {"update_distance", "add_missiles", "add_missiles2", "add_flappy"})
     EXPECT_FALSE(game->isScheduled(stopped)) << stopped;
   for (const char* going : {"add_birds_to_screen", "add_ground_enemies"}) EXPECT_TRUE(game->isScheduled(going)) << going;
@@ -167,7 +167,7 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   EXPECT_EQ(monster->get_power(), c.power);
   CustomSprite* bird = addEnemy(kind::bird, {300, 500});
   CustomSprite* ball = addEnemy(kind::fireball, {700, 500});
-  game->monster_health_bar->setScaleX(0.1f);
+  game->hud.monster_health_bar()->setScaleX(0.1f);
   Ptr<Node> keep(monster);
 
   game->remove_monster(monster);
@@ -175,12 +175,12 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   EXPECT_FALSE(game->monster_on);
   EXPECT_FALSE(monster->getParent());
   EXPECT_FALSE(inEnemies(monster));
-  EXPECT_FALSE(game->monster_health_bar->isVisible());
-  EXPECT_FALSE(game->monster_label->isVisible());
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getScaleX(), game->scale_y);
-  EXPECT_FLOAT_EQ(game->monster_health_bar->getPositionX(),
-                  game->monster_health_bar_anchor->getPositionX() +
-                      game->monster_health_bar_anchor->getContentSize().width * game->scale_y);
+  EXPECT_FALSE(game->hud.monster_health_bar()->isVisible());
+  EXPECT_FALSE(game->hud.monster_label()->isVisible());
+  EXPECT_FLOAT_EQ(game->hud.monster_health_bar()->getScaleX(), game->scale_y);
+  EXPECT_FLOAT_EQ(game->hud.monster_health_bar()->getPositionX(),
+                  game->hud.monster_health_bar_anchor()->getPositionX() +
+                      game->hud.monster_health_bar_anchor()->getContentSize().width * game->scale_y);
   EXPECT_TRUE(game->isScheduled("update_distance"));
   EXPECT_EQ(effectsPlayed("monster_dead.mp3"), 1);
   EXPECT_EQ(spritesShowing("blue-color.jpg", game).size(), 1u);  // the shake's red flash

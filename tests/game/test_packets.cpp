@@ -9,11 +9,11 @@ namespace {
 class PacketTest : public RunTest {
  protected:
   float barLeft() const {
-    Sprite* bar = game->health_bar;
+    Sprite* bar = game->hud.health_bar();
     return bar->getPositionX() - bar->getContentSize().width / 2 * bar->getScaleX();
   }
   float anchorRight() const {
-    Sprite* anchor = game->health_bar_anchor;
+    Sprite* anchor = game->hud.health_bar_anchor();
     return anchor->getPositionX() + anchor->getContentSize().width / 2 * game->scale_y;
   }
 };
@@ -35,7 +35,7 @@ TEST_P(HealTest, APackAddsHalfTheMaximumUpToTheMaximumAndRedrawsTheBar) {
   game->car_health = c.health;
   game->increase_health();
   EXPECT_EQ(game->car_health, c.healed);
-  EXPECT_NEAR(game->health_bar->getScaleX(), game->scale_y * c.fraction, 1e-5);
+  EXPECT_NEAR(game->hud.health_bar()->getScaleX(), game->scale_y * c.fraction, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
   Label* label = labelWithText("+50% Life", game);
   ASSERT_TRUE(label);

@@ -74,8 +74,8 @@ TEST_F(ProgressTest, EachStepCountsTotalDistanceAndUpdatesTheLabels) {
   game->update_distance();
   EXPECT_EQ(settings->getInt("distance"), 2);
   EXPECT_EQ(settings->getInt("total_distance"), 1002);
-  EXPECT_EQ(game->distance_label->getString(), "Distance: 2 m");
-  EXPECT_EQ(game->booster_distance_label->getString(), "2 m");
+  EXPECT_EQ(game->hud.distance_label()->getString(), "Distance: 2 m");
+  EXPECT_EQ(game->hud.booster_distance_label()->getString(), "2 m");
 }
 
 TEST_F(ProgressTest, StageTableSetsTheSpawnValues) {

@@ -51,8 +51,8 @@ TEST_P(SavePriceTest, PayingTwiceSaveCoinsContinuesOtherwiseTheRunEnds) {
     EXPECT_EQ(game->car_health, 400);
     EXPECT_FALSE(game->ending.car_down());
     EXPECT_FALSE(game->ending.paused());
-    EXPECT_TRUE(game->health_bar->isVisible());
-    EXPECT_FLOAT_EQ(game->health_bar->getScaleX(), game->scale_y);
+    EXPECT_TRUE(game->hud.health_bar()->isVisible());
+    EXPECT_FLOAT_EQ(game->hud.health_bar()->getScaleX(), game->scale_y);
     EXPECT_TRUE(labelWithText("Coins : " + std::to_string(c.coins_after), game));
     EXPECT_EQ(sentCount("report_score"), 0);
     EXPECT_TRUE(game->isScheduled("run_path"));
@@ -106,13 +106,13 @@ TEST_F(RunEndTest, RefusedContinueShowsTheStockButtonsNoMoreAndClearsEnemies) {
   settings->setInt("coins", 10);
   CustomSprite* bird = addEnemy(kind::bird, {700, 500});
   destroyCar();
-  EXPECT_FALSE(game->cannon_button->isVisible());
-  EXPECT_FALSE(game->health_bar->isVisible());
+  EXPECT_FALSE(game->hud.cannon_button()->isVisible());
+  EXPECT_FALSE(game->hud.health_bar()->isVisible());
   step(0.6);
   press(saveButton());
   EXPECT_TRUE(game->enemies.empty());
   EXPECT_FALSE(bird->getParent());
-  EXPECT_FALSE(game->cannon_button->isVisible());
+  EXPECT_FALSE(game->hud.cannon_button()->isVisible());
   EXPECT_EQ(lastSent("report_score").at("score"), "0");
 }
 

@@ -21,10 +21,10 @@ TEST_F(RunSetupTest, PerRunKeysAreResetWhateverTheyHeld) {
       {"double_damage", 0}, {"double_damage_timer", 0}, {"triple_damage", 0}, {"triple_damage_timer", 0}, {"booster", 0}};
   for (const auto& [key, value] : expected) EXPECT_EQ(settings->getInt(key), value) << key;
   // The booster is bought in the shop: its button and count start hidden.
-  EXPECT_FALSE(game->booster_button->isVisible());
-  EXPECT_FALSE(game->booster_count_label->isVisible());
-  EXPECT_TRUE(game->cannon_button->getColor() == Color3B::green());
-  EXPECT_TRUE(game->rocket_button->getColor() == Color3B::green());
+  EXPECT_FALSE(game->hud.booster_button()->isVisible());
+  EXPECT_FALSE(game->hud.booster_count_label()->isVisible());
+  EXPECT_TRUE(game->hud.cannon_button()->getColor() == Color3B::green());
+  EXPECT_TRUE(game->hud.rocket_button()->getColor() == Color3B::green());
 }
 
 TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
@@ -36,8 +36,8 @@ TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
     EXPECT_EQ(game->max_car_health(), c.health);
     EXPECT_EQ(game->cannon_refill_seconds, c.refill);
     EXPECT_EQ(game->rocket_refill_seconds, c.refill);
-    EXPECT_EQ(game->cannon_refill_label->getString(), std::to_string(c.refill));
-    EXPECT_FALSE(game->cannon_refill_label->isVisible());
+    EXPECT_EQ(game->hud.cannon_refill_label()->getString(), std::to_string(c.refill));
+    EXPECT_FALSE(game->hud.cannon_refill_label()->isVisible());
   }
 }
 
@@ -88,8 +88,8 @@ TEST_F(RunSetupTest, HealthBarAnchorsKeepTheMarginRule) {
     startRun();
     const float s = game->scale_y;
     struct Pair { Sprite* anchor; Label* label; Sprite* bar; };
-    for (Pair p : {Pair{game->health_bar_anchor, game->health_label, game->health_bar},
-                   Pair{game->monster_health_bar_anchor, game->monster_label, game->monster_health_bar}}) {
+    for (Pair p : {Pair{game->hud.health_bar_anchor(), game->hud.health_label(), game->hud.health_bar()},
+                   Pair{game->hud.monster_health_bar_anchor(), game->hud.monster_label(), game->hud.monster_health_bar()}}) {
       const float anchor_right = p.anchor->getPositionX() + p.anchor->getContentSize().width / 2 * s;
       const float label_left = p.label->getPositionX() - p.label->getContentSize().width / 2 * s;
       EXPECT_NEAR(label_left - anchor_right, c.margin * s, 0.01);
@@ -98,9 +98,9 @@ TEST_F(RunSetupTest, HealthBarAnchorsKeepTheMarginRule) {
       EXPECT_FLOAT_EQ(p.bar->getPositionY(), 0.93f * c.h);
       EXPECT_FALSE(p.anchor->isVisible());
     }
-    EXPECT_TRUE(game->health_bar->isVisible());
-    EXPECT_FALSE(game->monster_health_bar->isVisible());
-    EXPECT_TRUE(game->monster_health_bar->getColor() == Color3B::red());
+    EXPECT_TRUE(game->hud.health_bar()->isVisible());
+    EXPECT_FALSE(game->hud.monster_health_bar()->isVisible());
+    EXPECT_TRUE(game->hud.monster_health_bar()->getColor() == Color3B::red());
   }
 }
 
@@ -108,11 +108,11 @@ TEST_F(RunSetupTest, HudLabelsKeepTheirLeftEdge100ScaledPixelsIn) {
   startRun();
   settings->setInt("distance", 99999);
   game->update_distance();
-  for (Label* l : {game->distance_label.get(), game->coins_label.get()}) {
+  for (Label* l : {game->hud.distance_label().get(), game->hud.coins_label().get()}) {
     SCOPED_TRACE(l->getString());
     EXPECT_NEAR(l->getPositionX() - l->getContentSize().width / 2 * game->scale_x, 100 * game->scale_x, 0.01);
   }
-  EXPECT_EQ(game->distance_label->getString(), "Distance: 100000 m");
+  EXPECT_EQ(game->hud.distance_label()->getString(), "Distance: 100000 m");
   EXPECT_TRUE(labelWithText("Coins : 500", game));
 }
 

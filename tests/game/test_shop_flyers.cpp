@@ -82,7 +82,7 @@ TEST_F(ShopTest, ClosingWithoutPurchasesStartsPlay) {
   step(1.0);
   EXPECT_EQ(settings->getInt("distance"), 4);
   EXPECT_EQ(game->cannon_refill_seconds, 239);
-  EXPECT_EQ(game->coins_label->getString(), "Coins: 500");
+  EXPECT_EQ(game->hud.coins_label()->getString(), "Coins: 500");
 }
 
 TEST_F(ShopTest, BoosterRewardCountsEveryBoosterBought) {
@@ -130,21 +130,21 @@ TEST_F(ShopTest, TripleDamageEndsFirstThenDoubleRunsItsOwnTime) {
   buy(5);
   buy(4);
   buy(6);
-  EXPECT_TRUE(game->triple_damage_button->isVisible());
-  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_TRUE(game->hud.triple_damage_button()->isVisible());
+  EXPECT_FALSE(game->hud.double_damage_button()->isVisible());
   quietRun();
   step(9.7);
   EXPECT_EQ(settings->getInt("triple_damage"), 1);
   step(0.2);
   EXPECT_EQ(settings->getInt("triple_damage"), 0);
   EXPECT_EQ(settings->getInt("double_damage"), 1);
-  EXPECT_FALSE(game->triple_damage_button->isVisible());
-  EXPECT_TRUE(game->double_damage_button->isVisible());
+  EXPECT_FALSE(game->hud.triple_damage_button()->isVisible());
+  EXPECT_TRUE(game->hud.double_damage_button()->isVisible());
   step(4.8);
   EXPECT_EQ(settings->getInt("double_damage"), 1);
   step(0.2);
   EXPECT_EQ(settings->getInt("double_damage"), 0);
-  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_FALSE(game->hud.double_damage_button()->isVisible());
 }
 
 TEST_F(ShopTest, WithTheBoosterDamageBadgesWaitForTheBoosterTime) {
@@ -153,11 +153,11 @@ TEST_F(ShopTest, WithTheBoosterDamageBadgesWaitForTheBoosterTime) {
   buy(1);
   buy(4);
   buy(6);
-  EXPECT_FALSE(game->double_damage_button->isVisible());
+  EXPECT_FALSE(game->hud.double_damage_button()->isVisible());
   EXPECT_EQ(settings->getInt("double_damage"), 1);
   quietRun();
   step(4.9);
-  EXPECT_TRUE(game->double_damage_button->isVisible());
+  EXPECT_TRUE(game->hud.double_damage_button()->isVisible());
   step(5.0);
   EXPECT_EQ(settings->getInt("double_damage"), 0);
 }

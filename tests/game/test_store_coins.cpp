@@ -164,7 +164,7 @@ TEST_F(StoreCoinsTest, AnAnswerDuringARunShowsOnTheRunsCounters) {
   ASSERT_TRUE(game->shop.coins_label());
   purchaseReply("1");
   EXPECT_EQ(settings->getInt("coins"), 500 + 15000);
-  EXPECT_EQ(game->coins_label->getString(), "Coins: 15500");
+  EXPECT_EQ(game->hud.coins_label()->getString(), "Coins: 15500");
   EXPECT_EQ(game->shop.coins_label()->getString(), "15500");
 }
 
