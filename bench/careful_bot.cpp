@@ -174,7 +174,7 @@ void CarefulBot::play(GameScene& game) {
   if (hurt) {
     // A pack heals half the car: worth more the lower the health, but not worth a missile.
     const double weight = 3.0 * (1.0 - double(game.car_health) / most) + 0.5;
-    for (const auto& pack : game.health_packets)
+    for (const auto& pack : game.health_packs.packs())
       if (pack && pack->getParent()) consider(*pack, weight, false);
   }
   // Outside a monster fight the rocket is only for a crowd the gun cannot stop in time.
@@ -237,7 +237,7 @@ Phase CarefulBot::beforeFrame() {
   now_.clear();
   for (const auto& e : game->enemies)
     if (e) now_[e.get()] = at(*e);
-  for (const auto& p : game->health_packets)
+  for (const auto& p : game->health_packs.packs())
     if (p) now_[p.get()] = at(*p);
   if (game->monster_on && (game->monster_target_x != int(hover_.x) || game->monster_target_y != int(hover_.y))) {
     hover_ = Point{float(game->monster_target_x), float(game->monster_target_y)};

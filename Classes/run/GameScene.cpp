@@ -50,7 +50,6 @@ bool GameScene::init() {
 
   enemies.clear();
   projectiles.clear();
-  health_packets.clear();
   enemy_switches.assign(15, 0);
   car_animation = engine::Animation::create(0.07f, true);
 
@@ -62,7 +61,7 @@ bool GameScene::init() {
   monster_speed = int(1000 * scale_y);
   flappy_speed = int(1000 * scale_y);
   monster_ball_speed = int(1000 * scale_y);
-  health_packet_speed = int(700 * scale_y);
+  health_packs.start();
   bird_time_offset = 0;
   ground_time_offset = 0;
 
@@ -193,7 +192,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("monster_on", monster_on);
   v.field("booster_on", booster_on);
   v.field("car_down", ending.car_down());
-  v.field("health_packet_speed", health_packet_speed);
+  v.field("health_packet_speed", health_packs.fall_speed());
   v.field("booster_distance", booster_distance);
   v.field("road_step", road_step);
   v.field("store_booster_seconds", shop.booster_seconds());
@@ -207,6 +206,6 @@ void GameScene::inspect(StateVisitor& v) const {
     e.field("y", enemy.getPositionY());
   });
   v.field("projectiles", int(projectiles.size()));
-  v.field("health_packets", int(health_packets.size()));
+  v.field("health_packets", int(health_packs.packs().size()));
   v.field("enemy_switches", enemy_switches);
 }

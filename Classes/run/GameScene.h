@@ -5,7 +5,7 @@
 // GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
 // booster), GameSceneStore.cpp (what the shop's close starts and damage boosters),
 // GameSceneEnd.cpp (the buttons' routing). What plays in the run with its own state is a type
-// of its own beside them, held here: RunShop (the shop before the run), RunHud (the HUD),
+// of its own beside them, held here: RunShop (the shop before the run), RunHud (the HUD), HealthPacks,
 // RunEnd (pause panel, save-me prompt, game over). The numbers they play by are in
 // rules/GameRules.h, what each enemy kind does on contact, hit, death and sweep in
 // run/EnemyKinds.h.
@@ -15,6 +15,7 @@
 
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
+#include "run/HealthPacks.h"
 #include "run/RunEnd.h"
 #include "run/RunHud.h"
 #include "run/RunShop.h"
@@ -188,11 +189,9 @@ class GameScene : public Screen {
   void destroy_car();
   void flame_from_parts(Node* part);
 
-  // ---- Health packs and speed booster (GameScenePackets.cpp) -------------------------------
-  void drop_health_packet();
+  // ---- Healing and speed booster (GameScenePackets.cpp) -------------------------------
+  /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
   void increase_health();
-  void remove_health_packet(Node* pack);
-  void actual_remove(Node* pack);
   void speed_booster();
   void stop_speed_booster();
   void open_detect_collision_after_booster();
@@ -241,7 +240,6 @@ class GameScene : public Screen {
   // ---- Fields, in the order of the run's data model ----------------------------------------
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
-  std::vector<Ptr<engine::Sprite>> health_packets;
   Ptr<engine::Sprite> car_body;
   Ptr<engine::Sprite> gun_barrel;
   Ptr<engine::Sprite> gun_flame;
@@ -291,7 +289,6 @@ class GameScene : public Screen {
   bool monster_on = false;
   bool booster_on = false;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
-  int health_packet_speed = 0;
   int booster_distance = 0;
   int road_step = 0;
 
@@ -303,6 +300,8 @@ class GameScene : public Screen {
   RunShop shop{*this};
   /// The heads-up display.
   RunHud hud{*this};
+  /// The falling health packs.
+  HealthPacks health_packs{*this};
   /// The pause panel, the save-me prompt and the game over.
   RunEnd ending{*this};
 };

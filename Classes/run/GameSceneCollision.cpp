@@ -93,11 +93,10 @@ bool GameScene::detect_collision() {
       shot_hits_enemy(shot.get(), enemy.get());
       return false;
     }
-    for (size_t k = 0; k < health_packets.size(); ++k) {
-      Ptr<engine::Sprite> pack = health_packets[k];
+    for (size_t k = 0; k < health_packs.packs().size(); ++k) {
+      Ptr<engine::Sprite> pack = health_packs.packs()[k];
       if (!centred_box(pack->getPosition(), pack->getContentSize(), scale_y).intersects(shot_box)) continue;
-      increase_health();
-      remove_health_packet(pack);
+      health_packs.shot(pack.get());
       remove_shot(shot.get());
       return false;
     }

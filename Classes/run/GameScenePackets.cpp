@@ -1,5 +1,5 @@
-// Health packs that fall every 400 m and heal when shot, and the speed booster: a timed race
-// ahead with no collisions, followed by 3 s of grace.
+// What a health pack does to the car when shot, and the speed booster: a timed race ahead with
+// no collisions, followed by 3 s of grace.
 #include <algorithm>
 
 #include "run/GameScene.h"
@@ -28,22 +28,7 @@ engine::Ptr<engine::FiniteTimeAction> fade(float seconds, uint8_t opacity) {
 
 }  // namespace
 
-// ---- Health packs ---------------------------------------------------------------------------
-
-void GameScene::drop_health_packet() {
-  const float r = random_float(0.6f, 0.95f);
-  auto pack = engine::Sprite::create("health_pack.png");
-  const float ch = pack->getContentSize().height;
-  pack->setPosition(screen_size.width * r, screen_size.height - ch / 2 * scale_y);
-  pack->setScale(scale_y);
-  addChild(pack, 999, kPacketTag);
-  const float fall = health_packet_speed > 0 ? screen_size.width / float(health_packet_speed) : 0.0f;
-  pack->runAction(engine::Sequence::create({
-      engine::MoveTo::create(fall, engine::Vec2(pack->getPositionX(), 0)),
-      engine::CallFuncN::create([this](Node* n) { remove_health_packet(n); }),
-  }));
-  health_packets.push_back(pack);
-}
+// ---- Healing (the health packs are run/HealthPacks.*) --------------------------------------------
 
 void GameScene::increase_health() {
   auto label = engine::Label::create("+50% Life", "SketchBlock.ttf", 100 * scale_y);
@@ -59,29 +44,6 @@ void GameScene::increase_health() {
   if (car_health < most) car_health = std::min(car_health + most / 2, most);
 
   hud.show_health(health_fraction());
-}
-
-void GameScene::remove_health_packet(Node* pack) {
-  if (!pack) return;
-  // Out of the list at once: a second bullet in the same frame must not collect it again.
-  Ptr<Node> keep(pack);
-  health_packets.erase(std::remove_if(health_packets.begin(), health_packets.end(),
-                                      [pack](const Ptr<engine::Sprite>& p) { return p.get() == pack; }),
-                       health_packets.end());
-  pack->stopAllActions();
-  pack->runAction(engine::Sequence::create({
-      fade(0.001f, 0),
-      engine::CallFuncN::create([this](Node* n) { actual_remove(n); }),
-  }));
-}
-
-void GameScene::actual_remove(Node* pack) {
-  if (!pack) return;
-  Ptr<Node> keep(pack);
-  health_packets.erase(std::remove_if(health_packets.begin(), health_packets.end(),
-                                      [pack](const Ptr<engine::Sprite>& p) { return p.get() == pack; }),
-                       health_packets.end());
-  pack->removeFromParent();
 }
 
 // ---- Speed booster --------------------------------------------------------------------------

@@ -61,7 +61,7 @@ void GameScene::update_distance() {
     CustomSprite::prefetch_monster(coming);
   // Each check on its own: 1200 m both drops a health pack and brings monster 4.
   if (d == rules::kWitchBurstMetres) witches_burst();
-  if (d % rules::kHealthPackMetres == 0) drop_health_packet();
+  if (d % rules::kHealthPackMetres == 0) health_packs.drop();
   if (int number = fixed_monster(d)) {
     store.setInt("monster_on_screen", 1);
     store.setInt("monster_no", number);

@@ -59,31 +59,31 @@ INSTANTIATE_TEST_SUITE_P(ByCarLevel, HealTest,
 TEST_F(PacketTest, APackFallsFromTheTopAndDisappearsAtTheBottomWithoutHealing) {
   startRun(1);
   game->car_health = 100;
-  game->drop_health_packet();
-  ASSERT_EQ(game->health_packets.size(), 1u);
-  Ptr<Sprite> pack = game->health_packets.front();
+  game->health_packs.drop();
+  ASSERT_EQ(game->health_packs.packs().size(), 1u);
+  Ptr<Sprite> pack = game->health_packs.packs().front();
   EXPECT_EQ(pack->getTag(), 800);
   EXPECT_EQ(pack->getLocalZOrder(), 999);
   EXPECT_EQ(pack->getPictureName(), "health_pack.png");
   EXPECT_GE(pack->getPositionX(), 0.6f * width() - 0.01f);
   EXPECT_LE(pack->getPositionX(), 0.95f * width() + 0.01f);
   EXPECT_FLOAT_EQ(pack->getPositionY(), height() - pack->getContentSize().height / 2 * game->scale_y);
-  const float fall = width() / float(game->health_packet_speed);
+  const float fall = width() / float(game->health_packs.fall_speed());
   step(fall - 0.1);
-  EXPECT_EQ(game->health_packets.size(), 1u);
+  EXPECT_EQ(game->health_packs.packs().size(), 1u);
   EXPECT_GT(pack->getPositionY(), 0);
   step(0.15);
-  EXPECT_TRUE(game->health_packets.empty());
+  EXPECT_TRUE(game->health_packs.packs().empty());
   EXPECT_FALSE(pack->getParent());
   EXPECT_EQ(game->car_health, 100);
 }
 
 TEST_F(PacketTest, AShotPackCannotBeCollectedTwice) {
   startRun(2);
-  game->drop_health_packet();
-  Ptr<Sprite> pack = game->health_packets.front();
-  game->remove_health_packet(pack);
-  EXPECT_TRUE(game->health_packets.empty());  // no second bullet can take it in the same frame
+  game->health_packs.drop();
+  Ptr<Sprite> pack = game->health_packs.packs().front();
+  game->health_packs.remove(pack);
+  EXPECT_TRUE(game->health_packs.packs().empty());  // no second bullet can take it in the same frame
   EXPECT_TRUE(pack->getParent());             // it fades out first
   frames(2);
   EXPECT_FALSE(pack->getParent());

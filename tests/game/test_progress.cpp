@@ -22,7 +22,7 @@ class ProgressTest : public FirstHalfTest {
     o.stage_ups = game->stage - stage;
     o.monster = game->monster_on;
     o.monster_no = settings->getInt("monster_no");
-    o.packets = int(game->health_packets.size());
+    o.packets = int(game->health_packs.packs().size());
     o.witches = 0;
     for (const auto& e : game->enemies)
       if (e->get_type() == kind::witch) ++o.witches;

@@ -71,7 +71,7 @@ TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
   EXPECT_FLOAT_EQ(game->scale_y, 0.3125f);
   EXPECT_EQ(game->bullet_speed, 600);
   EXPECT_EQ(game->missile_speed, 375);
-  EXPECT_EQ(game->health_packet_speed, 218);  // 218.75 truncated
+  EXPECT_EQ(game->health_packs.fall_speed(), 218);  // 218.75 truncated
   EXPECT_EQ(game->road_step, 2);
   EXPECT_EQ(game->cloud_speed, 80);
   EXPECT_EQ(game->stage, 1);
