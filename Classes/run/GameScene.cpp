@@ -57,12 +57,12 @@ bool GameScene::init() {
   cloud_speed = 80;
   car_health = max_car_health();
   road_step = 2;
-  missile_speed = int(1200 * scale_y);
+  missiles.start();
   monster_speed = int(1000 * scale_y);
-  flappy_speed = int(1000 * scale_y);
+  witches.start();
   monster_ball_speed = int(1000 * scale_y);
   health_packs.start();
-  bird_time_offset = 0;
+  birds.start();
   ground_time_offset = 0;
 
   random.seed(engine::seedFromTime());
@@ -167,10 +167,10 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("fire_target", fire_target);
   v.field("cannon_refill_seconds", cannon_refill_seconds);
   v.field("rocket_refill_seconds", rocket_refill_seconds);
-  v.field("bird_time_offset", bird_time_offset);
+  v.field("bird_time_offset", birds.time_offset());
   v.field("cloud_speed", cloud_speed);
-  v.field("missile_speed", missile_speed);
-  v.field("flappy_speed", flappy_speed);
+  v.field("missile_speed", missiles.speed());
+  v.field("flappy_speed", witches.speed());
   v.field("monster_speed", monster_speed);
   v.field("ground_time_offset", ground_time_offset);
   v.field("bullet_flight_time", bullet_flight_time);
@@ -182,10 +182,10 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("cannon_ball_dx", cannon_ball_dx);
   v.field("cannon_ball_dy", cannon_ball_dy);
   v.field("stage", stage);
-  v.field("flappy_fraction", flappy_fraction);
-  v.field("flappy_side_roll", flappy_side_roll);
-  v.field("missile2_fraction", second_missile_fraction);
-  v.field("missile2_side_roll", second_missile_side_roll);
+  v.field("flappy_fraction", witches.draws().fraction);
+  v.field("flappy_side_roll", witches.draws().side_roll);
+  v.field("missile2_fraction", missiles.second_draws().fraction);
+  v.field("missile2_side_roll", missiles.second_draws().side_roll);
   v.field("monster_target_x", monster_target_x);
   v.field("monster_target_y", monster_target_y);
   v.field("monster_ball_speed", monster_ball_speed);

@@ -15,10 +15,13 @@
 
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
+#include "run/Birds.h"
 #include "run/HealthPacks.h"
+#include "run/Missiles.h"
 #include "run/RunEnd.h"
 #include "run/RunHud.h"
 #include "run/RunShop.h"
+#include "run/Witches.h"
 #include "screens/Screen.h"
 #include "engine/engine.h"
 
@@ -121,32 +124,14 @@ class GameScene : public Screen {
   float health_fraction() const;
   void show_health_fraction();
 
-  // ---- Airborne enemies (GameSceneFlyers.cpp) ---------------------------------------------
+  // ---- Airborne spawners' timers, routed to `witches`, `missiles` and `birds` (GameSceneFlyers.cpp)
   void add_flappy();
   void witches_burst();
   void add_missiles();
+  /// The second missile spawner (its timer keeps the name "add_missiles2").
   void add_second_missile();
   void add_birds_to_screen();
   void add_birds_to_screen_from_up();
-  void remove_flappy(Node* node);
-  void remove_missiles(Node* node);
-  void remove_birds(Node* node);
-  /// Where a witch or a missile comes in: from the top (at `fraction` of the width) or from the
-  /// right (at `height_fraction` of the height), drawn from the run's random in that order.
-  struct FlyerStart {
-    bool from_top = false;
-    float height_fraction = 0;
-  };
-  /// Draws and sets `flyer`'s entry place and turn; `fraction` and `side_roll` keep the draws.
-  FlyerStart place_flyer(CustomSprite* flyer, float& fraction, int& side_roll);
-  /// One witch placed, turned and sent on its two legs; not yet in `enemies`.
-  Ptr<CustomSprite> make_flappy();
-  /// A hidden missile behind its blinking sign; `second` keeps the second spawner's draws.
-  void prepare_missile(bool second);
-  /// Shows a waiting missile and sends it at the car.
-  void launch_missile(Node* missile, bool second);
-  /// One bird from the right, or from above.
-  void add_bird(bool from_up);
 
   // ---- Ground enemies (GameSceneGround.cpp) -----------------------------------------------
   void add_ground_enemies();
@@ -263,10 +248,7 @@ class GameScene : public Screen {
   Ptr<engine::Sprite> rocket_sprite;
   int cannon_refill_seconds = 0;
   int rocket_refill_seconds = 0;
-  int bird_time_offset = 0;
   int cloud_speed = 0;
-  int missile_speed = 0;
-  int flappy_speed = 0;
   int monster_speed = 0;
   int ground_time_offset = 0;
   float bullet_flight_time = 0;
@@ -277,10 +259,6 @@ class GameScene : public Screen {
   int cannon_ball_dx = 0;
   int cannon_ball_dy = 0;
   int stage = 0;
-  float flappy_fraction = 0;
-  int flappy_side_roll = 0;
-  float second_missile_fraction = 0;
-  int second_missile_side_roll = 0;
   int monster_target_x = 0;
   int monster_target_y = 0;
   Ptr<engine::Sprite> monster_ball;
@@ -302,6 +280,10 @@ class GameScene : public Screen {
   RunHud hud{*this};
   /// The falling health packs.
   HealthPacks health_packs{*this};
+  /// The airborne enemies, by kind.
+  Witches witches{*this};
+  Missiles missiles{*this, witches.draws()};
+  Birds birds{*this};
   /// The pause panel, the save-me prompt and the game over.
   RunEnd ending{*this};
 };
@@ -312,6 +294,6 @@ class GameScene : public Screen {
 /// hashes cover, stays what it was when its method was renamed. Old name -> method now:
 ///   "add_missiles2"       -> add_second_missile
 ///   "cretae_ingame_store" -> create_run_shop
-/// and the state keys "missile2_fraction" and "missile2_side_roll" report the fields
-/// second_missile_fraction and second_missile_side_roll.
+/// and the state keys "missile2_fraction" and "missile2_side_roll" report the second missile
+/// spawner's entry draws.
 #define GAME_TIMER_NAMED(name, method) name, [this] { method(); }

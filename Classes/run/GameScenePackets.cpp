@@ -63,11 +63,11 @@ void GameScene::restart_cloud_loops() {
 }
 
 void GameScene::speed_booster() {
-  missile_speed = int(3600 * scale_y);
-  flappy_speed = int(3000 * scale_y);
+  missiles.race(true);
+  witches.race(true);
   road_step = 25;
   ground_time_offset = -6;
-  bird_time_offset = -6;
+  birds.race(true);
 
   if (car_body) {
     car_body->removeChildByTag(kExhaustTag);
@@ -113,11 +113,11 @@ void GameScene::speed_booster() {
 }
 
 void GameScene::stop_speed_booster() {
-  missile_speed = int(1200 * scale_y);
-  flappy_speed = int(1000 * scale_y);
+  missiles.race(false);
+  witches.race(false);
   road_step = 2;
   cloud_speed = kNormalCloudSpeed;
-  bird_time_offset = 0;
+  birds.race(false);
   ground_time_offset = 0;
   booster_on = false;
 

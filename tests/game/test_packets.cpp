@@ -112,9 +112,9 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_EQ(game->road_step, 25);
   EXPECT_EQ(game->cloud_speed, 1800);
   EXPECT_EQ(game->ground_time_offset, -6);
-  EXPECT_EQ(game->bird_time_offset, -6);
-  EXPECT_EQ(game->missile_speed, int(3600 * game->scale_y));
-  EXPECT_EQ(game->flappy_speed, int(3000 * game->scale_y));
+  EXPECT_EQ(game->birds.time_offset(), -6);
+  EXPECT_EQ(game->missiles.speed(), int(3600 * game->scale_y));
+  EXPECT_EQ(game->witches.speed(), int(3000 * game->scale_y));
   EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kBoosterExhaustTag));
   EXPECT_FALSE(game->car_body->getChildByTag(run_ids::kExhaustTag));
 
@@ -127,8 +127,8 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_EQ(game->road_step, 2);
   EXPECT_EQ(game->cloud_speed, 80);
   EXPECT_EQ(game->ground_time_offset, 0);
-  EXPECT_EQ(game->bird_time_offset, 0);
-  EXPECT_EQ(game->missile_speed, int(1200 * game->scale_y));
+  EXPECT_EQ(game->birds.time_offset(), 0);
+  EXPECT_EQ(game->missiles.speed(), int(1200 * game->scale_y));
   EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kExhaustTag));
   EXPECT_FALSE(game->car_body->getChildByTag(run_ids::kBoosterExhaustTag));
   EXPECT_FALSE(game->isScheduled("game_over"));  // grace

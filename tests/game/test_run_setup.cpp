@@ -65,12 +65,12 @@ TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
   director()->setWinSize({2048, 1536});
   startRun();
   EXPECT_EQ(game->bullet_speed, 1920);
-  EXPECT_EQ(game->missile_speed, 1200);
+  EXPECT_EQ(game->missiles.speed(), 1200);
   director()->setWinSize({800, 480});
   startRun();
   EXPECT_FLOAT_EQ(game->scale_y, 0.3125f);
   EXPECT_EQ(game->bullet_speed, 600);
-  EXPECT_EQ(game->missile_speed, 375);
+  EXPECT_EQ(game->missiles.speed(), 375);
   EXPECT_EQ(game->health_packs.fall_speed(), 218);  // 218.75 truncated
   EXPECT_EQ(game->road_step, 2);
   EXPECT_EQ(game->cloud_speed, 80);
