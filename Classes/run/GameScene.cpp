@@ -63,7 +63,7 @@ bool GameScene::init() {
   monster_ball_speed = int(1000 * scale_y);
   health_packs.start();
   birds.start();
-  ground_time_offset = 0;
+  ground.start();
 
   random.seed(engine::seedFromTime());
 
@@ -172,7 +172,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("missile_speed", missiles.speed());
   v.field("flappy_speed", witches.speed());
   v.field("monster_speed", monster_speed);
-  v.field("ground_time_offset", ground_time_offset);
+  v.field("ground_time_offset", ground.time_offset());
   v.field("bullet_flight_time", bullet_flight_time);
   v.field("bullet_speed", bullet_speed);
   v.field("car_health", car_health);

@@ -16,6 +16,7 @@
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
 #include "run/Birds.h"
+#include "run/GroundTroops.h"
 #include "run/HealthPacks.h"
 #include "run/Missiles.h"
 #include "run/RunEnd.h"
@@ -133,13 +134,12 @@ class GameScene : public Screen {
   void add_birds_to_screen();
   void add_birds_to_screen_from_up();
 
-  // ---- Ground enemies (GameSceneGround.cpp) -----------------------------------------------
+  // ---- The ground spawner's timer, routed to `ground`, and taking enemies away (GameSceneGround.cpp)
   void add_ground_enemies();
   void remove_ground_enemies(Node* node);
+  /// Takes `node` out of `enemies` and off the screen.
   void remove_enemies(Node* node);
   void remove_blood(Node* node);
-  /// The ground kind for a roll 0..99 under the spawn values (entries 0-3 and 7-9 are the bounds).
-  static int choose_ground_kind(const std::vector<int>& switches, int roll);
   /// Takes `node` out of `enemies`; nothing when it is not there.
   void erase_enemy(Node* node);
 
@@ -250,7 +250,6 @@ class GameScene : public Screen {
   int rocket_refill_seconds = 0;
   int cloud_speed = 0;
   int monster_speed = 0;
-  int ground_time_offset = 0;
   float bullet_flight_time = 0;
   int bullet_speed = 0;
   int car_health = 0;
@@ -284,6 +283,8 @@ class GameScene : public Screen {
   Witches witches{*this};
   Missiles missiles{*this, witches.draws()};
   Birds birds{*this};
+  /// The ground troops.
+  GroundTroops ground{*this};
   /// The pause panel, the save-me prompt and the game over.
   RunEnd ending{*this};
 };

@@ -66,7 +66,7 @@ void GameScene::speed_booster() {
   missiles.race(true);
   witches.race(true);
   road_step = 25;
-  ground_time_offset = -6;
+  ground.race(true);
   birds.race(true);
 
   if (car_body) {
@@ -118,7 +118,7 @@ void GameScene::stop_speed_booster() {
   road_step = 2;
   cloud_speed = kNormalCloudSpeed;
   birds.race(false);
-  ground_time_offset = 0;
+  ground.race(false);
   booster_on = false;
 
   if (car_body) {

@@ -111,7 +111,7 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   step(0.2);
   EXPECT_EQ(game->road_step, 25);
   EXPECT_EQ(game->cloud_speed, 1800);
-  EXPECT_EQ(game->ground_time_offset, -6);
+  EXPECT_EQ(game->ground.time_offset(), -6);
   EXPECT_EQ(game->birds.time_offset(), -6);
   EXPECT_EQ(game->missiles.speed(), int(3600 * game->scale_y));
   EXPECT_EQ(game->witches.speed(), int(3000 * game->scale_y));
@@ -126,7 +126,7 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_FALSE(game->booster_on);
   EXPECT_EQ(game->road_step, 2);
   EXPECT_EQ(game->cloud_speed, 80);
-  EXPECT_EQ(game->ground_time_offset, 0);
+  EXPECT_EQ(game->ground.time_offset(), 0);
   EXPECT_EQ(game->birds.time_offset(), 0);
   EXPECT_EQ(game->missiles.speed(), int(1200 * game->scale_y));
   EXPECT_TRUE(game->car_body->getChildByTag(run_ids::kExhaustTag));
