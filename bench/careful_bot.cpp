@@ -90,10 +90,10 @@ bool CarefulBot::fireRocket(GameScene& game) {
 }
 
 bool CarefulBot::useWeapons(GameScene& game) {
-  if (!game.monster_on || !game.monster_sprite || game.cannon_ball_active || game.rocket_active) return false;
+  if (!game.monster_on || !game.monsters.sprite() || game.cannon_ball_active || game.rocket_active) return false;
   auto& settings = engine::Director::get()->settings();
   const float sy = game.scale_y;
-  const engine::Node& monster = *game.monster_sprite;
+  const engine::Node& monster = *game.monsters.sprite();
   const engine::Size ms = monster.getContentSize();
   if (settings.getInt("monster_on_screen") == 1 && fireRocket(game)) return true;
   if (settings.getInt("total_cannons") > 0 && hoverSince_ >= 0 && game.car_body && game.hud.cannon_button() &&
@@ -239,8 +239,8 @@ Phase CarefulBot::beforeFrame() {
     if (e) now_[e.get()] = at(*e);
   for (const auto& p : game->health_packs.packs())
     if (p) now_[p.get()] = at(*p);
-  if (game->monster_on && (game->monster_target_x != int(hover_.x) || game->monster_target_y != int(hover_.y))) {
-    hover_ = Point{float(game->monster_target_x), float(game->monster_target_y)};
+  if (game->monster_on && (game->monsters.target_x() != int(hover_.x) || game->monsters.target_y() != int(hover_.y))) {
+    hover_ = Point{float(game->monsters.target_x()), float(game->monsters.target_y())};
     hoverSince_ = frames_;
   }
   if (!game->monster_on) hoverSince_ = -1;

@@ -11,7 +11,7 @@ namespace run {
 enum class Death {
   Falls,     ///< its dying animation, then it is taken away (after `removal_delay`)
   Bursts,    ///< a fireball: its burst, taken away at once
-  Monster,   ///< the monster's own end (remove_monster)
+  Monster,   ///< the monster's own end (Monsters::dies)
 };
 
 /// What a blast or a sweep of the screen does to it.

@@ -58,9 +58,8 @@ bool GameScene::init() {
   car_health = max_car_health();
   road_step = 2;
   missiles.start();
-  monster_speed = int(1000 * scale_y);
+  monsters.start();
   witches.start();
-  monster_ball_speed = int(1000 * scale_y);
   health_packs.start();
   birds.start();
   ground.start();
@@ -171,7 +170,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("cloud_speed", cloud_speed);
   v.field("missile_speed", missiles.speed());
   v.field("flappy_speed", witches.speed());
-  v.field("monster_speed", monster_speed);
+  v.field("monster_speed", monsters.speed());
   v.field("ground_time_offset", ground.time_offset());
   v.field("bullet_flight_time", bullet_flight_time);
   v.field("bullet_speed", bullet_speed);
@@ -186,9 +185,9 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("flappy_side_roll", witches.draws().side_roll);
   v.field("missile2_fraction", missiles.second_draws().fraction);
   v.field("missile2_side_roll", missiles.second_draws().side_roll);
-  v.field("monster_target_x", monster_target_x);
-  v.field("monster_target_y", monster_target_y);
-  v.field("monster_ball_speed", monster_ball_speed);
+  v.field("monster_target_x", monsters.target_x());
+  v.field("monster_target_y", monsters.target_y());
+  v.field("monster_ball_speed", monsters.fireball_speed());
   v.field("monster_on", monster_on);
   v.field("booster_on", booster_on);
   v.field("car_down", ending.car_down());

@@ -19,6 +19,7 @@
 #include "run/GroundTroops.h"
 #include "run/HealthPacks.h"
 #include "run/Missiles.h"
+#include "run/Monsters.h"
 #include "run/RunEnd.h"
 #include "run/RunHud.h"
 #include "run/RunShop.h"
@@ -143,13 +144,7 @@ class GameScene : public Screen {
   /// Takes `node` out of `enemies`; nothing when it is not there.
   void erase_enemy(Node* node);
 
-  // ---- Monsters (GameSceneMonsters.cpp) ---------------------------------------------------
-  void add_monster();
-  void shake_monster(Node* monster);
-  void shoot_monster_ball();
-  void make_projectile_monster_ball();
-  void remove_monster_ball(Node* node);
-  void remove_monster(Node* monster);
+  // ---- The game over's king (GameSceneMonsters.cpp) -------------------------------------------
   void king_sound();
 
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
@@ -249,7 +244,6 @@ class GameScene : public Screen {
   int cannon_refill_seconds = 0;
   int rocket_refill_seconds = 0;
   int cloud_speed = 0;
-  int monster_speed = 0;
   float bullet_flight_time = 0;
   int bullet_speed = 0;
   int car_health = 0;
@@ -258,11 +252,7 @@ class GameScene : public Screen {
   int cannon_ball_dx = 0;
   int cannon_ball_dy = 0;
   int stage = 0;
-  int monster_target_x = 0;
-  int monster_target_y = 0;
-  Ptr<engine::Sprite> monster_ball;
-  Ptr<CustomSprite> monster_sprite;
-  int monster_ball_speed = 0;
+  /// A monster fight is on (the monster came and has not died yet).
   bool monster_on = false;
   bool booster_on = false;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
@@ -285,6 +275,8 @@ class GameScene : public Screen {
   Birds birds{*this};
   /// The ground troops.
   GroundTroops ground{*this};
+  /// The monster of each fight and its fireballs.
+  Monsters monsters{*this};
   /// The pause panel, the save-me prompt and the game over.
   RunEnd ending{*this};
 };

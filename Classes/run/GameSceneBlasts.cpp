@@ -53,7 +53,7 @@ void GameScene::blast_monster(CustomSprite* monster, bool by_rocket) {
   // Never a negative scale: the bar would draw mirrored to the left of its anchor.
   const float left = hud.monster_bar_scale() - shrink;
   hud.set_monster_bar_scale(left < 0 ? 0.0001f : left);
-  if (power <= 0) remove_monster(monster);
+  if (power <= 0) monsters.dies(monster);
   hud.place_monster_bar();
 }
 

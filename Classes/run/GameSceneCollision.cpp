@@ -169,7 +169,7 @@ void GameScene::shoot_down(CustomSprite* enemy) {
   switch (what.death) {
     case run::Death::Monster:
       enemy->runAction(engine::Sequence::create(
-          {engine::DelayTime::create(0), CallFuncN::create([this](engine::Node* n) { remove_monster(n); })}));
+          {engine::DelayTime::create(0), CallFuncN::create([this](engine::Node* n) { monsters.dies(n); })}));
       break;
     case run::Death::Bursts:
       create_particle_effect(what.death_effect, enemy->getPosition());

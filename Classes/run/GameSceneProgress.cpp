@@ -65,13 +65,13 @@ void GameScene::update_distance() {
   if (int number = fixed_monster(d)) {
     store.setInt("monster_on_screen", 1);
     store.setInt("monster_no", number);
-    add_monster();
+    monsters.enter();
   }
   if (random_monster_due(d)) {
     const int k = int(random.next() % 70);
     store.setInt("monster_no", k < 60 ? k / 10 + 1 : 7);
     store.setInt("monster_on_screen", 1);
-    add_monster();
+    monsters.enter();
   }
 }
 

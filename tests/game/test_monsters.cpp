@@ -13,8 +13,8 @@ class MonsterTest : public RunTest {
   CustomSprite* bringMonster(int number) {
     settings->setInt("monster_no", number);
     settings->setInt("monster_on_screen", 1);
-    game->add_monster();
-    return game->monster_sprite.get();
+    game->monsters.enter();
+    return game->monsters.sprite().get();
   }
 };
 
@@ -57,15 +57,15 @@ TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
 TEST_F(MonsterTest, AfterItsEntryTheMonsterHoversAtOneOfTheSevenPointsAndThrows) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
-  const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+  const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monsters.speed());
   step(d + 0.05);
   const std::vector<Vec2> points = {{1030, 1310}, {1420, 1100}, {1735, 1350}, {930, 800},
                                     {1430, 520},  {1460, 420},  {1820, 900}};
   bool known = false;
   for (Vec2 p : points)
-    if (game->monster_target_x == int(p.x * game->scale_x) && game->monster_target_y == int(p.y * game->scale_y))
+    if (game->monsters.target_x() == int(p.x * game->scale_x) && game->monsters.target_y() == int(p.y * game->scale_y))
       known = true;
-  EXPECT_TRUE(known) << game->monster_target_x << "," << game->monster_target_y;
+  EXPECT_TRUE(known) << game->monsters.target_x() << "," << game->monsters.target_y();
 
   auto fireballs = [&] {
     int n = 0;
@@ -75,17 +75,17 @@ TEST_F(MonsterTest, AfterItsEntryTheMonsterHoversAtOneOfTheSevenPointsAndThrows)
   EXPECT_EQ(fireballs(), 0);
   step(2.8);  // 0.8 s to the point, 2 s of hovering, then the throw
   EXPECT_EQ(fireballs(), 1);
-  EXPECT_EQ(game->monster_ball->getPictureName(), "fireball_mons1.png");
+  EXPECT_EQ(game->monsters.fireball()->getPictureName(), "fireball_mons1.png");
   EXPECT_EQ(effectsPlayed("monster_cannon_ball.mp3"), 1);
 }
 
 TEST_F(MonsterTest, TheFireballsLastLegEndsAboveWhereTheCarWasAtTheThrow) {
   startRun(1);
   bringMonster(3);
-  game->monster_sprite->stopAllActions();
-  game->monster_sprite->setPosition(0.8f * width(), 0.5f * height());
-  game->shoot_monster_ball();
-  Ptr<Sprite> ball = game->monster_ball;
+  game->monsters.sprite()->stopAllActions();
+  game->monsters.sprite()->setPosition(0.8f * width(), 0.5f * height());
+  game->monsters.throw_fireball();
+  Ptr<Sprite> ball = game->monsters.fireball();
   ASSERT_EQ(ball->getPictureName(), "fireball_mons3.png");
   EXPECT_FLOAT_EQ(ball->getPositionX(), 0.8f * width() - 130 * game->scale_x);
   EXPECT_FLOAT_EQ(ball->getPositionY(), 0.5f * height() + 50 * game->scale_y);
@@ -109,7 +109,7 @@ TEST_F(MonsterTest, TheEntryMoveRepeatsForTheFirstFiveMonstersOnly) {
     SCOPED_TRACE(number);
     startRun(1);
     CustomSprite* monster = bringMonster(number);
-    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monsters.speed());
     const Vec2 entry(width() - monster->getContentSize().width * game->scale_x, monster->getPositionY());
     game->monster_on = false;  // no hovering: only the entry move is left
     step(d + 0.1);
@@ -130,7 +130,7 @@ TEST_F(MonsterTest, NoHoverStepOrThrowOnceTheMonsterIsGone) {
   CustomSprite* monster = bringMonster(1);
   monster->stopAllActions();
   game->monster_on = false;
-  game->shake_monster(monster);
+  game->monsters.hover(monster);
   EXPECT_EQ(monster->getNumberOfRunningActions(), 0);
   step(3.0);
   for (const auto& e : game->enemies) EXPECT_NE(e->get_type(), kind::fireball);
@@ -142,12 +142,12 @@ TEST_F(MonsterTest, MonstersSixAndSevenHoverFaster) {
     startRun(1);
     CustomSprite* monster = bringMonster(number);
     monster->stopAllActions();
-    game->shake_monster(monster);
+    game->monsters.hover(monster);
     const float cycle = number == 6 ? 1.8f : 2.8f;
     step(cycle - 0.05);
-    EXPECT_FALSE(game->monster_ball);
+    EXPECT_FALSE(game->monsters.fireball());
     step(0.1);
-    EXPECT_TRUE(game->monster_ball);
+    EXPECT_TRUE(game->monsters.fireball());
   }
 }
 
@@ -170,7 +170,7 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   game->hud.monster_health_bar()->setScaleX(0.1f);
   Ptr<Node> keep(monster);
 
-  game->remove_monster(monster);
+  game->monsters.dies(monster);
   EXPECT_EQ(settings->getInt("monster_on_screen"), 0);
   EXPECT_FALSE(game->monster_on);
   EXPECT_FALSE(monster->getParent());
@@ -195,7 +195,7 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   EXPECT_FALSE(ball->isVisible());
   EXPECT_TRUE(bird->isVisible());
 
-  game->remove_monster(monster);  // a second death pays nothing more
+  game->monsters.dies(monster);  // a second death pays nothing more
   step(1.2);
   EXPECT_EQ(settings->getInt("coins"), 100 + c.reward + 4);
 }
@@ -210,7 +210,7 @@ TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
   game->ending.show_save_me();  // the car is down
-  game->remove_monster(monster);
+  game->monsters.dies(monster);
   EXPECT_TRUE(spritesShowing("blue-color.jpg", game).empty());
 }
 
@@ -220,16 +220,16 @@ TEST_F(MonsterTest, EveryHoverStepEndsOnItsPointHoweverLongTheFightLasts) {
     SCOPED_TRACE(number);
     startRun(1);
     CustomSprite* monster = bringMonster(number);
-    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monster_speed);
+    const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monsters.speed());
     step(d + 0.01);
-    Vec2 target(float(game->monster_target_x), float(game->monster_target_y));
+    Vec2 target(float(game->monsters.target_x()), float(game->monsters.target_y()));
     Vec2 last = monster->getPosition();
     int steps_seen = 0;
     for (int frame = 0; frame < 60 * 60 && steps_seen < 20; ++frame) {
       frames(1);
       for (auto& e : std::vector<Ptr<CustomSprite>>(game->enemies))
-        if (e->get_type() == kind::fireball) game->remove_monster_ball(e.get());  // keep the car whole
-      const Vec2 now(float(game->monster_target_x), float(game->monster_target_y));
+        if (e->get_type() == kind::fireball) game->monsters.fireball_lands(e.get());  // keep the car whole
+      const Vec2 now(float(game->monsters.target_x()), float(game->monsters.target_y()));
       if (now != target || frame == 0) {
         // A new hover step has begun: the last one ended on its point.
         if (frame > 0) {
