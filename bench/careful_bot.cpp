@@ -137,7 +137,7 @@ void CarefulBot::play(GameScene& game) {
     Point v{};
     if (auto it = last_.find(&node); it != last_.end()) v = {(p.x - it->second.x) * 60, (p.y - it->second.y) * 60};
     // The bullet's speed along its line: its flight time is measured from the car's origin.
-    float speed = float(game.bullet_speed);
+    float speed = float(game.gun.bullet_speed());
     std::optional<Point> lead, touch;
     for (int pass = 0; pass < 2; ++pass) {
       lead = policy::leadPoint(muzzle, p, v, speed);
@@ -148,7 +148,7 @@ void CarefulBot::play(GameScene& game) {
       const Point far{farX, muzzle.y + slope * (farX - muzzle.x)};
       const float fromMuzzle = std::hypot(far.x - muzzle.x, far.y - muzzle.y);
       const float fromOrigin = std::hypot(far.x - origin.x, far.y - origin.y);
-      if (fromOrigin > 1) speed = float(game.bullet_speed) * fromMuzzle / fromOrigin;
+      if (fromOrigin > 1) speed = float(game.gun.bullet_speed()) * fromMuzzle / fromOrigin;
     }
     if (lead->x < 0 || lead->x > width || lead->y < 0 || lead->y > height) return;
     // A threat matters by how soon it reaches the car and how much it hurts.

@@ -53,7 +53,7 @@ bool GameScene::init() {
   enemy_switches.assign(15, 0);
   car_animation = engine::Animation::create(0.07f, true);
 
-  bullet_speed = int(1920 * scale_y);
+  gun.start();
   cloud_speed = 80;
   car_health = max_car_health();
   road_step = 2;
@@ -163,7 +163,7 @@ void GameScene::show_balance(int coins) {
 
 void GameScene::inspect(StateVisitor& v) const {
   Screen::inspect(v);
-  v.field("fire_target", fire_target);
+  v.field("fire_target", gun.target());
   v.field("cannon_refill_seconds", cannon_refill_seconds);
   v.field("rocket_refill_seconds", rocket_refill_seconds);
   v.field("bird_time_offset", birds.time_offset());
@@ -172,8 +172,8 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("flappy_speed", witches.speed());
   v.field("monster_speed", monsters.speed());
   v.field("ground_time_offset", ground.time_offset());
-  v.field("bullet_flight_time", bullet_flight_time);
-  v.field("bullet_speed", bullet_speed);
+  v.field("bullet_flight_time", gun.flight_time());
+  v.field("bullet_speed", gun.bullet_speed());
   v.field("car_health", car_health);
   v.field("is_paused", ending.paused());
   v.field("cannon_ball_active", cannon_ball_active);

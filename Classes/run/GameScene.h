@@ -17,6 +17,7 @@
 #include "run/GameSceneIds.h"
 #include "run/Birds.h"
 #include "run/GroundTroops.h"
+#include "run/Gun.h"
 #include "run/HealthPacks.h"
 #include "run/Missiles.h"
 #include "run/Monsters.h"
@@ -59,7 +60,6 @@ class GameScene : public Screen {
   void initialize_car_animation();
   void add_car();
   void run_path();
-  float rotate_gun();
   float rotate_missile(float x1, float y1, float x2, float y2);
   void aim_at(engine::Vec2 touch);
 
@@ -74,13 +74,8 @@ class GameScene : public Screen {
 
   // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
   void add_fire_to_screen();
+  /// Takes a bullet out of `projectiles` and off the screen.
   void remove_fire(Node* node);
-  void show_fire_flame();
-  void hide_fire_flame();
-  void show_fire_flame_double();
-  void hide_fire_flame_double();
-  void show_fire_flame_triple();
-  void hide_fire_flame_triple();
   void shoot_cannon_ball();
   void make_projectile_cannon_ball();
   void remove_ball_from_screen(Node* node);
@@ -221,19 +216,12 @@ class GameScene : public Screen {
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
   Ptr<engine::Sprite> car_body;
-  Ptr<engine::Sprite> gun_barrel;
-  Ptr<engine::Sprite> gun_flame;
-  Ptr<engine::Sprite> second_gun;
-  Ptr<engine::Sprite> third_gun;
-  Ptr<engine::Sprite> second_gun_flame;
-  Ptr<engine::Sprite> third_gun_flame;
   Ptr<engine::Sprite> cannon_barrel;
   Ptr<engine::Sprite> cannon_flame;
   Ptr<engine::Sprite> back_wheel;
   Ptr<engine::Sprite> front_wheel;
   Ptr<engine::Sprite> rocket_launcher;
   Ptr<engine::Sprite> cannon_ball;
-  engine::Vec2 fire_target;
   Ptr<engine::Label> reward_label;
   Ptr<engine::Label> booster_coins_label;
   std::vector<int> enemy_switches;   // 15 spawn values
@@ -244,8 +232,6 @@ class GameScene : public Screen {
   int cannon_refill_seconds = 0;
   int rocket_refill_seconds = 0;
   int cloud_speed = 0;
-  float bullet_flight_time = 0;
-  int bullet_speed = 0;
   int car_health = 0;
   bool cannon_ball_active = false;
   bool rocket_active = false;
@@ -263,6 +249,8 @@ class GameScene : public Screen {
   engine::Random31 random;
 
   // ---- What plays in the run, each with its own state ---------------------------------------
+  /// The car's gun.
+  Gun gun{*this};
   /// The shop before the run.
   RunShop shop{*this};
   /// The heads-up display.

@@ -1,6 +1,5 @@
-// The player's car and its weapons' pictures, the scrolling road, and aiming by touch.
-#include <cmath>
-
+// The player's car and its weapons' pictures, the scrolling road, and the touches that aim the gun
+// (run/Gun.*).
 #include "run/GameScene.h"
 #include "rules/GameRules.h"
 
@@ -12,8 +11,6 @@ using engine::Vec2;
 namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
-// Where the gun sits inside the car picture; aiming measures from here.
-const Vec2 kGunMount(307, 192);
 
 int level(const char* key) { return Director::get()->settings().getInt(key); }
 
@@ -42,9 +39,9 @@ void GameScene::initialize_car_animation() {
 
 void GameScene::add_car() {
   const float width = screen_size.width;
-  const int gun = level("gun"), cannon = level("cannon"), rocket = level("rocket");
-  const char* gun_picture = by_level(gun, "gun1.png", "gun21.png", "gun31.png");
-  const char* gun_flash = by_level(gun, "gun2.png", "gun22.png", "gun32.png");
+  const int gun_level = level("gun"), cannon = level("cannon"), rocket = level("rocket");
+  const char* gun_picture = by_level(gun_level, "gun1.png", "gun21.png", "gun31.png");
+  const char* gun_flash = by_level(gun_level, "gun2.png", "gun22.png", "gun32.png");
   const char* cannon_picture = by_level(cannon, "cannon1.png", "cannon21.png", "cannon31.png");
   const char* cannon_flash = by_level(cannon, "cannon2.png", "cannon22.png", "cannon32.png");
   const char* launcher_picture = by_level(rocket, "rocket1.png", "rocket2.png", "rocket3.png");
@@ -62,12 +59,7 @@ void GameScene::add_car() {
     car_body->addChild(s, 999);
     return s;
   };
-  gun_barrel = part(gun_picture, kGunMount, true);
-  gun_flame = part(gun_flash, kGunMount, false);
-  second_gun = part(gun_picture, kGunMount, false);
-  second_gun_flame = part(gun_flash, kGunMount, false);
-  third_gun = part(gun_picture, kGunMount, false);
-  third_gun_flame = part(gun_flash, kGunMount, false);
+  gun.mount(car_body.get(), gun_picture, gun_flash);
   rocket_launcher = part(launcher_picture, Vec2(137, 110), true);
   const float cannon_angle = width >= 1200 ? -55.0f : -65.0f;
   cannon_barrel = part(cannon_picture, Vec2(101, 193), true);
@@ -108,43 +100,11 @@ void GameScene::run_path() {
   if (road_b->getPositionX() + half_tile < 5) road_b->setPositionX(road_a->getPositionX() + 2 * half_tile);
 }
 
-float GameScene::rotate_gun() {
-  // Aiming measures from the gun's mount inside the car picture, not from its place on the screen.
-  Vec2 gun = gun_barrel ? gun_barrel->getPosition() : kGunMount;
-  return -(engine::math::atan2(fire_target.y - gun.y, fire_target.x - gun.x) * kDegreesPerRadian);
-}
-
 float GameScene::rotate_missile(float x1, float y1, float x2, float y2) {
   return -(engine::math::atan2(y1 - y2, x1 - x2) * kDegreesPerRadian);
 }
 
-void GameScene::aim_at(Vec2 touch) {
-  const Vec2 origin = car_body->getPosition();
-  const int offX = int(touch.x - origin.x);
-  const int offY = int(touch.y - origin.y);
-  engine::Ptr<engine::Texture> close = Director::get()->textures().get("CloseNormal.png");
-  const float m = close ? float(close->width()) : 0.0f;
-  int realX = int(screen_size.width + m / 2);
-  int realY;
-  if (offX == 0) {
-    // A touch straight above or below the car has no slope: aim straight up, as far away as
-    // a forward shot would reach, so the target stays finite.
-    realY = int(origin.y + float(realX));
-    realX = int(origin.x);
-  } else {
-    const float ratio = float(offY) / float(offX);
-    realY = int(float(realX) * ratio + origin.y);
-    // Behind and above the car aims backwards; behind and below keeps the mirrored forward slope.
-    if (offX <= 0 && offY > 0) {
-      realX = -realX;
-      realY = -realY;
-    }
-  }
-  fire_target = Vec2(float(realX), float(realY));
-  const int dx = int(float(realX) - origin.x), dy = int(float(realY) - origin.y);
-  const float length = std::sqrt(float(dx) * float(dx) + float(dy) * float(dy));
-  bullet_flight_time = length / float(bullet_speed);
-}
+void GameScene::aim_at(Vec2 touch) { gun.aim_at(touch); }
 
 void GameScene::onTouchBegan(const engine::Touch& touch) {
   aim_at(touch.location);

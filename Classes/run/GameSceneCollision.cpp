@@ -123,7 +123,7 @@ void GameScene::enemy_touches_car(size_t index) {
     enemies.erase(enemies.begin() + long(index));
     enemy->removeFromParent();
   }
-  for (engine::Sprite* part : {car_body.get(), cannon_barrel.get(), gun_barrel.get(), rocket_launcher.get(),
+  for (engine::Sprite* part : {car_body.get(), cannon_barrel.get(), gun.barrel().get(), rocket_launcher.get(),
                                back_wheel.get(), front_wheel.get()}) {
     part->stopActionByTag(kCarBlinkTag);  // a blink still running starts again, it is not stacked
     auto blink = engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)});

@@ -94,7 +94,7 @@ void GameScene::speed_booster() {
   // The car is dimmed while it races; its parts blink four times into the grace time.
   const float d = float(shop.booster_seconds());
   if (car_body) car_body->runAction(engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
-  for (Node* part : {static_cast<Node*>(cannon_barrel.get()), static_cast<Node*>(gun_barrel.get()),
+  for (Node* part : {static_cast<Node*>(cannon_barrel.get()), static_cast<Node*>(gun.barrel().get()),
                      static_cast<Node*>(rocket_launcher.get()), static_cast<Node*>(back_wheel.get()),
                      static_cast<Node*>(front_wheel.get())}) {
     if (!part) continue;

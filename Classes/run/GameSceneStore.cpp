@@ -87,15 +87,14 @@ void GameScene::run_timer_damager() {
 }
 
 void GameScene::stop_triple_damage() {
-  second_gun->setVisible(false);
-  third_gun->setVisible(false);
+  gun.boost_ends(true);
   settings().setInt("triple_damage", 0);
   hud.show_damage_badge(true, false);
   if (settings().getInt("double_damage") == 1) hud.show_damage_badge(false, true);
 }
 
 void GameScene::stop_double_damage() {
-  second_gun->setVisible(false);
+  gun.boost_ends(false);
   hud.show_damage_badge(false, false);
   settings().setInt("double_damage", 0);
 }

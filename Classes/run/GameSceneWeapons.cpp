@@ -13,18 +13,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
-
 using screen_common::settings;
-
-const char* bullet_picture() {
-  switch (settings().getInt("gun")) {
-    case 1: return "bullet0.png";
-    case 2: return "bullet1.png";
-    case 3: return "bullet2.png";
-    default: return "bullet3.png";
-  }
-}
 
 const char* rocket_picture() {
   switch (settings().getInt("rocket")) {
@@ -36,46 +25,9 @@ const char* rocket_picture() {
 
 }  // namespace
 
-// ---- Gun -----------------------------------------------------------------------------------
+// ---- Gun (run/Gun.*) ---------------------------------------------------------------------------
 
-void GameScene::add_fire_to_screen() {
-  if (ending.paused()) return;
-  play_effect("gun.mp3");
-  const Vec2 muzzle(380 * scale_x, 365 * scale_y);
-  const float a = rotate_gun();
-
-  // One bullet: grows from nothing at the muzzle, flashes its barrel, flies, and is removed.
-  auto fire = [&](float rotation, Vec2 target, void (GameScene::*flash)()) {
-    Ptr<engine::Sprite> bullet = engine::Sprite::create(bullet_picture());
-    bullet->setPosition(muzzle);
-    bullet->setScale(0.0001f);
-    bullet->setRotation(rotation);
-    addChild(bullet, 0);
-    bullet->runAction(engine::Sequence::create(
-        {engine::ScaleTo::create(0.0001f, 0.0001f), engine::ScaleTo::create(0.2f, scale_y)}));
-    bullet->runAction(engine::Sequence::create({
-        CallFuncN::create([this, flash](engine::Node*) { (this->*flash)(); }),
-        engine::MoveTo::create(bullet_flight_time, target),
-        CallFuncN::create([this](engine::Node* n) { remove_fire(n); }),
-    }));
-    projectiles.push_back(bullet);
-  };
-
-  fire(a, fire_target, &GameScene::show_fire_flame);
-  const float dx = fire_target.x - muzzle.x, dy = fire_target.y - muzzle.y;
-  const float d = std::sqrt(dx * dx + dy * dy);
-  // The extra bullets fly to points measured from the screen's origin, fanning out below the aim.
-  auto fan_point = [&](float spread, float stretch) {
-    const float angle = (spread - a) * kRadiansPerDegree;
-    return Vec2(stretch * d * engine::math::cos(angle), stretch * d * engine::math::sin(angle));
-  };
-  if (settings().getInt("triple_damage") == 1) {
-    fire(a - 60, fan_point(60, 1.0f), &GameScene::show_fire_flame_triple);
-    fire(a - 35, fan_point(35, 1.3f), &GameScene::show_fire_flame_triple);
-  } else if (settings().getInt("double_damage") == 1) {
-    fire(a - 35, fan_point(35, 1.3f), &GameScene::show_fire_flame_double);
-  }
-}
+void GameScene::add_fire_to_screen() { gun.fire(); }
 
 void GameScene::remove_fire(Node* node) {
   Ptr<Node> keep(node);
@@ -86,56 +38,6 @@ void GameScene::remove_fire(Node* node) {
     }
   }
   node->removeFromParent();
-}
-
-namespace {
-
-void aim_part(engine::Sprite* part, float angle) {
-  part->setRotation(angle);
-  part->runAction(engine::RotateTo::create(0.1f, angle));
-}
-
-}  // namespace
-
-void GameScene::show_fire_flame() {
-  const float g = settings().getInt("triple_damage") == 1 ? rotate_gun() - 30 : rotate_gun();
-  aim_part(gun_barrel, g);
-  aim_part(gun_flame, g);
-  gun_flame->setVisible(true);
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(0.1f), CallFuncN::create([this](engine::Node*) { hide_fire_flame(); })}));
-}
-
-void GameScene::hide_fire_flame() { gun_flame->setVisible(false); }
-
-void GameScene::show_fire_flame_double() {
-  const float g = rotate_gun() - 30;
-  aim_part(second_gun, g);
-  aim_part(second_gun_flame, g);
-  second_gun->setVisible(true);
-  second_gun_flame->setVisible(true);
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(0.1f), CallFuncN::create([this](engine::Node*) { hide_fire_flame_double(); })}));
-}
-
-void GameScene::hide_fire_flame_double() { second_gun_flame->setVisible(false); }
-
-void GameScene::show_fire_flame_triple() {
-  const float g = rotate_gun();
-  aim_part(second_gun, g - 60);
-  aim_part(second_gun_flame, g - 60);
-  aim_part(third_gun, g);
-  aim_part(third_gun_flame, g);
-  for (engine::Sprite* s : {second_gun.get(), second_gun_flame.get(), third_gun.get(), third_gun_flame.get()})
-    s->setVisible(true);
-  for (int pair = 0; pair < 2; ++pair)
-    runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.1f), CallFuncN::create([this](engine::Node*) { hide_fire_flame_triple(); })}));
-}
-
-void GameScene::hide_fire_flame_triple() {
-  second_gun_flame->setVisible(false);
-  third_gun_flame->setVisible(false);
 }
 
 // ---- Cannon ------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ TEST_F(BotModelTest, TheTouchAimsTheGamesBulletThroughTheLeadPoint) {
     ASSERT_TRUE(touch.has_value());
     game->aim_at(Vec2(touch->x, touch->y));
     // The bullet flies in a straight line from the muzzle to the game's target.
-    const Vec2 target = game->fire_target;
+    const Vec2 target = game->gun.target();
     ASSERT_GT(target.x, through.x);
     const float k = (through.x - muzzle.x) / (target.x - muzzle.x);
     EXPECT_NEAR(muzzle.y + k * (target.y - muzzle.y), through.y, 6.0f);

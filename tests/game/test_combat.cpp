@@ -23,14 +23,14 @@ TEST_F(CombatTest, AimingQuadrants) {
                  Case{"behind below", car + Vec2(-100, -50), 1, true}}) {
     SCOPED_TRACE(c.name);
     game->aim_at(c.touch);
-    EXPECT_FLOAT_EQ(game->fire_target.x, c.sign_x * far);
+    EXPECT_FLOAT_EQ(game->gun.target().x, c.sign_x * far);
     const float slope = (c.touch.y - car.y) / (c.touch.x - car.x);
     float expected_y = float(int(far * slope + car.y));
     if (c.sign_x < 0) expected_y = -expected_y;
-    EXPECT_FLOAT_EQ(game->fire_target.y, expected_y);
-    EXPECT_EQ(game->fire_target.y > car.y, c.rising);
-    const float dx = float(int(game->fire_target.x - car.x)), dy = float(int(game->fire_target.y - car.y));
-    EXPECT_NEAR(game->bullet_flight_time, std::sqrt(dx * dx + dy * dy) / game->bullet_speed, 1e-5);
+    EXPECT_FLOAT_EQ(game->gun.target().y, expected_y);
+    EXPECT_EQ(game->gun.target().y > car.y, c.rising);
+    const float dx = float(int(game->gun.target().x - car.x)), dy = float(int(game->gun.target().y - car.y));
+    EXPECT_NEAR(game->gun.flight_time(), std::sqrt(dx * dx + dy * dy) / game->gun.bullet_speed(), 1e-5);
   }
 }
 
@@ -39,11 +39,11 @@ TEST_F(CombatTest, ATouchStraightAboveTheCarGivesAFiniteAim) {
   const Vec2 car = game->car_body->getPosition();
   for (float dy : {200.0f, -100.0f}) {
     game->aim_at(car + Vec2(0.4f, dy));
-    EXPECT_TRUE(std::isfinite(game->fire_target.x));
-    EXPECT_TRUE(std::isfinite(game->fire_target.y));
-    EXPECT_GT(game->fire_target.y, car.y);
-    EXPECT_TRUE(std::isfinite(game->bullet_flight_time));
-    EXPECT_GT(game->bullet_flight_time, 0);
+    EXPECT_TRUE(std::isfinite(game->gun.target().x));
+    EXPECT_TRUE(std::isfinite(game->gun.target().y));
+    EXPECT_GT(game->gun.target().y, car.y);
+    EXPECT_TRUE(std::isfinite(game->gun.flight_time()));
+    EXPECT_GT(game->gun.flight_time(), 0);
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(CombatTest, NoShotWhilePausedAndABulletLeavesWhenItArrives) {
   game->aim_at(game->car_body->getPosition() + Vec2(300, 300));
   game->add_fire_to_screen();
   ASSERT_EQ(game->projectiles.size(), 1u);
-  step(game->bullet_flight_time + 0.1);
+  step(game->gun.flight_time() + 0.1);
   EXPECT_TRUE(game->projectiles.empty());
   EXPECT_TRUE(spritesShowing("bullet0.png", game).empty());
 }

@@ -164,11 +164,11 @@ TEST_F(BoosterTest, TheCarIsDimmedWhileBoostingAndItsPartsBlinkIntoTheGrace) {
   closeShopWithBoosters(2);  // 10 s
   step(0.5);
   EXPECT_EQ(game->car_body->getOpacity(), 102);
-  EXPECT_EQ(game->gun_barrel->getOpacity(), 102);
+  EXPECT_EQ(game->gun.barrel()->getOpacity(), 102);
   step(9.9);  // 10.4 s after the close: the body is back
   EXPECT_EQ(game->car_body->getOpacity(), 255);
   step(1.0);
-  EXPECT_EQ(game->gun_barrel->getOpacity(), 255);  // four blinks of 0.2 s are over
+  EXPECT_EQ(game->gun.barrel()->getOpacity(), 255);  // four blinks of 0.2 s are over
 }
 
 TEST_F(BoosterTest, CloudsRaceWhileBoostingAndDriftAgainAfterwards) {

@@ -64,12 +64,12 @@ TEST_F(RunSetupTest, TheRoadNeverOpensAGapAtAnySpeed) {
 TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
   director()->setWinSize({2048, 1536});
   startRun();
-  EXPECT_EQ(game->bullet_speed, 1920);
+  EXPECT_EQ(game->gun.bullet_speed(), 1920);
   EXPECT_EQ(game->missiles.speed(), 1200);
   director()->setWinSize({800, 480});
   startRun();
   EXPECT_FLOAT_EQ(game->scale_y, 0.3125f);
-  EXPECT_EQ(game->bullet_speed, 600);
+  EXPECT_EQ(game->gun.bullet_speed(), 600);
   EXPECT_EQ(game->missiles.speed(), 375);
   EXPECT_EQ(game->health_packs.fall_speed(), 218);  // 218.75 truncated
   EXPECT_EQ(game->road_step, 2);
@@ -178,7 +178,7 @@ class Fields : public StateVisitor {
 
 TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
   startRun();
-  game->fire_target = Vec2(12, 34);
+  game->aim_at(Vec2(600, 500));
   addEnemy(kind::bird, Vec2(500, 400));
   Fields state;
   game->inspect(state);
@@ -187,8 +187,9 @@ TEST_F(RunSetupTest, StateShowsTheRunsFieldsByName) {
                           "projectiles", "health_packets", "scale_y"})
     EXPECT_TRUE(state.numbers.count(key)) << key;
   EXPECT_EQ(state.numbers["car_health"], 200);
-  EXPECT_EQ(state.points["fire_target"].x, 12);
-  EXPECT_EQ(state.points["fire_target"].y, 34);
+  ASSERT_NE(game->gun.target(), Vec2(0, 0));
+  EXPECT_EQ(state.points["fire_target"].x, game->gun.target().x);
+  EXPECT_EQ(state.points["fire_target"].y, game->gun.target().y);
   EXPECT_EQ(state.points["screen_size"].x, game->screen_size.width);
   ASSERT_EQ(state.counts["enemies"], 1);
   EXPECT_EQ(state.first["enemies"]["type"], kind::bird);
