@@ -1,21 +1,22 @@
-// The run's screen: every field the run shares, and its methods grouped by concern. The
-// sources are split the same way: GameScene.cpp (set-up), GameSceneCar.cpp (car, road,
-// aiming), GameSceneProgress.cpp (timers, distance, stages), GameSceneWeapons.cpp,
-// GameSceneCollision.cpp, GameSceneFlyers.cpp, GameSceneGround.cpp, GameSceneMonsters.cpp,
-// GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (health packs and speed
-// booster), GameSceneStore.cpp (what the shop's close starts and damage boosters),
-// GameSceneEnd.cpp (the buttons' routing). What plays in the run with its own state is a type
-// of its own beside them, held here: RunShop (the shop before the run), RunHud (the HUD), HealthPacks,
-// RunEnd (pause panel, save-me prompt, game over). The numbers they play by are in
-// rules/GameRules.h, what each enemy kind does on contact, hit, death and sweep in
-// run/EnemyKinds.h.
+// The run's screen: the fields the run still shares, what plays in it as types of their own,
+// and its methods grouped by concern. The sources are split the same way: GameScene.cpp
+// (set-up), GameSceneCar.cpp (car, road, touches), GameSceneProgress.cpp (timers, distance,
+// stages), GameSceneWeapons.cpp (cannon and rocket), GameSceneCollision.cpp, GameSceneFlyers.cpp
+// and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp, GameSceneEffects.cpp,
+// GameScenePackets.cpp (healing and speed booster), GameSceneStore.cpp (what the shop's close
+// starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types beside them, held
+// here, keep their own state: Gun, Witches, Missiles and Birds (with FlyerEntry), GroundTroops,
+// Monsters, HealthPacks, RunShop (the shop before the run), RunHud (the HUD) and RunEnd (pause
+// panel, save-me prompt, game over). The numbers they play by are in rules/GameRules.h, what
+// each enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
 
+#include "engine/engine.h"
+#include "run/Birds.h"
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
-#include "run/Birds.h"
 #include "run/GroundTroops.h"
 #include "run/Gun.h"
 #include "run/HealthPacks.h"
@@ -26,7 +27,6 @@
 #include "run/RunShop.h"
 #include "run/Witches.h"
 #include "screens/Screen.h"
-#include "engine/engine.h"
 
 class GameScene : public Screen {
  public:
@@ -49,7 +49,7 @@ class GameScene : public Screen {
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;
 
-  // ---- Set-up and HUD (GameScene.cpp) ----------------------------------------------------
+  // ---- Set-up (GameScene.cpp) -------------------------------------------------------------
   /// The run's screen: the sky, then the HUD.
   void set_menu_and_display();
   void add_sky();
@@ -121,7 +121,7 @@ class GameScene : public Screen {
   float health_fraction() const;
   void show_health_fraction();
 
-  // ---- Airborne spawners' timers, routed to `witches`, `missiles` and `birds` (GameSceneFlyers.cpp)
+  // ---- Airborne spawners' timers, routed to the flyers (GameSceneFlyers.cpp) --------------
   void add_flappy();
   void witches_burst();
   void add_missiles();
@@ -130,7 +130,7 @@ class GameScene : public Screen {
   void add_birds_to_screen();
   void add_birds_to_screen_from_up();
 
-  // ---- The ground spawner's timer, routed to `ground`, and taking enemies away (GameSceneGround.cpp)
+  // ---- The ground spawner's timer and taking enemies away (GameSceneGround.cpp) -------------
   void add_ground_enemies();
   void remove_ground_enemies(Node* node);
   /// Takes `node` out of `enemies` and off the screen.
@@ -176,7 +176,7 @@ class GameScene : public Screen {
   Ptr<engine::Action> back_wheel_boost_spin;
   Ptr<engine::Action> front_wheel_boost_spin;
 
-  // ---- In-run shop and damage boosters (GameSceneStore.cpp) --------------------------------
+  // ---- The shop's routes, what its close starts, damage boosts (GameSceneStore.cpp) ----------
   /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
   void create_run_shop();
   /// Routes a press on the shop's buttons to it.
