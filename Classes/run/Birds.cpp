@@ -35,7 +35,7 @@ void Birds::spawn(bool from_up) {
   bird->runAction(engine::RepeatForever::create(engine::Animate::create(bird->get_moving_animation())));
 
   int t = 7 + int(run_.random.next() % 3);
-  if (run_.booster_on) t = 7;
+  if (run_.booster.on()) t = 7;
   const float flight = float(time_offset_ + t);
   bird->runAction(engine::RepeatForever::create(engine::Sequence::create({
       engine::MoveTo::create(flight, run_.car_body->getPosition()),

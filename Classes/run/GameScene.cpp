@@ -67,9 +67,7 @@ bool GameScene::init() {
   random.seed(engine::seedFromTime());
 
   cannon_ball_active = false;
-  booster_on = false;
   rocket_active = false;
-  booster_distance = 0;
   stage = 1;
 
   set_menu_and_display();
@@ -189,10 +187,10 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("monster_target_y", monsters.target_y());
   v.field("monster_ball_speed", monsters.fireball_speed());
   v.field("monster_on", monster_on);
-  v.field("booster_on", booster_on);
+  v.field("booster_on", booster.on());
   v.field("car_down", ending.car_down());
   v.field("health_packet_speed", health_packs.fall_speed());
-  v.field("booster_distance", booster_distance);
+  v.field("booster_distance", booster.distance());
   v.field("road_step", road_step);
   v.field("store_booster_seconds", shop.booster_seconds());
   v.field("touch_enabled", isTouchEnabled());

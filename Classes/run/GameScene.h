@@ -3,12 +3,13 @@
 // (set-up), GameSceneCar.cpp (car, road, touches), GameSceneProgress.cpp (timers, distance,
 // stages), GameSceneWeapons.cpp (cannon and rocket), GameSceneCollision.cpp, GameSceneFlyers.cpp
 // and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp, GameSceneEffects.cpp,
-// GameScenePackets.cpp (healing and speed booster), GameSceneStore.cpp (what the shop's close
+// GameScenePackets.cpp (healing and the clouds), GameSceneStore.cpp (what the shop's close
 // starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types beside them, held
 // here, keep their own state: Gun, Witches, Missiles and Birds (with FlyerEntry), GroundTroops,
-// Monsters, HealthPacks, RunShop (the shop before the run), RunHud (the HUD) and RunEnd (pause
-// panel, save-me prompt, game over). The numbers they play by are in rules/GameRules.h, what
-// each enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
+// Monsters, HealthPacks, SpeedBooster, RunShop (the shop before the run), RunHud (the HUD) and
+// RunEnd (pause panel, save-me prompt, game over). The numbers they play by are in
+// rules/GameRules.h, what each enemy kind does on contact, hit, death and sweep in
+// run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
@@ -25,6 +26,7 @@
 #include "run/RunEnd.h"
 #include "run/RunHud.h"
 #include "run/RunShop.h"
+#include "run/SpeedBooster.h"
 #include "run/Witches.h"
 #include "screens/Screen.h"
 
@@ -67,7 +69,6 @@ class GameScene : public Screen {
   void run_schedulers();
   void stop_schedulers();
   void update_distance();
-  void update_booster_distance_label();
   void enemies_appearing_logic();
   void reschedule_everything();
   float random_float(float lo, float hi);
@@ -164,17 +165,11 @@ class GameScene : public Screen {
   void destroy_car();
   void flame_from_parts(Node* part);
 
-  // ---- Healing and speed booster (GameScenePackets.cpp) -------------------------------
+  // ---- Healing and the clouds (GameScenePackets.cpp) -------------------------------------
   /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
   void increase_health();
-  void speed_booster();
-  void stop_speed_booster();
-  void open_detect_collision_after_booster();
   /// Restarts the three cloud loops at the current `cloud_speed`.
   void restart_cloud_loops();
-  /// The wheels' fast spin while boosting, kept so that only it is stopped afterwards.
-  Ptr<engine::Action> back_wheel_boost_spin;
-  Ptr<engine::Action> front_wheel_boost_spin;
 
   // ---- The shop's routes, what its close starts, damage boosts (GameSceneStore.cpp) ----------
   /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
@@ -183,7 +178,6 @@ class GameScene : public Screen {
   void store_pressed(engine::MenuItem* button);
   /// The shop closes: the run starts (distance, spawners, refills, bought boosts).
   void close_ingame_store();
-  void booster_on_after_store();
   void show_booster_coins();
   void run_timer_damager();
   void stop_double_damage();
@@ -240,9 +234,7 @@ class GameScene : public Screen {
   int stage = 0;
   /// A monster fight is on (the monster came and has not died yet).
   bool monster_on = false;
-  bool booster_on = false;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
-  int booster_distance = 0;
   int road_step = 0;
 
   /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
@@ -257,6 +249,8 @@ class GameScene : public Screen {
   RunHud hud{*this};
   /// The falling health packs.
   HealthPacks health_packs{*this};
+  /// The speed booster.
+  SpeedBooster booster{*this};
   /// The airborne enemies, by kind.
   Witches witches{*this};
   Missiles missiles{*this, witches.draws()};

@@ -33,7 +33,7 @@ void GameScene::run_schedulers() {
   schedule(GAME_TIMER(add_birds_to_screen_from_up), rules::kBirdInterval);
   schedule(GAME_TIMER(add_ground_enemies), rules::kGroundInterval);
   // Under the speed booster nothing can hit the car: the tick stays off.
-  if (!booster_on) schedule(GAME_TIMER(game_over), 0.01f);
+  if (!booster.on()) schedule(GAME_TIMER(game_over), 0.01f);
 }
 
 void GameScene::stop_schedulers() {
@@ -53,7 +53,7 @@ void GameScene::update_distance() {
     ++stage;
     enemies_appearing_logic();
   }
-  if (booster_on) return;
+  if (booster.on()) return;
 
   // A monster's pictures are asked for ahead (10 s at the usual pace), so that a browser has
   // decoded them when it comes instead of holding the run up for them.
@@ -73,11 +73,6 @@ void GameScene::update_distance() {
     store.setInt("monster_on_screen", 1);
     monsters.enter();
   }
-}
-
-void GameScene::update_booster_distance_label() {
-  hud.show_booster_distance(true);
-  ++booster_distance;
 }
 
 void GameScene::enemies_appearing_logic() {

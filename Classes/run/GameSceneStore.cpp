@@ -24,7 +24,7 @@ void GameScene::close_ingame_store() {
 
   const bool damage_bought = store.getInt("triple_damage") == 1 || store.getInt("double_damage") == 1;
   if (store.getInt("booster") > 0) {
-    booster_on_after_store();
+    booster.start();
     scheduleOnce(GAME_TIMER(show_booster_coins), float(shop.booster_seconds()));
     if (damage_bought) scheduleOnce(GAME_TIMER(run_timer_damager), float(shop.booster_seconds()));
   } else {
@@ -43,17 +43,6 @@ void GameScene::close_ingame_store() {
   schedule(GAME_TIMER(update_refill_timers), 1.0f);
 
   hud.show_coins();
-}
-
-void GameScene::booster_on_after_store() {
-  hud.show_coins();
-  booster_on = true;
-  hud.hide_booster_badge();
-  scheduleOnce(GAME_TIMER(speed_booster), 0.1f);
-  schedule(GAME_TIMER(update_distance), rules::kBoosterDistanceTick);
-  schedule(GAME_TIMER(update_booster_distance_label), rules::kBoosterDistanceTick);
-  settings().setInt("booster", settings().getInt("booster") - 1);
-  cloud_speed = 80;
 }
 
 void GameScene::show_booster_coins() {

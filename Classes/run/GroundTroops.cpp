@@ -74,7 +74,7 @@ void GroundTroops::spawn() {
   if (type == kind::ground_vick || type == kind::ground_monster) enemy->setPosition(width + cw, lane);
 
   int seconds = kBaseWalkSeconds + int(run_.random.next() % kWalkSecondsSpread);
-  if (run_.booster_on) seconds = kBaseWalkSeconds;
+  if (run_.booster.on()) seconds = kBaseWalkSeconds;
   const float walk = float(time_offset_ + seconds);
   enemy->runAction(engine::Sequence::create({
       engine::MoveTo::create(walk, engine::Vec2(cw, lane)),

@@ -216,7 +216,7 @@ void RunHud::add_health_bars() {
 
 void RunHud::add_booster_distance_label() {
   // The metres counted under the speed booster, shown big while it runs.
-  booster_distance_label_ = engine::Label::create(screen_common::format_int("%d", run_.booster_distance), kFont, 130 * run_.scale_y);
+  booster_distance_label_ = engine::Label::create(screen_common::format_int("%d", run_.booster.distance()), kFont, 130 * run_.scale_y);
   booster_distance_label_->setPosition(run_.screen_size.width / 2, 0.85f * run_.screen_size.height);
   booster_distance_label_->setColor(Color3B::red());
   booster_distance_label_->setVisible(false);

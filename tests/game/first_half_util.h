@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "rules/GameRules.h"
 #include "run/GameScene.h"
 #include "game_fixture.h"
 
@@ -48,6 +49,15 @@ class FirstHalfTest : public GameTest {
   }
   /// The shop's button with `tag` (the shop is built by then).
   MenuItem* shopButton(int tag) { return buttonWithTag(tag, game->shop.layer()); }
+  /// Buys one booster in the shop (first letting it open) and closes it: the booster is on from
+  /// here, and its race starts 0.1 s later.
+  void startBooster() {
+    if (!game->shop.layer()) step(0.9);
+    settings->setInt("coins", settings->getInt("coins") + rules::kBoosterPrice);
+    game->store_pressed(shopButton(RunShop::kBoosterItem));
+    game->store_pressed(shopButton(RunShop::kCloseItem));
+    ASSERT_TRUE(game->booster.on());
+  }
 
   GameScene* game = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "rules/GameRules.h"
 #include "run/GameScene.h"
 #include "game_fixture.h"
 
@@ -46,6 +47,15 @@ class RunTest : public GameTest {
     director()->touchBegan(at);
     director()->touchEnded(at);
     frames(1);
+  }
+
+  /// Buys `boosters` boosters in the shop (once it is up) and closes it: the booster is on.
+  void closeShopWithBoosters(int boosters) {
+    step(0.9);  // the shop is up
+    settings->setInt("coins", boosters * rules::kBoosterPrice);
+    for (int i = 0; i < boosters; ++i) game->store_pressed(buttonWithTag(RunShop::kBoosterItem, game->shop.layer().get()));
+    ASSERT_EQ(settings->getInt("booster"), boosters);
+    game->close_ingame_store();
   }
 
   /// Names of the messages sent so far, counted.

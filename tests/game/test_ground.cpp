@@ -1,5 +1,6 @@
 // Ground troops: which kind a roll gives under each stage's spawn values, and how a troop
 // walks in along its lane and leaves.
+#include <algorithm>
 #include <set>
 
 #include "run_test_util.h"
@@ -107,15 +108,20 @@ TEST_F(GroundTest, EarlyStagesOnlyBringTheirKinds) {
 
 TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
   startRun(1);
+  closeShopWithBoosters(1);
+  step(0.15);  // the race has begun; the run's own spawners start too: only these twenty are watched
   game->enemy_switches = stageSwitches(7);
-  game->booster_on = true;
-  game->ground.race(true);
+  const size_t before = game->enemies.size();
   for (int i = 0; i < 20; ++i) game->add_ground_enemies();
-  ASSERT_EQ(game->enemies.size(), 20u);
+  const std::vector<Ptr<CustomSprite>> troops(game->enemies.begin() + long(before), game->enemies.end());
+  ASSERT_EQ(troops.size(), 20u);
+  auto walking = [&] {
+    return std::count_if(troops.begin(), troops.end(), [](const Ptr<CustomSprite>& t) { return t->getParent(); });
+  };
   step(0.95);
-  EXPECT_EQ(game->enemies.size(), 20u);
+  EXPECT_EQ(walking(), 20);
   step(0.1);
-  EXPECT_TRUE(game->enemies.empty());
+  EXPECT_EQ(walking(), 0);
 }
 
 TEST_F(GroundTest, RemoveCallbacksTakeEnemiesAndPuffsAway) {

@@ -1,6 +1,5 @@
 // Health packs (their fall and the healing by car level) and the speed booster (its settings,
 // the collision window and the return to normal afterwards).
-#include "rules/GameRules.h"
 #include "run_test_util.h"
 
 namespace gametest {
@@ -91,22 +90,12 @@ TEST_F(PacketTest, AShotPackCannotBeCollectedTwice) {
 
 // ---- Speed booster --------------------------------------------------------------------------------
 
-class BoosterTest : public PacketTest {
- protected:
-  /// Buys `boosters` boosters, closes the shop and lets the booster start.
-  void closeShopWithBoosters(int boosters) {
-    step(0.9);  // the shop is up
-    settings->setInt("coins", boosters * rules::kBoosterPrice);
-    for (int i = 0; i < boosters; ++i) game->store_pressed(buttonWithTag(RunShop::kBoosterItem, game->shop.layer().get()));
-    ASSERT_EQ(settings->getInt("booster"), boosters);
-    game->close_ingame_store();
-  }
-};
+using BoosterTest = PacketTest;
 
 TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting) {
   startRun(1);
   closeShopWithBoosters(3);  // 15 s of boosting
-  EXPECT_TRUE(game->booster_on);
+  EXPECT_TRUE(game->booster.on());
   EXPECT_FALSE(game->isScheduled("game_over"));
   step(0.2);
   EXPECT_EQ(game->road_step, 25);
@@ -121,9 +110,9 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   // Whatever reaches the car meanwhile does no harm.
   addEnemy(kind::missile, game->car_body->getPosition());
   step(14.8);  // 15.0 s after the close: boosting ends at 15.1 s
-  EXPECT_TRUE(game->booster_on);
+  EXPECT_TRUE(game->booster.on());
   step(0.2);
-  EXPECT_FALSE(game->booster_on);
+  EXPECT_FALSE(game->booster.on());
   EXPECT_EQ(game->road_step, 2);
   EXPECT_EQ(game->cloud_speed, 80);
   EXPECT_EQ(game->ground.time_offset(), 0);
@@ -154,7 +143,7 @@ TEST_F(BoosterTest, TheWheelsTurnFastWhileBoostingAndAsBeforeAfterwards) {
   step(0.2);
   EXPECT_NEAR(turnIn(0.25), 180.0f, 1.0f);  // one turn in 0.5 s
   step(5.0);
-  EXPECT_FALSE(game->booster_on);
+  EXPECT_FALSE(game->booster.on());
   EXPECT_NEAR(turnIn(0.25), 30.0f, 1.0f);
   EXPECT_EQ(game->front_wheel->getNumberOfRunningActions(), game->back_wheel->getNumberOfRunningActions());
 }

@@ -13,7 +13,7 @@ class ProgressTest : public FirstHalfTest {
   };
   Outcome stepTo(int distance, bool booster = false) {
     startRun();
-    game->booster_on = booster;
+    if (booster) startBooster();
     settings->setInt("distance", distance - 1);
     settings->setInt("monster_on_screen", 0);
     const int stage = game->stage;
@@ -99,14 +99,14 @@ TEST_F(ProgressTest, StageTableSetsTheSpawnValues) {
 
 TEST_F(ProgressTest, SchedulersStartEverySpawnerAndTheTickOnlyWithoutBooster) {
   startRun();
-  game->booster_on = true;
+  startBooster();
   game->run_schedulers();
   const std::map<std::string, float> spawners = {{"add_missiles", 7.0f}, {"add_missiles2", 7.1f},
                                                  {"add_flappy", 7.0f}, {"add_birds_to_screen", 2.5f},
                                                  {"add_birds_to_screen_from_up", 2.5f}, {"add_ground_enemies", 1.0f}};
   for (const auto& [name, interval] : spawners) EXPECT_FLOAT_EQ(intervalOf(name), interval) << name;
   EXPECT_FALSE(scheduled("game_over"));
-  game->booster_on = false;
+  game->booster.stop();
   game->run_schedulers();
   EXPECT_FLOAT_EQ(intervalOf("game_over"), 0.01f);
   game->stop_schedulers();

@@ -91,7 +91,7 @@ TEST_F(ShopTest, BoosterRewardCountsEveryBoosterBought) {
   buy(1);
   buy(1);
   buy(6);
-  EXPECT_TRUE(game->booster_on);
+  EXPECT_TRUE(game->booster.on());
   EXPECT_EQ(settings->getInt("booster"), 1);
   EXPECT_FLOAT_EQ(intervalOf("update_distance"), 0.03f);
   EXPECT_TRUE(scheduled("show_booster_coins"));
@@ -212,12 +212,18 @@ TEST_F(FlyerTest, BirdsFlyToTheCarInSevenToNineSecondsOrSevenUnderTheBooster) {
   game->enemy_switches[5] = 100;
   for (bool booster : {false, true}) {
     SCOPED_TRACE(booster);
-    game->booster_on = booster;
+    if (booster) startBooster();  // the run's own spawners start too: only these ten are watched
+    const size_t before = game->enemies.size();
     for (int i = 0; i < 10; ++i) game->add_birds_to_screen();
+    const std::vector<Ptr<CustomSprite>> birds(game->enemies.begin() + long(before), game->enemies.end());
+    ASSERT_EQ(birds.size(), 10u);
+    auto flying = [&] {
+      return std::count_if(birds.begin(), birds.end(), [](const Ptr<CustomSprite>& b) { return b->getParent(); });
+    };
     step(6.95);
-    EXPECT_EQ(game->enemies.size(), 10u);
+    EXPECT_EQ(flying(), 10);
     step(booster ? 0.1 : 2.1);
-    EXPECT_TRUE(game->enemies.empty());
+    EXPECT_EQ(flying(), 0);
   }
 }
 
