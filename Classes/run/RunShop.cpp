@@ -31,14 +31,6 @@ int price_of(int item) {
 }  // namespace
 
 void RunShop::open() {
-  const float width = run_.screen_size.width, height = run_.screen_size.height;
-  const float scale_x = run_.scale_x, scale_y = run_.scale_y;
-  // The cards are pictures scaled by scale_y about the screen's centre, so what sits on them is
-  // placed from that centre at the same scale: x * scale_x at 4:3, and still on its card at a
-  // wider shape, where x * scale_x would drift towards the screen's edges. One set of places
-  // serves every height: the cards are the same pictures on short screens too.
-  auto across = [width, scale_y](float x) { return width / 2 + (x - 1024) * scale_y; };
-
   layer_ = engine::Layer::create();
   layer_->setPosition(0, 0);
   run_.addChild(layer_, run_ids::kStoreZ);
@@ -47,24 +39,43 @@ void RunShop::open() {
       engine::DelayTime::create(0.01f),
       CallFuncN::create([](engine::Node* n) { n->setVisible(true); }),
   }));
+  add_cards();
+  add_buttons();
+  add_counters();
+}
 
-  auto picture = [this, scale_y](const char* file, int z) {
-    Ptr<engine::Sprite> s = engine::Sprite::create(file);
-    s->setScale(scale_y, scale_y);
-    layer_->addChild(s, z);
-    return s;
-  };
-  Ptr<engine::Sprite> backdrop = picture("black_ingame_store.jpg", 900);
+float RunShop::across(float x) const {
+  // The cards are pictures scaled by scale_y about the screen's centre, so what sits on them is
+  // placed from that centre at the same scale: x * scale_x at 4:3, and still on its card at a
+  // wider shape, where x * scale_x would drift towards the screen's edges. One set of places
+  // serves every height: the cards are the same pictures on short screens too.
+  return run_.screen_size.width / 2 + (x - 1024) * run_.scale_y;
+}
+
+engine::Ptr<engine::Sprite> RunShop::add_picture(const char* file, int z) {
+  Ptr<engine::Sprite> s = engine::Sprite::create(file);
+  s->setScale(run_.scale_y, run_.scale_y);
+  layer_->addChild(s, z);
+  return s;
+}
+
+void RunShop::add_cards() {
+  const float width = run_.screen_size.width, height = run_.screen_size.height;
+  const float scale_x = run_.scale_x, scale_y = run_.scale_y;
+  Ptr<engine::Sprite> backdrop = add_picture("black_ingame_store.jpg", 900);
   backdrop->setScale(scale_x, scale_y);
   backdrop->setPosition(width / 2, height / 2);
-  Ptr<engine::Sprite> title = picture("shoop_ingame.png", 901);
+  Ptr<engine::Sprite> title = add_picture("shoop_ingame.png", 901);
   title->setPosition(title->getContentSize().width / 2 * scale_x, height - title->getContentSize().height / 2 * scale_y);
-  Ptr<engine::Sprite> lower = picture("lower_ingame.png", 901);
+  Ptr<engine::Sprite> lower = add_picture("lower_ingame.png", 901);
   lower->setPosition(width / 2, lower->getContentSize().height / 2 * scale_y + 50 * scale_y);
-  Ptr<engine::Sprite> upper = picture("upper_ingame.png", 902);
+  Ptr<engine::Sprite> upper = add_picture("upper_ingame.png", 902);
   upper->setPosition(width / 2, lower->getPositionY() + lower->getContentSize().height / 2 * scale_y +
                                     upper->getContentSize().height / 2 * scale_y);
+}
 
+void RunShop::add_buttons() {
+  const float width = run_.screen_size.width, height = run_.screen_size.height, scale_y = run_.scale_y;
   auto pressed = [this](engine::MenuItem* item) { run_.store_pressed(item); };
   auto button = [&](const char* file, int tag) {
     Ptr<engine::MenuItemImage> b = engine::MenuItemImage::create(file, file, pressed);
@@ -91,8 +102,11 @@ void RunShop::open() {
   menu->setPosition(0, 0);
   run_.set_roles(menu, {{kCloseItem, ButtonRole::Back}});
   layer_->addChild(menu, 999);
+}
 
-  coin_holder_ = picture("top_coin_holder.png", 999);
+void RunShop::add_counters() {
+  const float width = run_.screen_size.width, height = run_.screen_size.height, scale_y = run_.scale_y;
+  coin_holder_ = add_picture("top_coin_holder.png", 999);
   coin_holder_->setPosition(width / 2, height - coin_holder_->getContentSize().height / 2 * scale_y);
 
   auto label = [this, scale_y](const std::string& text, float size, Vec2 at) {

@@ -46,6 +46,15 @@ class RunShop {
  private:
   /// Takes the price and counts the item in; false when the coins are short.
   bool buy(int item);
+  /// The backdrop, the title and the two cards.
+  void add_cards();
+  /// The close button and the five buy buttons, one menu.
+  void add_buttons();
+  /// The coin counter and each item's counter on its card.
+  void add_counters();
+  Ptr<engine::Sprite> add_picture(const char* file, int z);
+  /// Where design x `x` of a card lands on this screen.
+  float across(float x) const;
 
   GameScene& run_;
   Ptr<engine::Layer> layer_;
