@@ -102,7 +102,7 @@ void Bot::aim(GameScene& game) {
   }
   // The cannon and the rocket go first when they are ready; then the gun follows the target.
   auto& settings = engine::Director::get()->settings();
-  const bool busy = game.cannon_ball_active || game.rocket_active;
+  const bool busy = game.cannon.in_flight() || game.rocket.in_flight();
   if (!busy && settings.getInt("total_cannons") > 0 && game.hud.cannon_button() &&
       game.hud.cannon_button()->isVisibleInTree()) {
     tap(game.hud.cannon_button().get());

@@ -74,7 +74,7 @@ void CarefulBot::release() {
 // blasts the monster wherever it is.
 bool CarefulBot::fireRocket(GameScene& game) {
   auto& settings = engine::Director::get()->settings();
-  if (game.cannon_ball_active || game.rocket_active || settings.getInt("total_rockets") <= 0 || !game.hud.rocket_button() ||
+  if (game.cannon.in_flight() || game.rocket.in_flight() || settings.getInt("total_rockets") <= 0 || !game.hud.rocket_button() ||
       !game.hud.rocket_button()->isVisibleInTree())
     return false;
   const float row = 280 * game.scale_y;
@@ -90,7 +90,7 @@ bool CarefulBot::fireRocket(GameScene& game) {
 }
 
 bool CarefulBot::useWeapons(GameScene& game) {
-  if (!game.monster_on || !game.monsters.sprite() || game.cannon_ball_active || game.rocket_active) return false;
+  if (!game.monster_on || !game.monsters.sprite() || game.cannon.in_flight() || game.rocket.in_flight()) return false;
   auto& settings = engine::Director::get()->settings();
   const float sy = game.scale_y;
   const engine::Node& monster = *game.monsters.sprite();

@@ -66,8 +66,6 @@ bool GameScene::init() {
 
   random.seed(engine::seedFromTime());
 
-  cannon_ball_active = false;
-  rocket_active = false;
   stage = 1;
 
   set_menu_and_display();
@@ -76,9 +74,9 @@ bool GameScene::init() {
   initialize_car_animation();
   add_car();
 
-  cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
-  rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
-  hud.add_refill_countdowns(cannon_refill_seconds, rocket_refill_seconds);
+  cannon.reset_countdown();
+  rocket.reset_countdown();
+  hud.add_refill_countdowns(cannon.refill_seconds(), rocket.refill_seconds());
 
   scheduleOnce(GAME_TIMER_NAMED("cretae_ingame_store", create_run_shop), 0.8f);
   return true;
@@ -162,8 +160,8 @@ void GameScene::show_balance(int coins) {
 void GameScene::inspect(StateVisitor& v) const {
   Screen::inspect(v);
   v.field("fire_target", gun.target());
-  v.field("cannon_refill_seconds", cannon_refill_seconds);
-  v.field("rocket_refill_seconds", rocket_refill_seconds);
+  v.field("cannon_refill_seconds", cannon.refill_seconds());
+  v.field("rocket_refill_seconds", rocket.refill_seconds());
   v.field("bird_time_offset", birds.time_offset());
   v.field("cloud_speed", cloud_speed);
   v.field("missile_speed", missiles.speed());
@@ -174,10 +172,10 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("bullet_speed", gun.bullet_speed());
   v.field("car_health", car_health);
   v.field("is_paused", ending.paused());
-  v.field("cannon_ball_active", cannon_ball_active);
-  v.field("rocket_active", rocket_active);
-  v.field("cannon_ball_dx", cannon_ball_dx);
-  v.field("cannon_ball_dy", cannon_ball_dy);
+  v.field("cannon_ball_active", cannon.in_flight());
+  v.field("rocket_active", rocket.in_flight());
+  v.field("cannon_ball_dx", cannon.ball_dx());
+  v.field("cannon_ball_dy", cannon.ball_dy());
   v.field("stage", stage);
   v.field("flappy_fraction", witches.draws().fraction);
   v.field("flappy_side_roll", witches.draws().side_roll);

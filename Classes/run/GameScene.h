@@ -1,21 +1,22 @@
 // The run's screen: the fields the run still shares, what plays in it as types of their own,
 // and its methods grouped by concern. The sources are split the same way: GameScene.cpp
 // (set-up), GameSceneCar.cpp (car, road, touches), GameSceneProgress.cpp (timers, distance,
-// stages), GameSceneWeapons.cpp (cannon and rocket), GameSceneCollision.cpp, GameSceneFlyers.cpp
-// and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp, GameSceneEffects.cpp,
-// GameScenePackets.cpp (healing and the clouds), GameSceneStore.cpp (what the shop's close
-// starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types beside them, held
-// here, keep their own state: Gun, Witches, Missiles and Birds (with FlyerEntry), GroundTroops,
-// Monsters, HealthPacks, SpeedBooster, RunShop (the shop before the run), RunHud (the HUD) and
-// RunEnd (pause panel, save-me prompt, game over). The numbers they play by are in
-// rules/GameRules.h, what each enemy kind does on contact, hit, death and sweep in
-// run/EnemyKinds.h.
+// stages), GameSceneWeapons.cpp (the weapons' buttons and refills), GameSceneCollision.cpp,
+// GameSceneFlyers.cpp and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp,
+// GameSceneEffects.cpp, GameScenePackets.cpp (healing and the clouds), GameSceneStore.cpp (what
+// the shop's close starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types
+// beside them, held here, keep their own state: Gun, Cannon, Rocket, Witches, Missiles and Birds
+// (with FlyerEntry), GroundTroops, Monsters, HealthPacks, SpeedBooster, RunShop (the shop before
+// the run), RunHud (the HUD) and RunEnd (pause panel, save-me prompt, game over). The numbers
+// they play by are in rules/GameRules.h, what each enemy kind does on contact, hit, death and
+// sweep in run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
 
 #include "engine/engine.h"
 #include "run/Birds.h"
+#include "run/Cannon.h"
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
 #include "run/GroundTroops.h"
@@ -23,6 +24,7 @@
 #include "run/HealthPacks.h"
 #include "run/Missiles.h"
 #include "run/Monsters.h"
+#include "run/Rocket.h"
 #include "run/RunEnd.h"
 #include "run/RunHud.h"
 #include "run/RunShop.h"
@@ -78,12 +80,8 @@ class GameScene : public Screen {
   /// Takes a bullet out of `projectiles` and off the screen.
   void remove_fire(Node* node);
   void shoot_cannon_ball();
-  void make_projectile_cannon_ball();
   void remove_ball_from_screen(Node* node);
-  void show_cannon_flame();
-  void hide_cannon_flame();
   void shoot_rocket();
-  void remove_rocket(Node* node);
   void update_cannon_counter();
   void update_rocket_counter();
   void cannon_pressed(engine::MenuItem* button);
@@ -210,12 +208,8 @@ class GameScene : public Screen {
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
   Ptr<engine::Sprite> car_body;
-  Ptr<engine::Sprite> cannon_barrel;
-  Ptr<engine::Sprite> cannon_flame;
   Ptr<engine::Sprite> back_wheel;
   Ptr<engine::Sprite> front_wheel;
-  Ptr<engine::Sprite> rocket_launcher;
-  Ptr<engine::Sprite> cannon_ball;
   Ptr<engine::Label> reward_label;
   Ptr<engine::Label> booster_coins_label;
   std::vector<int> enemy_switches;   // 15 spawn values
@@ -223,14 +217,8 @@ class GameScene : public Screen {
   Ptr<engine::Sprite> road_a;
   Ptr<engine::Sprite> road_b;
   Ptr<engine::Sprite> rocket_sprite;
-  int cannon_refill_seconds = 0;
-  int rocket_refill_seconds = 0;
   int cloud_speed = 0;
   int car_health = 0;
-  bool cannon_ball_active = false;
-  bool rocket_active = false;
-  int cannon_ball_dx = 0;
-  int cannon_ball_dy = 0;
   int stage = 0;
   /// A monster fight is on (the monster came and has not died yet).
   bool monster_on = false;
@@ -241,8 +229,10 @@ class GameScene : public Screen {
   engine::Random31 random;
 
   // ---- What plays in the run, each with its own state ---------------------------------------
-  /// The car's gun.
+  /// The car's gun, cannon and rocket.
   Gun gun{*this};
+  Cannon cannon{*this};
+  Rocket rocket{*this};
   /// The shop before the run.
   RunShop shop{*this};
   /// The heads-up display.

@@ -39,12 +39,12 @@ void GameScene::initialize_car_animation() {
 
 void GameScene::add_car() {
   const float width = screen_size.width;
-  const int gun_level = level("gun"), cannon = level("cannon"), rocket = level("rocket");
+  const int gun_level = level("gun"), cannon_level = level("cannon"), rocket_level = level("rocket");
   const char* gun_picture = by_level(gun_level, "gun1.png", "gun21.png", "gun31.png");
   const char* gun_flash = by_level(gun_level, "gun2.png", "gun22.png", "gun32.png");
-  const char* cannon_picture = by_level(cannon, "cannon1.png", "cannon21.png", "cannon31.png");
-  const char* cannon_flash = by_level(cannon, "cannon2.png", "cannon22.png", "cannon32.png");
-  const char* launcher_picture = by_level(rocket, "rocket1.png", "rocket2.png", "rocket3.png");
+  const char* cannon_picture = by_level(cannon_level, "cannon1.png", "cannon21.png", "cannon31.png");
+  const char* cannon_flash = by_level(cannon_level, "cannon2.png", "cannon22.png", "cannon32.png");
+  const char* launcher_picture = by_level(rocket_level, "rocket1.png", "rocket2.png", "rocket3.png");
 
   car_body = engine::Sprite::create("car_body.png");
   back_wheel = engine::Sprite::create("wheel.png");
@@ -52,20 +52,9 @@ void GameScene::add_car() {
   car_body->setPosition(car_body->getContentSize().width / 2 * scale_x + 70 * scale_x, 315 * scale_y);
   car_body->setScale(scale_y, scale_y);
 
-  auto part = [this](const char* picture, Vec2 at, bool visible) {
-    Ptr<engine::Sprite> s = engine::Sprite::create(picture);
-    s->setPosition(at);
-    s->setVisible(visible);
-    car_body->addChild(s, 999);
-    return s;
-  };
   gun.mount(car_body.get(), gun_picture, gun_flash);
-  rocket_launcher = part(launcher_picture, Vec2(137, 110), true);
-  const float cannon_angle = width >= 1200 ? -55.0f : -65.0f;
-  cannon_barrel = part(cannon_picture, Vec2(101, 193), true);
-  cannon_barrel->setRotation(cannon_angle);
-  cannon_flame = part(cannon_flash, Vec2(101, 193), false);
-  cannon_flame->setRotation(cannon_angle);
+  rocket.mount(car_body.get(), launcher_picture);
+  cannon.mount(car_body.get(), cannon_picture, cannon_flash, width >= 1200 ? -55.0f : -65.0f);
   for (auto [wheel, x] : {std::pair{back_wheel, 60.0f}, std::pair{front_wheel, 295.0f}}) {
     wheel->setPosition(x, 60);
     car_body->addChild(wheel, 999);

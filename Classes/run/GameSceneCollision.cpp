@@ -123,7 +123,7 @@ void GameScene::enemy_touches_car(size_t index) {
     enemies.erase(enemies.begin() + long(index));
     enemy->removeFromParent();
   }
-  for (engine::Sprite* part : {car_body.get(), cannon_barrel.get(), gun.barrel().get(), rocket_launcher.get(),
+  for (engine::Sprite* part : {car_body.get(), cannon.barrel().get(), gun.barrel().get(), rocket.launcher().get(),
                                back_wheel.get(), front_wheel.get()}) {
     part->stopActionByTag(kCarBlinkTag);  // a blink still running starts again, it is not stacked
     auto blink = engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)});
@@ -148,7 +148,7 @@ void GameScene::shot_hits_enemy(engine::Sprite* shot, CustomSprite* enemy) {
     create_particle_effect(kRocketHitEffect, shot->getPosition());
     play_effect("blast.mp3");
     remove_all_enemies_from_screen_rocket(shot);
-    remove_rocket(shot);
+    rocket.lands(shot);
   } else {
     remove_fire(shot);
   }
@@ -156,7 +156,7 @@ void GameScene::shot_hits_enemy(engine::Sprite* shot, CustomSprite* enemy) {
 
 void GameScene::remove_shot(engine::Sprite* shot) {
   if (shot->getTag() == rocket_tag)
-    remove_rocket(shot);
+    rocket.lands(shot);
   else
     remove_fire(shot);
 }

@@ -230,12 +230,12 @@ void GameScene::destroy_car() {
   car_body->removeChildByTag(kExhaustTag);
   create_particle_effect(kCarBurstEffect, car_body->getPosition());
 
-  for (engine::Sprite* part : {cannon_barrel.get(), gun.barrel().get(), rocket_launcher.get()})
+  for (engine::Sprite* part : {cannon.barrel().get(), gun.barrel().get(), rocket.launcher().get()})
     part->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.5f, 360)));
   // The parts fly off in the car's own coordinates.
-  cannon_barrel->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
+  cannon.barrel()->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
   gun.barrel()->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
-  rocket_launcher->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
+  rocket.launcher()->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
   back_wheel->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
   front_wheel->runAction(engine::MoveTo::create(3, Vec2(400, 3 * height)));
 

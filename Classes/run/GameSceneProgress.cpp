@@ -81,7 +81,7 @@ void GameScene::enemies_appearing_logic() {
   for (int i = 0; i < 10; ++i) enemy_switches[size_t(i)] = rules::kStageSwitches[row][i];
 }
 
-void GameScene::reschedule_everything() { cannon_ball_active = false; }
+void GameScene::reschedule_everything() { cannon.blast_over(); }
 
 float GameScene::random_float(float lo, float hi) {
   const float r = float(random.next());

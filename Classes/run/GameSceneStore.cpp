@@ -36,10 +36,10 @@ void GameScene::close_ingame_store() {
   enemies_appearing_logic();
   setTouchEnabled(true);
 
-  cannon_refill_seconds = refill_seconds(store.getInt("cannon"));
-  schedule(GAME_TIMER(update_cannon_counter), float(cannon_refill_seconds));
-  rocket_refill_seconds = refill_seconds(store.getInt("rocket"));
-  schedule(GAME_TIMER(update_rocket_counter), float(rocket_refill_seconds));
+  cannon.reset_countdown();
+  schedule(GAME_TIMER(update_cannon_counter), float(cannon.refill_seconds()));
+  rocket.reset_countdown();
+  schedule(GAME_TIMER(update_rocket_counter), float(rocket.refill_seconds()));
   schedule(GAME_TIMER(update_refill_timers), 1.0f);
 
   hud.show_coins();
@@ -89,7 +89,7 @@ void GameScene::stop_double_damage() {
 }
 
 void GameScene::update_refill_timers() {
-  if (cannon_refill_seconds > 0) --cannon_refill_seconds;
-  if (rocket_refill_seconds > 0) --rocket_refill_seconds;
-  hud.show_refill_seconds(cannon_refill_seconds, rocket_refill_seconds);
+  cannon.count_down();
+  rocket.count_down();
+  hud.show_refill_seconds(cannon.refill_seconds(), rocket.refill_seconds());
 }

@@ -74,8 +74,8 @@ void SpeedBooster::race() {
   // The car is dimmed while it races; its parts blink four times into the grace time.
   const float d = float(run_.shop.booster_seconds());
   if (run_.car_body) run_.car_body->runAction(engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
-  for (Node* part : {static_cast<Node*>(run_.cannon_barrel.get()), static_cast<Node*>(run_.gun.barrel().get()),
-                     static_cast<Node*>(run_.rocket_launcher.get()), static_cast<Node*>(run_.back_wheel.get()),
+  for (Node* part : {static_cast<Node*>(run_.cannon.barrel().get()), static_cast<Node*>(run_.gun.barrel().get()),
+                     static_cast<Node*>(run_.rocket.launcher().get()), static_cast<Node*>(run_.back_wheel.get()),
                      static_cast<Node*>(run_.front_wheel.get())}) {
     if (!part) continue;
     std::vector<Ptr<engine::FiniteTimeAction>> steps = {fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)};

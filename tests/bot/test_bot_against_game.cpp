@@ -39,10 +39,10 @@ TEST_F(BotModelTest, TheCannonsBlastComesWhenTheBotExpectsIt) {
       bench::policy::cannonSecondsToBlast(game->scale_y, game->screen_size.width < 1200);
   ASSERT_TRUE(expected.has_value());
   game->cannon_pressed(game->hud.cannon_button());
-  ASSERT_TRUE(game->cannon_ball_active);
+  ASSERT_TRUE(game->cannon.in_flight());
   // The weapons are free again once the blast has swept the screen.
   int n = 0;
-  while (game->cannon_ball_active && n < 600) {
+  while (game->cannon.in_flight() && n < 600) {
     frames(1);
     ++n;
   }

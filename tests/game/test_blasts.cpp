@@ -220,14 +220,14 @@ TEST_F(BlastTest, ASweepPaysForEveryKindItTakes) {
 TEST_F(BlastTest, TheRocketPausesBirdAndGroundSpawnersForTwoSeconds) {
   startRun(1);
   game->run_schedulers();
-  game->cannon_ball_active = true;
+  game->shoot_cannon_ball();  // a ball in the air
   Ptr<Sprite> rocket = rocketAt(200);
   game->remove_all_enemies_from_screen_rocket(rocket);
   for (const char* paused : {"add_birds_to_screen", "add_birds_to_screen_from_up", "add_ground_enemies"})
     EXPECT_FALSE(game->isScheduled(paused)) << paused;
   EXPECT_TRUE(game->isScheduled("add_flappy"));
   frames(1);
-  EXPECT_FALSE(game->cannon_ball_active);
+  EXPECT_FALSE(game->cannon.in_flight());
   step(1.9);
   EXPECT_FALSE(game->isScheduled("add_ground_enemies"));
   step(0.2);
@@ -239,8 +239,8 @@ TEST_F(BlastTest, ACannonBlastThatCoversNothingStillClearsItsPicturesAndPaysZero
   startRun(1);
   settings->setInt("coins", 7);
   CustomSprite* far_bird = addEnemy(kind::bird, {width() - 10, height() - 10});
-  game->cannon_ball_active = true;
-  game->add_boom_to_screen();
+  game->shoot_cannon_ball();
+  for (int n = 0; n < 600 && !game->getChildByTag(501); ++n) frames(1);  // until the ball bursts
   EXPECT_TRUE(game->getChildByTag(499));
   EXPECT_TRUE(game->getChildByTag(500));
   EXPECT_TRUE(game->getChildByTag(501));
@@ -256,7 +256,7 @@ TEST_F(BlastTest, ACannonBlastThatCoversNothingStillClearsItsPicturesAndPaysZero
   EXPECT_EQ(settings->getInt("coins"), 7);
   EXPECT_TRUE(inEnemies(far_bird));
   frames(2);
-  EXPECT_FALSE(game->cannon_ball_active);
+  EXPECT_FALSE(game->cannon.in_flight());
 }
 
 TEST_F(BlastTest, TheCannonSweepTakesOnlyWhatTheBlastCovers) {

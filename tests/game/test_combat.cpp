@@ -79,7 +79,7 @@ TEST_F(CombatTest, NoShotWhilePausedAndABulletLeavesWhenItArrives) {
 TEST_F(CombatTest, CannonStockAndTheWeaponsLock) {
   startRun();
   game->cannon_pressed(game->hud.cannon_button());
-  EXPECT_TRUE(game->cannon_ball_active);
+  EXPECT_TRUE(game->cannon.in_flight());
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
   EXPECT_EQ(game->hud.cannon_count_label()->getString(), "x 1");
   // While the ball flies neither weapon fires.
@@ -87,7 +87,7 @@ TEST_F(CombatTest, CannonStockAndTheWeaponsLock) {
   game->rocket_pressed(game->hud.rocket_button());
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
   EXPECT_EQ(settings->getInt("total_rockets"), 1);
-  EXPECT_FALSE(game->rocket_active);
+  EXPECT_FALSE(game->rocket.in_flight());
   game->reschedule_everything();
   game->cannon_pressed(game->hud.cannon_button());
   EXPECT_EQ(settings->getInt("total_cannons"), 0);
@@ -106,23 +106,23 @@ TEST_F(CombatTest, ACannonBallBurstsAboveTheRoadOrIsDroppedOffScreen) {
     director()->setWinSize({size.x, size.y});
     startRun();
     game->shoot_cannon_ball();
-    EXPECT_EQ(game->cannon_ball_dx, size.x < 1200 ? 300 : 500);
+    EXPECT_EQ(game->cannon.ball_dx(), size.x < 1200 ? 300 : 500);
     step(4);
     EXPECT_FALSE(game->isScheduled("make_projectile_cannon_ball"));
-    EXPECT_FALSE(game->cannon_ball->getParent());
+    EXPECT_FALSE(game->cannon.ball()->getParent());
   }
 }
 
 TEST_F(CombatTest, ARocketFliesOffAndFreesTheWeapons) {
   startRun();
   game->rocket_pressed(game->hud.rocket_button());
-  EXPECT_TRUE(game->rocket_active);
+  EXPECT_TRUE(game->rocket.in_flight());
   ASSERT_EQ(game->projectiles.size(), 1u);
   EXPECT_EQ(game->projectiles[0]->getTag(), 555);
   EXPECT_EQ(settings->getInt("total_rockets"), 0);
   EXPECT_TRUE(game->hud.rocket_button_empty()->isVisible());
   step(2.1);
-  EXPECT_FALSE(game->rocket_active);
+  EXPECT_FALSE(game->rocket.in_flight());
   EXPECT_TRUE(game->projectiles.empty());
 }
 

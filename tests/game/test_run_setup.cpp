@@ -34,8 +34,8 @@ TEST_F(RunSetupTest, HealthAndRefillTimesFollowTheUpgradeLevels) {
     startRun(c.level, 1, c.level, c.level);
     EXPECT_EQ(game->car_health, c.health);
     EXPECT_EQ(game->max_car_health(), c.health);
-    EXPECT_EQ(game->cannon_refill_seconds, c.refill);
-    EXPECT_EQ(game->rocket_refill_seconds, c.refill);
+    EXPECT_EQ(game->cannon.refill_seconds(), c.refill);
+    EXPECT_EQ(game->rocket.refill_seconds(), c.refill);
     EXPECT_EQ(game->hud.cannon_refill_label()->getString(), std::to_string(c.refill));
     EXPECT_FALSE(game->hud.cannon_refill_label()->isVisible());
   }

@@ -81,7 +81,7 @@ TEST_F(ShopTest, ClosingWithoutPurchasesStartsPlay) {
   EXPECT_TRUE(scheduled("add_birds_to_screen"));
   step(1.0);
   EXPECT_EQ(settings->getInt("distance"), 4);
-  EXPECT_EQ(game->cannon_refill_seconds, 239);
+  EXPECT_EQ(game->cannon.refill_seconds(), 239);
   EXPECT_EQ(game->hud.coins_label()->getString(), "Coins: 500");
 }
 
