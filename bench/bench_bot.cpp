@@ -171,7 +171,7 @@ Phase Bot::beforeFrame() {
     return Phase::Pause;
   }
   aim(*game);
-  return game->monster_on ? Phase::Monster : Phase::Play;
+  return game->monsters.fighting() ? Phase::Monster : Phase::Play;
 }
 
 }  // namespace bench

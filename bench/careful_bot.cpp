@@ -90,7 +90,7 @@ bool CarefulBot::fireRocket(GameScene& game) {
 }
 
 bool CarefulBot::useWeapons(GameScene& game) {
-  if (!game.monster_on || !game.monsters.sprite() || game.cannon.in_flight() || game.rocket.in_flight()) return false;
+  if (!game.monsters.fighting() || !game.monsters.sprite() || game.cannon.in_flight() || game.rocket.in_flight()) return false;
   auto& settings = engine::Director::get()->settings();
   const float sy = game.scale_y;
   const engine::Node& monster = *game.monsters.sprite();
@@ -178,7 +178,7 @@ void CarefulBot::play(GameScene& game) {
       if (pack && pack->getParent()) consider(*pack, weight, false);
   }
   // Outside a monster fight the rocket is only for a crowd the gun cannot stop in time.
-  if (!game.monster_on && dueDamage >= game.car_health && fireRocket(game)) return;
+  if (!game.monsters.fighting() && dueDamage >= game.car_health && fireRocket(game)) return;
   if (!bestTouch) {
     release();
     return;
@@ -205,7 +205,7 @@ void CarefulBot::saveMe(GameScene& game) {
   float fraction = 1;
   if (game.hud.monster_health_bar() && game.scale_y > 0) fraction = game.hud.monster_health_bar()->getScaleX() / game.scale_y;
   const int coins = settings.getInt("coins");
-  if (policy::worthContinuing(game.monster_on, fraction, rules::monster(settings.getInt("monster_no")).reward,
+  if (policy::worthContinuing(game.monsters.fighting(), fraction, rules::monster(settings.getInt("monster_no")).reward,
                               price, coins)) {
     if (engine::MenuItem* yes = findButton(game, game.ending.overlay_menu().get(), ButtonRole::Continue)) {
       tap(yes);
@@ -239,13 +239,13 @@ Phase CarefulBot::beforeFrame() {
     if (e) now_[e.get()] = at(*e);
   for (const auto& p : game->health_packs.packs())
     if (p) now_[p.get()] = at(*p);
-  if (game->monster_on && (game->monsters.target_x() != int(hover_.x) || game->monsters.target_y() != int(hover_.y))) {
+  if (game->monsters.fighting() && (game->monsters.target_x() != int(hover_.x) || game->monsters.target_y() != int(hover_.y))) {
     hover_ = Point{float(game->monsters.target_x()), float(game->monsters.target_y())};
     hoverSince_ = frames_;
   }
-  if (!game->monster_on) hoverSince_ = -1;
+  if (!game->monsters.fighting()) hoverSince_ = -1;
 
-  Phase phase = game->monster_on ? Phase::Monster : Phase::Play;
+  Phase phase = game->monsters.fighting() ? Phase::Monster : Phase::Play;
   if (game->ending.car_down()) {
     release();
     if (!game->getChildByTag(run_ids::kSaveBackgroundTag)) {

@@ -184,7 +184,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("monster_target_x", monsters.target_x());
   v.field("monster_target_y", monsters.target_y());
   v.field("monster_ball_speed", monsters.fireball_speed());
-  v.field("monster_on", monster_on);
+  v.field("monster_on", monsters.fighting());
   v.field("booster_on", booster.on());
   v.field("car_down", ending.car_down());
   v.field("health_packet_speed", health_packs.fall_speed());

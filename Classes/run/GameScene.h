@@ -220,8 +220,6 @@ class GameScene : public Screen {
   int cloud_speed = 0;
   int car_health = 0;
   int stage = 0;
-  /// A monster fight is on (the monster came and has not died yet).
-  bool monster_on = false;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
   int road_step = 0;
 

@@ -12,6 +12,7 @@ constexpr int kContactEffectTag = 446;   // effect 5: something running into the
 constexpr int kCarBlinkTag = 447;        // the car's fade when something runs into it
 constexpr int kShakeTag = 448;           // the screen's shake action
 constexpr int kMonsterEntryTag = 450;    // the monster's entry move, which the hover takes over from
+constexpr int kMonsterHoverStartTag = 451;  // the wait for the monster's first hover step
 constexpr int kBlastExplosionTag = 499;  // the cannon blast's three pictures
 constexpr int kBlastBoomTag = 500;
 constexpr int kBlastWhiteTag = 501;

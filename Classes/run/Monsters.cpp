@@ -32,7 +32,7 @@ void Monsters::enter() {
   const float width = run_.screen_size.width, height = run_.screen_size.height;
   screen_common::play_music("monsterbgmusic.mp3", 0.8f);
   run_.hud.show_monster_bar();
-  run_.monster_on = true;
+  fighting_ = true;
 
   // Birds and ground troops keep coming; witches, missiles and the distance wait for the fight.
   run_.unschedule("add_missiles");
@@ -65,10 +65,12 @@ void Monsters::enter() {
     again->setTag(kMonsterEntryTag);
     monster->runAction(again);
   }
-  monster->runAction(engine::Sequence::create({
+  auto first_hover = engine::Sequence::create({
       engine::DelayTime::create(d),
       engine::CallFuncN::create([this](Node* n) { hover(n); }),
-  }));
+  });
+  first_hover->setTag(kMonsterHoverStartTag);
+  monster->runAction(first_hover);
   monster->runAction(engine::RepeatForever::create(engine::Sequence::create({
       engine::RotateBy::create(1.0f, -5.0f),
       engine::RotateBy::create(1.0f, 5.0f),
@@ -79,7 +81,7 @@ void Monsters::enter() {
 }
 
 void Monsters::hover(Node* monster) {
-  if (!run_.monster_on || !monster) return;
+  if (!fighting_ || !monster) return;
   // Moves add up: an entry move still repeating beside the hover would pull each hover step off
   // its point, and over a few rounds the errors walk the monster anywhere, even onto the car.
   // From the first hover step on, the hover alone places the monster.
@@ -157,7 +159,7 @@ void Monsters::dies(Node* monster) {
   screen_common::play_music("ingame.mp3", 0.4f);
 
   run_.hud.hide_monster_bar();
-  run_.monster_on = false;
+  fighting_ = false;
 
   run_.create_particle_effect(kMonsterDeathEffect,
                          sprite_ ? sprite_->getPosition() : monster->getPosition());

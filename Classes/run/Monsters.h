@@ -1,7 +1,5 @@
 // The monsters, one at a time: the entry from the right, the hover between seven points, the
-// fireballs thrown in five legs onto where the car is, and the death that sends the run on. The
-// run's screen keeps whether a fight is on (`monster_on`); what the monster is, where it goes and
-// what it threw are kept here.
+// fireballs thrown in five legs onto where the car is, and the death that sends the run on.
 #pragma once
 
 #include "engine/engine.h"
@@ -32,6 +30,8 @@ class Monsters {
   /// The monster died (once): the fight ends, the distance runs again and a sweep follows.
   void dies(engine::Node* monster);
 
+  /// A fight is on: the monster came and has not died yet.
+  bool fighting() const { return fighting_; }
   /// The monster of the fight, or the last one.
   const Ptr<CustomSprite>& sprite() const { return sprite_; }
   /// The last fireball thrown.
@@ -50,6 +50,7 @@ class Monsters {
   GameScene& run_;
   Ptr<CustomSprite> sprite_;
   Ptr<engine::Sprite> fireball_;
+  bool fighting_ = false;
   int target_x_ = 0;
   int target_y_ = 0;
   int speed_ = 0;

@@ -30,7 +30,7 @@ TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
   audio_log.clear();
 
   CustomSprite* monster = bringMonster(2);
-  EXPECT_TRUE(game->monster_on);
+  EXPECT_TRUE(game->monsters.fighting());
   EXPECT_TRUE(game->hud.monster_health_bar()->isVisible());
   EXPECT_TRUE(game->hud.monster_label()->isVisible());
   for (const char* stopped : {"update_distance", "add_missiles", "add_missiles2", "add_flappy"})
@@ -111,7 +111,7 @@ TEST_F(MonsterTest, TheEntryMoveRepeatsForTheFirstFiveMonstersOnly) {
     CustomSprite* monster = bringMonster(number);
     const float d = (width() + monster->getContentSize().width * game->scale_x) / float(game->monsters.speed());
     const Vec2 entry(width() - monster->getContentSize().width * game->scale_x, monster->getPositionY());
-    game->monster_on = false;  // no hovering: only the entry move is left
+    monster->stopActionByTag(run_ids::kMonsterHoverStartTag);  // no hovering: only the entry move is left
     step(d + 0.1);
     EXPECT_NEAR(monster->getPositionX(), entry.x, 0.5f);
     monster->setPosition(100, 100);
@@ -129,8 +129,8 @@ TEST_F(MonsterTest, NoHoverStepOrThrowOnceTheMonsterIsGone) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
   monster->stopAllActions();
-  game->monster_on = false;
-  game->monsters.hover(monster);
+  game->monsters.dies(monster);
+  game->monsters.hover(monster);  // a hover step still due when it died
   EXPECT_EQ(monster->getNumberOfRunningActions(), 0);
   step(3.0);
   for (const auto& e : game->enemies) EXPECT_NE(e->get_type(), kind::fireball);
@@ -172,7 +172,7 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
 
   game->monsters.dies(monster);
   EXPECT_EQ(settings->getInt("monster_on_screen"), 0);
-  EXPECT_FALSE(game->monster_on);
+  EXPECT_FALSE(game->monsters.fighting());
   EXPECT_FALSE(monster->getParent());
   EXPECT_FALSE(inEnemies(monster));
   EXPECT_FALSE(game->hud.monster_health_bar()->isVisible());
@@ -325,7 +325,7 @@ TEST_F(MonsterTest, EachFixedMonstersPicturesAreAskedForAheadAndAreTheOnesItShow
     settings->setInt("distance", 300 * number - 41);
     game->update_distance();  // 40 m before the monster
     const std::vector<std::string> asked = graphics.prefetched;
-    EXPECT_FALSE(game->monster_on);
+    EXPECT_FALSE(game->monsters.fighting());
     EXPECT_NE(std::find(asked.begin(), asked.end(), "fireball_mons" + std::to_string(number) + ".png"), asked.end());
     if (number == 5) {  // which of its two looks comes is rolled only when it appears
       for (const char* look : {"mons51.png", "mons511.png"})

@@ -20,7 +20,7 @@ class ProgressTest : public FirstHalfTest {
     game->update_distance();
     Outcome o;
     o.stage_ups = game->stage - stage;
-    o.monster = game->monster_on;
+    o.monster = game->monsters.fighting();
     o.monster_no = settings->getInt("monster_no");
     o.packets = int(game->health_packs.packs().size());
     o.witches = 0;
