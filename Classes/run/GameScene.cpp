@@ -56,7 +56,6 @@ bool GameScene::init() {
   gun.start();
   cloud_speed = 80;
   car_health = max_car_health();
-  road_step = 2;
   missiles.start();
   monsters.start();
   witches.start();
@@ -189,7 +188,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("car_down", ending.car_down());
   v.field("health_packet_speed", health_packs.fall_speed());
   v.field("booster_distance", booster.distance());
-  v.field("road_step", road_step);
+  v.field("road_step", road.step());
   v.field("store_booster_seconds", shop.booster_seconds());
   v.field("touch_enabled", isTouchEnabled());
   v.records("enemies", int(enemies.size()), [this](int i, StateVisitor& e) {

@@ -5,11 +5,11 @@
 // GameSceneFlyers.cpp and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp,
 // GameSceneEffects.cpp, GameScenePackets.cpp (healing and the clouds), GameSceneStore.cpp (what
 // the shop's close starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types
-// beside them, held here, keep their own state: Gun, Cannon, Rocket, Witches, Missiles and Birds
-// (with FlyerEntry), GroundTroops, Monsters, HealthPacks, SpeedBooster, RunShop (the shop before
-// the run), RunHud (the HUD) and RunEnd (pause panel, save-me prompt, game over). The numbers
-// they play by are in rules/GameRules.h, what each enemy kind does on contact, hit, death and
-// sweep in run/EnemyKinds.h.
+// beside them, held here, keep their own state: Road, Gun, Cannon, Rocket, Witches, Missiles and
+// Birds (with FlyerEntry), GroundTroops, Monsters, HealthPacks, SpeedBooster, RunShop (the shop
+// before the run), RunHud (the HUD) and RunEnd (pause panel, save-me prompt, game over). The
+// numbers they play by are in rules/GameRules.h, what each enemy kind does on contact, hit, death
+// and sweep in run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
@@ -24,6 +24,7 @@
 #include "run/HealthPacks.h"
 #include "run/Missiles.h"
 #include "run/Monsters.h"
+#include "run/Road.h"
 #include "run/Rocket.h"
 #include "run/RunEnd.h"
 #include "run/RunHud.h"
@@ -214,19 +215,18 @@ class GameScene : public Screen {
   Ptr<engine::Label> booster_coins_label;
   std::vector<int> enemy_switches;   // 15 spawn values
   Ptr<engine::Animation> car_animation;
-  Ptr<engine::Sprite> road_a;
-  Ptr<engine::Sprite> road_b;
   Ptr<engine::Sprite> rocket_sprite;
   int cloud_speed = 0;
   int car_health = 0;
   int stage = 0;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
-  int road_step = 0;
 
   /// The run's random generator (seeded at set-up with the time, or the host's fixed seed).
   engine::Random31 random;
 
   // ---- What plays in the run, each with its own state ---------------------------------------
+  /// The road under the car.
+  Road road{*this};
   /// The car's gun, cannon and rocket.
   Gun gun{*this};
   Cannon cannon{*this};

@@ -1,5 +1,5 @@
-// The player's car and its weapons' pictures, the scrolling road, and the touches that aim the gun
-// (run/Gun.*).
+// The player's car with its weapons mounted, the road's timer (run/Road.*), and the touches that
+// aim the gun (run/Gun.*).
 #include "run/GameScene.h"
 #include "rules/GameRules.h"
 
@@ -67,27 +67,11 @@ void GameScene::add_car() {
   car_body->runAction(engine::RepeatForever::create(
       engine::Sequence::create({engine::RotateBy::create(0.5f, -3), engine::RotateBy::create(0.5f, 3)})));
 
-  road_a = engine::Sprite::create("path.jpg");
-  road_b = engine::Sprite::create("path.jpg");
-  const float tile_width = road_a->getContentSize().width;
-  road_a->setPosition(width / 2, 180 * scale_y);
-  road_b->setPosition(width + tile_width / 2 * scale_x, 180 * scale_y);
-  for (auto& road : {road_a, road_b}) {
-    road->setScale(scale_x, scale_y);
-    addChild(road, kRoadZ);
-  }
+  road.lay();
   schedule(GAME_TIMER(run_path), 0.01f);
 }
 
-void GameScene::run_path() {
-  const float half_tile = road_a->getContentSize().width / 2 * scale_x;
-  road_a->setPositionX(road_a->getPositionX() - float(road_step));
-  road_b->setPositionX(road_b->getPositionX() - float(road_step));
-  // A tile whose right edge has passed the left edge goes on right behind the other one, so
-  // the road never opens a gap, however far a tick moves it (the booster moves it 25 pixels).
-  if (road_a->getPositionX() + half_tile < 5) road_a->setPositionX(road_b->getPositionX() + 2 * half_tile);
-  if (road_b->getPositionX() + half_tile < 5) road_b->setPositionX(road_a->getPositionX() + 2 * half_tile);
-}
+void GameScene::run_path() { road.scroll(); }
 
 float GameScene::rotate_missile(float x1, float y1, float x2, float y2) {
   return -(engine::math::atan2(y1 - y2, x1 - x2) * kDegreesPerRadian);

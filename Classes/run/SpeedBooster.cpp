@@ -45,7 +45,7 @@ void SpeedBooster::count_metre() {
 void SpeedBooster::race() {
   run_.missiles.race(true);
   run_.witches.race(true);
-  run_.road_step = 25;
+  run_.road.race(true);
   run_.ground.race(true);
   run_.birds.race(true);
 
@@ -95,7 +95,7 @@ void SpeedBooster::race() {
 void SpeedBooster::stop() {
   run_.missiles.race(false);
   run_.witches.race(false);
-  run_.road_step = 2;
+  run_.road.race(false);
   run_.cloud_speed = kNormalCloudSpeed;
   run_.birds.race(false);
   run_.ground.race(false);

@@ -98,7 +98,7 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_TRUE(game->booster.on());
   EXPECT_FALSE(game->isScheduled("game_over"));
   step(0.2);
-  EXPECT_EQ(game->road_step, 25);
+  EXPECT_EQ(game->road.step(), 25);
   EXPECT_EQ(game->cloud_speed, 1800);
   EXPECT_EQ(game->ground.time_offset(), -6);
   EXPECT_EQ(game->birds.time_offset(), -6);
@@ -113,7 +113,7 @@ TEST_F(BoosterTest, NoCollisionsFromTheShopsCloseUntilThreeSecondsAfterBoosting)
   EXPECT_TRUE(game->booster.on());
   step(0.2);
   EXPECT_FALSE(game->booster.on());
-  EXPECT_EQ(game->road_step, 2);
+  EXPECT_EQ(game->road.step(), 2);
   EXPECT_EQ(game->cloud_speed, 80);
   EXPECT_EQ(game->ground.time_offset(), 0);
   EXPECT_EQ(game->birds.time_offset(), 0);

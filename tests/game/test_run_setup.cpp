@@ -47,12 +47,11 @@ TEST_F(RunSetupTest, TheRoadNeverOpensAGapAtAnySpeed) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " step " << c.step);
     director()->setWinSize({c.width, c.height});
     startRun();
-    game->road_step = c.step;
-    const float half = game->road_a->getContentSize().width / 2 * game->scale_x;
+    const float half = game->road.tile_a()->getContentSize().width / 2 * game->scale_x;
     for (int tick = 0; tick < 1000; ++tick) {
-      game->run_path();
-      const float left = std::min(game->road_a->getPositionX(), game->road_b->getPositionX());
-      const float right = std::max(game->road_a->getPositionX(), game->road_b->getPositionX());
+      game->road.scroll_by(c.step);
+      const float left = std::min(game->road.tile_a()->getPositionX(), game->road.tile_b()->getPositionX());
+      const float right = std::max(game->road.tile_a()->getPositionX(), game->road.tile_b()->getPositionX());
       // The two tiles meet edge to edge and together reach across the screen.
       ASSERT_NEAR(right - left, 2 * half, 0.01f) << "tick " << tick;
       ASSERT_LE(left - half, 5.0f) << "tick " << tick;
@@ -72,7 +71,7 @@ TEST_F(RunSetupTest, RunValuesScaleWithTheScreenHeight) {
   EXPECT_EQ(game->gun.bullet_speed(), 600);
   EXPECT_EQ(game->missiles.speed(), 375);
   EXPECT_EQ(game->health_packs.fall_speed(), 218);  // 218.75 truncated
-  EXPECT_EQ(game->road_step, 2);
+  EXPECT_EQ(game->road.step(), 2);
   EXPECT_EQ(game->cloud_speed, 80);
   EXPECT_EQ(game->stage, 1);
   EXPECT_EQ(game->enemy_switches, std::vector<int>(15, 0));
