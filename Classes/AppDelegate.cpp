@@ -4,14 +4,14 @@
 
 #include <utility>
 
-#include "AfterGameScreen.h"
-#include "CoinPurchases.h"
-#include "GameScene.h"
-#include "IntroLayer.h"
-#include "Main_page.h"
-#include "Store.h"
-#include "StoreCoins.h"
-#include "comic.h"
+#include "screens/AfterGameScreen.h"
+#include "store/CoinPurchases.h"
+#include "run/GameScene.h"
+#include "screens/IntroLayer.h"
+#include "screens/MainPage.h"
+#include "store/Store.h"
+#include "store/StoreCoins.h"
+#include "screens/Comic.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ std::vector<std::string> AppDelegate::screen_names() {
 
 engine::Ptr<engine::Scene> AppDelegate::scene_for(const std::string& screen) {
   if (screen == "IntroLayer") return IntroLayer::scene();
-  if (screen == "Main_page") return Main_page::scene();
-  if (screen == "comic") return comic::scene();
+  if (screen == "Main_page") return MainPage::scene();
+  if (screen == "comic") return Comic::scene();
   if (screen == "GameScene") return GameScene::scene();
   if (screen == "AfterGameScreen") return AfterGameScreen::scene();
   if (screen == "Store") return Store::scene();

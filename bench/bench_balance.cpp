@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "GameScene.h"
-#include "Store.h"
+#include "run/GameScene.h"
+#include "store/Store.h"
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "bench_world.h"

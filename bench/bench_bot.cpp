@@ -7,7 +7,7 @@
 #include <vector>
 #include <limits>
 
-#include "GameScene.h"
+#include "run/GameScene.h"
 #include "session.h"
 
 namespace bench {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "AppDelegate.h"
-#include "GameScene.h"
-#include "Main_page.h"
+#include "run/GameScene.h"
+#include "screens/MainPage.h"
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "bench_world.h"
@@ -186,7 +186,7 @@ int headless(World& w, uint32_t seed, int reps) {
     bench::Bot bot(w.session->touches, bench::Bot::Plan());
     speedOf(w, &bot, kMaxFrames);
   }
-  Director::get()->runWithScene(Main_page::scene());
+  Director::get()->runWithScene(MainPage::scene());
   speedOf(w, nullptr, 600);
 
   std::vector<double> busyFast, busyRef, mainFast, mainRef, busyRatio, mainRatio;
@@ -198,7 +198,7 @@ int headless(World& w, uint32_t seed, int reps) {
       bench::Bot bot(w.session->touches, bench::Bot::Plan());
       speedOf(w, &bot, 60);                            // the shop
       busy[reference] = speedOf(w, &bot, kMaxFrames);  // the run, to the after-game screen
-      Director::get()->runWithScene(Main_page::scene());
+      Director::get()->runWithScene(MainPage::scene());
       main[reference] = speedOf(w, nullptr, 60L * 60 * 20);
     }
     busyFast.push_back(busy[0]);

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "GameScene.h"
-#include "Main_page.h"
+#include "run/GameScene.h"
+#include "screens/MainPage.h"
 #include "bench_bot.h"
 #include "bench_util.h"
 #include "game_host.h"
@@ -59,7 +59,7 @@ std::string playBusyRun(const std::string& resources, const std::string& dir, ui
     game.session().bridge.takeSent();
   }
   // Cut short at five minutes: leaving the run's screen ends its recording.
-  if (game.recorder().recording()) Director::get()->runWithScene(Main_page::scene());
+  if (game.recorder().recording()) Director::get()->runWithScene(MainPage::scene());
   return game.recorder().lastFile();
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "GameScene.h"
+#include "run/GameScene.h"
 #include "desktop_platform.h"
 #include "engine/engine.h"
 #include "game_host.h"

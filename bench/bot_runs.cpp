@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "GameScene.h"
+#include "run/GameScene.h"
 #include "bench_bot.h"
 #include "engine/engine.h"
 #include "game_host.h"

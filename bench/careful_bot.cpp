@@ -6,9 +6,9 @@
 #include <functional>
 #include <limits>
 
-#include "CustomSprite.h"
-#include "GameScene.h"
-#include "rules/game_rules.h"
+#include "run/CustomSprite.h"
+#include "run/GameScene.h"
+#include "rules/GameRules.h"
 #include "session.h"
 
 namespace bench {

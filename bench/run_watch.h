@@ -6,8 +6,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "CustomSprite.h"
-#include "GameScene.h"
+#include "run/CustomSprite.h"
+#include "run/GameScene.h"
 
 namespace bench {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Screen.h"
+#include "screens/Screen.h"
 #include "session.h"
 
 namespace host {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Screen.h"
+#include "screens/Screen.h"
 #include "engine/engine.h"
 
 namespace host {

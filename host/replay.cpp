@@ -14,8 +14,8 @@
 #include <mutex>
 
 #include "AppDelegate.h"
-#include "CoinPurchases.h"
-#include "GameScene.h"
+#include "store/CoinPurchases.h"
+#include "run/GameScene.h"
 #include "automation.h"
 #include "engine/base/files.h"
 #include "input.h"

@@ -1,7 +1,7 @@
 // The frame step and touch routing of a running game.
 #include "session.h"
 
-#include "Screen.h"
+#include "screens/Screen.h"
 #include "recorder.h"
 
 namespace host {

@@ -74,10 +74,11 @@ def seam_problems(path, length):
 def looped_in_code(classes=os.path.join(ROOT, "Classes")):
     """Every file the game plays as (looping) background music."""
     names = set()
-    for fn in os.listdir(classes):
-        if fn.endswith(".cpp"):
-            with open(os.path.join(classes, fn), errors="replace") as f:
-                names.update(re.findall(r'play_music\(\s*"([^"]+)"', f.read()))
+    for folder, _, files in os.walk(classes):
+        for fn in files:
+            if fn.endswith(".cpp"):
+                with open(os.path.join(folder, fn), errors="replace") as f:
+                    names.update(re.findall(r'play_music\(\s*"([^"]+)"', f.read()))
     return names
 
 
@@ -156,6 +157,13 @@ def self_test():
         expect("a sine cut mid-cycle jumps at the seam: %s" % found, found and "jumps" in found[0])
         found = seam_problems(whole, n + 1105)
         expect("a loop of the wrong length is caught: %s" % found, found and "samples" in found[0])
+
+        # the game's sources sit in folders: music started from one of them is found too
+        os.makedirs(os.path.join(tmp, "Classes", "run"))
+        with open(os.path.join(tmp, "Classes", "run", "Scene.cpp"), "w") as f:
+            f.write('screen_common::play_music("deep.mp3", 0.4f);\n')
+        expect("music played from a folder of the game's code is found",
+               looped_in_code(os.path.join(tmp, "Classes")) == {"deep.mp3"})
     print("%d self-test failures" % len(bad))
     return 1 if bad else 0
 

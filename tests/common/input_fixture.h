@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Screen.h"
+#include "screens/Screen.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
 #include "input.h"

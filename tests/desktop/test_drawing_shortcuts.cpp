@@ -13,8 +13,8 @@
 #include <string>
 
 #include "AppDelegate.h"
-#include "GameScene.h"
-#include "Main_page.h"
+#include "run/GameScene.h"
+#include "screens/MainPage.h"
 #include "engine/engine.h"
 #include "sdl_graphics.h"
 
@@ -162,7 +162,7 @@ class DrawingShortcuts : public ::testing::Test {
 };
 
 TEST_F(DrawingShortcuts, MainPageShopRunPauseAndSaveMeLookTheSame) {
-  Director::get()->runWithScene(Main_page::scene());
+  Director::get()->runWithScene(MainPage::scene());
   step(2);
   expectSamePicture(drawBothWays("main"));
 

@@ -8,7 +8,7 @@
 
 #include "../common/fake_scores_platform.h"
 #include "../common/temp_folder.h"
-#include "Screen.h"
+#include "screens/Screen.h"
 #include "engine/render/null_graphics.h"
 #include "host_services.h"
 #include "scores_client.h"

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "GameScene.h"
+#include "run/GameScene.h"
 #include "game_fixture.h"
-#include "rules/game_rules.h"
+#include "rules/GameRules.h"
 
 namespace gametest {
 

@@ -1,5 +1,5 @@
 // The after-game screen: best distance, the result panel, share rewards and where it leads.
-#include "AfterGameScreen.h"
+#include "screens/AfterGameScreen.h"
 #include "screens_test_util.h"
 
 namespace gametest {

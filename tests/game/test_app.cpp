@@ -1,5 +1,5 @@
 // Launch, first-launch seeding, background and foreground, and the splash screen.
-#include "IntroLayer.h"
+#include "screens/IntroLayer.h"
 #include "game_fixture.h"
 
 namespace gametest {

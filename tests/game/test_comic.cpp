@@ -1,5 +1,5 @@
 // The story comic: where it leads, skipping, its timeline and its sounds.
-#include "comic.h"
+#include "screens/Comic.h"
 #include "screens_test_util.h"
 
 namespace gametest {
@@ -18,7 +18,7 @@ TEST_F(ComicTest, LeadsWhereFromComicSaysSkippedOrNot) {
   for (const Case& c : table) {
     SCOPED_TRACE(std::to_string(c.from_comic) + (c.skip ? " skipped" : " watched"));
     settings->setInt("from_comic", c.from_comic);
-    run<comic>(comic::scene());
+    run<Comic>(Comic::scene());
     if (c.skip) {
       step(5);
       tapTag(1);
@@ -33,7 +33,7 @@ TEST_F(ComicTest, LeadsWhereFromComicSaysSkippedOrNot) {
 
 TEST_F(ComicTest, LeavesAboutFortyEightSecondsAfterSetUp) {
   settings->setInt("from_comic", 1);
-  run<comic>(comic::scene());
+  run<Comic>(Comic::scene());
   step(kLeaves - 0.1);
   EXPECT_FALSE(director()->isTransitioning());
   EXPECT_EQ(screenName(), "comic");
@@ -43,7 +43,7 @@ TEST_F(ComicTest, LeavesAboutFortyEightSecondsAfterSetUp) {
 
 TEST_F(ComicTest, SkipButtonIsGoneOnceTheClosingCaptionStarts) {
   settings->setInt("from_comic", 1);
-  comic* screen = run<comic>(comic::scene());
+  Comic* screen = run<Comic>(Comic::scene());
   step(kClosingStarts - 0.1);
   ASSERT_TRUE(buttonWithTag(1));
   EXPECT_TRUE(spritesShowing("text1.jpg").empty());
@@ -60,7 +60,7 @@ TEST_F(ComicTest, SkipButtonIsGoneOnceTheClosingCaptionStarts) {
 }
 
 TEST_F(ComicTest, TheSkipButtonStaysAboveEveryPanelAsTheyComeIn) {
-  comic* screen = run<comic>(comic::scene());
+  Comic* screen = run<Comic>(Comic::scene());
   for (double t = 0.5; t < kClosingStarts - 0.2; t += 0.5) {
     step(0.5);
     SCOPED_TRACE(t);
@@ -74,7 +74,7 @@ TEST_F(ComicTest, TheSkipButtonStaysAboveEveryPanelAsTheyComeIn) {
 }
 
 TEST_F(ComicTest, PanelsSlideInOnTheirScheduleAndStay) {
-  comic* screen = run<comic>(comic::scene());
+  Comic* screen = run<Comic>(Comic::scene());
   step(3.0);
   EXPECT_TRUE(spritesShowing("comic2.png").empty());  // panels start at 3.01 s
   step(0.4);
@@ -92,7 +92,7 @@ TEST_F(ComicTest, PanelsSlideInOnTheirScheduleAndStay) {
 
 TEST_F(ComicTest, SoundCuesAndTheLoudEffectsVolume) {
   settings->setInt("from_comic", 1);
-  run<comic>(comic::scene());
+  run<Comic>(Comic::scene());
   EXPECT_EQ(audio.music(), "comic_sound.mp3");
   EXPECT_FLOAT_EQ(audio.musicVolume(), 0.4f);
   step(3.2);
@@ -114,7 +114,7 @@ TEST_F(ComicTest, SoundOffMeansNoMusicNoLaughAndNoVolumeChange) {
   settings->setInt("from_comic", 1);
   audio.setEffectsVolume(0.2f);
   audio.takeCalls();
-  run<comic>(comic::scene());
+  run<Comic>(Comic::scene());
   step(35);
   tapTag(1);
   EXPECT_TRUE(audioCalls().empty());
@@ -123,7 +123,7 @@ TEST_F(ComicTest, SoundOffMeansNoMusicNoLaughAndNoVolumeChange) {
 
 TEST_F(ComicTest, SkippingTwiceChangesSceneOnce) {
   settings->setInt("from_comic", 1);
-  comic* screen = run<comic>(comic::scene());
+  Comic* screen = run<Comic>(Comic::scene());
   step(1);
   screen->button_pressed(nullptr);
   ASSERT_TRUE(director()->isTransitioning());
@@ -134,7 +134,7 @@ TEST_F(ComicTest, SkippingTwiceChangesSceneOnce) {
 }
 
 TEST_F(ComicTest, BubblesPopUpAndShrinkAway) {
-  run<comic>(comic::scene());
+  run<Comic>(Comic::scene());
   step(3.01 + 1.3);
   ASSERT_EQ(spritesShowing("t1.png").size(), 1u);
   Sprite* bubble = spritesShowing("t1.png")[0];

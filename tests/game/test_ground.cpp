@@ -41,7 +41,7 @@ TEST(GroundKind, EachRollFallsInItsKindsRangeAndTheLastKindTakesTheRest) {
       {7, 80, ground_monster}, {7, 99, ground_monster},
   };
   for (const KindCase& c : cases) {
-    EXPECT_EQ(GameScene::choose_ground_kind(stageSwitches(c.stage), c.roll), c.expected)
+    EXPECT_EQ(GroundTroops::choose_kind(stageSwitches(c.stage), c.roll), c.expected)
         << "stage " << c.stage << " roll " << c.roll;
   }
 }
@@ -49,7 +49,7 @@ TEST(GroundKind, EachRollFallsInItsKindsRangeAndTheLastKindTakesTheRest) {
 TEST(GroundKind, WithoutTheLastSwitchTheEighthIsNoBound) {
   std::vector<int> s = stageSwitches(6);
   s[8] = 90;  // e9 stays 0: vick takes every roll from e7 up, whatever e8 holds
-  for (int roll : {80, 89, 90, 99}) EXPECT_EQ(GameScene::choose_ground_kind(s, roll), kind::ground_vick) << roll;
+  for (int roll : {80, 89, 90, 99}) EXPECT_EQ(GroundTroops::choose_kind(s, roll), kind::ground_vick) << roll;
 }
 
 class GroundTest : public RunTest {};

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <functional>
 
-#include "AfterGameScreen.h"
-#include "GameScene.h"
-#include "Main_page.h"
-#include "Store.h"
-#include "StoreCoins.h"
-#include "comic.h"
+#include "screens/AfterGameScreen.h"
+#include "run/GameScene.h"
+#include "screens/MainPage.h"
+#include "store/Store.h"
+#include "store/StoreCoins.h"
+#include "screens/Comic.h"
 #include "run_play_util.h"
 
 namespace gametest {
@@ -79,11 +79,11 @@ TEST_P(LayoutShapesTest, TheFrontScreensAreTidy) {
     double settle;
   };
   const Case cases[] = {
-      {"Main_page", [] { return Main_page::scene(); }, 3},
+      {"Main_page", [] { return MainPage::scene(); }, 3},
       {"Store", [] { return Store::scene(); }, 2},
       {"StoreCoins", [] { return StoreCoins::scene(); }, 2},
       {"AfterGameScreen", [] { return AfterGameScreen::scene(); }, 2},
-      {"comic", [] { return comic::scene(); }, 1},
+      {"comic", [] { return Comic::scene(); }, 1},
   };
   for (const Case& c : cases) {
     director()->runWithScene(c.scene());
@@ -93,7 +93,7 @@ TEST_P(LayoutShapesTest, TheFrontScreensAreTidy) {
 }
 
 TEST_P(LayoutShapesTest, TheMainPagesTitleAndCarKeepClearOfItsButtons) {
-  Main_page* page = run<Main_page>(Main_page::scene());
+  MainPage* page = run<MainPage>(MainPage::scene());
   step(3);
   ASSERT_TRUE(page->title_logo && page->car_body);
   for (const auto& a : director()->touchAreas()) {

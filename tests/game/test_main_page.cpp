@@ -1,5 +1,5 @@
 // The main page: sound toggle, play and comic buttons, host messages, the car and the road.
-#include "Main_page.h"
+#include "screens/MainPage.h"
 #include "screens_test_util.h"
 
 namespace gametest {
@@ -7,8 +7,8 @@ namespace {
 
 class MainPageTest : public ScreensTest {
  protected:
-  Main_page* open() {
-    Main_page* page = run<Main_page>(Main_page::scene());
+  MainPage* open() {
+    MainPage* page = run<MainPage>(MainPage::scene());
     step(1.6);  // slide-in over
     return page;
   }
@@ -24,7 +24,7 @@ TEST_F(MainPageTest, SetUpPlaysTheMusicAndHidesTheBanner) {
 }
 
 TEST_F(MainPageTest, SoundToggleClicksOnTheWayOffAndRestartsMusicOnTheWayOn) {
-  Main_page* page = open();
+  MainPage* page = open();
   EXPECT_EQ(page->sound_toggle->getPictureName(), "m_7.png");
   audio_log.clear();
   audio.takeCalls();
@@ -47,7 +47,7 @@ TEST_F(MainPageTest, SoundToggleClicksOnTheWayOffAndRestartsMusicOnTheWayOn) {
 
 TEST_F(MainPageTest, WithSoundOffNoMusicAndTheToggleShowsOffFirst) {
   settings->setInt("sound_on", 0);
-  Main_page* page = open();
+  MainPage* page = open();
   EXPECT_EQ(page->sound_toggle->getPictureName(), "m_77.png");
   for (const AudioCall& c : audioCalls()) EXPECT_NE(c.op, "playMusic");
   tapTag(7);
@@ -93,7 +93,7 @@ TEST_F(MainPageTest, HostButtonsSendTheirMessagesWithTheConfiguredAddresses) {
                         {8, "open_url", "https://fb.example/kobi"},
                         {9, "open_url", "https://tw.example/kobi"},
                         {21, "rate_app", "https://store.example/kobi"}};
-  Main_page* page = open();
+  MainPage* page = open();
   sentMessages();
   for (const Case& c : table) {
     SCOPED_TRACE(c.tag);
@@ -123,7 +123,7 @@ TEST_F(MainPageTest, CarIsBuiltFromTheUpgradeLevels) {
   for (const Case& c : table) {
     SCOPED_TRACE(c.level);
     for (const char* key : {"gun", "cannon", "rocket", "car"}) settings->setInt(key, c.level);
-    Main_page* page = run<Main_page>(Main_page::scene());
+    MainPage* page = run<MainPage>(MainPage::scene());
     EXPECT_EQ(page->car_body->getPictureName(), "car_body.png");
     EXPECT_EQ(page->gun_barrel->getPictureName(), c.gun);
     EXPECT_EQ(page->cannon_barrel->getPictureName(), c.cannon);
@@ -138,14 +138,14 @@ TEST_F(MainPageTest, CannonAngleDependsOnTheScreenWidth) {
   for (Case c : {Case{1024, 768, -65}, Case{1199, 800, -65}, Case{1200, 800, -55}, Case{2048, 1536, -55}}) {
     SCOPED_TRACE(c.w);
     director()->setWinSize({c.w, c.h});
-    Main_page* page = run<Main_page>(Main_page::scene());
+    MainPage* page = run<MainPage>(MainPage::scene());
     EXPECT_FLOAT_EQ(page->cannon_barrel->getRotation(), c.angle);
     EXPECT_FLOAT_EQ(page->cannon_flame->getRotation(), c.angle);
   }
 }
 
 TEST_F(MainPageTest, RoadTileWrapsOnlyAfterItsRightEdgePassesFive) {
-  Main_page* page = run<Main_page>(Main_page::scene());
+  MainPage* page = run<MainPage>(MainPage::scene());
   page->unschedule("run_path");
   EXPECT_TRUE(page->isScheduled("run_path") == false);
   const float half = page->road_a->getContentSize().width / 2 * page->scale_x;
@@ -157,7 +157,7 @@ TEST_F(MainPageTest, RoadTileWrapsOnlyAfterItsRightEdgePassesFive) {
 }
 
 TEST_F(MainPageTest, RoadScrollsTwoPixelsPerTick) {
-  Main_page* page = run<Main_page>(Main_page::scene());
+  MainPage* page = run<MainPage>(MainPage::scene());
   EXPECT_TRUE(page->isScheduled("run_path"));
   const float x = page->road_b->getPositionX();
   step(0.5);  // 50 ticks of 0.01 s
@@ -165,7 +165,7 @@ TEST_F(MainPageTest, RoadScrollsTwoPixelsPerTick) {
 }
 
 TEST_F(MainPageTest, TitleLogoComesOnceTheCarHasArrived) {
-  Main_page* page = run<Main_page>(Main_page::scene());
+  MainPage* page = run<MainPage>(MainPage::scene());
   step(1.4);
   EXPECT_FALSE(page->title_logo);
   step(0.2);
@@ -180,7 +180,7 @@ TEST_F(MainPageTest, TitleLogoComesOnceTheCarHasArrived) {
   EXPECT_NEAR(page->title_logo->getPositionY(), 0.65 * 768, 10.5);
   EXPECT_NEAR(page->title_logo->getScaleX(), 1.3 * s, 1e-3);
   director()->setWinSize({1664, 768});
-  page = run<Main_page>(Main_page::scene());
+  page = run<MainPage>(MainPage::scene());
   step(3.1);
   ASSERT_TRUE(page->title_logo);
   EXPECT_NEAR(page->title_logo->getPositionX(), 832, 0.5);
@@ -191,7 +191,7 @@ TEST_F(MainPageTest, CoinCounterShowsTheBalanceAndItsInvisibleButtonCoversIt) {
   for (float h : {768.f, 480.f}) {
     SCOPED_TRACE(h);
     director()->setWinSize({h == 768 ? 1024.f : 800.f, h});
-    Main_page* page = open();
+    MainPage* page = open();
     EXPECT_EQ(page->coins_label->getString(), "4321");
     EXPECT_EQ(page->coin_store_button->getOpacity(), 0);
     Rect board = page->coins_board->getWorldBoundingBox();
@@ -205,7 +205,7 @@ TEST_F(MainPageTest, CoinCounterShowsTheBalanceAndItsInvisibleButtonCoversIt) {
 
 // A drifting cloud passes behind the coin counter, never over it.
 TEST_F(MainPageTest, CoinCounterIsDrawnAboveTheClouds) {
-  Main_page* page = open();
+  MainPage* page = open();
   const auto& children = page->getChildren();
   auto index = [&](const engine::Node* n) {
     for (size_t i = 0; i < children.size(); ++i)
@@ -227,7 +227,7 @@ TEST_F(MainPageTest, CoinCounterIsDrawnAboveTheClouds) {
 }
 
 TEST_F(MainPageTest, ComicButtonBounceEndsAtThePlainScale) {
-  Main_page* page = open();
+  MainPage* page = open();
   const float s = 768.f / 1536;
   EXPECT_NEAR(page->comic_button->getScaleX(), 1.3f * s, 1e-4);
   EXPECT_NEAR(page->play_button->getScaleX(), 1.3f * s, 1e-4);
@@ -243,7 +243,7 @@ TEST_F(MainPageTest, ComicButtonBounceEndsAtThePlainScale) {
 
 TEST_F(MainPageTest, DestroyingTheScreenDropsTheScreensCallbacks) {
   {
-    Ptr<Main_page> page = Main_page::create();
+    Ptr<MainPage> page = MainPage::create();
     ASSERT_TRUE(page);
     EXPECT_TRUE(bridge.hasCallback("hide_google_banner"));
   }

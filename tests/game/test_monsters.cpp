@@ -81,7 +81,7 @@ TEST_F(MonsterTest, TheFireballsLastLegEndsAboveWhereTheCarWasAtTheThrow) {
   CustomSprite* monster = bringMonster(3);
   monster->stopAllActions();
   monster->setPosition(0.8f * width(), 0.5f * height());
-  game->shoot_monster_ball();
+  game->monsters.throw_fireball();
   Ptr<Sprite> ball = lastEnemy();
   ASSERT_EQ(ball->getPictureName(), "fireball_mons3.png");
   EXPECT_FLOAT_EQ(ball->getPositionX(), 0.8f * width() - 130 * game->scale_x);
@@ -125,9 +125,9 @@ TEST_F(MonsterTest, NoHoverStepOrThrowOnceTheMonsterIsGone) {
   startRun(1);
   CustomSprite* monster = bringMonster(1);
   Ptr<Node> keep(monster);
-  game->remove_monster(monster);  // a hover step still due finds it gone
+  game->monsters.dies(monster);  // a hover step still due finds it gone
   monster->stopAllActions();
-  game->shake_monster(monster);
+  game->monsters.hover(monster);
   EXPECT_EQ(monster->getNumberOfRunningActions(), 0);
   step(3.0);
   EXPECT_EQ(countOfKind(kind::fireball), 0);
@@ -139,7 +139,7 @@ TEST_F(MonsterTest, MonstersSixAndSevenHoverFaster) {
     startRun(1);
     CustomSprite* monster = bringMonster(number);
     monster->stopAllActions();
-    game->shake_monster(monster);
+    game->monsters.hover(monster);
     const float cycle = number == 6 ? 1.8f : 2.8f;
     step(cycle - 0.05);
     EXPECT_EQ(countOfKind(kind::fireball), 0);
@@ -172,7 +172,7 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   CustomSprite* ball = addEnemy(kind::fireball, {700, 500});
   Ptr<Node> keep(monster);
 
-  game->remove_monster(monster);
+  game->monsters.dies(monster);
   EXPECT_EQ(settings->getInt("monster_on_screen"), 0);
   const run::RunView v = view();
   EXPECT_FALSE(v.monster_on);
@@ -198,7 +198,7 @@ TEST_P(MonsterRewardTest, DeathRestartsTheDistanceAndPaysTheRewardASecondLater) 
   EXPECT_FALSE(ball->isVisible());
   EXPECT_TRUE(bird->isVisible());
 
-  game->remove_monster(monster);  // a second death pays nothing more
+  game->monsters.dies(monster);  // a second death pays nothing more
   step(1.2);
   EXPECT_EQ(settings->getInt("coins"), 100 + c.reward + 4);
 }
@@ -221,7 +221,7 @@ TEST_F(MonsterTest, DeathWhileTheCarIsDownDoesNotShakeTheScreen) {
   ASSERT_NE(opacity, 160);
   const Action* shake = game->getActionByTag(run_ids::kShakeTag);
   CustomSprite* monster = bringMonster(1);
-  game->remove_monster(monster);
+  game->monsters.dies(monster);
   EXPECT_EQ(game->getActionByTag(run_ids::kShakeTag), shake);
   const std::vector<Sprite*> after = spritesShowing("blue-color.jpg", game);
   EXPECT_EQ(after.size(), flashes.size());
@@ -244,7 +244,7 @@ TEST_F(MonsterTest, EveryHoverStepEndsOnItsPointHoweverLongTheFightLasts) {
     for (int frame = 0; frame < 60 * 60 && steps_seen < 20; ++frame) {
       frames(1);
       for (const run::EnemyView& e : view().enemies)
-        if (e.type == kind::fireball) game->remove_monster_ball(held(e));  // keep the car whole
+        if (e.type == kind::fireball) game->monsters.fireball_lands(held(e));  // keep the car whole
       const Vec2 now = view().monster_target;
       if (now != target || frame == 0) {
         // A new hover step has begun: the last one ended on its point.

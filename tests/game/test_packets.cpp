@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(ByCarLevel, HealTest,
 TEST_F(PacketTest, APackFallsFromTheTopAndDisappearsAtTheBottomWithoutHealing) {
   startRun(1);
   hurtCar(100);
-  game->drop_health_packet();
+  game->health_packs.drop();
   ASSERT_EQ(view().health_packets.size(), 1u);
   Ptr<Sprite> pack(static_cast<Sprite*>(held(view().health_packets.front())));
   EXPECT_EQ(pack->getTag(), 800);
@@ -81,9 +81,9 @@ TEST_F(PacketTest, APackFallsFromTheTopAndDisappearsAtTheBottomWithoutHealing) {
 
 TEST_F(PacketTest, AShotPackCannotBeCollectedTwice) {
   startRun(2);
-  game->drop_health_packet();
+  game->health_packs.drop();
   Ptr<Sprite> pack(static_cast<Sprite*>(held(view().health_packets.front())));
-  game->remove_health_packet(pack);
+  game->health_packs.remove(pack);
   EXPECT_TRUE(view().health_packets.empty());  // no second bullet can take it in the same frame
   EXPECT_TRUE(pack->getParent());             // it fades out first
   frames(2);

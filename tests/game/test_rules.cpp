@@ -3,8 +3,8 @@
 // lookups' edges (levels and monster numbers outside the table, kinds it does not list) too.
 #include <gtest/gtest.h>
 
-#include "CustomSprite.h"
-#include "rules/game_rules.h"
+#include "run/CustomSprite.h"
+#include "rules/GameRules.h"
 
 namespace {
 

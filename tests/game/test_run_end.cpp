@@ -167,7 +167,7 @@ TEST_F(RunEndTest, AShakeCutShortByTheGameOverLeavesTheScreenInPlace) {
   startRun(1);
   destroyCar();  // the last contact's shake has begun
   ASSERT_NE(game->getPosition(), Vec2(0, 0));  // mid-shake
-  game->close_save_me();
+  game->ending.close_save_me();
   step(1.5);  // the wreck's own heavy shake is over
   EXPECT_NEAR(game->getPositionX(), 0, 0.01);
   EXPECT_NEAR(game->getPositionY(), 0, 0.01);

@@ -1,5 +1,5 @@
 // The upgrade store: prices by level, purchases, refusals and the level-4 buttons.
-#include "Store.h"
+#include "store/Store.h"
 #include "screens_test_util.h"
 
 namespace gametest {

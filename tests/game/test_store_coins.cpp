@@ -1,9 +1,9 @@
 // The coin store and the crediting of paid coin packs.
-#include "CoinPurchases.h"
-#include "GameScene.h"
-#include "Main_page.h"
-#include "Store.h"
-#include "StoreCoins.h"
+#include "store/CoinPurchases.h"
+#include "run/GameScene.h"
+#include "screens/MainPage.h"
+#include "store/Store.h"
+#include "store/StoreCoins.h"
 #include "screens_test_util.h"
 
 namespace gametest {
@@ -151,7 +151,7 @@ TEST_F(StoreCoinsTest, APackPendingAtLaunchIsCreditedOnAnyScreen) {
   purchaseReply("1");
   EXPECT_EQ(settings->getInt("coins"), 500 + 40000);
   EXPECT_EQ(onDisk("coins_tag_add"), 0);
-  auto* page = dynamic_cast<Main_page*>(director()->getRunningScreen());
+  auto* page = dynamic_cast<MainPage*>(director()->getRunningScreen());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->coins_label->getString(), "40500");
 }
@@ -174,7 +174,7 @@ TEST_F(StoreCoinsTest, LeavingTheStoreKeepsThePurchaseCallback) {
   run<StoreCoins>(StoreCoins::scene());
   step(1.6);
   tapTag(2);
-  director()->replaceScene(Main_page::scene(), 0.3f, Color3B::white());
+  director()->replaceScene(MainPage::scene(), 0.3f, Color3B::white());
   settle();
   // Screens drop their own callbacks; the purchase callback is not one of them.
   EXPECT_TRUE(bridge.hasCallback("purchase_coins"));

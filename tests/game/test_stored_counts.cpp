@@ -4,8 +4,8 @@
 #include <climits>
 #include <functional>
 
-#include "AfterGameScreen.h"
-#include "CoinPurchases.h"
+#include "screens/AfterGameScreen.h"
+#include "store/CoinPurchases.h"
 #include "first_half_util.h"
 
 namespace gametest {

@@ -10,8 +10,8 @@
 
 #include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
-#include "CustomSprite.h"
-#include "GameScene.h"
+#include "run/CustomSprite.h"
+#include "run/GameScene.h"
 #include "daily.h"
 #include "game_host.h"
 #include "recorder.h"

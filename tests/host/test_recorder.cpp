@@ -11,7 +11,7 @@
 #include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "AppDelegate.h"
-#include "Main_page.h"
+#include "screens/MainPage.h"
 #include "engine/base/files.h"
 #include "game_host.h"
 #include "recorder.h"
@@ -44,7 +44,7 @@ class RecorderTest : public ::testing::Test {
     ASSERT_TRUE(game_->recorder().recording());
   }
   void endRun() {
-    engine::Director::get()->replaceScene(Main_page::scene(), 0, engine::Color3B(255, 255, 255));
+    engine::Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(255, 255, 255));
     for (int i = 0; i < 5; ++i) game_->session().frame();
     ASSERT_FALSE(game_->recorder().recording());
   }

@@ -10,8 +10,8 @@
 
 #include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
-#include "GameScene.h"
-#include "Main_page.h"
+#include "run/GameScene.h"
+#include "screens/MainPage.h"
 #include "game_host.h"
 #include "input.h"
 #include "recording.h"
@@ -98,7 +98,7 @@ Played playBusyRun(const std::string& dir) {
     out.emittersSeen = std::max(out.emittersSeen, emitters);
   }
   session.touches.ended({600, 400});
-  if (game.recorder().recording()) Director::get()->runWithScene(Main_page::scene());
+  if (game.recorder().recording()) Director::get()->runWithScene(MainPage::scene());
   out.file = game.recorder().lastFile();
   return out;
 }

@@ -11,7 +11,7 @@
 #include "../common/quiet_platform.h"
 #include "../common/temp_folder.h"
 #include "AppDelegate.h"
-#include "Main_page.h"
+#include "screens/MainPage.h"
 #include "game_host.h"
 #include "recorder.h"
 #include "replay.h"
@@ -77,7 +77,7 @@ TEST_F(ViewerTest, AWatchedRunLeavesThePlayersGameAsItWas) {
     frames(1);
   }
   session.touches.ended({600, 400});
-  Director::get()->replaceScene(Main_page::scene(), 0, engine::Color3B(0, 0, 0));
+  Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(0, 0, 0));
   frames(120);
   const std::string kept = game_->recorder().lastFile();
   ASSERT_FALSE(kept.empty());
@@ -119,7 +119,7 @@ TEST_F(ViewerTest, AWatchedRunLeavesThePlayersGameAsItWas) {
   frames(120);
   Director::get()->replaceScene(AppDelegate::scene_for("GameScene"), 0, engine::Color3B(0, 0, 0));
   frames(300);
-  Director::get()->replaceScene(Main_page::scene(), 0, engine::Color3B(0, 0, 0));
+  Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(0, 0, 0));
   frames(5);
   const std::string chain = host::Recorder::chainFolderOf(host::Recorder::folderFor(settings_));
   const std::vector<std::string> names = host::Recorder::chainFiles(chain);
@@ -160,7 +160,7 @@ TEST_F(ViewerTest, TheWatchedRunPlaysItsSoundsUnlessThePlayerHasTheSoundOff) {
   session.touches.began({600, 400});  // the gun fires while held: a sound every shot
   frames(300);
   session.touches.ended({600, 400});
-  Director::get()->replaceScene(Main_page::scene(), 0, engine::Color3B(0, 0, 0));
+  Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(0, 0, 0));
   frames(60);
   const std::string kept = game_->recorder().lastFile();
   ASSERT_FALSE(kept.empty());
