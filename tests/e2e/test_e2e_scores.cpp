@@ -156,7 +156,11 @@ TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScr
     kobi.tap(pack.x, pack.y);
     kobi.step(0.2);
     ASSERT_TRUE(tap_overlay_button(kobi, "Buy"));
-    kobi.step(1);
+    // The sale is answered once its record is in lasting storage: on the web build that is the
+    // page's own storage, which finishes in wall time while the automation steps game time.
+    const int before = kobi.setting("coins");
+    for (int i = 0; i < 200 && kobi.setting("coins") == before; ++i) kobi.step(0.05);
+    ASSERT_GT(kobi.setting("coins"), before);
     NodeInfo back = visible_button(kobi, 7);
     ASSERT_EQ(back.tag, 7);
     kobi.tap(back.x, back.y);
