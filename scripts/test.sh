@@ -16,7 +16,9 @@ if [ -x scripts/build-web.sh ]; then
   web_dir=$PWD/build-web
 fi
 ./scripts/setup-browser.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKOBI_SANITIZE=ON -DKOBI_BENCH=OFF -DKOBI_WEB_DIR="$web_dir"
+# The benchmarks are built here too (never run), so that a change of the game that breaks one
+# is seen at once rather than the next time someone measures.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKOBI_SANITIZE=ON -DKOBI_BENCH=ON -DKOBI_WEB_DIR="$web_dir"
 cmake --build build-test -j "$jobs"
 # Recorded runs must replay the same on other compilers and optimisation levels too (the build
 # above is g++ at -O0): the recorded runs' test also replays each run with the small replay tool
