@@ -79,7 +79,7 @@ void HostServices::takeCodeText(const std::string& text, const std::string& prob
       codeDraft_ = words;
       recoveryLine_ = r.problem.empty() ? "The code is in the box: press Restore" : r.problem;
     } else {
-      recoveryLine_ = "The " + from + " holds no recovery code (" + std::to_string(count) + " words where a code has " +
+      recoveryLine_ = "The " + from + " holds no recovery code (" + std::to_string(count) + " words, not " +
                       std::to_string(RecoveryCode::kWords) + "); nothing was changed";
     }
   }

@@ -765,7 +765,7 @@ TEST_F(BoardPanelsTest, APastedOrOpenedNonCodeChangesNothing) {
     std::string says;
   } cases[] = {
       {"prose pasted", "Dear Ada,\nhere is the shopping list", false,
-       "The pasted text holds no recovery code (7 words where a code has 26); nothing was changed"},
+       "The pasted text holds no recovery code (7 words, not 26); nothing was changed"},
       {"a code short of a word", short25, false, "holds no recovery code (25 words"},
       {"an empty clipboard", "", false, "holds no recovery code (0 words"},
       {"a clipboard too large", huge, false, "The pasted text is too large to be a recovery code"},
