@@ -66,7 +66,6 @@ class QrPicture : public engine::Node {
   QrCode code_;
 };
 
-
 }  // namespace
 
 void HostServices::addRecoveryButton(engine::Node* panel, engine::Vec2 at, engine::Size size, float u) {
@@ -355,10 +354,11 @@ void HostServices::saveRecoveryFile() {
   const std::string seed = scores_ ? scores_->recoverySeed() : "";
   const std::vector<std::string> words = RecoveryCode::words(seed);
   if (words.empty()) return;
-  std::string text = "Kobi recovery code for " + scores_->name() +
-                     "\n\nWhoever has these words can play as you: keep them where only you can read them.\n"
-                     "On a new device, open the leaderboard, then Recovery code, Enter a code, and paste these lines\n"
-                     "or open this file there.\n\n";
+  std::string text =
+      "Kobi recovery code for " + scores_->name() +
+      "\n\nWhoever has these words can play as you: keep them where only you can read them.\n"
+      "On a new device, open the leaderboard, then Recovery code, Enter a code, and paste these lines\n"
+      "or open this file there.\n\n";
   for (size_t i = 0; i < words.size(); ++i) text += std::to_string(i + 1) + ". " + words[i] + "\n";
   const std::string name = "kobi-recovery-code.txt";
   if (setup_.download && setup_.download(name, text)) {

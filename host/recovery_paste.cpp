@@ -22,21 +22,24 @@ bool HostServices::pasteText(const std::string& text) {
 void HostServices::pasteTyped() {
   if (!typing() || tab_ != "recovery") return;
   if (!setup_.readClipboard) return takeCodeText(clipboard_, "", "pasted text");  // headless: what was shared
-  const bool asked = setup_.readClipboard(RecoveryCode::kTextMax, [this](const std::string& text,
-                                                                           const std::string& problem) {
-    if (typing() && tab_ == "recovery") takeCodeText(text, problem, "pasted text");
-  });
-  if (!asked) takeCodeText("", "This device's clipboard cannot be read: type the words instead", "pasted text");
+  const bool asked = setup_.readClipboard(RecoveryCode::kTextMax,
+                                          [this](const std::string& text, const std::string& problem) {
+                                            if (typing() && tab_ == "recovery")
+                                              takeCodeText(text, problem, "pasted text");
+                                          });
+  if (!asked)
+    takeCodeText("", "This device's clipboard cannot be read: type the words instead", "pasted text");
 }
 
 // The browser picks a file; the desktop reads the one it saves its own code in, where a player
 // who copied their file from another device puts it.
 void HostServices::openRecoveryFile() {
   if (!typing() || tab_ != "recovery") return;
-  const bool picking = setup_.pickFile && setup_.pickFile(RecoveryCode::kTextMax, [this](const std::string& text,
-                                                                                       const std::string& problem) {
-    if (typing() && tab_ == "recovery") takeCodeText(text, problem, "file");
-  });
+  const bool picking =
+      setup_.pickFile &&
+      setup_.pickFile(RecoveryCode::kTextMax, [this](const std::string& text, const std::string& problem) {
+        if (typing() && tab_ == "recovery") takeCodeText(text, problem, "file");
+      });
   if (picking) return;
   if (!setup_.settings || setup_.settings->path().empty())
     return takeCodeText("", "This device keeps no files: type the words or paste them", "file");
@@ -47,17 +50,20 @@ void HostServices::openRecoveryFile() {
     case engine::files::Read::ok:
       return takeCodeText(text, "", "file");
     case engine::files::Read::missing:
-      return takeCodeText("", "No saved code here: copy your kobi-recovery-code.txt to " + path + " and open it again",
-                          "file");
+      return takeCodeText(
+          "", "No saved code here: copy your kobi-recovery-code.txt to " + path + " and open it again",
+          "file");
     case engine::files::Read::tooLarge:
       return takeCodeText("", path + " is too large to be a recovery code", "file");
     default:
-      return takeCodeText("", path + " cannot be read" + (errNo ? std::string(" (") + std::strerror(errNo) + ")" : ""),
-                          "file");
+      return takeCodeText(
+          "", path + " cannot be read" + (errNo ? std::string(" (") + std::strerror(errNo) + ")" : ""),
+          "file");
   }
 }
 
-void HostServices::takeCodeText(const std::string& text, const std::string& problem, const std::string& from) {
+void HostServices::takeCodeText(const std::string& text, const std::string& problem,
+                                const std::string& from) {
   if (!problem.empty()) {
     recoveryLine_ = problem;
   } else if (text.size() > RecoveryCode::kTextMax) {

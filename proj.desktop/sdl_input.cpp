@@ -86,7 +86,8 @@ bool dispatchInput(const SDL_Event& e, host::Input& input, Gamepads& pads) {
     }
     case SDL_TEXTINPUT:
       // A letter held with Ctrl or Cmd is a command (the paste's V), never text.
-      if ((SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) && !(SDL_GetModState() & (KMOD_ALT | KMOD_MODE))) return true;
+      if ((SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) && !(SDL_GetModState() & (KMOD_ALT | KMOD_MODE)))
+        return true;
       input.text(e.text.text);
       return true;
     case SDL_KEYUP:

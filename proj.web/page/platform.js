@@ -64,9 +64,12 @@ var KobiPlatformLibrary = {
     var d = document, el = d.documentElement;
     var inFull = d.fullscreenElement || d.webkitFullscreenElement;
     try {
-      if (inFull) (d.exitFullscreen || d.webkitExitFullscreen).call(d);
-      else if (el.requestFullscreen) el.requestFullscreen().catch(function() {});
-      else if (el.webkitRequestFullscreen) el.webkitRequestFullscreen();
+      if (inFull)
+        (d.exitFullscreen || d.webkitExitFullscreen).call(d);
+      else if (el.requestFullscreen)
+        el.requestFullscreen().catch(function() {});
+      else if (el.webkitRequestFullscreen)
+        el.webkitRequestFullscreen();
     } catch (e) {
       err('full screen: ' + e);
     }
@@ -214,12 +217,19 @@ var KobiPlatformLibrary = {
   kobi_clipboard_read: function(ticket, maxBytes) {
     var queue = KobiTextIn();
     if (!queue || !navigator.clipboard || !navigator.clipboard.readText) return 0;
-    navigator.clipboard.readText().then(function(text) {
-      queue.push(text.length > maxBytes ? [ticket, '', 'The clipboard holds too much to be a recovery code; nothing was changed']
-                                        : [ticket, text, '']);
-    }, function() {
-      queue.push([ticket, '', 'This browser did not let the game read the clipboard: paste with Ctrl+V, or type the words']);
-    });
+    navigator.clipboard.readText().then(
+        function(text) {
+          queue.push(
+              text.length > maxBytes ?
+                  [ticket, '', 'The clipboard holds too much to be a recovery code; nothing was changed'] :
+                  [ticket, text, '']);
+        },
+        function() {
+          queue.push([
+            ticket, '',
+            'This browser did not let the game read the clipboard: paste with Ctrl+V, or type the words'
+          ]);
+        });
     return 1;
   },
   // A file the player picks from a hidden file input kept in the page (#kobi-code-file).
@@ -244,8 +254,12 @@ var KobiPlatformLibrary = {
         queue.push([ticket, '', 'That file is too large to be a recovery code; nothing was changed']);
       } else {
         var reader = new FileReader();
-        reader.onload = function() { queue.push([ticket, String(reader.result), '']); };
-        reader.onerror = function() { queue.push([ticket, '', 'That file could not be read; nothing was changed']); };
+        reader.onload = function() {
+          queue.push([ticket, String(reader.result), '']);
+        };
+        reader.onerror = function() {
+          queue.push([ticket, '', 'That file could not be read; nothing was changed']);
+        };
         reader.readAsText(file);
       }
       input.value = '';  // the same file can be picked again

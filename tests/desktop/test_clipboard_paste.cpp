@@ -21,7 +21,8 @@ namespace {
 bool showsText(const std::string& part) {
   bool seen = false;
   std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
-    if (auto* l = dynamic_cast<engine::Label*>(n)) seen = seen || l->getString().find(part) != std::string::npos;
+    if (auto* l = dynamic_cast<engine::Label*>(n))
+      seen = seen || l->getString().find(part) != std::string::npos;
     for (const auto& c : n->getChildren()) walk(c.get());
   };
   if (engine::Director::get()->getOverlay()) walk(engine::Director::get()->getOverlay());
@@ -46,7 +47,8 @@ class ClipboardPasteTest : public ::testing::Test {
     };
     services_ = std::make_unique<host::HostServices>(bridge_, setup);
     bridge_.setHost(services_.get());
-    scores_ = std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores", network_);
+    scores_ =
+        std::make_unique<host::ScoresClient>("http://127.0.0.1:9/", folder_.path() + "/s.scores", network_);
     services_->setScores(scores_.get());
     touches_ = std::make_unique<host::TouchRouter>(*services_);
     input_ = std::make_unique<host::Input>(*services_, *touches_, nullptr);
@@ -128,7 +130,8 @@ TEST_F(ClipboardPasteTest, AnEmptyOrOversizedClipboardIsToldAndTheBoxKept) {
     const char* says;
   } cases[] = {
       {"", "The clipboard is empty"},
-      {std::string(host::RecoveryCode::kTextMax + 1, 'a'), "The clipboard holds too much to be a recovery code"},
+      {std::string(host::RecoveryCode::kTextMax + 1, 'a'),
+       "The clipboard holds too much to be a recovery code"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);

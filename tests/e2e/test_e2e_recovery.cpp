@@ -280,7 +280,8 @@ TEST_P(RecoveryE2e, TheSavedFilePastedOrOpenedOnAnotherDeviceBringsItsProgressTh
       std::ofstream(folder.path() + "/" + c.device + "/settings.recovery-code.txt") << saved;
       ASSERT_TRUE(tap(kobi, "Open the saved file"));
     } else {
-      Json refused = kobi.command(json_pack("{s:s,s:s}", "cmd", "paste", "text", "Meet at noon by the old mill"));
+      Json refused =
+          kobi.command(json_pack("{s:s,s:s}", "cmd", "paste", "text", "Meet at noon by the old mill"));
       EXPECT_TRUE(json_is_true(json_object_get(refused.get(), "pasted")));
       kobi.step(0.3);
       EXPECT_TRUE(shows(kobi, "The pasted text holds no recovery code"));

@@ -690,7 +690,9 @@ TEST_F(BoardPanelsTest, TheSavedCodeIsBesideTheSettingsForThePlayerAlone) {
 namespace {
 
 // The code saved as the "Save to a file" control saves it, read back.
-std::string savedCodeFile(const std::string& folder) { return fileText(folder + "/settings.recovery-code.txt"); }
+std::string savedCodeFile(const std::string& folder) {
+  return fileText(folder + "/settings.recovery-code.txt");
+}
 
 }  // namespace
 
@@ -769,7 +771,8 @@ TEST_F(BoardPanelsTest, APastedOrOpenedNonCodeChangesNothing) {
       {"a code short of a word", short25, false, "holds no recovery code (25 words"},
       {"an empty clipboard", "", false, "holds no recovery code (0 words"},
       {"a clipboard too large", huge, false, "The pasted text is too large to be a recovery code"},
-      {"prose in the file", "Dear Ada,\nhere is the shopping list", true, "The file holds no recovery code (7 words"},
+      {"prose in the file", "Dear Ada,\nhere is the shopping list", true,
+       "The file holds no recovery code (7 words"},
       {"a file too large", huge, true, "is too large to be a recovery code"},
       {"no file", "", true, "No saved code here: copy your kobi-recovery-code.txt to " + file},
   };

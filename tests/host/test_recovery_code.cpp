@@ -86,9 +86,10 @@ TEST(RecoveryCode, TheCodeIsFoundInTheSavedFilesTextAndInPlainWords) {
     crlf += "  " + std::to_string(i + 1) + ") " + words[i] + "\r\n";
     oneLine += (i ? " " : "") + std::to_string(i + 1) + ". " + words[i];
   }
-  const std::string saved = "Kobi recovery code for Ada 2\n\nWhoever has these words can play as you: keep them.\n"
-                            "On a new device, open the leaderboard, then Recovery code, Enter a code.\n\n" +
-                            numbered;
+  const std::string saved =
+      "Kobi recovery code for Ada 2\n\nWhoever has these words can play as you: keep them.\n"
+      "On a new device, open the leaderboard, then Recovery code, Enter a code.\n\n" +
+      numbered;
   for (const std::string& text : {saved, numbered, crlf, oneLine, "\n " + joined(words) + "\n\n"}) {
     const auto r = RecoveryCode::read(RecoveryCode::codeIn(text));
     EXPECT_EQ(r.seedHex, kSeeds[3]) << text << ": " << r.problem;

@@ -141,16 +141,18 @@ test('a code typed on the page asks the board with its RFC 8032 key and brings t
 
 // The code as the saved file holds it: a heading and advice (words that are no part of the code),
 // then the numbered words.
-const SAVED = 'Kobi recovery code for Ada\n\nWhoever has these words can play as you: keep them where only you can ' +
-  'read them.\nOn a new device, open the leaderboard, then Recovery code, Enter a code.\n\n' +
-  RFC_CODE.split(' ').map((w, i) => `${i + 1}. ${w}`).join('\n') + '\n';
+const SAVED =
+    'Kobi recovery code for Ada\n\nWhoever has these words can play as you: keep them where only you can ' +
+    'read them.\nOn a new device, open the leaderboard, then Recovery code, Enter a code.\n\n' +
+    RFC_CODE.split(' ').map((w, i) => `${i + 1}. ${w}`).join('\n') + '\n';
 
 // A paste as the browser hands it to the page on Ctrl+V, Cmd+V or its menu.
 async function pasteOnPage(g, text) {
   await g.page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData('text/plain', t);
-    document.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    document.dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
   }, text);
   await g.step(0.3);
 }
@@ -182,35 +184,43 @@ async function waitForCoins(g, board, coins) {
   assert.strictEqual(got, coins, `${board.asked.join(' ')}\n${g.log.join('\n')}`);
 }
 
-test('the saved file pasted on the page or picked from the disk brings its player; a text that is no code is refused', async () => {
-  for (const how of ['paste', 'file']) {
-    const board = await startBoard();
-    const b = await openBrowser();
-    try {
-      const g = await openWithBoard(b, board.url);
-      await tapOverlay(g, 'Enter a code');
-      const before = await g.setting('coins');
-      // Not a code first, then too large a file: told, nothing asked or changed.
-      const refused = how === 'paste' ? ['Meet at noon by the old mill'] : ['Meet at noon', SAVED + ' '.repeat(70000)];
-      for (const text of refused) {
-        if (how === 'paste') await pasteOnPage(g, text);
-        else await pickFile(g, text);
-        const texts = await overlayTexts(g);
-        assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
+test(
+    'the saved file pasted on the page or picked from the disk brings its player; a text that is no code is refused',
+    async () => {
+      for (const how of ['paste', 'file']) {
+        const board = await startBoard();
+        const b = await openBrowser();
+        try {
+          const g = await openWithBoard(b, board.url);
+          await tapOverlay(g, 'Enter a code');
+          const before = await g.setting('coins');
+          // Not a code first, then too large a file: told, nothing asked or changed.
+          const refused = how === 'paste' ? ['Meet at noon by the old mill'] :
+                                            ['Meet at noon', SAVED + ' '.repeat(70000)];
+          for (const text of refused) {
+            if (how === 'paste')
+              await pasteOnPage(g, text);
+            else
+              await pickFile(g, text);
+            const texts = await overlayTexts(g);
+            assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
+          }
+          assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
+          assert.strictEqual(await g.setting('coins'), before);
+          if (how === 'paste')
+            await pasteOnPage(g, SAVED);
+          else
+            await pickFile(g, SAVED);
+          assert.ok(
+              (await overlayTexts(g)).includes('The code is in the box: press Restore'),
+              (await overlayTexts(g)).join(' | '));
+          await g.page.keyboard.press('Enter');
+          await waitForCoins(g, board, 7777);
+          assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
+          assert.strictEqual(await g.setting('car'), 3);
+        } finally {
+          await b.close();
+          await board.close();
+        }
       }
-      assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
-      assert.strictEqual(await g.setting('coins'), before);
-      if (how === 'paste') await pasteOnPage(g, SAVED);
-      else await pickFile(g, SAVED);
-      assert.ok((await overlayTexts(g)).includes('The code is in the box: press Restore'),
-        (await overlayTexts(g)).join(' | '));
-      await g.page.keyboard.press('Enter');
-      await waitForCoins(g, board, 7777);
-      assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
-      assert.strictEqual(await g.setting('car'), 3);
-    } finally {
-      await b.close();
-      await board.close();
-    }
-  }
-});
+    });
