@@ -30,10 +30,9 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
   setup.stored = [this] { return platform_.stored(); };
   setup.runsFolder = Recorder::folderFor(settingsPath_);
   setup.download = [this](const std::string& name, const std::string& text) { return platform_.downloadFile(name, text); };
-  if (!options.headless)
-    setup.readClipboard = [this](size_t most, Platform::TextDone done) {
-      return platform_.readClipboard(most, done);
-    };
+  setup.readClipboard = [this](size_t most, Platform::TextDone done) {
+    return platform_.readClipboard(most, done);
+  };
   setup.pickFile = [this](size_t most, Platform::TextDone done) {
     return platform_.pickTextFile(most, done);
   };

@@ -64,8 +64,8 @@ class HostServices : public engine::BridgeHost {
     std::string runsFolder;                     ///< this device's recorded runs ("" for none)
     /// Platform::downloadFile(), also headless (a file the player asked for); null: none.
     std::function<bool(const std::string&, const std::string&)> download;
-    /// Platform::readClipboard() (null headless: a paste takes what was shared here) and
-    /// Platform::pickTextFile(), also headless (null: none).
+    /// Platform::readClipboard() (null: a paste takes what was shared here) and
+    /// Platform::pickTextFile() (null: none), also headless.
     std::function<bool(size_t, Platform::TextDone)> readClipboard, pickFile;
   };
   enum class Panel { None, Leaderboard, Confirm, Watch };

@@ -25,7 +25,8 @@ bool DesktopPlatform::shareText(const std::string& text) {
 }
 
 bool DesktopPlatform::readClipboard(size_t maxBytes, TextDone done) {
-  char* text = SDL_GetClipboardText();  // "" when empty or unreadable, never null in SDL 2
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // headless: no clipboard of the player's
+  char* text = SDL_GetClipboardText();             // "" when empty or unreadable, never null in SDL 2
   if (!text) {
     std::fprintf(stderr, "host: cannot read the clipboard (%s)\n", SDL_GetError());
     return false;

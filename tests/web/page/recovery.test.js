@@ -184,43 +184,53 @@ async function waitForCoins(g, board, coins) {
   assert.strictEqual(got, coins, `${board.asked.join(' ')}\n${g.log.join('\n')}`);
 }
 
-test(
-    'the saved file pasted on the page or picked from the disk brings its player; a text that is no code is refused',
-    async () => {
-      for (const how of ['paste', 'file']) {
-        const board = await startBoard();
-        const b = await openBrowser();
-        try {
-          const g = await openWithBoard(b, board.url);
-          await tapOverlay(g, 'Enter a code');
-          const before = await g.setting('coins');
-          // Not a code first, then too large a file: told, nothing asked or changed.
-          const refused = how === 'paste' ? ['Meet at noon by the old mill'] :
-                                            ['Meet at noon', SAVED + ' '.repeat(70000)];
-          for (const text of refused) {
-            if (how === 'paste')
-              await pasteOnPage(g, text);
-            else
-              await pickFile(g, text);
-            const texts = await overlayTexts(g);
-            assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
-          }
-          assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
-          assert.strictEqual(await g.setting('coins'), before);
-          if (how === 'paste')
-            await pasteOnPage(g, SAVED);
-          else
-            await pickFile(g, SAVED);
-          assert.ok(
-              (await overlayTexts(g)).includes('The code is in the box: press Restore'),
-              (await overlayTexts(g)).join(' | '));
-          await g.page.keyboard.press('Enter');
-          await waitForCoins(g, board, 7777);
-          assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
-          assert.strictEqual(await g.setting('car'), 3);
-        } finally {
-          await b.close();
-          await board.close();
-        }
+// The page's Paste control: the browser's clipboard read with the permission granted.
+async function pasteControl(g, text) {
+  await g.page.bringToFront();
+  await g.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await tapOverlay(g, 'Paste');
+  for (let i = 0; i < 20; ++i) {
+    await g.step(0.1);
+    const texts = await overlayTexts(g);
+    if (texts.some((t) => t.includes('in the box') || t.includes('nothing was changed'))) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Each way a saved code comes in: refused texts first (told, nothing asked or changed), then
+// the saved file, which brings its player once Restore is pressed.
+const BRINGS = [
+  { how: 'a paste event', bring: pasteOnPage, refused: ['Meet at noon by the old mill'] },
+  { how: 'the Paste control', bring: pasteControl, refused: ['Meet at noon by the old mill'] },
+  { how: 'the file input', bring: pickFile, refused: ['Meet at noon', SAVED + ' '.repeat(70000)] },
+];
+for (const { how, bring, refused } of BRINGS) {
+  test(`the saved file brought in through ${how} brings its player; a text that is no code is refused`, async () => {
+    const board = await startBoard();
+    const b = await openBrowser();
+    try {
+      await b.browser.defaultBrowserContext().overridePermissions(b.server.url.replace(/\/$/, ''),
+                                                                  ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      const g = await openWithBoard(b, board.url);
+      await tapOverlay(g, 'Enter a code');
+      const before = await g.setting('coins');
+      for (const text of refused) {
+        await bring(g, text);
+        const texts = await overlayTexts(g);
+        assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
       }
-    });
+      assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
+      assert.strictEqual(await g.setting('coins'), before);
+      await bring(g, SAVED);
+      assert.ok((await overlayTexts(g)).includes('The code is in the box: press Restore'),
+                (await overlayTexts(g)).join(' | '));
+      await g.page.keyboard.press('Enter');
+      await waitForCoins(g, board, 7777);
+      assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
+      assert.strictEqual(await g.setting('car'), 3);
+    } finally {
+      await b.close();
+      await board.close();
+    }
+  });
+}
