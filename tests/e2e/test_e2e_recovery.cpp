@@ -281,7 +281,8 @@ TEST_P(RecoveryE2e, TheSavedFilePastedOrOpenedOnAnotherDeviceBringsItsProgressTh
       ASSERT_TRUE(tap(kobi, "Open the saved file"));
     } else {
       ASSERT_TRUE(tap(kobi, "Paste"));
-      EXPECT_TRUE(shows(kobi, "clipboard cannot be read")) << "a headless game has no clipboard of the player's";
+      EXPECT_TRUE(shows(kobi, "clipboard cannot be read"))
+          << "a headless game has no clipboard of the player's";
       Json refused =
           kobi.command(json_pack("{s:s,s:s}", "cmd", "paste", "text", "Meet at noon by the old mill"));
       EXPECT_TRUE(json_is_true(json_object_get(refused.get(), "pasted")));

@@ -200,37 +200,41 @@ async function pasteControl(g, text) {
 // Each way a saved code comes in: refused texts first (told, nothing asked or changed), then
 // the saved file, which brings its player once Restore is pressed.
 const BRINGS = [
-  { how: 'a paste event', bring: pasteOnPage, refused: ['Meet at noon by the old mill'] },
-  { how: 'the Paste control', bring: pasteControl, refused: ['Meet at noon by the old mill'] },
-  { how: 'the file input', bring: pickFile, refused: ['Meet at noon', SAVED + ' '.repeat(70000)] },
+  {how: 'a paste event', bring: pasteOnPage, refused: ['Meet at noon by the old mill']},
+  {how: 'the Paste control', bring: pasteControl, refused: ['Meet at noon by the old mill']},
+  {how: 'the file input', bring: pickFile, refused: ['Meet at noon', SAVED + ' '.repeat(70000)]},
 ];
-for (const { how, bring, refused } of BRINGS) {
-  test(`the saved file brought in through ${how} brings its player; a text that is no code is refused`, async () => {
-    const board = await startBoard();
-    const b = await openBrowser();
-    try {
-      await b.browser.defaultBrowserContext().overridePermissions(b.server.url.replace(/\/$/, ''),
-                                                                  ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-      const g = await openWithBoard(b, board.url);
-      await tapOverlay(g, 'Enter a code');
-      const before = await g.setting('coins');
-      for (const text of refused) {
-        await bring(g, text);
-        const texts = await overlayTexts(g);
-        assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
-      }
-      assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
-      assert.strictEqual(await g.setting('coins'), before);
-      await bring(g, SAVED);
-      assert.ok((await overlayTexts(g)).includes('The code is in the box: press Restore'),
-                (await overlayTexts(g)).join(' | '));
-      await g.page.keyboard.press('Enter');
-      await waitForCoins(g, board, 7777);
-      assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
-      assert.strictEqual(await g.setting('car'), 3);
-    } finally {
-      await b.close();
-      await board.close();
-    }
-  });
+for (const {how, bring, refused} of BRINGS) {
+  test(
+      `the saved file brought in through ${how} brings its player; a text that is no code is refused`,
+      async () => {
+        const board = await startBoard();
+        const b = await openBrowser();
+        try {
+          await b.browser.defaultBrowserContext().overridePermissions(
+              b.server.url.replace(/\/$/, ''),
+              ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+          const g = await openWithBoard(b, board.url);
+          await tapOverlay(g, 'Enter a code');
+          const before = await g.setting('coins');
+          for (const text of refused) {
+            await bring(g, text);
+            const texts = await overlayTexts(g);
+            assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
+          }
+          assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
+          assert.strictEqual(await g.setting('coins'), before);
+          await bring(g, SAVED);
+          assert.ok(
+              (await overlayTexts(g)).includes('The code is in the box: press Restore'),
+              (await overlayTexts(g)).join(' | '));
+          await g.page.keyboard.press('Enter');
+          await waitForCoins(g, board, 7777);
+          assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
+          assert.strictEqual(await g.setting('car'), 3);
+        } finally {
+          await b.close();
+          await board.close();
+        }
+      });
 }
