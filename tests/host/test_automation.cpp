@@ -406,7 +406,8 @@ TEST_F(AutomationTest, EachCommandAnswersItsOwnFields) {
 TEST_F(AutomationTest, APasteIsTakenOnlyByAnOpenCodeBox) {
   Json missing = ask(R"({"cmd":"paste"})");
   EXPECT_FALSE(json_is_true(json_object_get(missing.get(), "ok")));
-  EXPECT_STREQ(json_string_value(json_object_get(missing.get(), "error")), "paste needs \"text\": the UTF-8 pasted");
+  EXPECT_STREQ(json_string_value(json_object_get(missing.get(), "error")),
+               "paste needs \"text\": the UTF-8 pasted");
   Json settingsBefore = ask(R"({"cmd":"settings"})");
   Json pasted = ask(R"({"cmd":"paste","text":"1. abide\n2. able"})");
   EXPECT_TRUE(json_is_true(json_object_get(pasted.get(), "ok")));
