@@ -142,6 +142,14 @@ std::string text(Call& c) {
   return "";
 }
 
+// Text pasted as the browser's paste event hands it over (a desktop's Ctrl+V reads the clipboard).
+std::string paste(Call& c) {
+  const char* pasted = json_string_value(json_object_get(c.cmd, "text"));
+  if (!pasted) return "paste needs \"text\": the UTF-8 pasted";
+  json_object_set_new(c.answer, "pasted", json_boolean(c.s.services.pasteText(pasted)));
+  return "";
+}
+
 std::string pad(Call& c) {
   Input& in = c.s.input;
   const std::string event = stringField(c.cmd, "event");
@@ -320,6 +328,7 @@ constexpr Command kCommands[] = {
     {"tap", tap},
     {"key", key},
     {"text", text},
+    {"paste", paste},
     {"pad", pad},
     {"screen", screen},
     {"nodes", nodes},

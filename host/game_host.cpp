@@ -30,6 +30,12 @@ GameHost::GameHost(const Options& options, Platform& platform) : options_(option
   setup.stored = [this] { return platform_.stored(); };
   setup.runsFolder = Recorder::folderFor(settingsPath_);
   setup.download = [this](const std::string& name, const std::string& text) { return platform_.downloadFile(name, text); };
+  setup.readClipboard = [this](size_t most, Platform::TextDone done) {
+    return platform_.readClipboard(most, done);
+  };
+  setup.pickFile = [this](size_t most, Platform::TextDone done) {
+    return platform_.pickTextFile(most, done);
+  };
   services_ = std::make_unique<HostServices>(bridge_, setup);
   bridge_.setHost(services_.get());
   // The shared online board, when a server is configured; without one the game keeps its local list.

@@ -64,6 +64,9 @@ class HostServices : public engine::BridgeHost {
     std::string runsFolder;                     ///< this device's recorded runs ("" for none)
     /// Platform::downloadFile(), also headless (a file the player asked for); null: none.
     std::function<bool(const std::string&, const std::string&)> download;
+    /// Platform::readClipboard() (null: a paste takes what was shared here) and
+    /// Platform::pickTextFile() (null: none), also headless.
+    std::function<bool(size_t, Platform::TextDone)> readClipboard, pickFile;
   };
   enum class Panel { None, Leaderboard, Confirm, Watch };
 
@@ -136,6 +139,11 @@ class HostServices : public engine::BridgeHost {
   void eraseTyped();
   void saveTyped();
   void cancelTyped();
+  /// Text pasted by the player (a paste event, Ctrl+V's clipboard): into the recovery code's box
+  /// as a whole code, read as typed text is. False when that box is not open.
+  bool pasteText(const std::string& text);
+  /// The code box's Paste and Ctrl+V / Cmd+V: the clipboard read, then pasted.
+  void pasteTyped();
   // ---- Watching a recorded run (watch.cpp) ----------------------------------------------
   /// Plays a recording's bytes in the viewer over the game, from the panel shown now, which
   /// comes back when the viewer closes. A recording this game cannot play is told instead.
@@ -206,6 +214,9 @@ class HostServices : public engine::BridgeHost {
   void restoreAnswered();
   void closeRecovery();
   void saveRecoveryFile();
+  void openRecoveryFile();
+  /// Text brought into the code box (`from`: "pasted text", "file"), or why none came.
+  void takeCodeText(const std::string& text, const std::string& problem, const std::string& from);
   /// One of the on-screen keyboard's letters as the shift would type it.
   char keyLetter(char c) const;
   void showConfirm(const std::string& pack);

@@ -234,6 +234,12 @@ bool Input::typing() const { return services_.typing(); }
 
 bool Input::text(const std::string& utf8) { return services_.typeText(utf8); }
 
+bool Input::paste() {
+  if (!typing()) return false;
+  services_.pasteTyped();
+  return true;
+}
+
 // Keys while the name box is open: the editing keys edit, full screen still toggles, and the
 // rest (Space, P, M, R as letters) arrive as text, not as the game's keys.
 std::string Input::typingKey(Key key) {

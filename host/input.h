@@ -48,6 +48,8 @@ class Input {
   /// Text typed on a keyboard (UTF-8, from the host's text events). It goes to the name box
   /// while that is open (see typing()); otherwise it does nothing. True when it was taken.
   bool text(const std::string& utf8);
+  /// The keyboard's paste (Ctrl+V, Cmd+V): the clipboard into the box open. True when one is.
+  bool paste();
   /// True while typed text has somewhere to go: keys then edit it (Backspace deletes, Return
   /// saves, Escape cancels) and press none of the game's buttons.
   bool typing() const;

@@ -71,6 +71,23 @@ class Platform {
     (void)name, (void)text;
     return false;
   }
+
+  // Text the player brings in: the clipboard, a file they pick. Both answer later on the
+  // engine's thread (the browser asks the player first); a text is bounded by `maxBytes`.
+  using TextDone = std::function<void(const std::string& text, const std::string& problem)>;
+  /// Reads the clipboard's text for a paste; `done` gets it, or "" and why not. False: this
+  /// platform has no clipboard to read.
+  virtual bool readClipboard(size_t maxBytes, TextDone done) {
+    (void)maxBytes, (void)done;
+    return false;
+  }
+  /// Lets the player pick a text file; `done` gets its text, or "" and why not (a picker closed
+  /// with no file calls nothing). False where there is no picker (the host then reads the file
+  /// it would have saved, beside the settings).
+  virtual bool pickTextFile(size_t maxBytes, TextDone done) {
+    (void)maxBytes, (void)done;
+    return false;
+  }
 };
 
 }  // namespace host

@@ -148,6 +148,22 @@ std::string RecoveryCode::text(const std::string& seedHex) {
   return out;
 }
 
+std::string RecoveryCode::codeIn(const std::string& text) {
+  std::string numbered;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    size_t i = at;
+    while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t digits = i;
+    while (i < end && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i > digits && i < end && (text[i] == '.' || text[i] == ')'))
+      numbered.append(text, i + 1, end - i - 1).push_back('\n');
+    at = end + 1;
+  }
+  return numbered.empty() ? text : numbered;
+}
+
 RecoveryCode::Reading RecoveryCode::read(const std::string& typed) {
   Reading r;
   std::vector<std::string> tokens;

@@ -31,6 +31,14 @@ class RecoveryCode {
   /// Words may be separated by spaces, commas, line breaks or numbers (a code copied with its
   /// numbering), in any case; a word is known by its first four letters.
   static Reading read(const std::string& typed);
+  /// The part of pasted or opened text that holds the code: where some lines start with a number
+  /// ("1. abide"), as the saved file's do, those lines alone (its heading and advice are no
+  /// words of the code); else the whole text.
+  static std::string codeIn(const std::string& text);
+  /// The most text taken from a paste or a file: a saved code is well under 1 KB.
+  static constexpr size_t kTextMax = 64 * 1024;
+  /// The most the code box holds: 26 words of six letters and their spaces, with room to spare.
+  static constexpr size_t kTypedMax = 400;
 
   /// The list's word for an index, and the index of a typed word (-1 when it is none of them).
   static const char* word(size_t index);

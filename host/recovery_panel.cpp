@@ -66,8 +66,6 @@ class QrPicture : public engine::Node {
   QrCode code_;
 };
 
-constexpr size_t kCodeTypedMax = 400;  // 26 words of six letters and their spaces, with room to spare
-
 }  // namespace
 
 void HostServices::addRecoveryButton(engine::Node* panel, engine::Vec2 at, engine::Size size, float u) {
@@ -213,10 +211,25 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
   const float pitch = std::max(touch, std::min((top - pad) * 0.55f / 4, 90 * u));
   const float keysTop = pad + 4 * pitch;
   const float fieldH = top - keysTop - 6 * u;
+  // Beside the field, the code brought in whole: pasted, or read from the file it was saved in.
+  const float sideW = std::max(touch, place * 2.6f), fieldW = across - sideW - 6 * u;
   const float corner = std::min(1.0f, fieldH / 80);  // the field picture's corners, drawn this big
-  auto field = overlay::Stretched::create("board_field.png", {across, fieldH}, 30, corner);
-  field->setPosition(box.width / 2, keysTop + 6 * u + fieldH / 2);
+  auto field = overlay::Stretched::create("board_field.png", {fieldW, fieldH}, 30, corner);
+  const float fieldX = pad + fieldW / 2;
+  field->setPosition(fieldX, keysTop + 6 * u + fieldH / 2);
   panel->addChild(field, 1);
+  const float sideGap = std::min(place, pitch) * 0.1f, sideH = fieldH / 2;
+  const float sideSize = std::min({sideH * 0.4f, place * 0.5f, 30 * u});
+  const std::pair<const char*, std::function<void()>> sides[] = {
+      {"Paste", [this] { pasteTyped(); }}, {"Open the saved file", [this] { openRecoveryFile(); }}};
+  for (int i = 0; i < 2; ++i) {
+    auto b = OverlayButton::create(
+        sides[i].first, engine::Size(sideW, sideH - sideGap), sideSize,
+        [run = sides[i].second](engine::MenuItem*) { run(); }, Look::Key);
+    b->setPosition(box.width - pad - sideW / 2, keysTop + 6 * u + fieldH - sideH * (float(i) + 0.5f));
+    panel->addChild(b, 2);
+    buttons_.push_back(b);
+  }
   size_t typed = 0;
   for (size_t i = 0; i < codeDraft_.size(); ++i)
     typed += std::isalpha(static_cast<unsigned char>(codeDraft_[i])) &&
@@ -227,19 +240,18 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
   if (status.empty())
     status = std::to_string(typed) + " of " + std::to_string(RecoveryCode::kWords) + " words";
   const float lineSize = std::min(24 * u, fieldH * 0.16f);
-  auto line =
-      overlay::label(status, lineSize, {box.width / 2, keysTop + 6 * u + lineSize}, 0.5f, overlay::kSoftInk);
-  overlay::fit(line.get(), across - 40 * u);
+  auto line = overlay::label(status, lineSize, {fieldX, keysTop + 6 * u + lineSize}, 0.5f, overlay::kSoftInk);
+  overlay::fit(line.get(), fieldW - 40 * u);
   panel->addChild(line, 2);
   // The words typed, broken into lines inside the field (the last ones shown when they overflow).
   const float size = std::min(36 * u, fieldH * 0.17f);
-  auto lines = wrapped(codeDraft_ + "_", size, across - 40 * u);
+  auto lines = wrapped(codeDraft_ + "_", size, fieldW - 40 * u);
   const float lineH = size * 1.15f, below = 24 * corner;  // under the picture's top shine
   const size_t fit = size_t(std::max(1.0f, (fieldH - below - lineSize * 2.2f) / lineH));
   const size_t first = lines.size() > fit ? lines.size() - fit : 0;
   float y = keysTop + 6 * u + fieldH - below - lineH / 2;
   for (size_t i = first; i < lines.size(); ++i, y -= lineH) {
-    lines[i]->setPosition(box.width / 2, y);
+    lines[i]->setPosition(fieldX, y);
     lines[i]->setColor(overlay::kInk);
     panel->addChild(lines[i], 2);
   }
@@ -273,7 +285,7 @@ void HostServices::showCodeBox(engine::Node* panel, engine::Size box, float top,
 bool HostServices::typeCode(const std::string& utf8) {
   const std::string before = codeDraft_;
   for (unsigned char c : utf8) {
-    if (codeDraft_.size() >= kCodeTypedMax) break;
+    if (codeDraft_.size() >= RecoveryCode::kTypedMax) break;
     if (std::isalpha(c)) {
       codeDraft_ += char(std::tolower(c));
     } else if (!codeDraft_.empty() && codeDraft_.back() != ' ') {
@@ -342,9 +354,11 @@ void HostServices::saveRecoveryFile() {
   const std::string seed = scores_ ? scores_->recoverySeed() : "";
   const std::vector<std::string> words = RecoveryCode::words(seed);
   if (words.empty()) return;
-  std::string text = "Kobi recovery code for " + scores_->name() +
-                     "\n\nWhoever has these words can play as you: keep them where only you can read them.\n"
-                     "On a new device, open the leaderboard, then Recovery code, Enter a code.\n\n";
+  std::string text =
+      "Kobi recovery code for " + scores_->name() +
+      "\n\nWhoever has these words can play as you: keep them where only you can read them.\n"
+      "On a new device, open the leaderboard, then Recovery code, Enter a code, and paste these lines\n"
+      "or open this file there.\n\n";
   for (size_t i = 0; i < words.size(); ++i) text += std::to_string(i + 1) + ". " + words[i] + "\n";
   const std::string name = "kobi-recovery-code.txt";
   if (setup_.download && setup_.download(name, text)) {

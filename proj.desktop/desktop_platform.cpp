@@ -24,6 +24,24 @@ bool DesktopPlatform::shareText(const std::string& text) {
   return false;
 }
 
+bool DesktopPlatform::readClipboard(size_t maxBytes, TextDone done) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;  // headless: no clipboard of the player's
+  char* text = SDL_GetClipboardText();             // "" when empty or unreadable, never null in SDL 2
+  if (!text) {
+    std::fprintf(stderr, "host: cannot read the clipboard (%s)\n", SDL_GetError());
+    return false;
+  }
+  const std::string got = text;
+  SDL_free(text);
+  if (got.size() > maxBytes)
+    done("", "The clipboard holds too much to be a recovery code; nothing was changed");
+  else if (got.empty())
+    done("", "The clipboard is empty: copy the code's words first");
+  else
+    done(got, "");
+  return true;
+}
+
 bool DesktopPlatform::openWebAddress(const std::string& url) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

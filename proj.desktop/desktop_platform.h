@@ -36,6 +36,8 @@ class DesktopPlatform : public host::Platform {
   std::string sha256Hex(const std::string& bytes) override;
   std::string sign(const std::string& secretHex, const std::string& text) override;
   bool keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) override;
+  /// SDL's clipboard, read at once; none without SDL's video (headless).
+  bool readClipboard(size_t maxBytes, TextDone done) override;
 
  private:
   HttpWorker http_;

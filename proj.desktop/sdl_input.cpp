@@ -77,12 +77,17 @@ float axisValue(Sint16 value) { return value < 0 ? float(value) / 32768.0f : flo
 bool dispatchInput(const SDL_Event& e, host::Input& input, Gamepads& pads) {
   switch (e.type) {
     case SDL_KEYDOWN: {
+      const bool command = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+      if (command && e.key.keysym.sym == SDLK_v && !e.key.repeat && input.paste()) return true;
       const host::Key key = keyFor(e.key.keysym.sym);
       // A held Backspace keeps deleting while a name is typed.
       if (!e.key.repeat || (key == host::Key::Backspace && input.typing())) input.keyDown(key);
       return true;
     }
     case SDL_TEXTINPUT:
+      // A letter held with Ctrl or Cmd is a command (the paste's V), never text.
+      if ((SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) && !(SDL_GetModState() & (KMOD_ALT | KMOD_MODE)))
+        return true;
       input.text(e.text.text);
       return true;
     case SDL_KEYUP:

@@ -132,6 +132,9 @@ EMSCRIPTEN_KEEPALIVE const char* kobi_start(const char* argsJson, int automated,
   g->felt = felt.get();
   g->audio = std::move(felt);
   g->platform = std::make_unique<web::WebPlatform>();
+  g->platform->onPaste([](const std::string& text) {
+    if (game) game->host->services().pasteText(text);
+  });
   g->host = std::make_unique<host::GameHost>(o, *g->platform);
   if (!g->host->launch(*g->graphics, *g->audio, g->recording, engine::Size(float(o.width), float(o.height))))
     return failure("the game could not start", 1);

@@ -19,6 +19,9 @@ int kobi_key_pair(char* publicHex, char* secretHex);
 int kobi_sign(const char* secretHex, const char* text, int length, char* hex);
 int kobi_seed_key_pair(const char* seedHex, char* publicHex, char* secretHex);
 int kobi_download(const char* name, const char* text, int length);
+int kobi_clipboard_read(int ticket, int maxBytes);
+int kobi_pick_file(int ticket, int maxBytes);
+int kobi_text_take(int* ticket, char** text, char** problem);
 }
 
 namespace web {
@@ -39,6 +42,7 @@ bool WebPlatform::httpRequest(const std::string& url, const std::string& body, H
 }
 
 void WebPlatform::pollRequests() {
+  takeTexts();
   // Taken one at a time, each `done` called after the answer is out of the page's hands: a
   // callback that starts a new request never sees itself called back inside.
   for (;;) {
@@ -86,6 +90,41 @@ bool WebPlatform::keyPairFromSeed(const std::string& seedHex, std::string& publi
 
 bool WebPlatform::downloadFile(const std::string& name, const std::string& text) {
   return kobi_download(name.c_str(), text.data(), static_cast<int>(text.size())) != 0;
+}
+
+bool WebPlatform::readClipboard(size_t maxBytes, TextDone done) {
+  const int ticket = nextTicket_++;
+  if (!kobi_clipboard_read(ticket, static_cast<int>(maxBytes))) return false;
+  texts_[ticket] = std::move(done);
+  return true;
+}
+
+bool WebPlatform::pickTextFile(size_t maxBytes, TextDone done) {
+  const int ticket = nextTicket_++;
+  if (!kobi_pick_file(ticket, static_cast<int>(maxBytes))) return false;
+  texts_[ticket] = std::move(done);
+  return true;
+}
+
+// As answers are: one at a time, each out of the page's hands before its `done` runs.
+void WebPlatform::takeTexts() {
+  for (;;) {
+    int ticket = 0;
+    char* text = nullptr;
+    char* problem = nullptr;
+    if (!kobi_text_take(&ticket, &text, &problem)) return;
+    std::unique_ptr<char, decltype(&std::free)> ownText(text, &std::free), ownProblem(problem, &std::free);
+    const std::string t = text ? text : "", p = problem ? problem : "";
+    if (ticket == 0) {
+      if (pasted_) pasted_(t);
+      continue;
+    }
+    auto it = texts_.find(ticket);
+    if (it == texts_.end()) continue;
+    TextDone done = std::move(it->second);
+    texts_.erase(it);
+    if (done) done(t, p);
+  }
 }
 
 }  // namespace web

@@ -3,6 +3,7 @@
 // (fetch) and signatures (page/platform.js).
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "platform.h"
@@ -26,9 +27,19 @@ class WebPlatform : public host::Platform {
   std::string sign(const std::string& secretHex, const std::string& text) override;
   bool keyPairFromSeed(const std::string& seedHex, std::string& publicHex, std::string& secretHex) override;
   bool downloadFile(const std::string& name, const std::string& text) override;
+  /// navigator.clipboard.readText(), where the browser allows it (it may ask the player).
+  bool readClipboard(size_t maxBytes, TextDone done) override;
+  /// A file input in the page (.txt); its text read there, bounded before it is read.
+  bool pickTextFile(size_t maxBytes, TextDone done) override;
+  /// Where a paste the page saw (Ctrl+V, Cmd+V, the browser's menu) goes, from pollRequests().
+  void onPaste(std::function<void(const std::string&)> pasted) { pasted_ = std::move(pasted); }
 
  private:
+  void takeTexts();
   std::map<int, HttpDone> pending_;  // by the page's request number
+  std::map<int, TextDone> texts_;    // by the ticket given to the page
+  int nextTicket_ = 1;
+  std::function<void(const std::string&)> pasted_;
 };
 
 }  // namespace web

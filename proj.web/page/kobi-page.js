@@ -289,6 +289,15 @@ function kobiInstallKeys() {
   };
   window.addEventListener('keydown', send(true));
   window.addEventListener('keyup', send(false));
+  // A paste (Ctrl+V, Cmd+V, the browser's menu) goes to the game, which takes it while its
+  // recovery code box is open; a text too long to be a code arrives cut, and is refused there.
+  document.addEventListener('paste', function(e) {
+    var text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+    if (!text) return;
+    if (!kobiPage.textIn) kobiPage.textIn = [];
+    kobiPage.textIn.push([0, text.length > 65536 ? text.slice(0, 65537) : text, '']);
+    e.preventDefault();
+  });
 }
 // The standard mapping's buttons and axes by the desktop's names.
 var KOBI_PAD_BUTTONS = {0: 'a', 1: 'b', 2: 'x', 3: 'y', 8: 'back', 9: 'start', 12: 'dpup', 13: 'dpdown', 14: 'dpleft',

@@ -64,9 +64,12 @@ var KobiPlatformLibrary = {
     var d = document, el = d.documentElement;
     var inFull = d.fullscreenElement || d.webkitFullscreenElement;
     try {
-      if (inFull) (d.exitFullscreen || d.webkitExitFullscreen).call(d);
-      else if (el.requestFullscreen) el.requestFullscreen().catch(function() {});
-      else if (el.webkitRequestFullscreen) el.webkitRequestFullscreen();
+      if (inFull)
+        (d.exitFullscreen || d.webkitExitFullscreen).call(d);
+      else if (el.requestFullscreen)
+        el.requestFullscreen().catch(function() {});
+      else if (el.webkitRequestFullscreen)
+        el.webkitRequestFullscreen();
     } catch (e) {
       err('full screen: ' + e);
     }
@@ -200,6 +203,87 @@ var KobiPlatformLibrary = {
       err('cannot download ' + UTF8ToString(namePtr) + ' (' + e + ')');
       return 0;
     }
+  },
+
+  // Text the player brings in, as [ticket, text, problem]: a clipboard read or a file picked
+  // (the ticket the engine gave), a paste the page saw (ticket 0, kobi-page.js). It waits in
+  // kobiPage.textIn until the engine takes it (kobi_text_take).
+  $KobiTextIn: function() {
+    var page = Module['kobiPage'];
+    if (page && !page.textIn) page.textIn = [];
+    return page ? page.textIn : null;
+  },
+  kobi_clipboard_read__deps: ['$KobiTextIn'],
+  kobi_clipboard_read: function(ticket, maxBytes) {
+    var queue = KobiTextIn();
+    if (!queue || !navigator.clipboard || !navigator.clipboard.readText) return 0;
+    navigator.clipboard.readText().then(
+        function(text) {
+          queue.push(
+              text.length > maxBytes ?
+                  [ticket, '', 'The clipboard holds too much to be a recovery code; nothing was changed'] :
+                  [ticket, text, '']);
+        },
+        function() {
+          queue.push([
+            ticket, '',
+            'This browser did not let the game read the clipboard: paste with Ctrl+V, or type the words'
+          ]);
+        });
+    return 1;
+  },
+  // A file the player picks from a hidden file input kept in the page (#kobi-code-file).
+  kobi_pick_file__deps: ['$KobiTextIn'],
+  kobi_pick_file: function(ticket, maxBytes) {
+    var queue = KobiTextIn();
+    if (!queue || typeof document === 'undefined' || typeof FileReader === 'undefined') return 0;
+    var input = document.getElementById('kobi-code-file');
+    if (!input) {
+      input = document.createElement('input');
+      input.type = 'file';
+      input.id = 'kobi-code-file';
+      input.accept = '.txt,text/plain';
+      input.style.display = 'none';
+      document.body.appendChild(input);
+    }
+    input.onchange = function() {
+      var file = input.files && input.files[0];
+      input.onchange = null;
+      if (!file) return;
+      if (file.size > maxBytes) {
+        queue.push([ticket, '', 'That file is too large to be a recovery code; nothing was changed']);
+      } else {
+        var reader = new FileReader();
+        reader.onload = function() {
+          queue.push([ticket, String(reader.result), '']);
+        };
+        reader.onerror = function() {
+          queue.push([ticket, '', 'That file could not be read; nothing was changed']);
+        };
+        reader.readAsText(file);
+      }
+      input.value = '';  // the same file can be picked again
+    };
+    input.click();
+    return 1;
+  },
+  // The oldest text brought in: its ticket (1 when one was taken), its text and problem in
+  // memory the engine frees.
+  kobi_text_take__deps: ['$KobiTextIn', 'malloc'],
+  kobi_text_take: function(ticketPtr, textPtrPtr, problemPtrPtr) {
+    var queue = KobiTextIn();
+    if (!queue || !queue.length) return 0;
+    var item = queue.shift();
+    var put = function(text, at) {
+      var size = lengthBytesUTF8(text) + 1;
+      var ptr = _malloc(size);
+      stringToUTF8(text, ptr, size);
+      HEAP32[at >> 2] = ptr;
+    };
+    HEAP32[ticketPtr >> 2] = item[0];
+    put(String(item[1]), textPtrPtr);
+    put(String(item[2]), problemPtrPtr);
+    return 1;
   },
 };
 mergeInto(LibraryManager.library, KobiPlatformLibrary);

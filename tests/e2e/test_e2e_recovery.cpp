@@ -244,6 +244,66 @@ TEST_P(RecoveryE2e, ACodeShownOnOneDeviceAndTypedOnAnotherBringsItsProgressThere
   EXPECT_TRUE(verified(kobi, 4)) << server_->log();
 }
 
+// The code's saved file brought to two new devices as it is: pasted on one (the automation hands
+// it over as the browser's paste event does), copied beside the settings of the other and opened
+// there. A pasted text that is no code is refused first and changes nothing.
+TEST_P(RecoveryE2e, TheSavedFilePastedOrOpenedOnAnotherDeviceBringsItsProgressThere) {
+  const std::string phone = device("phone");
+  std::map<std::string, long long> progress;
+  {
+    KobiProcess kobi({"--start", "GameScene"}, phone);
+    ASSERT_TRUE(playRun(kobi));
+    ASSERT_TRUE(verified(kobi, 1)) << server_->log();
+    ASSERT_TRUE(open_leaderboard(kobi) && tap(kobi, "Recovery code") && tap(kobi, "Show my code") &&
+                tap(kobi, "Show it") && tap(kobi, "Save to a file"));
+    for (const char* k : {"coins", "cannon", "gun", "car", "rocket"}) progress[k] = kobi.setting(k);
+  }
+  const std::string saved = fileText(folder.path() + "/phone/settings.recovery-code.txt");
+  ASSERT_NE(saved.find("26. "), std::string::npos) << saved;
+
+  struct Case {
+    const char* device;
+    bool open;  // the file copied beside the settings and opened, else pasted
+  } cases[] = {{"tablet", false}, {"laptop", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const std::string settings = device(c.device);
+    const std::string player = folder.path() + "/" + c.device + "/settings.scores/player.txt";
+    const std::string own = fileText(player);
+    KobiProcess kobi({"--start", "Main_page"}, settings);
+    kobi.step(1.5);
+    kobi.command(json_pack("{s:s,s:s,s:i}", "cmd", "set", "key", "coins", "value", 4242));
+    ASSERT_TRUE(openCodeBox(kobi));
+    if (c.open) {
+      ASSERT_TRUE(tap(kobi, "Open the saved file"));
+      EXPECT_TRUE(shows(kobi, "No saved code here")) << "where to put it, before it is there";
+      std::ofstream(folder.path() + "/" + c.device + "/settings.recovery-code.txt") << saved;
+      ASSERT_TRUE(tap(kobi, "Open the saved file"));
+    } else {
+      ASSERT_TRUE(tap(kobi, "Paste"));
+      EXPECT_TRUE(shows(kobi, "clipboard cannot be read"))
+          << "a headless game has no clipboard of the player's";
+      Json refused =
+          kobi.command(json_pack("{s:s,s:s}", "cmd", "paste", "text", "Meet at noon by the old mill"));
+      EXPECT_TRUE(json_is_true(json_object_get(refused.get(), "pasted")));
+      kobi.step(0.3);
+      EXPECT_TRUE(shows(kobi, "The pasted text holds no recovery code"));
+      EXPECT_EQ(kobi.setting("coins"), 4242);
+      EXPECT_EQ(fileText(player), own);
+      kobi.command(json_pack("{s:s,s:s}", "cmd", "paste", "text", saved.c_str()));
+      kobi.step(0.3);
+    }
+    EXPECT_TRUE(shows(kobi, "The code is in the box: press Restore"));
+    EXPECT_EQ(fileText(player), own) << "nothing changes before Restore";
+    key(kobi, "Return");
+    ASSERT_TRUE(waitFor(kobi, [&] { return shows(kobi, "your progress is on this device now"); }))
+        << server_->log();
+    for (const auto& [k, v] : progress) EXPECT_EQ(kobi.setting(k), v) << k;
+    EXPECT_EQ(fileText(player), fileText(folder.path() + "/phone/settings.scores/player.txt"));
+  }
+  EXPECT_EQ(server_->log().find(saved.substr(saved.find("1. "), 20)), std::string::npos) << "never logged";
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, RecoveryE2e, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 

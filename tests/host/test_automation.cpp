@@ -400,3 +400,18 @@ TEST_F(AutomationTest, EachCommandAnswersItsOwnFields) {
 }
 
 }  // namespace
+
+// A paste reaches only an open recovery code box: with none open it is answered as not taken,
+// and the game's settings are left alone; without its text it is refused.
+TEST_F(AutomationTest, APasteIsTakenOnlyByAnOpenCodeBox) {
+  Json missing = ask(R"({"cmd":"paste"})");
+  EXPECT_FALSE(json_is_true(json_object_get(missing.get(), "ok")));
+  EXPECT_STREQ(json_string_value(json_object_get(missing.get(), "error")),
+               "paste needs \"text\": the UTF-8 pasted");
+  Json settingsBefore = ask(R"({"cmd":"settings"})");
+  Json pasted = ask(R"({"cmd":"paste","text":"1. abide\n2. able"})");
+  EXPECT_TRUE(json_is_true(json_object_get(pasted.get(), "ok")));
+  EXPECT_TRUE(json_is_false(json_object_get(pasted.get(), "pasted")));
+  EXPECT_TRUE(json_equal(json_object_get(ask(R"({"cmd":"settings"})").get(), "settings"),
+                         json_object_get(settingsBefore.get(), "settings")));
+}

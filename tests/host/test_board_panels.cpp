@@ -103,6 +103,12 @@ class BoardPanelsTest : public ::testing::Test {
     setup.store = host::StoreMode::Sandbox;
     setup.leaderboardPath = folder_.path() + "/board-" + std::to_string(++boards_) + ".txt";
     setup.settings = settings_;
+    if (clipboard_)
+      setup.readClipboard = [this](size_t most, host::Platform::TextDone done) {
+        clipboardAsked_ = most;
+        done(*clipboard_, "");
+        return true;
+      };
     services_ = std::make_unique<host::HostServices>(bridge_, setup);
     bridge_.setHost(services_.get());
     if (online) {
@@ -216,6 +222,8 @@ class BoardPanelsTest : public ::testing::Test {
   std::unique_ptr<host::ScoresClient> scores_;
   std::unique_ptr<host::HostServices> services_;
   engine::SettingsStore* settings_ = nullptr;  // the host's settings, where a test needs them
+  const std::string* clipboard_ = nullptr;     // what the platform's clipboard holds, where a test has one
+  size_t clipboardAsked_ = 0;                  // the bound it was read with
   int boards_ = 0;
 };
 
@@ -537,6 +545,9 @@ TEST_F(BoardPanelsTest, TheRecoveryCodeBoxFitsEveryShape) {
     expectWellLaidOut(shape, "a whole code typed");
     services_->saveTyped();
     expectWellLaidOut(shape, "this device's own code refused");
+    services_->pasteText("Dear Ada, here is the shopping list");
+    EXPECT_TRUE(services_->typing());
+    expectWellLaidOut(shape, "a pasted text refused");
   }
 }
 
@@ -674,4 +685,115 @@ TEST_F(BoardPanelsTest, TheSavedCodeIsBesideTheSettingsForThePlayerAlone) {
   EXPECT_NE(text.find(listed), std::string::npos) << text;
   EXPECT_EQ(host::RecoveryCode::read(text.substr(text.find("1. "))).seedHex, scores_->recoverySeed())
       << "the file reads back as the code";
+}
+
+namespace {
+
+// The code saved as the "Save to a file" control saves it, read back.
+std::string savedCodeFile(const std::string& folder) {
+  return fileText(folder + "/settings.recovery-code.txt");
+}
+
+}  // namespace
+
+// The saved file brought in as it is, whichever way: the Paste control reading the clipboard,
+// the keyboard's paste arriving as text, the file opened where it was saved. The box holds the
+// code's words alone; Restore then asks the board with the code's key, and its answer installs it.
+TEST_F(BoardPanelsTest, ThePastedOrOpenedSavedFileRestoresItsPlayer) {
+  WithSettings with(folder_.path() + "/settings.txt", graphics_, audio_, bridge_);
+  settings_ = &with.settings;
+  std::string clipboard;
+  clipboard_ = &clipboard;
+  start(kShapes[0], true);
+  bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+  press("Recovery code");
+  press("Show my code");
+  press("Show it");
+  press("Save to a file");
+  const std::string seed = scores_->recoverySeed();
+  clipboard = savedCodeFile(folder_.path());
+  ASSERT_NE(clipboard.find("26. "), std::string::npos) << clipboard;
+  std::string theirs, secret;
+  ASSERT_TRUE(platform_.keyPairFromSeed(seed, theirs, secret));
+  struct Case {
+    const char* what;
+    std::function<void()> bring;
+  } cases[] = {
+      {"the Paste control", [&] { press("Paste"); }},
+      {"a paste from the keyboard", [&] { EXPECT_TRUE(services_->pasteText(clipboard)); }},
+      {"the saved file opened", [&] { press("Open the saved file"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder_.path() + "/s.scores");  // a device that has not met the code's player
+    start(kShapes[0], true);
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    press("Recovery code");
+    press("Enter a code");
+    services_->typeText("half typed wor");
+    platform_.requests.clear();
+    c.bring();
+    EXPECT_TRUE(platform_.requests.empty()) << "nothing is asked before Restore";
+    EXPECT_TRUE(showsText("The code is in the box: press Restore"));
+    EXPECT_FALSE(showsText("Kobi")) << "the file's heading is no part of the code";
+    press("Restore");
+    ASSERT_EQ(platform_.requests.size(), 1u);
+    EXPECT_EQ(platform_.requests[0].url, "http://127.0.0.1:9/v1/players/" + theirs + "/progress");
+    platform_.answer(200, "{\"head\":\"" + std::string(64, 'e') + "\",\"progress\":{\"coins\":55}}");
+    platform_.answer(200, "{\"name\":\"Ada\"}");
+    EXPECT_EQ(scores_->key(), theirs);
+    EXPECT_EQ(with.settings.all(), (std::map<std::string, int>{{"coins", 55}}));
+  }
+  EXPECT_EQ(clipboardAsked_, host::RecoveryCode::kTextMax) << "the clipboard is read with its bound";
+}
+
+// Text that is not a code, pasted or opened, is refused with the reason, and the words typed,
+// the key and the progress stay as they were; no board is asked.
+TEST_F(BoardPanelsTest, APastedOrOpenedNonCodeChangesNothing) {
+  WithSettings with(folder_.path() + "/settings.txt", graphics_, audio_, bridge_);
+  with.settings.setInt("coins", 10);
+  settings_ = &with.settings;
+  std::string clipboard;
+  clipboard_ = &clipboard;
+  const std::string file = folder_.path() + "/settings.recovery-code.txt";
+  const auto words = host::RecoveryCode::words(std::string(64, 'c'));
+  std::string short25;
+  for (size_t i = 0; i + 1 < words.size(); ++i) short25 += std::to_string(i + 1) + ". " + words[i] + "\n";
+  const std::string huge = short25 + std::string(host::RecoveryCode::kTextMax, ' ') + words.back();
+  struct Case {
+    const char* what;
+    std::string text;  // in the clipboard, or in the file
+    bool open;         // opened as the saved file, else pasted with the Paste control
+    std::string says;
+  } cases[] = {
+      {"prose pasted", "Dear Ada,\nhere is the shopping list", false,
+       "The pasted text holds no recovery code (7 words, not 26); nothing was changed"},
+      {"a code short of a word", short25, false, "holds no recovery code (25 words"},
+      {"an empty clipboard", "", false, "holds no recovery code (0 words"},
+      {"a clipboard too large", huge, false, "The pasted text is too large to be a recovery code"},
+      {"prose in the file", "Dear Ada,\nhere is the shopping list", true,
+       "The file holds no recovery code (7 words"},
+      {"a file too large", huge, true, "is too large to be a recovery code"},
+      {"no file", "", true, "No saved code here: copy your kobi-recovery-code.txt to " + file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    if (c.open && !c.text.empty()) std::ofstream(file) << c.text;
+    clipboard = c.open ? "" : c.text;
+    start(kShapes[0], true);
+    const std::string key = scores_->key();
+    bridge_.send("leader_board", {{"to_be_called", "leader_board"}});
+    press("Recovery code");
+    press("Enter a code");
+    services_->typeText("able acid");
+    platform_.requests.clear();
+    press(c.open ? "Open the saved file" : "Paste");
+    EXPECT_TRUE(showsText(c.says)) << c.says;
+    EXPECT_TRUE(showsText("able acid_")) << "the words typed are kept";
+    EXPECT_TRUE(platform_.requests.empty());
+    EXPECT_EQ(scores_->key(), key);
+    EXPECT_EQ(with.settings.all(), (std::map<std::string, int>{{"coins", 10}}));
+    EXPECT_TRUE(services_->typing());
+  }
 }

@@ -75,6 +75,30 @@ TEST(RecoveryCode, ASeedComesBackFromItsWordsHoweverTheyAreTyped) {
   EXPECT_TRUE(RecoveryCode::words(std::string(64, 'g')).empty());
 }
 
+// Text pasted or opened: the saved file as it is (its heading and advice hold words too, which
+// are no part of the code), the numbered lines alone, with Windows line ends, on one line, and
+// a code without numbers, as copied from a note.
+TEST(RecoveryCode, TheCodeIsFoundInTheSavedFilesTextAndInPlainWords) {
+  const auto words = RecoveryCode::words(kSeeds[3]);
+  std::string numbered, crlf, oneLine;
+  for (size_t i = 0; i < words.size(); ++i) {
+    numbered += std::to_string(i + 1) + ". " + words[i] + "\n";
+    crlf += "  " + std::to_string(i + 1) + ") " + words[i] + "\r\n";
+    oneLine += (i ? " " : "") + std::to_string(i + 1) + ". " + words[i];
+  }
+  const std::string saved =
+      "Kobi recovery code for Ada 2\n\nWhoever has these words can play as you: keep them.\n"
+      "On a new device, open the leaderboard, then Recovery code, Enter a code.\n\n" +
+      numbered;
+  for (const std::string& text : {saved, numbered, crlf, oneLine, "\n " + joined(words) + "\n\n"}) {
+    const auto r = RecoveryCode::read(RecoveryCode::codeIn(text));
+    EXPECT_EQ(r.seedHex, kSeeds[3]) << text << ": " << r.problem;
+  }
+  // Prose with no numbered line is all words, and is refused as such.
+  EXPECT_EQ(RecoveryCode::read(RecoveryCode::codeIn("Dear Ada,\nhere is the shopping list")).problem,
+            "A recovery code has 26 words; 7 were typed");
+}
+
 // Any one word swapped for another of the list is found at its place, whichever it is.
 TEST(RecoveryCode, OneWrongWordIsNamedWhereverItIs) {
   for (const char* seed : kSeeds) {

@@ -6,7 +6,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('fs');
 const http = require('http');
+const os = require('os');
+const path = require('path');
 const { openBrowser, openGame } = require('./harness');
 
 const CONFIG = '/tmp/kobi-web-config-kobi.conf';
@@ -135,3 +138,103 @@ test('a code typed on the page asks the board with its RFC 8032 key and brings t
     await board.close();
   }
 });
+
+// The code as the saved file holds it: a heading and advice (words that are no part of the code),
+// then the numbered words.
+const SAVED =
+    'Kobi recovery code for Ada\n\nWhoever has these words can play as you: keep them where only you can ' +
+    'read them.\nOn a new device, open the leaderboard, then Recovery code, Enter a code.\n\n' +
+    RFC_CODE.split(' ').map((w, i) => `${i + 1}. ${w}`).join('\n') + '\n';
+
+// A paste as the browser hands it to the page on Ctrl+V, Cmd+V or its menu.
+async function pasteOnPage(g, text) {
+  await g.page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+  }, text);
+  await g.step(0.3);
+}
+
+// The file input the page picks a file with, given `text` as a .txt file of the player's.
+async function pickFile(g, text) {
+  await tapOverlay(g, 'Open the saved file');
+  const input = await g.page.$('#kobi-code-file');
+  assert.ok(input, 'a file input for the saved code');
+  assert.strictEqual(await input.evaluate((e) => e.accept), '.txt,text/plain');
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-code-')), 'kobi-recovery-code.txt');
+  fs.writeFileSync(file, text);
+  await input.uploadFile(file);
+  for (let i = 0; i < 20; ++i) {
+    await g.step(0.1);
+    const texts = await overlayTexts(g);
+    if (texts.some((t) => t.includes('in the box') || t.includes('nothing was changed'))) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+async function waitForCoins(g, board, coins) {
+  let got = 0;
+  for (let i = 0; i < 50 && got !== coins; ++i) {
+    await g.step(0.2);
+    await new Promise((r) => setTimeout(r, 100));
+    got = await g.setting('coins');
+  }
+  assert.strictEqual(got, coins, `${board.asked.join(' ')}\n${g.log.join('\n')}`);
+}
+
+// The page's Paste control: the browser's clipboard read with the permission granted.
+async function pasteControl(g, text) {
+  await g.page.bringToFront();
+  await g.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await tapOverlay(g, 'Paste');
+  for (let i = 0; i < 20; ++i) {
+    await g.step(0.1);
+    const texts = await overlayTexts(g);
+    if (texts.some((t) => t.includes('in the box') || t.includes('nothing was changed'))) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Each way a saved code comes in: refused texts first (told, nothing asked or changed), then
+// the saved file, which brings its player once Restore is pressed.
+const BRINGS = [
+  {how: 'a paste event', bring: pasteOnPage, refused: ['Meet at noon by the old mill']},
+  {how: 'the Paste control', bring: pasteControl, refused: ['Meet at noon by the old mill']},
+  {how: 'the file input', bring: pickFile, refused: ['Meet at noon', SAVED + ' '.repeat(70000)]},
+];
+for (const {how, bring, refused} of BRINGS) {
+  test(
+      `the saved file brought in through ${how} brings its player; a text that is no code is refused`,
+      async () => {
+        const board = await startBoard();
+        const b = await openBrowser();
+        try {
+          await b.browser.defaultBrowserContext().overridePermissions(
+              b.server.url.replace(/\/$/, ''),
+              ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+          const g = await openWithBoard(b, board.url);
+          await tapOverlay(g, 'Enter a code');
+          const before = await g.setting('coins');
+          for (const text of refused) {
+            await bring(g, text);
+            const texts = await overlayTexts(g);
+            assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
+          }
+          assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
+          assert.strictEqual(await g.setting('coins'), before);
+          await bring(g, SAVED);
+          assert.ok(
+              (await overlayTexts(g)).includes('The code is in the box: press Restore'),
+              (await overlayTexts(g)).join(' | '));
+          await g.page.keyboard.press('Enter');
+          await waitForCoins(g, board, 7777);
+          assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
+          assert.strictEqual(await g.setting('car'), 3);
+        } finally {
+          await b.close();
+          await board.close();
+        }
+      });
+}
