@@ -6,11 +6,12 @@
 //                       bot, spending the coins in the upgrade store after each run in a fixed
 //                       order (kUpgradeOrder); --bot simple plays them with the simple bot
 //   --mode daily        the daily challenge of --runs days from --date (YYYY-MM-DD): each day's
-//                       seeds and loadout played once by the careful bot; the spread of distances
-//                       and how many runs share a distance with another; --loadout G,C,CA,R,COINS
-//                       plays that start on every day instead of the day's; --players K adds K
-//                       careful players a day, each of a seeded hand (bench::Hand), and how their
-//                       runs of one day spread
+//                       seeds and loadout played once by the careful bot (its coins on cannons
+//                       and rockets in turn in the run's shop); the spread of distances and how
+//                       many runs share theirs with another; --loadout G,C,CA,R,COINS plays that
+//                       start on every day instead of the day's; --players K adds K careful
+//                       players a day, each of a seeded hand (bench::Hand), and how the runs of
+//                       one day spread
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -281,7 +282,7 @@ int dailies(World& w, int runs, const std::string& from, const std::string& over
     std::fprintf(stderr, "bench_balance: --date %s is not YYYY-MM-DD\n", from.c_str());
     return 1;
   }
-  std::printf("The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot",
+  std::printf("The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot (its coins on cannons and rockets in turn in the run's shop)",
               runs, from.c_str());
   if (players > 0) std::printf(", then by %d careful players of seeded hands (reaction, aim, tapping pace)", players);
   std::printf("%s\n", override.empty() ? "" : (", every day from " + override).c_str());
@@ -293,7 +294,7 @@ int dailies(World& w, int runs, const std::string& from, const std::string& over
   for (int r = 0; r < runs; ++r) {
     const long long day = *first + r;
     host::daily::Loadout l;
-    bench::CarefulBot bot(w.session->touches);
+    bench::CarefulBot bot(w.session->touches, bench::Hand::shopper());
     const RunResult result = dailyRun(w, day, override, bot, l);
     careful.add(result);
     char name[64];

@@ -64,7 +64,45 @@ Hand Hand::seeded(uint32_t seed) {
   h.aimError = std::uniform_real_distribution<float>(4, 16)(g);
   h.tapFrames = std::uniform_int_distribution<long>(12, 20)(g);
   h.seed = uint32_t(g());
+  // Cannons; rockets; both in turn; damage first; a speed boost first.
+  static const std::vector<int> ways[] = {{2}, {3}, {2, 3}, {4, 2}, {1, 2}};
+  h.shopping = ways[std::uniform_int_distribution<size_t>(0, std::size(ways) - 1)(g)];
   return h;
+}
+
+Hand Hand::shopper() {
+  Hand h;
+  h.shopping = {2, 3};
+  return h;
+}
+
+// In the shop: buys the next item it can pay for, one tap a few frames apart; false once the
+// coins do not reach any item of the plan.
+bool CarefulBot::shop(GameScene& game) {
+  // A bounded number of taps, should one not take.
+  if (hand_.shopping.empty() || nextItem_ > 200) return false;
+  if (shopFrames_ % 6 != 0) return true;
+  const run::RunView view = game.view();
+  const int coins = engine::Director::get()->settings().getInt("coins");
+  static const int prices[] = {0, rules::kBoosterPrice, rules::kCannonPrice, rules::kRocketPrice,
+                               rules::kDoubleDamagePrice, rules::kTripleDamagePrice};
+  for (size_t tries = 0; tries < hand_.shopping.size(); ++tries) {
+    const int tag = hand_.shopping[nextItem_ % hand_.shopping.size()];
+    ++nextItem_;
+    if (tag < 1 || tag > 5 || coins < prices[tag]) continue;
+    std::function<const engine::Node*(const engine::Node*)> find = [&](const engine::Node* n) -> const engine::Node* {
+      if (!n || !n->isVisible()) return nullptr;
+      if (dynamic_cast<const engine::MenuItem*>(n) && n->getTag() == tag) return n;
+      for (const auto& c : n->getChildren())
+        if (const engine::Node* b = find(c.get())) return b;
+      return nullptr;
+    };
+    if (const engine::Node* button = find(view.shop)) {
+      tap(button);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CarefulBot::tap(const engine::Node* button) {
@@ -250,7 +288,7 @@ Phase CarefulBot::beforeFrame() {
   if (!shopClosed_) {
     ++shopFrames_;
     const engine::MenuItem* close = findButton(*game, view.shop, ButtonRole::Back);
-    if (close && shopFrames_ > 30) {
+    if (close && shopFrames_ > 30 && !shop(*game)) {
       tap(close);
       shopClosed_ = true;
     }
