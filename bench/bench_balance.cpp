@@ -273,7 +273,8 @@ RunResult dailyRun(World& w, long long day, const std::string& override, B& bot,
 
 void printDistances(const std::vector<double>& d) {
   std::printf("p10 %.0f  median %.0f  p90 %.0f  (min %.0f, max %.0f)", percentile(d, 0.1), percentile(d, 0.5),
-              percentile(d, 0.9), *std::min_element(d.begin(), d.end()), *std::max_element(d.begin(), d.end()));
+              percentile(d, 0.9), *std::min_element(d.begin(), d.end()),
+              *std::max_element(d.begin(), d.end()));
 }
 
 int dailies(World& w, int runs, const std::string& from, const std::string& override, int players) {
@@ -282,9 +283,12 @@ int dailies(World& w, int runs, const std::string& from, const std::string& over
     std::fprintf(stderr, "bench_balance: --date %s is not YYYY-MM-DD\n", from.c_str());
     return 1;
   }
-  std::printf("The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot (its coins on cannons and rockets in turn in the run's shop)",
-              runs, from.c_str());
-  if (players > 0) std::printf(", then by %d careful players of seeded hands (reaction, aim, tapping pace)", players);
+  std::printf(
+      "The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot "
+      "(its coins on cannons and rockets in turn in the run's shop)",
+      runs, from.c_str());
+  if (players > 0)
+    std::printf(", then by %d careful players of seeded hands (reaction, aim, tapping pace)", players);
   std::printf("%s\n", override.empty() ? "" : (", every day from " + override).c_str());
   Figures careful;
   std::map<std::string, std::vector<double>> byLoadout;
@@ -318,19 +322,22 @@ int dailies(World& w, int runs, const std::string& from, const std::string& over
   const Spread across(careful.distance);
   std::printf("  across days (one careful run a day):\n    distance (m)   ");
   printDistances(careful.distance);
-  std::printf("\n    %zu distinct distances; %d of %d runs share theirs with another; %d ended in a monster fight\n",
-              across.distinct, across.tied, runs, across.inFight);
+  std::printf(
+      "\n    %zu distinct distances; %d of %d runs share theirs with another; %d ended in a monster fight\n",
+      across.distinct, across.tied, runs, across.inFight);
   std::printf("    ended by: %s\n", endings(careful).c_str());
   for (const auto& [name, d] : byLoadout)
-    std::printf("    %-42s %3zu days, median %5.0f m (%.0f..%.0f)\n", name.c_str(), d.size(), percentile(d, 0.5),
-                *std::min_element(d.begin(), d.end()), *std::max_element(d.begin(), d.end()));
+    std::printf("    %-42s %3zu days, median %5.0f m (%.0f..%.0f)\n", name.c_str(), d.size(),
+                percentile(d, 0.5), *std::min_element(d.begin(), d.end()),
+                *std::max_element(d.begin(), d.end()));
   if (players > 0) {
     const int all = runs * players;
     std::printf("  within a day (%d players a day):\n    distance (m)   ", players);
     printDistances(everyone);
-    std::printf("\n    %.1f distinct distances a day on average; %d of %d runs share theirs with another of their "
-                "day; %d ended in a monster fight\n",
-                distinctShare / runs * players, tiedWithin, all, fightsWithin);
+    std::printf(
+        "\n    %.1f distinct distances a day on average; %d of %d runs share theirs with another of their "
+        "day; %d ended in a monster fight\n",
+        distinctShare / runs * players, tiedWithin, all, fightsWithin);
   }
   return 0;
 }
@@ -357,8 +364,9 @@ int main(int argc, char** argv) {
     else if (mode == "levels")
       status = levels(w, runs, seed);
     else if (mode == "daily")
-      status = dailies(w, runs, bench::option(argc, argv, "--date", "2027-01-01"),
-                       bench::option(argc, argv, "--loadout", ""), bench::intOption(argc, argv, "--players", 0));
+      status =
+          dailies(w, runs, bench::option(argc, argv, "--date", "2027-01-01"),
+                  bench::option(argc, argv, "--loadout", ""), bench::intOption(argc, argv, "--players", 0));
     else
       std::fprintf(stderr, "bench_balance: unknown --mode %s (levels, progression, daily)\n", mode.c_str());
   }

@@ -18,7 +18,7 @@ namespace {
 
 using policy::Point;
 
-constexpr double kSlideIn = 0.7;  // the save-me prompt slides in for 0.5 s
+constexpr double kSlideIn = 0.7;           // the save-me prompt slides in for 0.5 s
 constexpr double kEmergencySeconds = 1.5;  // threats this near count towards a crowd
 
 Point at(const engine::Node& n) { return Point{n.getPositionX(), n.getPositionY()}; }
@@ -84,13 +84,18 @@ bool CarefulBot::shop(GameScene& game) {
   if (shopFrames_ % 6 != 0) return true;
   const run::RunView view = game.view();
   const int coins = engine::Director::get()->settings().getInt("coins");
-  static const int prices[] = {0, rules::kBoosterPrice, rules::kCannonPrice, rules::kRocketPrice,
-                               rules::kDoubleDamagePrice, rules::kTripleDamagePrice};
+  static const int prices[] = {0,
+                               rules::kBoosterPrice,
+                               rules::kCannonPrice,
+                               rules::kRocketPrice,
+                               rules::kDoubleDamagePrice,
+                               rules::kTripleDamagePrice};
   for (size_t tries = 0; tries < hand_.shopping.size(); ++tries) {
     const int tag = hand_.shopping[nextItem_ % hand_.shopping.size()];
     ++nextItem_;
     if (tag < 1 || tag > 5 || coins < prices[tag]) continue;
-    std::function<const engine::Node*(const engine::Node*)> find = [&](const engine::Node* n) -> const engine::Node* {
+    std::function<const engine::Node*(const engine::Node*)> find =
+        [&](const engine::Node* n) -> const engine::Node* {
       if (!n || !n->isVisible()) return nullptr;
       if (dynamic_cast<const engine::MenuItem*>(n) && n->getTag() == tag) return n;
       for (const auto& c : n->getChildren())
@@ -186,7 +191,9 @@ void CarefulBot::play(GameScene& game) {
   auto consider = [&](const engine::Node& node, double weight, bool threat) {
     const Point p = at(node);
     if (p.x < 0 || p.x > width || p.y < 0 || p.y > height) return;
-    if (auto it = seenSince_.find(&node); it != seenSince_.end() && frames_ - it->second < hand_.reactionFrames) return;
+    if (auto it = seenSince_.find(&node);
+        it != seenSince_.end() && frames_ - it->second < hand_.reactionFrames)
+      return;
     Point v{};
     if (auto it = last_.find(&node); it != last_.end()) v = {(p.x - it->second.x) * 60, (p.y - it->second.y) * 60};
     // The bullet's speed along its line: its flight time is measured from the car's origin.

@@ -167,9 +167,11 @@ struct Upgrade {
 const Upgrade kUpgrades[] = {
     {1, "players, runs and boards", createBoards},
     {2, "recordings compressed in a table of their own", separateRecordings, true},
-    {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
+    {3, "runs know which run they are, the coins they began with and the continues they paid",
+     runIdentityAndStart},
     {4, "players keep the date of their last name change", nameChangeDates},
-    {5, "each player's proved progress, the segments that lead to a run, runs proved from history", playerChains},
+    {5, "each player's proved progress, the segments that lead to a run, runs proved from history",
+     playerChains},
     {6, "daily challenge runs know their day", dailyRuns},
     {7, "the daily board breaks ties by score, then the earlier run", dailyTieBreak},
 };

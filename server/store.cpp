@@ -267,18 +267,22 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       for (const auto& [b, when] : boards) {
         const std::string board = kBoardNames[int(b)];
         const Value period = str(when);
-        auto old = db->run("SELECT distance, score FROM entries WHERE board = ? AND period = ? AND player = ?",
-                           {board, period, player});
+        auto old =
+            db->run("SELECT distance, score FROM entries WHERE board = ? AND period = ? AND player = ?",
+                    {board, period, player});
         if (old.empty()) {
-          db->run("INSERT INTO entries (board, period, player, run, distance, at, score) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                  {board, period, player, str(id), str(distance), str(at), str(score)});
+          db->run(
+              "INSERT INTO entries (board, period, player, run, distance, at, score) VALUES (?, ?, ?, ?, ?, "
+              "?, ?)",
+              {board, period, player, str(id), str(distance), str(at), str(score)});
           count(board, period, distance, 1);
         } else if (const long long was = number(old.at(0, 0));
                    distance > was || (b == Board::Daily && distance == was && score > number(old.at(0, 1)))) {
-          // A better run replaces the player's entry (on the daily board, also one as far with a higher score).
-          db->run("UPDATE entries SET run = ?, distance = ?, at = ?, score = ? WHERE board = ? AND period = ? "
-                  "AND player = ?",
-                  {str(id), str(distance), str(at), str(score), board, period, player});
+          // A better run replaces the player's entry; on the daily board also one as far, scoring more.
+          db->run(
+              "UPDATE entries SET run = ?, distance = ?, at = ?, score = ? WHERE board = ? AND period = ? "
+              "AND player = ?",
+              {str(id), str(distance), str(at), str(score), board, period, player});
           count(board, period, number(old.at(0, 0)), -1);
           count(board, period, distance, 1);
         }
@@ -419,19 +423,24 @@ long long Store::rankOf(Database& db, Board which, long long period, const Entry
   const std::string earlier = "(at < ? OR (at = ? AND run < ?))";
   long long tied =
       which == Board::Daily
-          ? number(db.run("SELECT COUNT(*) FROM entries WHERE board = 'daily' AND period = ? AND distance = ? "
-                          "AND (score > ? OR (score = ? AND " + earlier + "))",
-                          {p, str(e.distance), str(e.score), str(e.score), str(e.at), str(e.at), str(e.run)})
-                       .at(0, 0))
-          : number(db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance = ? AND " + earlier,
-                          {board, p, str(e.distance), str(e.at), str(e.at), str(e.run)})
-                       .at(0, 0));
+          ? number(
+                db.run("SELECT COUNT(*) FROM entries WHERE board = 'daily' AND period = ? AND distance = ? "
+                       "AND (score > ? OR (score = ? AND " +
+                           earlier + "))",
+                       {p, str(e.distance), str(e.score), str(e.score), str(e.at), str(e.at), str(e.run)})
+                    .at(0, 0))
+          : number(
+                db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance = ? AND " +
+                           earlier,
+                       {board, p, str(e.distance), str(e.at), str(e.at), str(e.run)})
+                    .at(0, 0));
   return above + inBucket + tied + 1;
 }
 
 static const char* const kEntryColumns =
     "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues, r.proved, "
-    "COALESCE(c.credits, 0), e.score FROM entries e JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run "
+    "COALESCE(c.credits, 0), e.score FROM entries e JOIN players p ON p.key = e.player JOIN runs r ON r.id = "
+    "e.run "
     "LEFT JOIN chains c ON c.player = e.player ";
 
 static Entry entryOf(const std::vector<std::string>& row) {
@@ -495,14 +504,18 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
     // The daily board's order names its board outright, so that its own index serves it.
     const bool daily = which == Board::Daily;
     const std::string order = daily ? "distance DESC, score DESC, at, run" : "distance DESC, at, run";
-    const std::string outer = daily ? "e.distance DESC, e.score DESC, e.at, e.run" : "e.distance DESC, e.at, e.run";
+    const std::string outer =
+        daily ? "e.distance DESC, e.score DESC, e.at, e.run" : "e.distance DESC, e.at, e.run";
     auto rows = db->run(
         "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues, r.proved, "
         "COALESCE(c.credits, 0), e.score FROM "
-        "(SELECT player, distance, score, at, run FROM entries WHERE board = " + std::string(daily ? "'daily'" : "?") +
-            " AND period = ? AND distance < ? ORDER BY " + order + " LIMIT ? OFFSET ?) e "
-        "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run LEFT JOIN chains c ON c.player = e.player "
-        "ORDER BY " + outer,
+        "(SELECT player, distance, score, at, run FROM entries WHERE board = " +
+            std::string(daily ? "'daily'" : "?") + " AND period = ? AND distance < ? ORDER BY " + order +
+            " LIMIT ? OFFSET ?) e "
+            "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run LEFT JOIN chains c ON c.player = "
+            "e.player "
+            "ORDER BY " +
+            outer,
         daily ? std::vector<Value>{p, str(below), str(limit), str(offset - skipped)}
               : std::vector<Value>{board, p, str(below), str(limit), str(offset - skipped)});
     for (size_t i = 0; i < rows.rows.size(); ++i) {

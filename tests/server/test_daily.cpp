@@ -76,7 +76,8 @@ class DailyTest : public Backend {
       return host::parseRecording(recording, r, error) ? (long long)r.steps.size() : 0LL;
     }();
     if (score >= 0) replayer.scores[recording] = score;
-    auto parsed = parseSubmission(submissionBody(keys, name, {metres, score >= 0 ? score : metres}, recording));
+    auto parsed =
+        parseSubmission(submissionBody(keys, name, {metres, score >= 0 ? score : metres}, recording));
     EXPECT_TRUE(parsed.submission) << parsed.refusal.reason;
     if (!parsed.submission) return {};
     const long long id = store.submit(*parsed.submission).id;
@@ -191,8 +192,9 @@ TEST_P(DailyTest, RunsAsFarAsEachOtherRankByScoreThenTheEarlierRun) {
   for (size_t i = 0; i < std::size(sent); ++i) {
     now = kDay * 86400 + 3600 + 60 * (long long)i;
     const auto& s = sent[i];
-    EXPECT_EQ(verify(*store, *s.keys, s.name, honest(s.keys->publicHex, kDay, s.metres, int(i)), s.score).status,
-              "verified")
+    EXPECT_EQ(
+        verify(*store, *s.keys, s.name, honest(s.keys->publicHex, kDay, s.metres, int(i)), s.score).status,
+        "verified")
         << i;
   }
   now = kDay * 86400 + 7200;
@@ -201,12 +203,11 @@ TEST_P(DailyTest, RunsAsFarAsEachOtherRankByScoreThenTheEarlierRun) {
     const KeyPair* keys;
     long long distance, score;
   } ranked[] = {
-      {"Dan", &dan, 900, 100},   // the farthest, whatever its score
-      {"Fay", &fay, 800, 990},   // the best score of the 800s, though sent last
-      {"Ann", &ann, 800, 960},   // her second run, sent after Ben's and Cat's first
-      {"Ben", &ben, 800, 950},   // the same score as Cat's, sent before hers
-      {"Cat", &cat, 800, 950},
-      {"Eve", &eve, 700, 5000},  // the best score, but the shortest run
+      {"Dan", &dan, 900, 100},                            // the farthest, whatever its score
+      {"Fay", &fay, 800, 990},                            // the best score of the 800s, though sent last
+      {"Ann", &ann, 800, 960},                            // her second run, sent after Ben's and Cat's first
+      {"Ben", &ben, 800, 950},                            // the same score as Cat's, sent before hers
+      {"Cat", &cat, 800, 950}, {"Eve", &eve, 700, 5000},  // the best score, but the shortest run
   };
   const Page page = store->board(Board::Daily, 0, 20);
   ASSERT_EQ(page.entries.size(), std::size(ranked));
@@ -257,7 +258,7 @@ TEST_P(DailyTest, TheApiServesTodaysDailyBoardOrAnotherDaysByItsDate) {
   auto store = open(4);
   now = kDay * 86400 + 3600;
   const KeyPair ann = makeKeyPair(), ben = makeKeyPair();
-  const RunStatus annRun = verify(*store, ann, "Ann", honest(ann.publicHex, kDay, 400));
+  const RunStatus annRun = verify(*store, ann, "Ann", honest(ann.publicHex, kDay, 400), 410);
   verify(*store, ben, "Ben", honest(ben.publicHex, kDay, 800));
   Api api(*store, ApiOptions{});
   const int port = api.bind("127.0.0.1", 0);
@@ -289,8 +290,15 @@ TEST_P(DailyTest, TheApiServesTodaysDailyBoardOrAnotherDaysByItsDate) {
     EXPECT_EQ(status, c.status);
     json_t* entries = json_object_get(body, "entries");
     EXPECT_EQ(json_array_size(entries), c.names.size());
-    for (size_t i = 0; i < c.names.size() && i < json_array_size(entries); ++i)
-      EXPECT_STREQ(json_string_value(json_object_get(json_array_get(entries, i), "name")), c.names[i]);
+    for (size_t i = 0; i < c.names.size() && i < json_array_size(entries); ++i) {
+      json_t* entry = json_array_get(entries, i);
+      EXPECT_STREQ(json_string_value(json_object_get(entry, "name")), c.names[i]);
+      // The daily board's entries say the score their ties are broken by.
+      if (c.path.find("daily") != std::string::npos) {
+        EXPECT_EQ(json_integer_value(json_object_get(entry, "score")),
+                  std::string(c.names[i]) == "Ann" ? 410 : 800);
+      }
+    }
     json_decref(body);
   }
   (void)annRun;
