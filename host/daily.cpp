@@ -18,7 +18,7 @@ constexpr const char* kSeedText = "kobi daily road 1\n";
 // (cannons and rockets for the monster fights): careful players win the first fights and end
 // on the road between them, each at a distance of their own, rather than all in one fight (the
 // road stands still while a monster fights) or in the witch burst at 1,275 m, where stronger
-// guns end. Each row ends the careful bench bot in a span of its own, 650 to 1,300 m.
+// guns end. Each row ends the careful bench bot in a span of its own, 630 to 1,300 m.
 const Loadout kLoadouts[] = {
     {1, 3, 4, 4, 1000}, {1, 2, 4, 4, 1000}, {1, 4, 3, 3, 1000}, {1, 1, 4, 4, 2500},
     {1, 3, 4, 4, 2500}, {2, 1, 4, 3, 2500}, {1, 4, 4, 4, 1500},

@@ -99,7 +99,8 @@ TEST_P(SchemaTest, DailyEntriesMadeBeforeTheScoreTieBreakRankByTheirRunsScores) 
   {
     auto db = openDatabase(where());
     const bool pg = db->kind() == Database::Kind::Postgres;
-    runScript(*db, replaced(kFirstRelease, "{SERIAL}", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"));
+    runScript(*db, replaced(kFirstRelease, "{SERIAL}",
+                            pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"));
     // Alice and Bob both 500 m on one day's daily board, Alice sent first, Bob scoring more.
     runScript(*db, replaced(replaced(R"(
 INSERT INTO players (key, name, created_at) VALUES ('{ALICE}', 'Alice', 1798761600), ('{BOB}', 'Bob', 1798761600);
