@@ -6,9 +6,12 @@
 //                       bot, spending the coins in the upgrade store after each run in a fixed
 //                       order (kUpgradeOrder); --bot simple plays them with the simple bot
 //   --mode daily        the daily challenge of --runs days from --date (YYYY-MM-DD): each day's
-//                       seeds and loadout played once by the careful bot; the spread of distances
-//                       and how many runs share a distance with another; --loadout G,C,CA,R,COINS
-//                       plays that start on every day instead of the day's
+//                       seeds and loadout played once by the careful bot (its coins on cannons
+//                       and rockets in turn in the run's shop); the spread of distances and how
+//                       many runs share theirs with another; --loadout G,C,CA,R,COINS plays that
+//                       start on every day instead of the day's; --players K adds K careful
+//                       players a day, each of a seeded hand (bench::Hand), and how the runs of
+//                       one day spread
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -232,58 +235,110 @@ int progression(World& w, int runs, uint32_t firstSeed, bool careful) {
   return 0;
 }
 
-int dailies(World& w, int runs, const std::string& from, const std::string& override) {
+// How a set of distances spreads: how many distinct ones, and how many runs share theirs.
+struct Spread {
+  size_t distinct = 0;
+  int tied = 0, inFight = 0;
+  explicit Spread(const std::vector<double>& distances) {
+    std::map<long long, int> at;
+    for (double d : distances) ++at[(long long)d];
+    distinct = at.size();
+    for (const auto& [d, n] : at) {
+      if (n > 1) tied += n;
+      if (d > 0 && d % 300 == 0) inFight += n;  // the road stops while a monster fights
+    }
+  }
+};
+
+// One daily run of `day` from its start (or `override`'s levels and coins), played by `bot`.
+template <class B>
+RunResult dailyRun(World& w, long long day, const std::string& override, B& bot, host::daily::Loadout& l) {
+  for (const auto& [key, value] : host::daily::settingsFor(day, true)) w.settings->setInt(key, value);
+  l = host::daily::loadoutFor(day);
+  // --loadout gun,car,cannon,rocket,coins: that start on every day's road instead (trying one out)
+  if (!override.empty() &&
+      std::sscanf(override.c_str(), "%d,%d,%d,%d,%d", &l.gun, &l.car, &l.cannon, &l.rocket, &l.coins) == 5) {
+    w.settings->setInt("gun", l.gun);
+    w.settings->setInt("car", l.car);
+    w.settings->setInt("cannon", l.cannon);
+    w.settings->setInt("rocket", l.rocket);
+    w.settings->setInt("coins", l.coins);
+  }
+  engine::setRunSeeds(host::daily::seedsFor(day));
+  engine::Director::get()->resume();
+  engine::Director::get()->runWithScene(GameScene::scene());
+  engine::setRunSeeds(std::nullopt);
+  return playRun(w, bot, l.coins, carefulPaid, carefulContinues);
+}
+
+void printDistances(const std::vector<double>& d) {
+  std::printf("p10 %.0f  median %.0f  p90 %.0f  (min %.0f, max %.0f)", percentile(d, 0.1), percentile(d, 0.5),
+              percentile(d, 0.9), *std::min_element(d.begin(), d.end()),
+              *std::max_element(d.begin(), d.end()));
+}
+
+int dailies(World& w, int runs, const std::string& from, const std::string& override, int players) {
   const std::optional<long long> first = host::daily::dayNamed(from);
   if (!first) {
     std::fprintf(stderr, "bench_balance: --date %s is not YYYY-MM-DD\n", from.c_str());
     return 1;
   }
-  std::printf("The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot\n",
-              runs, from.c_str());
+  std::printf(
+      "The daily challenge: %d days from %s, each day's seeds and loadout played once by the careful bot "
+      "(its coins on cannons and rockets in turn in the run's shop)",
+      runs, from.c_str());
+  if (players > 0)
+    std::printf(", then by %d careful players of seeded hands (reaction, aim, tapping pace)", players);
+  std::printf("%s\n", override.empty() ? "" : (", every day from " + override).c_str());
   Figures careful;
   std::map<std::string, std::vector<double>> byLoadout;
-  std::map<long long, int> atDistance;
+  std::vector<double> everyone;
+  double distinctShare = 0;
+  int tiedWithin = 0, fightsWithin = 0;
   for (int r = 0; r < runs; ++r) {
     const long long day = *first + r;
-    for (const auto& [key, value] : host::daily::settingsFor(day, true)) w.settings->setInt(key, value);
-    host::daily::Loadout l = host::daily::loadoutFor(day);
-    // --loadout gun,car,cannon,rocket,coins: that start on every day's road instead (trying one out)
-    if (!override.empty() &&
-        std::sscanf(override.c_str(), "%d,%d,%d,%d,%d", &l.gun, &l.car, &l.cannon, &l.rocket, &l.coins) == 5) {
-      w.settings->setInt("gun", l.gun);
-      w.settings->setInt("car", l.car);
-      w.settings->setInt("cannon", l.cannon);
-      w.settings->setInt("rocket", l.rocket);
-      w.settings->setInt("coins", l.coins);
-    }
-    engine::setRunSeeds(host::daily::seedsFor(day));
-    engine::Director::get()->resume();
-    engine::Director::get()->runWithScene(GameScene::scene());
-    engine::setRunSeeds(std::nullopt);
-    bench::CarefulBot bot(w.session->touches);
-    const RunResult result = playRun(w, bot, l.coins, carefulPaid, carefulContinues);
+    host::daily::Loadout l;
+    bench::CarefulBot bot(w.session->touches, bench::Hand::shopper());
+    const RunResult result = dailyRun(w, day, override, bot, l);
     careful.add(result);
-    ++atDistance[(long long)result.distance];
     char name[64];
     std::snprintf(name, sizeof name, "gun %d car %d cannon %d rocket %d, %d coins", l.gun, l.car, l.cannon, l.rocket,
                   l.coins);
     byLoadout[name].push_back(result.distance);
+    // The day's players: each a hand of its own, the same hands every day.
+    std::vector<double> today;
+    for (int p = 0; p < players; ++p) {
+      bench::CarefulBot player(w.session->touches, bench::Hand::seeded(uint32_t(7919 * (p + 1))));
+      today.push_back(dailyRun(w, day, override, player, l).distance);
+    }
+    if (players > 0) {
+      const Spread s(today);
+      distinctShare += double(s.distinct) / players;
+      tiedWithin += s.tied;
+      fightsWithin += s.inFight;
+      everyone.insert(everyone.end(), today.begin(), today.end());
+    }
   }
-  int tied = 0, inFight = 0;
-  for (const auto& [d, n] : atDistance) {
-    if (n > 1) tied += n;
-    if (d > 0 && d % 300 == 0) inFight += n;  // the road stops while a monster fights
-  }
-  std::printf("  distance (m)   p10 %.0f  median %.0f  p90 %.0f  (min %.0f, max %.0f)\n", percentile(careful.distance, 0.1),
-              percentile(careful.distance, 0.5), percentile(careful.distance, 0.9),
-              *std::min_element(careful.distance.begin(), careful.distance.end()),
-              *std::max_element(careful.distance.begin(), careful.distance.end()));
-  std::printf("  %zu distinct distances; %d of %d runs share theirs with another; %d ended in a monster fight\n",
-              atDistance.size(), tied, runs, inFight);
-  std::printf("  ended by: %s\n", endings(careful).c_str());
+  const Spread across(careful.distance);
+  std::printf("  across days (one careful run a day):\n    distance (m)   ");
+  printDistances(careful.distance);
+  std::printf(
+      "\n    %zu distinct distances; %d of %d runs share theirs with another; %d ended in a monster fight\n",
+      across.distinct, across.tied, runs, across.inFight);
+  std::printf("    ended by: %s\n", endings(careful).c_str());
   for (const auto& [name, d] : byLoadout)
-    std::printf("  %-42s %3zu days, median %5.0f m (%.0f..%.0f)\n", name.c_str(), d.size(), percentile(d, 0.5),
-                *std::min_element(d.begin(), d.end()), *std::max_element(d.begin(), d.end()));
+    std::printf("    %-42s %3zu days, median %5.0f m (%.0f..%.0f)\n", name.c_str(), d.size(),
+                percentile(d, 0.5), *std::min_element(d.begin(), d.end()),
+                *std::max_element(d.begin(), d.end()));
+  if (players > 0) {
+    const int all = runs * players;
+    std::printf("  within a day (%d players a day):\n    distance (m)   ", players);
+    printDistances(everyone);
+    std::printf(
+        "\n    %.1f distinct distances a day on average; %d of %d runs share theirs with another of their "
+        "day; %d ended in a monster fight\n",
+        distinctShare / runs * players, tiedWithin, all, fightsWithin);
+  }
   return 0;
 }
 
@@ -309,8 +364,9 @@ int main(int argc, char** argv) {
     else if (mode == "levels")
       status = levels(w, runs, seed);
     else if (mode == "daily")
-      status = dailies(w, runs, bench::option(argc, argv, "--date", "2027-01-01"),
-                       bench::option(argc, argv, "--loadout", ""));
+      status =
+          dailies(w, runs, bench::option(argc, argv, "--date", "2027-01-01"),
+                  bench::option(argc, argv, "--loadout", ""), bench::intOption(argc, argv, "--players", 0));
     else
       std::fprintf(stderr, "bench_balance: unknown --mode %s (levels, progression, daily)\n", mode.c_str());
   }

@@ -2,6 +2,7 @@
 // counters) and answers through the host's touch router, as a finger would.
 #include "careful_bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,8 +18,7 @@ namespace {
 
 using policy::Point;
 
-constexpr double kSlideIn = 0.7;  // the save-me prompt slides in for 0.5 s
-constexpr long kTapFrames = 15;   // four taps a second
+constexpr double kSlideIn = 0.7;           // the save-me prompt slides in for 0.5 s
 constexpr double kEmergencySeconds = 1.5;  // threats this near count towards a crowd
 
 Point at(const engine::Node& n) { return Point{n.getPositionX(), n.getPositionY()}; }
@@ -56,6 +56,59 @@ float danger(int type) {
 }
 
 }  // namespace
+
+Hand Hand::seeded(uint32_t seed) {
+  std::mt19937 g(seed);
+  Hand h;
+  h.reactionFrames = std::uniform_int_distribution<long>(6, 18)(g);
+  h.aimError = std::uniform_real_distribution<float>(4, 16)(g);
+  h.tapFrames = std::uniform_int_distribution<long>(12, 20)(g);
+  h.seed = uint32_t(g());
+  // Cannons; rockets; both in turn; damage first; a speed boost first.
+  static const std::vector<int> ways[] = {{2}, {3}, {2, 3}, {4, 2}, {1, 2}};
+  h.shopping = ways[std::uniform_int_distribution<size_t>(0, std::size(ways) - 1)(g)];
+  return h;
+}
+
+Hand Hand::shopper() {
+  Hand h;
+  h.shopping = {2, 3};
+  return h;
+}
+
+// In the shop: buys the next item it can pay for, one tap a few frames apart; false once the
+// coins do not reach any item of the plan.
+bool CarefulBot::shop(GameScene& game) {
+  // A bounded number of taps, should one not take.
+  if (hand_.shopping.empty() || nextItem_ > 200) return false;
+  if (shopFrames_ % 6 != 0) return true;
+  const run::RunView view = game.view();
+  const int coins = engine::Director::get()->settings().getInt("coins");
+  static const int prices[] = {0,
+                               rules::kBoosterPrice,
+                               rules::kCannonPrice,
+                               rules::kRocketPrice,
+                               rules::kDoubleDamagePrice,
+                               rules::kTripleDamagePrice};
+  for (size_t tries = 0; tries < hand_.shopping.size(); ++tries) {
+    const int tag = hand_.shopping[nextItem_ % hand_.shopping.size()];
+    ++nextItem_;
+    if (tag < 1 || tag > 5 || coins < prices[tag]) continue;
+    std::function<const engine::Node*(const engine::Node*)> find =
+        [&](const engine::Node* n) -> const engine::Node* {
+      if (!n || !n->isVisible()) return nullptr;
+      if (dynamic_cast<const engine::MenuItem*>(n) && n->getTag() == tag) return n;
+      for (const auto& c : n->getChildren())
+        if (const engine::Node* b = find(c.get())) return b;
+      return nullptr;
+    };
+    if (const engine::Node* button = find(view.shop)) {
+      tap(button);
+      return true;
+    }
+  }
+  return false;
+}
 
 void CarefulBot::tap(const engine::Node* button) {
   if (!button) return;
@@ -138,6 +191,9 @@ void CarefulBot::play(GameScene& game) {
   auto consider = [&](const engine::Node& node, double weight, bool threat) {
     const Point p = at(node);
     if (p.x < 0 || p.x > width || p.y < 0 || p.y > height) return;
+    if (auto it = seenSince_.find(&node);
+        it != seenSince_.end() && frames_ - it->second < hand_.reactionFrames)
+      return;
     Point v{};
     if (auto it = last_.find(&node); it != last_.end()) v = {(p.x - it->second.x) * 60, (p.y - it->second.y) * 60};
     // The bullet's speed along its line: its flight time is measured from the car's origin.
@@ -188,10 +244,15 @@ void CarefulBot::play(GameScene& game) {
     release();
     return;
   }
-  const engine::Vec2 touch(bestTouch->x, bestTouch->y);
+  engine::Vec2 touch(bestTouch->x, bestTouch->y);
+  if (hand_.aimError > 0) {
+    std::uniform_real_distribution<float> off(-hand_.aimError, hand_.aimError);
+    touch.x = std::clamp(touch.x + off(aimNoise_) * sx, 0.0f, width);
+    touch.y = std::clamp(touch.y + off(aimNoise_) * sy, 0.0f, height);
+  }
   // Held, the gun fires every 0.5 s; each new touch fires at once. A careful player taps,
   // as fast as a finger keeps up for minutes.
-  if (aiming_ && touches_.down() && frames_ - pressedAt_ < kTapFrames) {
+  if (aiming_ && touches_.down() && frames_ - pressedAt_ < hand_.tapFrames) {
     touches_.moved(touch);
   } else if (!onButton(&game, touch)) {
     if (aiming_) release();
@@ -234,7 +295,7 @@ Phase CarefulBot::beforeFrame() {
   if (!shopClosed_) {
     ++shopFrames_;
     const engine::MenuItem* close = findButton(*game, view.shop, ButtonRole::Back);
-    if (close && shopFrames_ > 30) {
+    if (close && shopFrames_ > 30 && !shop(*game)) {
       tap(close);
       shopClosed_ = true;
     }
@@ -244,6 +305,11 @@ Phase CarefulBot::beforeFrame() {
   now_.clear();
   for (const run::EnemyView& e : view.enemies) now_[e.sprite] = at(*e.sprite);
   for (const engine::Node* p : view.health_packets) now_[p] = at(*p);
+  if (hand_.reactionFrames > 0) {
+    for (auto it = seenSince_.begin(); it != seenSince_.end();)
+      it = now_.count(it->first) ? std::next(it) : seenSince_.erase(it);
+    for (const auto& [node, where] : now_) seenSince_.emplace(node, frames_);
+  }
   if (view.monster_on && (int(view.monster_target.x) != int(hover_.x) || int(view.monster_target.y) != int(hover_.y))) {
     hover_ = Point{view.monster_target.x, view.monster_target.y};
     hoverSince_ = frames_;

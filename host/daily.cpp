@@ -14,12 +14,14 @@ namespace {
 // check, so do it only with a new game version.
 constexpr const char* kSeedText = "kobi daily road 1\n";
 
-// Loadouts around levels 2 to 4 with a few coins for the run's shop or a continue: the careful
-// bench bot ends these between 600 and 1,800 m (a new player's level 1 ends in the first monster
-// fight at 300 m), so the day's runs spread over several fights instead of all tying at one.
+// The gun at level 1 or 2, the cannon and the rocket at 3 or 4, and coins for the run's shop
+// (cannons and rockets for the monster fights): careful players win the first fights and end
+// on the road between them, each at a distance of their own, rather than all in one fight (the
+// road stands still while a monster fights) or in the witch burst at 1,275 m, where stronger
+// guns end. Each row ends the careful bench bot in a span of its own, 630 to 1,300 m.
 const Loadout kLoadouts[] = {
-    {3, 3, 3, 3, 1000}, {4, 2, 3, 2, 1500}, {2, 4, 2, 3, 1500}, {3, 2, 4, 3, 750},
-    {3, 3, 2, 4, 500},  {4, 3, 2, 2, 2000}, {2, 3, 3, 3, 2500},
+    {1, 3, 4, 4, 1000}, {1, 2, 4, 4, 1000}, {1, 4, 3, 3, 1000}, {1, 1, 4, 4, 2500},
+    {1, 3, 4, 4, 2500}, {2, 1, 4, 3, 2500}, {1, 4, 4, 4, 1500},
 };
 
 // Days from 1970-01-01 of a civil date, and back (the proleptic Gregorian calendar).

@@ -60,6 +60,12 @@ json_t* entryJson(const Entry& e, long long publicId) {
                    "credited_coins", json_int_t(e.credits));
 }
 
+// The daily board's entries also say the run's score, which orders runs as far as each other there.
+json_t* dailyScored(Board which, const Entry& e, json_t* entry) {
+  if (which == Board::Daily) json_object_set_new(entry, "score", json_integer(json_int_t(e.score)));
+  return entry;
+}
+
 bool isKey(const std::string& s) {
   if (s.size() != 64) return false;
   for (char c : s)
@@ -319,7 +325,8 @@ void Api::Impl::board(const std::string& name, const HttpRequest& req, HttpRespo
   if (!around.empty() && !isKey(around)) return error(res, 400, "around must be a player's key");
   Page page = store.board(*which, offset, limit, around, period);
   json_t* entries = json_array();
-  for (const Entry& e : page.entries) json_array_append_new(entries, entryJson(e, ids.publicId(e.run)));
+  for (const Entry& e : page.entries)
+    json_array_append_new(entries, dailyScored(*which, e, entryJson(e, ids.publicId(e.run))));
   reply(res, 200, json_pack("{s:o,s:I}", "entries", entries, "total", json_int_t(page.total)));
 }
 
@@ -331,7 +338,8 @@ void Api::Impl::player(const std::string& key, const HttpRequest& req, HttpRespo
   for (const char* b : {"today", "week", "all", "daily"}) {
     auto e = store.best(*boardNamed(b), key);
     if (e) name = e->name;
-    json_object_set_new(boards, b, e ? entryJson(*e, ids.publicId(e->run)) : json_null());
+    json_object_set_new(
+        boards, b, e ? dailyScored(*boardNamed(b), *e, entryJson(*e, ids.publicId(e->run))) : json_null());
   }
   reply(res, 200, json_pack("{s:s,s:s,s:o}", "key", key.c_str(), "name", name.c_str(), "best", boards));
 }

@@ -147,6 +147,16 @@ ALTER TABLE runs ADD COLUMN proved INTEGER NOT NULL DEFAULT 0;
 // it with, so the verifier checks it against that day and its board is that day's.
 void dailyRuns(Database& db) { db.run("ALTER TABLE runs ADD COLUMN daily BIGINT NOT NULL DEFAULT -1"); }
 
+// The daily board breaks a tie on distance by the run's score, then the earlier run: its entries
+// keep the score (the other boards' rows hold it too, unread) and an index in that order.
+void dailyTieBreak(Database& db) {
+  runScript(db, R"(
+ALTER TABLE entries ADD COLUMN score BIGINT NOT NULL DEFAULT 0;
+UPDATE entries SET score = (SELECT r.score FROM runs r WHERE r.id = entries.run) WHERE board = 'daily';
+CREATE INDEX entries_daily_rank ON entries (period, distance DESC, score DESC, at, run, player) WHERE board = 'daily';
+)");
+}
+
 struct Upgrade {
   int version;
   const char* what;
@@ -157,10 +167,13 @@ struct Upgrade {
 const Upgrade kUpgrades[] = {
     {1, "players, runs and boards", createBoards},
     {2, "recordings compressed in a table of their own", separateRecordings, true},
-    {3, "runs know which run they are, the coins they began with and the continues they paid", runIdentityAndStart},
+    {3, "runs know which run they are, the coins they began with and the continues they paid",
+     runIdentityAndStart},
     {4, "players keep the date of their last name change", nameChangeDates},
-    {5, "each player's proved progress, the segments that lead to a run, runs proved from history", playerChains},
+    {5, "each player's proved progress, the segments that lead to a run, runs proved from history",
+     playerChains},
     {6, "daily challenge runs know their day", dailyRuns},
+    {7, "the daily board breaks ties by score, then the earlier run", dailyTieBreak},
 };
 
 // The version of a database: the highest recorded; 1 for one made before versions were kept

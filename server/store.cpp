@@ -242,9 +242,10 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
         db->run("DELETE FROM recordings WHERE run = ?", {str(id)});
         return true;
       }
-      auto run = db->run("SELECT player, distance, submitted_at FROM runs WHERE id = ?", {str(id)});
+      auto run = db->run("SELECT player, distance, submitted_at, score FROM runs WHERE id = ?", {str(id)});
       const auto& player = run.at(0, 0);
       long long at = number(run.at(0, 2));
+      const long long score = number(run.at(0, 3));
       // Two verifiers finishing runs of one player at once take turns here (SQLite's writers
       // always do), so each sees the other's entry.
       if (db->kind() == Database::Kind::Postgres) db->run("SELECT key FROM players WHERE key = ? FOR UPDATE", {player});
@@ -266,15 +267,22 @@ bool Store::finish(long long id, const std::string& worker, const Verdict& verdi
       for (const auto& [b, when] : boards) {
         const std::string board = kBoardNames[int(b)];
         const Value period = str(when);
-        auto old = db->run("SELECT distance FROM entries WHERE board = ? AND period = ? AND player = ?",
-                           {board, period, player});
+        auto old =
+            db->run("SELECT distance, score FROM entries WHERE board = ? AND period = ? AND player = ?",
+                    {board, period, player});
         if (old.empty()) {
-          db->run("INSERT INTO entries (board, period, player, run, distance, at) VALUES (?, ?, ?, ?, ?, ?)",
-                  {board, period, player, str(id), str(distance), str(at)});
+          db->run(
+              "INSERT INTO entries (board, period, player, run, distance, at, score) VALUES (?, ?, ?, ?, ?, "
+              "?, ?)",
+              {board, period, player, str(id), str(distance), str(at), str(score)});
           count(board, period, distance, 1);
-        } else if (distance > number(old.at(0, 0))) {  // a better run replaces the player's entry
-          db->run("UPDATE entries SET run = ?, distance = ?, at = ? WHERE board = ? AND period = ? AND player = ?",
-                  {str(id), str(distance), str(at), board, period, player});
+        } else if (const long long was = number(old.at(0, 0));
+                   distance > was || (b == Board::Daily && distance == was && score > number(old.at(0, 1)))) {
+          // A better run replaces the player's entry; on the daily board also one as far, scoring more.
+          db->run(
+              "UPDATE entries SET run = ?, distance = ?, at = ?, score = ? WHERE board = ? AND period = ? "
+              "AND player = ?",
+              {str(id), str(distance), str(at), str(score), board, period, player});
           count(board, period, number(old.at(0, 0)), -1);
           count(board, period, distance, 1);
         }
@@ -411,16 +419,28 @@ long long Store::rankOf(Database& db, Board which, long long period, const Entry
                                      "AND distance < ?",
                                      {board, p, str(e.distance), str((bucket + 1) * kBucket)})
                                   .at(0, 0));
-  long long tied = number(db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance = ? "
-                                 "AND (at < ? OR (at = ? AND run < ?))",
-                                 {board, p, str(e.distance), str(e.at), str(e.at), str(e.run)})
-                              .at(0, 0));
+  // Ties on distance: the earlier run first; on the daily board the higher score before that.
+  const std::string earlier = "(at < ? OR (at = ? AND run < ?))";
+  long long tied =
+      which == Board::Daily
+          ? number(
+                db.run("SELECT COUNT(*) FROM entries WHERE board = 'daily' AND period = ? AND distance = ? "
+                       "AND (score > ? OR (score = ? AND " +
+                           earlier + "))",
+                       {p, str(e.distance), str(e.score), str(e.score), str(e.at), str(e.at), str(e.run)})
+                    .at(0, 0))
+          : number(
+                db.run("SELECT COUNT(*) FROM entries WHERE board = ? AND period = ? AND distance = ? AND " +
+                           earlier,
+                       {board, p, str(e.distance), str(e.at), str(e.at), str(e.run)})
+                    .at(0, 0));
   return above + inBucket + tied + 1;
 }
 
 static const char* const kEntryColumns =
     "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues, r.proved, "
-    "COALESCE(c.credits, 0) FROM entries e JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run "
+    "COALESCE(c.credits, 0), e.score FROM entries e JOIN players p ON p.key = e.player JOIN runs r ON r.id = "
+    "e.run "
     "LEFT JOIN chains c ON c.player = e.player ";
 
 static Entry entryOf(const std::vector<std::string>& row) {
@@ -435,6 +455,7 @@ static Entry entryOf(const std::vector<std::string>& row) {
   e.continues = number(row[7]);
   e.proved = row[8] == "1";
   e.credits = number(row[9]);
+  e.score = number(row[10]);
   return e;
 }
 
@@ -480,14 +501,23 @@ Page Store::board(Board which, long long offset, long long limit, const std::str
       break;
     }
     if (below < 0) return page;  // past the end of the board
+    // The daily board's order names its board outright, so that its own index serves it.
+    const bool daily = which == Board::Daily;
+    const std::string order = daily ? "distance DESC, score DESC, at, run" : "distance DESC, at, run";
+    const std::string outer =
+        daily ? "e.distance DESC, e.score DESC, e.at, e.run" : "e.distance DESC, e.at, e.run";
     auto rows = db->run(
         "SELECT e.player, p.name, e.distance, e.at, e.run, r.levels, r.start_coins, r.continues, r.proved, "
-        "COALESCE(c.credits, 0) FROM "
-        "(SELECT player, distance, at, run FROM entries WHERE board = ? AND period = ? AND distance < ? "
-        "ORDER BY distance DESC, at, run LIMIT ? OFFSET ?) e "
-        "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run LEFT JOIN chains c ON c.player = e.player "
-        "ORDER BY e.distance DESC, e.at, e.run",
-        {board, p, str(below), str(limit), str(offset - skipped)});
+        "COALESCE(c.credits, 0), e.score FROM "
+        "(SELECT player, distance, score, at, run FROM entries WHERE board = " +
+            std::string(daily ? "'daily'" : "?") + " AND period = ? AND distance < ? ORDER BY " + order +
+            " LIMIT ? OFFSET ?) e "
+            "JOIN players p ON p.key = e.player JOIN runs r ON r.id = e.run LEFT JOIN chains c ON c.player = "
+            "e.player "
+            "ORDER BY " +
+            outer,
+        daily ? std::vector<Value>{p, str(below), str(limit), str(offset - skipped)}
+              : std::vector<Value>{board, p, str(below), str(limit), str(offset - skipped)});
     for (size_t i = 0; i < rows.rows.size(); ++i) {
       page.entries.push_back(entryOf(rows.rows[i]));
       page.entries.back().rank = offset + (long long)i + 1;

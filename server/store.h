@@ -81,6 +81,7 @@ struct Entry {
   long long rank = 0;
   std::string name, key;
   long long distance = 0, at = 0, run = 0;
+  long long score = 0;  ///< what the game reported for the run: the daily board's first tie-break
   std::string levels;
   long long startCoins = 0, continues = 0;  ///< the balance the run began with, continues it paid for
   bool proved = false;     ///< the run started from its player's proved progress

@@ -1,7 +1,8 @@
 // The daily challenge on the server, on both databases: a run sent as a day's challenge is
 // checked against that day (its seeds, its fixed start, sent within the day or just after
 // midnight) before any replay, and a verified one goes on that day's daily board only, which
-// keeps each player's best and answers with the other boards' paging and "around me".
+// keeps each player's best and answers with the other boards' paging and "around me"; runs as
+// far as each other are ranked by their score, then the earlier run first.
 #include <httplib.h>
 #include <jansson.h>
 
@@ -22,9 +23,10 @@ namespace {
 const long long kDay = *daily::dayNamed("2027-01-04");
 
 // A daily run's recording as the game writes one: the day named, its seeds and start as given.
-// The replay below ends it at `metres`, written as a frame count so each run's bytes differ.
+// The replay below ends it at `metres`, written as a frame count so each run's bytes differ; runs
+// as far as each other differ by `take`, the length of their last frame.
 std::string dailyRecording(const std::string& key, long long day, engine::RunSeeds seeds,
-                           std::map<std::string, int> settings, int metres) {
+                           std::map<std::string, int> settings, int metres, int take = 0) {
   host::Recording r;
   r.version = "test";
   r.player = key;
@@ -36,11 +38,12 @@ std::string dailyRecording(const std::string& key, long long day, engine::RunSee
   r.daily = daily::dateOf(day);
   r.settings = std::move(settings);
   r.steps.assign(size_t(metres), 1.0f / 60);
+  if (take > 0) r.steps.back() = 1.0f / float(60 + take);
   return host::writeRecording(r);
 }
 
-std::string honest(const std::string& key, long long day, int metres) {
-  return dailyRecording(key, day, daily::seedsFor(day), daily::settingsFor(day, true), metres);
+std::string honest(const std::string& key, long long day, int metres, int take = 0) {
+  return dailyRecording(key, day, daily::seedsFor(day), daily::settingsFor(day, true), metres, take);
 }
 
 // Replays a recording as ending at as many metres as it has frames, from its own settings.
@@ -53,22 +56,28 @@ class FramesReplayer : public Replayer {
     o.ok = host::parseRecording(recording, r, o.error);
     o.version = o.replayedBy = "test";
     o.frames = o.distance = o.score = (long long)r.steps.size();
+    if (auto it = scores.find(recording); it != scores.end()) o.score = it->second;
     for (const auto& [key, value] : r.settings) o.start[key] = value;
     return o;
   }
   int replays = 0;
+  std::map<std::string, long long> scores;  ///< a score other than the distance, by recording
 };
 
 class DailyTest : public Backend {
  protected:
-  // Sends and verifies one run; its status.
-  RunStatus verify(Store& store, const KeyPair& keys, const std::string& name, const std::string& recording) {
+  // Sends and verifies one run; its status. The game reports `score` for it (its distance when
+  // negative).
+  RunStatus verify(Store& store, const KeyPair& keys, const std::string& name, const std::string& recording,
+                   long long score = -1) {
     const long long metres = [&] {
       host::Recording r;
       std::string error;
       return host::parseRecording(recording, r, error) ? (long long)r.steps.size() : 0LL;
     }();
-    auto parsed = parseSubmission(submissionBody(keys, name, {metres, metres}, recording));
+    if (score >= 0) replayer.scores[recording] = score;
+    auto parsed =
+        parseSubmission(submissionBody(keys, name, {metres, score >= 0 ? score : metres}, recording));
     EXPECT_TRUE(parsed.submission) << parsed.refusal.reason;
     if (!parsed.submission) return {};
     const long long id = store.submit(*parsed.submission).id;
@@ -163,6 +172,67 @@ TEST_P(DailyTest, TheDailyBoardKeepsEachPlayersBestRankedByDistance) {
   EXPECT_EQ(store->board(Board::Today, 0, 20).total, 0) << "daily runs stay off the other boards";
 }
 
+TEST_P(DailyTest, RunsAsFarAsEachOtherRankByScoreThenTheEarlierRun) {
+  auto store = open();
+  const KeyPair ann = makeKeyPair(), ben = makeKeyPair(), cat = makeKeyPair(), dan = makeKeyPair(),
+                eve = makeKeyPair(), fay = makeKeyPair();
+  // Each sent a minute after the one before, so each is later than all above it.
+  const struct {
+    const KeyPair* keys;
+    const char* name;
+    int metres;
+    long long score;
+  } sent[] = {
+      {&ben, "Ben", 800, 950},  {&cat, "Cat", 800, 950}, {&ann, "Ann", 800, 800}, {&dan, "Dan", 900, 100},
+      {&eve, "Eve", 700, 5000}, {&ann, "Ann", 800, 960},  // as far again, a better score: her entry now
+      {&ben, "Ben", 800, 950},                            // as far and as good, later: his first stays
+      {&cat, "Cat", 800, 940},                            // as far, a worse score: no change
+      {&fay, "Fay", 800, 990},                            // the last sent, the best score of the 800s
+  };
+  for (size_t i = 0; i < std::size(sent); ++i) {
+    now = kDay * 86400 + 3600 + 60 * (long long)i;
+    const auto& s = sent[i];
+    EXPECT_EQ(
+        verify(*store, *s.keys, s.name, honest(s.keys->publicHex, kDay, s.metres, int(i)), s.score).status,
+        "verified")
+        << i;
+  }
+  now = kDay * 86400 + 7200;
+  const struct {
+    const char* name;
+    const KeyPair* keys;
+    long long distance, score;
+  } ranked[] = {
+      {"Dan", &dan, 900, 100},                            // the farthest, whatever its score
+      {"Fay", &fay, 800, 990},                            // the best score of the 800s, though sent last
+      {"Ann", &ann, 800, 960},                            // her second run, sent after Ben's and Cat's first
+      {"Ben", &ben, 800, 950},                            // the same score as Cat's, sent before hers
+      {"Cat", &cat, 800, 950}, {"Eve", &eve, 700, 5000},  // the best score, but the shortest run
+  };
+  const Page page = store->board(Board::Daily, 0, 20);
+  ASSERT_EQ(page.entries.size(), std::size(ranked));
+  for (size_t i = 0; i < std::size(ranked); ++i) {
+    SCOPED_TRACE(ranked[i].name);
+    const long long rank = (long long)i + 1;
+    EXPECT_EQ(page.entries[i].name, ranked[i].name);
+    EXPECT_EQ(page.entries[i].distance, ranked[i].distance);
+    EXPECT_EQ(page.entries[i].score, ranked[i].score);
+    EXPECT_EQ(page.entries[i].rank, rank);
+    // The same order by rank, by a page of one and by the page around the player.
+    EXPECT_EQ(store->best(Board::Daily, ranked[i].keys->publicHex)->rank, rank);
+    const Page one = store->board(Board::Daily, (long long)i, 1);
+    ASSERT_EQ(one.entries.size(), 1u);
+    EXPECT_EQ(one.entries[0].name, ranked[i].name);
+    const Page around = store->board(Board::Daily, 0, 3, ranked[i].keys->publicHex);
+    bool found = false;
+    for (const Entry& e : around.entries) {
+      EXPECT_EQ(e.name, ranked[size_t(e.rank - 1)].name);
+      found = found || e.name == ranked[i].name;
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST_P(DailyTest, ARecordingOnADailyBoardIsKeptWhileThatBoardIsShown) {
   auto store = open();
   now = kDay * 86400 + 3600;
@@ -188,7 +258,7 @@ TEST_P(DailyTest, TheApiServesTodaysDailyBoardOrAnotherDaysByItsDate) {
   auto store = open(4);
   now = kDay * 86400 + 3600;
   const KeyPair ann = makeKeyPair(), ben = makeKeyPair();
-  const RunStatus annRun = verify(*store, ann, "Ann", honest(ann.publicHex, kDay, 400));
+  const RunStatus annRun = verify(*store, ann, "Ann", honest(ann.publicHex, kDay, 400), 410);
   verify(*store, ben, "Ben", honest(ben.publicHex, kDay, 800));
   Api api(*store, ApiOptions{});
   const int port = api.bind("127.0.0.1", 0);
@@ -220,8 +290,15 @@ TEST_P(DailyTest, TheApiServesTodaysDailyBoardOrAnotherDaysByItsDate) {
     EXPECT_EQ(status, c.status);
     json_t* entries = json_object_get(body, "entries");
     EXPECT_EQ(json_array_size(entries), c.names.size());
-    for (size_t i = 0; i < c.names.size() && i < json_array_size(entries); ++i)
-      EXPECT_STREQ(json_string_value(json_object_get(json_array_get(entries, i), "name")), c.names[i]);
+    for (size_t i = 0; i < c.names.size() && i < json_array_size(entries); ++i) {
+      json_t* entry = json_array_get(entries, i);
+      EXPECT_STREQ(json_string_value(json_object_get(entry, "name")), c.names[i]);
+      // The daily board's entries say the score their ties are broken by.
+      if (c.path.find("daily") != std::string::npos) {
+        EXPECT_EQ(json_integer_value(json_object_get(entry, "score")),
+                  std::string(c.names[i]) == "Ann" ? 410 : 800);
+      }
+    }
     json_decref(body);
   }
   (void)annRun;

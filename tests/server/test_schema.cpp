@@ -94,6 +94,36 @@ TEST_P(SchemaTest, ADatabaseOfTheFirstReleaseKeepsEveryRowThroughTheUpgrade) {
   EXPECT_EQ(store->waiting(), 2);
 }
 
+TEST_P(SchemaTest, DailyEntriesMadeBeforeTheScoreTieBreakRankByTheirRunsScores) {
+  const long long day = 20822;
+  {
+    auto db = openDatabase(where());
+    const bool pg = db->kind() == Database::Kind::Postgres;
+    runScript(*db, replaced(kFirstRelease, "{SERIAL}",
+                            pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"));
+    // Alice and Bob both 500 m on one day's daily board, Alice sent first, Bob scoring more.
+    runScript(*db, replaced(replaced(R"(
+INSERT INTO players (key, name, created_at) VALUES ('{ALICE}', 'Alice', 1798761600), ('{BOB}', 'Bob', 1798761600);
+INSERT INTO runs (hash, player, distance, score, recording, status, submitted_at)
+  VALUES ('h1', '{ALICE}', 500, 480, '', 'verified', 1799020800), ('h2', '{BOB}', 500, 495, '', 'verified', 1799020860);
+INSERT INTO entries (board, period, player, run, distance, at)
+  VALUES ('daily', 20822, '{ALICE}', 1, 500, 1799020800), ('daily', 20822, '{BOB}', 2, 500, 1799020860);
+INSERT INTO buckets (board, period, bucket, n) VALUES ('daily', 20822, 31, 2);
+INSERT INTO spans (board, period, span, n) VALUES ('daily', 20822, 0, 2);
+)",
+                                     "{ALICE}", alice),
+                            "{BOB}", bob));
+  }
+  auto store = open();
+  const Page page = store->board(Board::Daily, 0, 10, "", day);
+  ASSERT_EQ(page.entries.size(), 2u);
+  EXPECT_EQ(page.entries[0].name, "Bob");
+  EXPECT_EQ(page.entries[0].score, 495);
+  EXPECT_EQ(page.entries[1].name, "Alice");
+  EXPECT_EQ(page.entries[1].score, 480);
+  EXPECT_EQ(store->best(Board::Daily, alice, day)->rank, 2);
+}
+
 TEST_P(SchemaTest, AnUpgradeThatFailsLeavesTheDatabaseAsItWas) {
   {
     auto db = openDatabase(where());
