@@ -102,7 +102,15 @@ Recorder::Recorder(engine::SettingsStore& settings, engine::Bridge& bridge, std:
       if (head.size() == 64) head_ = head;
     }
     const std::vector<std::string> names = chainFiles(chainFolder);
-    if (!names.empty()) chained_ = std::strtoul(names.back().c_str() + 4, nullptr, 10) + 1;
+    if (!names.empty()) {
+      chained_ = std::strtoul(names.back().c_str() + 4, nullptr, 10) + 1;
+      // A segment is written before the head that names it: a launch killed between the two
+      // left the newest segment waiting but the head one behind, and it goes on from that segment.
+      std::string newest;
+      if (engine::files::readRegular(chainFolder + "/" + names.back(), Recording::kMaxBytes, newest, err) ==
+          engine::files::Read::ok)
+        head_ = hashOf(newest);
+    }
   }
   Director* d = Director::get();
   d->setSceneObserver([this](engine::Scene* s, float fade, engine::Color3B c) { sceneStarted(s, fade, c); });

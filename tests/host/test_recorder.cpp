@@ -150,3 +150,31 @@ TEST_F(RecorderTest, EveryScreenIsChainedAndTheNextLaunchGoesOnFromTheLast) {
   ASSERT_TRUE(host::parseRecording(std::string((std::istreambuf_iterator<char>(in)), {}), next, error)) << error;
   EXPECT_EQ(next.previous, previous);
 }
+
+// A kill between writing a screen's segment and the chain's head leaves the head one behind the
+// newest segment: the next launch goes on from that segment (it is kept and is sent), or its run
+// would follow a segment the board is never given.
+TEST_F(RecorderTest, AHeadOneBehindItsNewestSegmentGoesOnFromTheSegment) {
+  const std::string key(64, 'c');
+  launch();
+  game_->recorder().setPlayer(key);
+  for (int i = 0; i < 90; ++i) game_->session().frame();
+  endRun();
+  for (int i = 0; i < 90; ++i) game_->session().frame();
+  game_.reset();  // the main page's segment ends as the game closes
+  const std::string chain = host::Recorder::chainFolderOf(runs_);
+  const std::vector<std::string> names = host::Recorder::chainFiles(chain);
+  ASSERT_EQ(names.size(), 2u);
+  auto read = [&](const std::string& name) {
+    std::ifstream in(chain + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // As a kill leaves it: the main page's segment on disk, the head still naming the run's.
+  {
+    std::ofstream head(chain + "/head.txt", std::ios::binary | std::ios::trunc);
+    head << host::hashOf(read(names[0])) << "\n";
+  }
+  launch();
+  game_->recorder().setPlayer(key);
+  EXPECT_EQ(game_->recorder().chainHead(), host::hashOf(read(names[1])));
+}
