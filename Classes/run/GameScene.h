@@ -78,14 +78,6 @@ class GameScene : public Screen {
   void game_over();
   /// At most one contact or hit a tick; true when an enemy ran into the car.
   bool detect_collision();
-  void add_flappy();
-  void witches_burst();
-  void add_missiles();
-  /// The second missile spawner (its timer keeps the name "add_missiles2").
-  void add_second_missile();
-  void add_birds_to_screen();
-  void add_birds_to_screen_from_up();
-  void add_ground_enemies();
   void remove_ground_enemies(Node* node);
   /// Takes `node` out of `enemies` and off the screen.
   void remove_enemies(Node* node);
@@ -98,11 +90,7 @@ class GameScene : public Screen {
   void pay_sweep(int coins);
   /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
   void increase_health();
-  /// Routes a press on the shop's buttons to it.
-  void store_pressed(engine::MenuItem* button);
   void show_booster_coins();
-  /// Routes a press on the HUD's, the pause panel's buttons to the weapons and to `ending`.
-  void button_pressed(engine::MenuItem* button);
 
  private:
   // What the screen does inside: its parts reach these as friends.
@@ -165,8 +153,16 @@ class GameScene : public Screen {
   void show_health_fraction();
 
   // ---- Airborne spawners' timers, routed to the flyers (GameSceneFlyers.cpp) --------------
+  void add_birds_to_screen_from_up();
+  void add_birds_to_screen();
+  /// The second missile spawner (its timer keeps the name "add_missiles2").
+  void add_second_missile();
+  void add_missiles();
+  void witches_burst();
+  void add_flappy();
 
   // ---- The ground spawner's timer and taking enemies away (GameSceneGround.cpp) -------------
+  void add_ground_enemies();
   /// Takes `node` out of `enemies`; nothing when it is not there.
   void erase_enemy(Node* node);
 
@@ -194,6 +190,8 @@ class GameScene : public Screen {
   void restart_cloud_loops();
 
   // ---- The shop's routes, what its close starts, damage boosts (GameSceneStore.cpp) ----------
+  /// Routes a press on the shop's buttons to it.
+  void store_pressed(engine::MenuItem* button);
   /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
   void create_run_shop();
   /// The shop closes: the run starts (distance, spawners, refills, bought boosts).
@@ -204,6 +202,8 @@ class GameScene : public Screen {
   void update_refill_timers();
 
   // ---- Buttons and what the run's ends ask of the screen (GameSceneEnd.cpp) -----------------
+  /// Routes a press on the HUD's, the pause panel's buttons to the weapons and to `ending`.
+  void button_pressed(engine::MenuItem* button);
   /// Takes every enemy away and hides the monster's bar (the run is over).
   void remove_all_enemies_after_game();
 

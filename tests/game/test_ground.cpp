@@ -61,7 +61,7 @@ TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) 
   const float cw = CustomSprite::create("fire1.png")->getContentSize().width;
   std::vector<Ptr<CustomSprite>> troops;
   for (int i = 0; i < 60; ++i) {
-    game->add_ground_enemies();
+    game->ground.spawn();
     troops.push_back(lastEnemy());
   }
   std::set<int> kinds;
@@ -101,7 +101,7 @@ TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) 
 TEST_F(GroundTest, EarlyStagesOnlyBringTheirKinds) {
   startRun(1);
   game->drive_to_stage(2);
-  for (int i = 0; i < 40; ++i) game->add_ground_enemies();
+  for (int i = 0; i < 40; ++i) game->ground.spawn();
   std::set<std::string> kinds;
   for (const run::EnemyView& t : view().enemies) kinds.insert(t.kind);
   EXPECT_EQ(kinds, (std::set<std::string>{"ground_run", "ground_stone"}));
@@ -113,7 +113,7 @@ TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
   game->drive_to_stage(7);
   std::vector<Ptr<CustomSprite>> troops;
   for (int i = 0; i < 20; ++i) {
-    game->add_ground_enemies();
+    game->ground.spawn();
     troops.push_back(lastEnemy());
   }
   step(0.95);

@@ -379,7 +379,7 @@ TEST_F(RunEndTest, DamageBadgesDoNothingAndDoNotBounce) {
   MenuItem* badge = buttonWithTag(15, game);
   ASSERT_TRUE(badge);
   const int before = badge->getNumberOfRunningActions();
-  game->button_pressed(badge);
+  tapAt(badge->getWorldPosition());
   EXPECT_EQ(badge->getNumberOfRunningActions(), before);
   EXPECT_EQ(effectsPlayed("buttons.mp3"), 1);
 }
