@@ -82,10 +82,7 @@ class GameScene : public Screen {
   /// Takes `node` out of `enemies` and off the screen.
   void remove_enemies(Node* node);
   void remove_blood(Node* node);
-  void remove_all_enemies_from_screen_for_cannon();
   void remove_all_enemies_from_screen_rocket(Node* rocket);
-  void remove_all_enemies_from_screen_monster();
-  void remove_all_enemies_from_screen();
   /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
   void pay_sweep(int coins);
   /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
@@ -170,6 +167,9 @@ class GameScene : public Screen {
   void king_sound();
 
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
+  void remove_all_enemies_from_screen_for_cannon();
+  void remove_all_enemies_from_screen_monster();
+  void remove_all_enemies_from_screen();
   void add_boom_to_screen();
   void remove_child_from_this(Node* node);
   /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
