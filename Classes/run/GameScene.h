@@ -73,8 +73,6 @@ class GameScene : public Screen {
   void stop_schedulers();
   float random_float(float lo, float hi);
   void run_path();
-  void update_cannon_counter();
-  void update_rocket_counter();
   void game_over();
   /// At most one contact or hit a tick; true when an enemy ran into the car.
   bool detect_collision();
@@ -83,11 +81,6 @@ class GameScene : public Screen {
   void remove_enemies(Node* node);
   void remove_blood(Node* node);
   void remove_all_enemies_from_screen_rocket(Node* rocket);
-  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
-  void pay_sweep(int coins);
-  /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
-  void increase_health();
-  void show_booster_coins();
 
  private:
   // What the screen does inside: its parts reach these as friends.
@@ -110,6 +103,8 @@ class GameScene : public Screen {
   void reschedule_everything();
 
   // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
+  void update_cannon_counter();
+  void update_rocket_counter();
   void add_fire_to_screen();
   /// Takes a bullet out of `projectiles` and off the screen.
   void remove_fire(Node* node);
@@ -167,6 +162,8 @@ class GameScene : public Screen {
   void king_sound();
 
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
+  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
+  void pay_sweep(int coins);
   void remove_all_enemies_from_screen_for_cannon();
   void remove_all_enemies_from_screen_monster();
   void remove_all_enemies_from_screen();
@@ -186,10 +183,13 @@ class GameScene : public Screen {
   void flame_from_parts(Node* part);
 
   // ---- Healing and the clouds (GameScenePackets.cpp) -------------------------------------
+  /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
+  void increase_health();
   /// Restarts the three cloud loops at the current `cloud_speed`.
   void restart_cloud_loops();
 
   // ---- The shop's routes, what its close starts, damage boosts (GameSceneStore.cpp) ----------
+  void show_booster_coins();
   /// Routes a press on the shop's buttons to it.
   void store_pressed(engine::MenuItem* button);
   /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
