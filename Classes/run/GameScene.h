@@ -76,10 +76,6 @@ class GameScene : public Screen {
   void game_over();
   /// At most one contact or hit a tick; true when an enemy ran into the car.
   bool detect_collision();
-  void remove_ground_enemies(Node* node);
-  /// Takes `node` out of `enemies` and off the screen.
-  void remove_enemies(Node* node);
-  void remove_blood(Node* node);
   void remove_all_enemies_from_screen_rocket(Node* rocket);
 
  private:
@@ -155,6 +151,9 @@ class GameScene : public Screen {
 
   // ---- The ground spawner's timer and taking enemies away (GameSceneGround.cpp) -------------
   void add_ground_enemies();
+  /// Takes `node` out of `enemies` and off the screen.
+  void remove_enemies(Node* node);
+  void remove_blood(Node* node);
   /// Takes `node` out of `enemies`; nothing when it is not there.
   void erase_enemy(Node* node);
 

@@ -122,22 +122,52 @@ TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
   for (const auto& t : troops) EXPECT_FALSE(inEnemies(t)) << t->get_type();
 }
 
-TEST_F(GroundTest, RemoveCallbacksTakeEnemiesAndPuffsAway) {
+TEST_F(GroundTest, TroopsThatLeaveGoFromListAndScreenAndASecondLeaveIsHarmless) {
   startRun(1);
   CustomSprite* a = addEnemy(kind::ground_run, {500, 100});
   CustomSprite* b = addEnemy(kind::ground_army, {600, 100});
-  Ptr<Sprite> puff = Sprite::create("poof_cloud0.png");
-  game->addChild(puff);
-  Ptr<Node> keep_a(a), keep_b(b);
-  game->remove_ground_enemies(a);
-  game->remove_enemies(b);
-  game->remove_blood(puff);
-  EXPECT_TRUE(view().enemies.empty());
+  game->ground.leaves(a);
+  EXPECT_FALSE(inEnemies(a));
+  EXPECT_TRUE(inEnemies(b));
   EXPECT_FALSE(a->getParent());
-  EXPECT_FALSE(b->getParent());
-  EXPECT_FALSE(puff->getParent());
-  game->remove_enemies(b);  // a second removal is harmless
+  game->ground.leaves(b);
   EXPECT_TRUE(view().enemies.empty());
+  EXPECT_FALSE(b->getParent());
+  game->ground.leaves(b);
+  game->ground.leaves(nullptr);
+  EXPECT_TRUE(view().enemies.empty());
+}
+
+TEST_F(GroundTest, ShotDownTroopsAndTheirHitPuffsGoAfterTheirTimes) {
+  startRun(1);
+  // A running troop falls for 0.56 s before it goes; an army troop goes at once.
+  CustomSprite* runner = addEnemy(kind::ground_run, {500, 100});
+  CustomSprite* soldier = addEnemy(kind::ground_army, {700, 100});
+  for (CustomSprite* troop : {runner, soldier}) {
+    troop->set_power(1);
+    Ptr<Sprite> bullet = Sprite::create("bullet0.png");
+    bullet->setPosition(troop->getPosition());
+    game->addChild(bullet);
+    game->add_shot(bullet);
+    game->detect_collision();
+  }
+  EXPECT_TRUE(view().enemies.empty());  // out of the list at once
+  std::vector<Ptr<Node>> puffs;
+  for (Node* n : findAll([](Node* n) {
+         auto* s = dynamic_cast<Sprite*>(n);
+         return s && s->getPictureName() == "poof_cloud0.png";
+       }, game))
+    puffs.push_back(n);
+  ASSERT_EQ(puffs.size(), 2u);
+  step(0.1);
+  EXPECT_FALSE(soldier->getParent());
+  EXPECT_TRUE(runner->getParent());
+  step(0.35);
+  for (const Ptr<Node>& p : puffs) EXPECT_TRUE(p->getParent());
+  EXPECT_TRUE(runner->getParent());
+  step(0.2);
+  for (const Ptr<Node>& p : puffs) EXPECT_FALSE(p->getParent());
+  EXPECT_FALSE(runner->getParent());
 }
 
 }  // namespace
