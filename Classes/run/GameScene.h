@@ -68,15 +68,30 @@ class GameScene : public Screen {
   /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
   static constexpr int rocket_tag = 555;
 
-  // ---- Ticks and call-backs the tests still call one at a time -----------------------------
+  // ---- Ticks a test calls one at a time ------------------------------------------------------
+  // Each runs on a timer in play; a test that must see exactly one of them, or bring the run to
+  // a moment the timers would take minutes to reach, calls it by hand.
+  /// One metre of the road (the "update_distance" timer's tick): the distance, the stage, and
+  /// what that metre brings (a monster, a health pack, the witches' burst). Tests set the
+  /// distance just short of a metre and take that one step.
   void update_distance();
-  void stop_schedulers();
-  float random_float(float lo, float hi);
-  void run_path();
+  /// The contact tick (the "game_over" timer): the save-me prompt when the car's health is
+  /// gone, then one contact or hit and the health bar redrawn. In play it may run twice in one
+  /// frame, so a test sees one contact a tick only by calling it once at a time.
   void game_over();
-  /// At most one contact or hit a tick; true when an enemy ran into the car.
+  /// At most one contact or hit; true when an enemy ran into the car. The contact tick without
+  /// its health check and bar, for tests of what one contact or one hit does.
   bool detect_collision();
+  /// The rocket's sweep of the whole screen, flinging to either side of `rocket` (the middle
+  /// when null). In play it follows the rocket's hit on one enemy in the same tick; the sweep's
+  /// own reach, flings and pay are tested without that hit.
   void remove_all_enemies_from_screen_rocket(Node* rocket);
+  /// Stops the spawners and the contact tick, the road going on. The run's end does this with
+  /// every other timer; tests use it to quiet a run while they time its boosts.
+  void stop_schedulers();
+  /// A draw of the run's generator in [lo, hi): tests check its range and that a fixed seed
+  /// gives the same draws.
+  float random_float(float lo, float hi);
 
  private:
   // What the screen does inside: its parts reach these as friends.
@@ -90,6 +105,7 @@ class GameScene : public Screen {
   // ---- Car, road and aiming (GameSceneCar.cpp) ----------------------------------------------
   void initialize_car_animation();
   void add_car();
+  void run_path();
   float rotate_missile(float x1, float y1, float x2, float y2);
   void aim_at(engine::Vec2 touch);
 
