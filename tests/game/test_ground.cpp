@@ -153,10 +153,12 @@ TEST_F(GroundTest, ShotDownTroopsAndTheirHitPuffsGoAfterTheirTimes) {
   }
   EXPECT_TRUE(view().enemies.empty());  // out of the list at once
   std::vector<Ptr<Node>> puffs;
-  for (Node* n : findAll([](Node* n) {
-         auto* s = dynamic_cast<Sprite*>(n);
-         return s && s->getPictureName() == "poof_cloud0.png";
-       }, game))
+  for (Node* n : findAll(
+           [](Node* n) {
+             auto* s = dynamic_cast<Sprite*>(n);
+             return s && s->getPictureName() == "poof_cloud0.png";
+           },
+           game))
     puffs.push_back(n);
   ASSERT_EQ(puffs.size(), 2u);
   step(0.1);

@@ -59,7 +59,8 @@ TEST_F(StoredCountsTest, AdditionsToStoredCountsStopAtTheLargestValue) {
          settings->setInt("coins_tag_add", 4);
          CoinPurchases::purchase_coins({{"coins_dictionary", R"({"status":"1"})"}});
        }},
-      {"share reward", "coins", INT_MAX - 10, [this] { run<AfterGameScreen>(AfterGameScreen::scene())->sharing({}); }},
+      {"share reward", "coins", INT_MAX - 10,
+       [this] { run<AfterGameScreen>(AfterGameScreen::scene())->sharing({}); }},
       {"distance", "distance", INT_MAX, [this] { game->update_distance(); }},
       {"total distance", "total_distance", INT_MAX, [this] { game->update_distance(); }},
       {"cannon bought", "total_cannons", INT_MAX, [this] { buyInShop(RunShop::kCannonItem); }},
