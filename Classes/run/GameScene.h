@@ -63,14 +63,15 @@ class GameScene : public Screen {
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;
 
-  /// The player turned away: `ending` opens the pause panel when the run is in play.
+  /// The player turned away (the app calls it when the window loses focus): `ending` opens the
+  /// pause panel when the run is in play.
   void pause_when_away();
   /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
   static constexpr int rocket_tag = 555;
 
   // ---- Ticks a test calls one at a time ------------------------------------------------------
-  // Each runs on a timer in play; a test that must see exactly one of them, or bring the run to
-  // a moment the timers would take minutes to reach, calls it by hand.
+  // Play runs these on timers or inside another event; a test that must see exactly one of
+  // them, or bring the run to a moment the timers would take minutes to reach, calls it by hand.
   /// One metre of the road (the "update_distance" timer's tick): the distance, the stage, and
   /// what that metre brings (a monster, a health pack, the witches' burst). Tests set the
   /// distance just short of a metre and take that one step.
@@ -89,8 +90,8 @@ class GameScene : public Screen {
   /// Stops the spawners and the contact tick, the road going on. The run's end does this with
   /// every other timer; tests use it to quiet a run while they time its boosts.
   void stop_schedulers();
-  /// A draw of the run's generator in [lo, hi): tests check its range and that a fixed seed
-  /// gives the same draws.
+  /// A draw of the run's generator between lo and hi: tests check its range and that a fixed
+  /// seed gives the same draws.
   float random_float(float lo, float hi);
 
  private:
