@@ -63,6 +63,39 @@ class GameScene : public Screen {
   /// A late purchase during a run: the HUD and the in-game store's counter show the new balance.
   void show_balance(int coins) override;
 
+  /// The player turned away (the app calls it when the window loses focus): `ending` opens the
+  /// pause panel when the run is in play.
+  void pause_when_away();
+  /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
+  static constexpr int rocket_tag = 555;
+
+  // ---- Ticks a test calls one at a time ------------------------------------------------------
+  // Play runs these on timers or inside another event; a test that must see exactly one of
+  // them, or bring the run to a moment the timers would take minutes to reach, calls it by hand.
+  /// One metre of the road (the "update_distance" timer's tick): the distance, the stage, and
+  /// what that metre brings (a monster, a health pack, the witches' burst). Tests set the
+  /// distance just short of a metre and take that one step.
+  void update_distance();
+  /// The contact tick (the "game_over" timer): the save-me prompt when the car's health is
+  /// gone, then one contact or hit and the health bar redrawn. In play it may run twice in one
+  /// frame, so a test sees one contact a tick only by calling it once at a time.
+  void game_over();
+  /// At most one contact or hit; true when an enemy ran into the car. The contact tick without
+  /// its health check and bar, for tests of what one contact or one hit does.
+  bool detect_collision();
+  /// The rocket's sweep of the whole screen, flinging to either side of `rocket` (the middle
+  /// when null). In play it follows the rocket's hit on one enemy in the same tick; the sweep's
+  /// own reach, flings and pay are tested without that hit.
+  void remove_all_enemies_from_screen_rocket(Node* rocket);
+  /// Stops the spawners and the contact tick, the road going on. The run's end does this with
+  /// every other timer; tests use it to quiet a run while they time its boosts.
+  void stop_schedulers();
+  /// A draw of the run's generator between lo and hi: tests check its range and that a fixed
+  /// seed gives the same draws.
+  float random_float(float lo, float hi);
+
+ private:
+  // What the screen does inside: its parts reach these as friends.
   // ---- Set-up (GameScene.cpp) -------------------------------------------------------------
   /// The run's screen: the sky, then the HUD.
   void set_menu_and_display();
@@ -79,21 +112,18 @@ class GameScene : public Screen {
 
   // ---- Run progression (GameSceneProgress.cpp) ----------------------------------------------
   void run_schedulers();
-  void stop_schedulers();
-  void update_distance();
   void enemies_appearing_logic();
   void reschedule_everything();
-  float random_float(float lo, float hi);
 
   // ---- Weapons (GameSceneWeapons.cpp) -----------------------------------------------------
+  void update_cannon_counter();
+  void update_rocket_counter();
   void add_fire_to_screen();
   /// Takes a bullet out of `projectiles` and off the screen.
   void remove_fire(Node* node);
   void shoot_cannon_ball();
   void remove_ball_from_screen(Node* node);
   void shoot_rocket();
-  void update_cannon_counter();
-  void update_rocket_counter();
   void cannon_pressed(engine::MenuItem* button);
   void rocket_pressed(engine::MenuItem* button);
   /// The cannon or the rocket: what its button fires from, and what shows its stock.
@@ -110,9 +140,6 @@ class GameScene : public Screen {
   void fire_stocked_weapon(engine::MenuItem* button, const StockedWeapon& weapon);
 
   // ---- Collisions and rewards (GameSceneCollision.cpp) ------------------------------------
-  void game_over();
-  /// At most one contact or hit a tick; true when an enemy ran into the car.
-  bool detect_collision();
   /// Enemy `index` of `enemies` runs into the car: damage, puff, sound, shake and blink.
   void enemy_touches_car(size_t index);
   /// A bullet or the rocket lands on `enemy` (held by the caller): damage, then its death or,
@@ -131,17 +158,16 @@ class GameScene : public Screen {
   void show_health_fraction();
 
   // ---- Airborne spawners' timers, routed to the flyers (GameSceneFlyers.cpp) --------------
-  void add_flappy();
-  void witches_burst();
-  void add_missiles();
+  void add_birds_to_screen_from_up();
+  void add_birds_to_screen();
   /// The second missile spawner (its timer keeps the name "add_missiles2").
   void add_second_missile();
-  void add_birds_to_screen();
-  void add_birds_to_screen_from_up();
+  void add_missiles();
+  void witches_burst();
+  void add_flappy();
 
   // ---- The ground spawner's timer and taking enemies away (GameSceneGround.cpp) -------------
   void add_ground_enemies();
-  void remove_ground_enemies(Node* node);
   /// Takes `node` out of `enemies` and off the screen.
   void remove_enemies(Node* node);
   void remove_blood(Node* node);
@@ -152,16 +178,15 @@ class GameScene : public Screen {
   void king_sound();
 
   // ---- Blasts and screen clears (GameSceneBlasts.cpp) --------------------------------------
-  void add_boom_to_screen();
+  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
+  void pay_sweep(int coins);
   void remove_all_enemies_from_screen_for_cannon();
-  void remove_all_enemies_from_screen_rocket(Node* rocket);
   void remove_all_enemies_from_screen_monster();
   void remove_all_enemies_from_screen();
+  void add_boom_to_screen();
   void remove_child_from_this(Node* node);
   /// Spins `enemy` and sends it off the screen to the right or the left in 3 s.
   void fling_enemy(CustomSprite* enemy, bool to_right, bool spin = true);
-  /// Adds `coins` to the balance, updates the HUD and shows the "+%d Coins" label.
-  void pay_sweep(int coins);
   /// A cannon blast (`by_rocket` false) or a rocket hitting the monster.
   void blast_monster(CustomSprite* monster, bool by_rocket);
 
@@ -180,13 +205,13 @@ class GameScene : public Screen {
   void restart_cloud_loops();
 
   // ---- The shop's routes, what its close starts, damage boosts (GameSceneStore.cpp) ----------
-  /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
-  void create_run_shop();
+  void show_booster_coins();
   /// Routes a press on the shop's buttons to it.
   void store_pressed(engine::MenuItem* button);
+  /// Opens the shop (the timer "cretae_ingame_store" keeps its old name).
+  void create_run_shop();
   /// The shop closes: the run starts (distance, spawners, refills, bought boosts).
   void close_ingame_store();
-  void show_booster_coins();
   void run_timer_damager();
   void stop_double_damage();
   void stop_triple_damage();
@@ -195,8 +220,6 @@ class GameScene : public Screen {
   // ---- Buttons and what the run's ends ask of the screen (GameSceneEnd.cpp) -----------------
   /// Routes a press on the HUD's, the pause panel's buttons to the weapons and to `ending`.
   void button_pressed(engine::MenuItem* button);
-  /// The player turned away: `ending` opens the pause panel when the run is in play.
-  void pause_when_away();
   /// Takes every enemy away and hides the monster's bar (the run is over).
   void remove_all_enemies_after_game();
 
@@ -207,14 +230,11 @@ class GameScene : public Screen {
   void press_bounce(Node* node);
   /// Registers a do-nothing callback under the screens' group and sends the message.
   void send_message(const std::string& name, engine::Dictionary params = {});
-  /// The tag of the rocket in flight, by which the collision check tells it from a bullet.
-  static constexpr int rocket_tag = 555;
   /// The car's maximum health for the `car` level.
   int max_car_health() const;
   /// Seconds between two refills of a cannon or rocket, by its upgrade level.
   static int refill_seconds(int level);
 
- private:
   // What plays in the run shares the screen's own state; nothing else reaches it (tests and
   // tools read view()).
   friend class Road;

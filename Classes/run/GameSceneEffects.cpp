@@ -78,10 +78,9 @@ void shake(GameScene& screen, engine::Ptr<engine::Sprite>& shown_flash, int roun
     shown_flash = flash;
   }
   flash->setOpacity(160);
-  GameScene* self = &screen;
   flash->runAction(engine::Sequence::create({
       engine::FadeTo::create(fade, 0),
-      CallFuncN::create([self](engine::Node* n) { self->release_particle_effects_this(n); }),
+      CallFuncN::create([](engine::Node* n) { n->removeFromParent(); }),
   }));
 }
 

@@ -12,13 +12,6 @@ void GameScene::erase_enemy(Node* node) {
                 enemies.end());
 }
 
-void GameScene::remove_ground_enemies(Node* node) {
-  if (!node) return;
-  Ptr<Node> keep(node);  // the array may hold the last reference
-  erase_enemy(node);
-  node->removeFromParent();
-}
-
 void GameScene::remove_enemies(Node* node) {
   if (!node) return;
   Ptr<Node> keep(node);

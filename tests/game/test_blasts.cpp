@@ -31,6 +31,15 @@ class BlastTest : public RunTest {
     press(hudButton(run_ids::kCannonButton));
     ASSERT_TRUE(view().cannon.flying);
   }
+  /// Fires the cannon and lets its ball fly, burst and its blast sweep the area in front of the
+  /// car (0.6 s after the burst shows).
+  void blastWithCannon() {
+    fireCannon();
+    for (int i = 0; i < 300 && !game->getChildByTag(500); ++i) frames(1);
+    ASSERT_TRUE(game->getChildByTag(500)) << "the ball never burst";
+    step(0.65);
+    ASSERT_FALSE(game->getChildByTag(500)) << "the blast has not swept yet";
+  }
   /// The bar's left end, which every change of its scale keeps in place.
   float barLeft() const {
     const Node* bar = view().monster_health_bar;
@@ -63,7 +72,7 @@ TEST_P(MonsterBlastTest, CannonAndRocketHitTheMonsterByItsNumber) {
   const float s = game->scale_y;
   ASSERT_FLOAT_EQ(barScale(), s);
 
-  game->remove_all_enemies_from_screen_for_cannon();
+  blastWithCannon();
   EXPECT_EQ(monster->get_power(), c.start_power - c.cannon_damage);
   EXPECT_NEAR(barScale(), s - s / c.cannon_divisor, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);
@@ -106,7 +115,7 @@ TEST_F(BlastTest, ABlastThatEndsTheMonsterPaysItsRewardASecondLater) {
   CustomSprite* monster = monsterInBlast(1);
   monster->set_power(5000);
   Ptr<Node> keep(monster);
-  game->remove_all_enemies_from_screen_for_cannon();
+  blastWithCannon();
   EXPECT_EQ(monster->get_power(), 2000);
   EXPECT_TRUE(monster->getParent());
   Ptr<Sprite> rocket = rocketAt(200);
@@ -125,7 +134,7 @@ TEST_F(BlastTest, AMonsterAlreadyDeadIsNotHitAgain) {
   monster->set_power(0);
   settings->setInt("monster_on_screen", 0);
   const float bar = barScale();
-  game->remove_all_enemies_from_screen_for_cannon();
+  blastWithCannon();
   EXPECT_EQ(monster->get_power(), 0);
   EXPECT_FLOAT_EQ(barScale(), bar);
   EXPECT_TRUE(monster->getParent());  // no second death
@@ -139,7 +148,9 @@ TEST_F(BlastTest, TheMonsterSweepFlingsAnEnemyExactlyAtTheMiddleToTheLeft) {
   CustomSprite* left = addEnemy(kind::bird, {mid - 1, 400});
   CustomSprite* middle = addEnemy(kind::bird, {mid, 400});
   CustomSprite* right = addEnemy(kind::bird, {mid + 1, 400});
-  game->remove_all_enemies_from_screen_monster();
+  CustomSprite* monster = monsterInBlast(1);
+  game->monsters.dies(monster);
+  step(1.05);  // the sweep comes a second after the monster's death
   EXPECT_FALSE(inEnemies(left) || inEnemies(middle) || inEnemies(right));
   step(1.0);
   EXPECT_LT(left->getPositionX(), mid - 1);
@@ -157,7 +168,7 @@ TEST_F(BlastTest, TheCannonSweepFlingsAnEnemyExactlyAtTheMiddleToTheLeft) {
   const float y = blastCentre().y;
   CustomSprite* middle = addEnemy(kind::ground_run, {mid, y});
   CustomSprite* right = addEnemy(kind::ground_run, {mid + 1, y});
-  game->remove_all_enemies_from_screen_for_cannon();
+  blastWithCannon();
   EXPECT_FALSE(inEnemies(middle) || inEnemies(right));
   step(1.0);
   EXPECT_LT(middle->getPositionX(), mid);
@@ -180,9 +191,12 @@ TEST_F(BlastTest, TheRocketSweepFlingsAnEnemyExactlyAtTheRocketToTheLeft) {
 
 TEST_F(BlastTest, ASweptEnemyLeavesTheArrayAtOnceAndTheScreenThreeSecondsLater) {
   startRun(1);
+  settings->setInt("coins", 600);
+  wreckCar();
+  step(0.6);  // the save-me prompt is in
   CustomSprite* bird = addEnemy(kind::bird, {700, 400});
   Ptr<Node> keep(bird);
-  game->remove_all_enemies_from_screen();
+  press(view().overlay_menu ? buttonWithTag(1, view().overlay_menu) : nullptr);  // pays to continue
   EXPECT_FALSE(inEnemies(bird));
   step(2.9);
   EXPECT_TRUE(bird->getParent());
@@ -278,7 +292,7 @@ TEST_F(BlastTest, TheCannonSweepTakesOnlyWhatTheBlastCovers) {
   settings->setInt("coins", 0);
   CustomSprite* near = addEnemy(kind::missile, blastCentre());
   CustomSprite* far_bird = addEnemy(kind::bird, {width() - 10, height() - 10});
-  game->remove_all_enemies_from_screen_for_cannon();
+  blastWithCannon();
   EXPECT_FALSE(inEnemies(near));
   EXPECT_TRUE(inEnemies(far_bird));
   EXPECT_EQ(settings->getInt("coins"), 5);

@@ -104,7 +104,10 @@ TEST_F(CombatTest, CannonStockAndTheWeaponsLock) {
   EXPECT_TRUE(view().cannon.button->getColor() == Color3B::red());
   EXPECT_TRUE(view().cannon.refill.node->isVisible());
   EXPECT_TRUE(view().cannon.empty_cover);
-  game->update_cannon_counter();
+  // One bought in the shop before the run refills it as its timer would.
+  settings->setInt("coins", 1000);
+  if (view().panel != run::Panel::Shop) step(1.5);
+  press(buttonWithTag(RunShop::kCannonItem, shopLayer()));
   EXPECT_EQ(settings->getInt("total_cannons"), 1);
   EXPECT_TRUE(view().cannon.button->getColor() == Color3B::green());
   EXPECT_FALSE(view().cannon.refill.node->isVisible());

@@ -61,7 +61,7 @@ TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) 
   const float cw = CustomSprite::create("fire1.png")->getContentSize().width;
   std::vector<Ptr<CustomSprite>> troops;
   for (int i = 0; i < 60; ++i) {
-    game->add_ground_enemies();
+    game->ground.spawn();
     troops.push_back(lastEnemy());
   }
   std::set<int> kinds;
@@ -101,7 +101,7 @@ TEST_F(GroundTest, TroopsWalkInAlongTheirLanesAndLeaveOnePictureShortOfTheEdge) 
 TEST_F(GroundTest, EarlyStagesOnlyBringTheirKinds) {
   startRun(1);
   game->drive_to_stage(2);
-  for (int i = 0; i < 40; ++i) game->add_ground_enemies();
+  for (int i = 0; i < 40; ++i) game->ground.spawn();
   std::set<std::string> kinds;
   for (const run::EnemyView& t : view().enemies) kinds.insert(t.kind);
   EXPECT_EQ(kinds, (std::set<std::string>{"ground_run", "ground_stone"}));
@@ -113,7 +113,7 @@ TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
   game->drive_to_stage(7);
   std::vector<Ptr<CustomSprite>> troops;
   for (int i = 0; i < 20; ++i) {
-    game->add_ground_enemies();
+    game->ground.spawn();
     troops.push_back(lastEnemy());
   }
   step(0.95);
@@ -122,22 +122,54 @@ TEST_F(GroundTest, UnderTheBoosterEveryTroopWalksTheShortestTime) {
   for (const auto& t : troops) EXPECT_FALSE(inEnemies(t)) << t->get_type();
 }
 
-TEST_F(GroundTest, RemoveCallbacksTakeEnemiesAndPuffsAway) {
+TEST_F(GroundTest, TroopsThatLeaveGoFromListAndScreenAndASecondLeaveIsHarmless) {
   startRun(1);
   CustomSprite* a = addEnemy(kind::ground_run, {500, 100});
   CustomSprite* b = addEnemy(kind::ground_army, {600, 100});
-  Ptr<Sprite> puff = Sprite::create("poof_cloud0.png");
-  game->addChild(puff);
-  Ptr<Node> keep_a(a), keep_b(b);
-  game->remove_ground_enemies(a);
-  game->remove_enemies(b);
-  game->remove_blood(puff);
-  EXPECT_TRUE(view().enemies.empty());
+  game->ground.leaves(a);
+  EXPECT_FALSE(inEnemies(a));
+  EXPECT_TRUE(inEnemies(b));
   EXPECT_FALSE(a->getParent());
-  EXPECT_FALSE(b->getParent());
-  EXPECT_FALSE(puff->getParent());
-  game->remove_enemies(b);  // a second removal is harmless
+  game->ground.leaves(b);
   EXPECT_TRUE(view().enemies.empty());
+  EXPECT_FALSE(b->getParent());
+  game->ground.leaves(b);
+  game->ground.leaves(nullptr);
+  EXPECT_TRUE(view().enemies.empty());
+}
+
+TEST_F(GroundTest, ShotDownTroopsAndTheirHitPuffsGoAfterTheirTimes) {
+  startRun(1);
+  // A running troop falls for 0.56 s before it goes; an army troop goes at once.
+  CustomSprite* runner = addEnemy(kind::ground_run, {500, 100});
+  CustomSprite* soldier = addEnemy(kind::ground_army, {700, 100});
+  for (CustomSprite* troop : {runner, soldier}) {
+    troop->set_power(1);
+    Ptr<Sprite> bullet = Sprite::create("bullet0.png");
+    bullet->setPosition(troop->getPosition());
+    game->addChild(bullet);
+    game->add_shot(bullet);
+    game->detect_collision();
+  }
+  EXPECT_TRUE(view().enemies.empty());  // out of the list at once
+  std::vector<Ptr<Node>> puffs;
+  for (Node* n : findAll(
+           [](Node* n) {
+             auto* s = dynamic_cast<Sprite*>(n);
+             return s && s->getPictureName() == "poof_cloud0.png";
+           },
+           game))
+    puffs.push_back(n);
+  ASSERT_EQ(puffs.size(), 2u);
+  step(0.1);
+  EXPECT_FALSE(soldier->getParent());
+  EXPECT_TRUE(runner->getParent());
+  step(0.35);
+  for (const Ptr<Node>& p : puffs) EXPECT_TRUE(p->getParent());
+  EXPECT_TRUE(runner->getParent());
+  step(0.2);
+  for (const Ptr<Node>& p : puffs) EXPECT_FALSE(p->getParent());
+  EXPECT_FALSE(runner->getParent());
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(HitTest, AWitchThatComesHitsTheCarAndIsShotForHerCoins) {
   for (bool shot : {false, true}) {
     SCOPED_TRACE(shot ? "shot" : "into the car");
     startRun(4);
-    game->witches_burst();
+    game->witches.burst();
     const run::RunView came = view();
     ASSERT_FALSE(came.enemies.empty()) << "the witches are not among the enemies";
     for (const run::EnemyView& e : came.enemies) EXPECT_EQ(e.kind, "witch");

@@ -23,11 +23,16 @@ class MonsterTest : public RunTest {
 TEST_F(MonsterTest, ArrivalStopsTheDistanceWitchesAndMissilesAndShowsTheBar) {
   startRun(1);
   game->schedule("update_distance", [g = game] { g->update_distance(); }, 0.25f);
-  game->schedule("add_missiles", [g = game] { g->add_missiles(); }, 7.0f);
-  game->schedule("add_missiles2", [g = game] { g->add_second_missile(); }, 7.1f);
-  game->schedule("add_flappy", [g = game] { g->add_flappy(); }, 7.0f);
-  game->schedule("add_birds_to_screen", [g = game] { g->add_birds_to_screen(); }, 2.5f);
-  game->schedule("add_ground_enemies", [g = game] { g->add_ground_enemies(); }, 1.0f);
+  game->schedule(
+      "add_missiles", [g = game] { g->missiles.spawn(false); }, 7.0f);
+  game->schedule(
+      "add_missiles2", [g = game] { g->missiles.spawn(true); }, 7.1f);
+  game->schedule(
+      "add_flappy", [g = game] { g->witches.spawn(); }, 7.0f);
+  game->schedule(
+      "add_birds_to_screen", [g = game] { g->birds.spawn(false); }, 2.5f);
+  game->schedule(
+      "add_ground_enemies", [g = game] { g->ground.spawn(); }, 1.0f);
   audioCalls();
   audio_log.clear();
 

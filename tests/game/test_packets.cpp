@@ -33,7 +33,8 @@ TEST_P(HealTest, APackAddsHalfTheMaximumUpToTheMaximumAndRedrawsTheBar) {
   startRun(c.car_level);
   closeShop();
   hurtCar(view().max_health - c.health);
-  game->increase_health();
+  game->health_packs.drop();  // and shot
+  game->health_packs.shot(game->health_packs.packs().back().get());
   EXPECT_EQ(view().health, c.healed);
   EXPECT_NEAR(view().health_bar->getScaleX(), game->scale_y * c.fraction, 1e-5);
   EXPECT_NEAR(barLeft(), anchorRight(), 0.01);

@@ -76,8 +76,9 @@ TEST_P(RunDigestTest, PlaysAsItAlwaysHas) {
   step(0.9);  // the shop is up
   MenuItem* close = buttonWithTag(6);
   ASSERT_TRUE(close);
-  for (int i = 0; i < c.boosters; ++i) game->store_pressed(buttonWithTag(1, close->getParent()));
-  game->store_pressed(close);
+  // Finger taps in the same frame, as the recorded stretches were made.
+  for (int i = 0; i < c.boosters; ++i) tapAt(buttonWithTag(1, close->getParent())->getWorldPosition());
+  tapAt(close->getWorldPosition());
   game->drive_to_stage(c.stage);
   const Vec2 aim(0.7f * game->screen_size.width, 0.6f * game->screen_size.height);
   if (c.hold_gun) director()->touchBegan(aim);

@@ -376,12 +376,17 @@ TEST_F(RunEndTest, ACarDestroyedWhileThePanelSlidesInStillGetsItsPrompt) {
 
 TEST_F(RunEndTest, DamageBadgesDoNothingAndDoNotBounce) {
   startRun(1);
-  MenuItem* badge = buttonWithTag(15, game);
-  ASSERT_TRUE(badge);
+  settings->setInt("coins", 1000);
+  step(1.5);  // the shop is up: double damage shows its badge once the run starts
+  press(buttonWithTag(RunShop::kDoubleItem, shopLayer()));
+  closeShop();
+  MenuItem* badge = hudButton(run_ids::kDoubleDamageButton);
+  ASSERT_TRUE(badge && badge->isVisible());
+  const int sounds = effectsPlayed("buttons.mp3");
   const int before = badge->getNumberOfRunningActions();
-  game->button_pressed(badge);
+  tapAt(badge->getWorldPosition());
   EXPECT_EQ(badge->getNumberOfRunningActions(), before);
-  EXPECT_EQ(effectsPlayed("buttons.mp3"), 1);
+  EXPECT_EQ(effectsPlayed("buttons.mp3"), sounds + 1);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(RunSetupTest, TheRoadNeverOpensAGapAtAnySpeed) {
     const Node* road_b = view().road_b;
     const float half = road_a->getContentSize().width / 2 * game->scale_x;
     for (int tick = 0; tick < 1000; ++tick) {
-      game->run_path();
+      game->road.scroll();
       const float left = std::min(road_a->getPositionX(), road_b->getPositionX());
       const float right = std::max(road_a->getPositionX(), road_b->getPositionX());
       // The two tiles meet edge to edge and together reach across the screen.

@@ -167,13 +167,13 @@ using FlyerTest = FirstHalfTest;
 
 TEST_F(FlyerTest, SpawnersRespectTheirSwitches) {
   startRun();
-  game->add_flappy();
-  game->add_missiles();
-  game->add_birds_to_screen();
-  game->add_birds_to_screen_from_up();
+  game->witches.spawn();
+  game->missiles.spawn(false);
+  game->birds.spawn(false);
+  game->birds.spawn(true);
   EXPECT_EQ(view().enemies.size(), 0u);
   EXPECT_EQ(effectsPlayed("witch.mp3") + effectsPlayed("missile_buzzer.mp3"), 0);
-  game->witches_burst();
+  game->witches.burst();
   EXPECT_EQ(view().enemies.size(), 50u);
   EXPECT_EQ(effectsPlayed("witch.mp3"), 1);
 }
@@ -182,20 +182,20 @@ TEST_F(FlyerTest, SecondMissileSpawnerWaitsForTheStageThatBringsMissiles) {
   startRun();
   for (int stage : {1, 2, 3, 4}) {
     game->drive_to_stage(stage);
-    game->add_second_missile();
+    game->missiles.spawn(true);
     EXPECT_FALSE(game->getChildByTag(500)) << stage;
   }
   game->drive_to_stage(5);
-  game->add_second_missile();
+  game->missiles.spawn(true);
   EXPECT_TRUE(game->getChildByTag(500));
 }
 
 TEST_F(FlyerTest, AMissileIsHarmlessDuringItsWarningAndTheOldestSignGoes) {
   startRun();
   game->drive_to_stage(5);  // missiles on
-  game->add_missiles();
+  game->missiles.spawn(false);
   step(2);
-  game->add_missiles();
+  game->missiles.spawn(false);
   EXPECT_EQ(findAll([](Node* n) { return n->getTag() == 500; }, game).size(), 2u);
   EXPECT_TRUE(view().enemies.empty());
   Ptr<Node> older = game->getChildByTag(500);  // kept alive to see it leave
@@ -220,7 +220,7 @@ TEST_F(FlyerTest, BirdsFlyToTheCarInSevenToNineSecondsOrOneUnderTheBooster) {
     ASSERT_EQ(view().enemy_switches[5], 100);  // birds on from the first stage
     std::vector<Ptr<CustomSprite>> birds;
     for (int i = 0; i < 10; ++i) {
-      game->add_birds_to_screen();
+      game->birds.spawn(false);
       birds.push_back(lastEnemy());
       ASSERT_EQ(birds.back()->get_type(), kind::bird);
     }

@@ -11,7 +11,26 @@
 namespace gametest {
 namespace {
 
-using StoredCountsTest = FirstHalfTest;
+class StoredCountsTest : public FirstHalfTest {
+ protected:
+  /// Buys `item` in the shop before the run, the coins for it given and taken back.
+  void buyInShop(int item) {
+    const int coins = settings->getInt("coins");
+    settings->setInt("coins", 1000);
+    if (view().panel != run::Panel::Shop) step(1.5);
+    press(shopButton(item));
+    settings->setInt("coins", coins);
+  }
+  /// A run started with one speed booster bought, `coins` in hand and `stock` boosters left
+  /// in store once it has started; the booster's time runs out and pays its reward.
+  void boostedRun(int coins, int stock) {
+    buyInShop(RunShop::kBoosterItem);
+    closeShop();
+    settings->setInt("coins", coins);
+    settings->setInt("booster", stock);
+    step(rules::kSecondsPerPurchase + 0.1);
+  }
+};
 
 struct CountCase {
   const char* name;
@@ -28,23 +47,24 @@ TEST_F(StoredCountsTest, AdditionsToStoredCountsStopAtTheLargestValue) {
          addBullet(Vec2(800, 600));
          game->detect_collision();
        }},
-      {"sweep reward", "coins", INT_MAX - 3, [this] { game->pay_sweep(250); }},
-      {"booster reward", "coins", INT_MAX, [this] { game->show_booster_coins(); }},
-      {"booster reward from a huge stock", "coins", 0,
+      {"sweep reward", "coins", INT_MAX - 3,
        [this] {
-         settings->setInt("booster", INT_MAX);
-         game->show_booster_coins();
+         addEnemy(kind::witch, Vec2(800, 600));  // pays 5
+         game->remove_all_enemies_from_screen_rocket(nullptr);
        }},
+      {"booster reward", "coins", INT_MAX, [this] { boostedRun(INT_MAX, 0); }},
+      {"booster reward from a huge stock", "coins", 0, [this] { boostedRun(0, INT_MAX); }},
       {"coin pack", "coins", INT_MAX - 1000,
        [this] {
          settings->setInt("coins_tag_add", 4);
          CoinPurchases::purchase_coins({{"coins_dictionary", R"({"status":"1"})"}});
        }},
-      {"share reward", "coins", INT_MAX - 10, [this] { run<AfterGameScreen>(AfterGameScreen::scene())->sharing({}); }},
+      {"share reward", "coins", INT_MAX - 10,
+       [this] { run<AfterGameScreen>(AfterGameScreen::scene())->sharing({}); }},
       {"distance", "distance", INT_MAX, [this] { game->update_distance(); }},
       {"total distance", "total_distance", INT_MAX, [this] { game->update_distance(); }},
-      {"cannon refill", "total_cannons", INT_MAX, [this] { game->update_cannon_counter(); }},
-      {"rocket refill", "total_rockets", INT_MAX, [this] { game->update_rocket_counter(); }},
+      {"cannon bought", "total_cannons", INT_MAX, [this] { buyInShop(RunShop::kCannonItem); }},
+      {"rocket bought", "total_rockets", INT_MAX, [this] { buyInShop(RunShop::kRocketItem); }},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
