@@ -114,8 +114,8 @@ class Recorder {
   std::string player_;
   unsigned written_ = 0;
   unsigned long started_ = 0, ended_ = 0;
-  bool unsaved_ = false;    // the last run, while the disk refuses it
-  int lastDistance_ = 0;    // the distance the last run ended at
+  bool unsaved_ = false;  // the last run, while the disk refuses it
+  int lastDistance_ = 0;  // the distance the last run ended at
   unsigned framesToRetry_ = 0;
   std::string notice_;
   unsigned notices_ = 0;

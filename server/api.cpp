@@ -228,7 +228,8 @@ void Api::Impl::submit(const HttpRequest& req, HttpResponse& res) {
   // here, with its reason, so that nothing is stored and no verifier is woken for it.
   host::Recording run;
   std::string why;
-  if (!host::parseRecording(s.recording, run, why)) return error(res, 400, "the recording is not a run: " + why);
+  if (!host::parseRecording(s.recording, run, why))
+    return error(res, 400, "the recording is not a run: " + why);
   auto done = store.submit(s, run);
   if (done.duplicate) {
     // Its id only to the player who sent it (a client that lost the first answer); a copy of

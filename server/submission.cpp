@@ -213,16 +213,18 @@ namespace {
 // the text made from the key (as hex) and the date, and the date near the server's clock.
 // `what` names the request in the refusals; `keyOut` is the key as the server writes it.
 Refusal checkSigned(const std::string& keyHex, const char* signatureHex, long long when, long long now,
-                    const std::function<std::string(const std::string& keyHex)>& textFor, const std::string& what,
-                    std::string& keyOut) {
+                    const std::function<std::string(const std::string& keyHex)>& textFor,
+                    const std::string& what, std::string& keyOut) {
   unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
   if (!unhex(keyHex.c_str(), key, sizeof key)) return {400, "the player's key is not 32 bytes of hex"};
   if (!unhex(signatureHex, signature, sizeof signature)) return {400, "the signature is not 64 bytes of hex"};
   keyOut = hex(key, sizeof key);
   const std::string text = textFor(keyOut);
-  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0)
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                  key) != 0)
     return {401, "the signature does not match the player's key"};
-  if (when < now - kRenameSkew || when > now + kRenameSkew) return {400, what + " is too old or from a clock far off"};
+  if (when < now - kRenameSkew || when > now + kRenameSkew)
+    return {400, what + " is too old or from a clock far off"};
   return {0, ""};
 }
 
@@ -250,10 +252,11 @@ std::string submissionBody(const KeyPair& keys, const std::string& name, const C
       keys, signedText(keys.publicHex, name, claim, sha256Hex(recording), host::segmentsDigest(segments)));
   if (signature.empty()) return "";
   std::string recording64 = toBase64(recording);
-  Json root(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", keys.publicHex.c_str(), "name",
-                      name.c_str(), "claim", "distance", json_int_t(claim.distance), "score",
-                      json_int_t(claim.score), "recording", recording64.c_str(), "signature", signature.c_str()),
-            json_decref);
+  Json root(
+      json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", keys.publicHex.c_str(), "name",
+                name.c_str(), "claim", "distance", json_int_t(claim.distance), "score",
+                json_int_t(claim.score), "recording", recording64.c_str(), "signature", signature.c_str()),
+      json_decref);
   if (!root) return "";
   if (!segments.empty()) {
     json_t* list = json_array();
@@ -270,12 +273,13 @@ ParsedRename parseRename(const std::string& keyHex, const std::string& body, lon
   const char* name = root ? stringMember(root.get(), "name") : nullptr;
   const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
   json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
-  if (!name || !signatureHex || !json_is_integer(at)) return refuse(400, "the name change lacks a member or has one of the wrong kind");
+  if (!name || !signatureHex || !json_is_integer(at))
+    return refuse(400, "the name change lacks a member or has one of the wrong kind");
   const long long when = json_integer_value(at);
   std::string key;
   Refusal refusal = checkSigned(
-      keyHex, signatureHex, when, now, [&](const std::string& k) { return host::signedNameText(k, name, when); },
-      "the name change", key);
+      keyHex, signatureHex, when, now,
+      [&](const std::string& k) { return host::signedNameText(k, name, when); }, "the name change", key);
   if (refusal.status) return ParsedRename{std::nullopt, std::move(refusal)};
   Rename r{key, cleanName(name), when};
   if (r.name.empty()) return refuse(400, "the name is empty");
@@ -287,12 +291,13 @@ Refusal checkProgressRequest(const std::string& keyHex, const std::string& body,
   Json root(json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES, nullptr), json_decref);
   const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
   json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
-  if (!signatureHex || !json_is_integer(at)) return {400, "the request lacks a member or has one of the wrong kind"};
+  if (!signatureHex || !json_is_integer(at))
+    return {400, "the request lacks a member or has one of the wrong kind"};
   const long long when = json_integer_value(at);
   std::string key;
   return checkSigned(
-      keyHex, signatureHex, when, now, [&](const std::string& k) { return host::signedProgressText(k, when); },
-      "the request", key);
+      keyHex, signatureHex, when, now,
+      [&](const std::string& k) { return host::signedProgressText(k, when); }, "the request", key);
 }
 
 std::string progressRequestBody(const KeyPair& keys, long long at) {
@@ -304,8 +309,9 @@ std::string progressRequestBody(const KeyPair& keys, long long at) {
 
 std::string renameBody(const KeyPair& keys, const std::string& name, long long at) {
   const std::string signature = signatureHex(keys, host::signedNameText(keys.publicHex, name, at));
-  Json body(json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature", signature.c_str()),
-            json_decref);
+  Json body(
+      json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature", signature.c_str()),
+      json_decref);
   return dumped(body.get());
 }
 

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "../common/headless_game_test.h"
 #include "AppDelegate.h"
-#include "screens/MainPage.h"
 #include "engine/base/files.h"
 #include "game_host.h"
 #include "recorder.h"
 #include "replay.h"
+#include "screens/MainPage.h"
 
 namespace {
 

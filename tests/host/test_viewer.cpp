@@ -10,10 +10,10 @@
 
 #include "../common/headless_game_test.h"
 #include "AppDelegate.h"
-#include "screens/MainPage.h"
 #include "game_host.h"
 #include "recorder.h"
 #include "replay.h"
+#include "screens/MainPage.h"
 #include "viewer.h"
 
 namespace {
@@ -53,7 +53,8 @@ class ViewerTest : public HeadlessGameTest {
     session.touches.ended({991.5f, 735.5f});
     session.touches.began({600, 400});  // aims and fires while held
     for (int f = 0; f < held; ++f) {
-      if (sweep && f % 10 == 0) session.touches.moved({400.0f + float((f * 7) % 600), 150.0f + float((f * 13) % 550)});
+      if (sweep && f % 10 == 0)
+        session.touches.moved({400.0f + float((f * 7) % 600), 150.0f + float((f * 13) % 550)});
       frames(1);
     }
     session.touches.ended({600, 400});
