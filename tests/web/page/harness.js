@@ -88,6 +88,14 @@ function attach(page) {
     async nodes() {
       return (await g.cmd({ cmd: 'nodes' })).nodes;
     },
+    /// Taps the main page's leaderboard button and lets its panel open; fails the test when the
+    /// button is not there.
+    async openLeaderboard() {
+      const board = await g.button(6, 'm_6.png');
+      assert.ok(board, 'the leaderboard button');
+      await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
+      await g.step(0.5);
+    },
     /// Every text the host's overlay shows now.
     async overlayTexts() {
       return ((await g.cmd({ cmd: 'nodes' })).overlay || []).map((n) => n.text).filter(Boolean);

@@ -44,10 +44,7 @@ async function openWithBoard(b, boardUrl) {
     Buffer.from(`scores_url = ${boardUrl}\n`).toString('base64'));
   await g.start(['--settings', '/kobi/settings.txt', '--config', CONFIG, '--start', 'Main_page']);
   await g.step(1.5);
-  const board = await g.button(6, 'm_6.png');
-  assert.ok(board, 'the leaderboard button');
-  await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
-  await g.step(0.5);
+  await g.openLeaderboard();
   await g.tapOverlay('Recovery code');
   return g;
 }

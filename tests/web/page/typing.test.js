@@ -16,10 +16,7 @@ test('a name typed on the keyboard reaches the name box and is saved, and M type
       Buffer.from('scores_url = http://127.0.0.1:9/\n').toString('base64'));
     await g.start(['--settings', '/kobi/settings.txt', '--config', CONFIG, '--start', 'Main_page']);
     await g.step(1.5);
-    const board = await g.button(6, 'm_6.png');
-    assert.ok(board, 'the leaderboard button');
-    await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
-    await g.step(0.5);
+    await g.openLeaderboard();
     await g.tapOverlay('Change name', 0.2);
     const sound = await g.setting('sound_on');
     for (let i = 0; i < 20; ++i) await g.page.keyboard.press('Backspace');
