@@ -298,20 +298,21 @@ void Recorder::end() {
   if (bytes.size() <= Recording::kMaxBytes && !aside_) chain(bytes);
   if (!isRun_) return;
   last_ = std::move(segment);
+  lastBytes_ = bytes;
   lastFile_.clear();
   ++ended_;
-  unsaved_.reset();  // a newer run takes the place of one the disk refused
+  unsaved_ = false;  // a newer run takes the place of one the disk refused
   lastDistance_ = settings_.getInt("distance");
-  if (last_ && !folder_.empty() && !write(*last_, lastDistance_)) {
-    unsaved_ = last_;
+  if (!folder_.empty() && !write(lastBytes_, lastDistance_)) {
+    unsaved_ = true;
     framesToRetry_ = 0;
   }
 }
 
 void Recorder::writeUnsaved() {
   framesToRetry_ = 0;
-  if (write(*unsaved_, lastDistance_)) {
-    unsaved_.reset();
+  if (write(lastBytes_, lastDistance_)) {
+    unsaved_ = false;
     std::fprintf(stderr, "kobi: the run's recording is kept now\n");
   }
 }
@@ -334,8 +335,7 @@ std::optional<long long> Recorder::distanceOf(const std::string& name) {
   return std::stoll(digits);
 }
 
-bool Recorder::write(const Recording& run, int distance) {
-  const std::string data = writeRecording(run);
+bool Recorder::write(const std::string& data, int distance) {
   if (data.size() > Recording::kMaxBytes) {
     std::fprintf(stderr, "kobi: the run's recording is too large to keep (%zu bytes)\n", data.size());
     return true;  // nothing to try again

@@ -49,6 +49,8 @@ class Recorder {
   bool recording() const { return run_.has_value() && isRun_; }
   /// The last run that ended, and the file it went to ("" while it could not be written).
   const std::optional<Recording>& last() const { return last_; }
+  /// The last run's bytes as written (writeRecording of last()); "" before one ended.
+  const std::string& lastBytes() const { return lastBytes_; }
   const std::string& lastFile() const { return lastFile_; }
   /// How many runs were started and ended (written or not) since this recorder was made.
   unsigned long started() const { return started_; }
@@ -88,7 +90,7 @@ class Recorder {
   void add(RunEvent e);
   void end();
   void abandon(const std::string& why);
-  bool write(const Recording& run, int distance);
+  bool write(const std::string& data, int distance);
   void writeUnsaved();
   void tell(const std::string& line);
 
@@ -96,6 +98,7 @@ class Recorder {
   engine::Bridge& bridge_;
   std::string folder_;
   std::optional<Recording> run_, last_;
+  std::string lastBytes_;
   bool isRun_ = false;  // run_ is a run's screen (not another screen of the chain)
   bool aside_ = false;  // run_ began while the settings were aside: no segment of the chain
   std::string dailyNext_;
@@ -111,8 +114,8 @@ class Recorder {
   std::string player_;
   unsigned written_ = 0;
   unsigned long started_ = 0, ended_ = 0;
-  std::optional<Recording> unsaved_;
-  int lastDistance_ = 0;              // the distance the last run ended at  // the last run, while the disk refuses it
+  bool unsaved_ = false;  // the last run, while the disk refuses it
+  int lastDistance_ = 0;  // the distance the last run ended at
   unsigned framesToRetry_ = 0;
   std::string notice_;
   unsigned notices_ = 0;

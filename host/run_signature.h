@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -11,6 +12,9 @@ namespace host {
 /// SHA-256 of their SHA-256s, each ended by a newline, in order (segmentsDigest).
 std::string signedRunText(const std::string& keyHex, const std::string& name, long long distance, long long score,
                           const std::string& recordingSha256Hex, const std::string& segmentsDigestHex = "");
+/// The segments' line of signedRunText: the SHA-256 of their SHA-256s, each ended by a newline,
+/// in order; "" for none.
+std::string segmentsDigest(const std::vector<std::string>& segments);
 
 /// The exact text a player signs to change their name on the boards at once: a fixed first
 /// line, the public key, the new name as typed and the time it was chosen (seconds since 1970),

@@ -152,13 +152,8 @@ void ScoresClient::takeChain(const std::string& run, std::vector<std::string>& s
 
 std::string ScoresClient::signedBody(const std::string& hash, long long distance, long long score,
                                      const std::string& recording64, const std::vector<std::string>& segments) {
-  std::string digest;
-  if (!segments.empty()) {
-    std::string lines;
-    for (const std::string& segment : segments) lines += platform_.sha256Hex(segment) + "\n";
-    digest = platform_.sha256Hex(lines);
-  }
-  const std::string signature = platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash, digest));
+  const std::string signature =
+      platform_.sign(secret_, signedRunText(key_, name_, distance, score, hash, segmentsDigest(segments)));
   if (signature.empty()) return "";
   Json body(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", key_.c_str(), "name", name_.c_str(),
                       "claim", "distance", json_int_t(distance), "score", json_int_t(score), "recording",
@@ -212,7 +207,7 @@ void ScoresClient::tick(double seconds) {
   // begun before that one ended (the run was not recorded to its end) takes the claim away.
   if (reported_ >= 0 && recorder_) {
     if (recorder_->ended() != reportedEnded_ && recorder_->last()) {
-      submit(writeRecording(*recorder_->last()), reportedDistance_, reported_);
+      submit(recorder_->lastBytes(), reportedDistance_, reported_);
       reported_ = -1;
       forgetClaim();
     } else if (recorder_->started() != reportedStarted_ && recorder_->ended() == reportedEnded_) {

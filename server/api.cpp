@@ -232,13 +232,11 @@ void Api::Impl::submit(const HttpRequest& req, HttpResponse& res) {
   }
   // A recording the game could not have written (or past what a player's hands make) is refused
   // here, with its reason, so that nothing is stored and no verifier is woken for it.
-  {
-    host::Recording run;
-    std::string why;
-    if (!host::parseRecording(s.recording, run, why))
-      return error(res, 400, "the recording is not a run: " + why);
-  }
-  auto done = store.submit(s);
+  host::Recording run;
+  std::string why;
+  if (!host::parseRecording(s.recording, run, why))
+    return error(res, 400, "the recording is not a run: " + why);
+  auto done = store.submit(s, run);
   if (done.duplicate) {
     // Its id only to the player who sent it (a client that lost the first answer); a copy of
     // someone else's run learns nothing of theirs.

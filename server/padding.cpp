@@ -11,6 +11,10 @@ std::string paddingIn(const std::string& recording) {
   host::Recording run;
   std::string error;
   if (!host::parseRecording(recording, run, error)) return "";
+  return paddingIn(recording, run);
+}
+
+std::string paddingIn(const std::string& recording, const host::Recording& run) {
   if (host::writeRecording(run) != recording) return "the recording is not in the form the game writes it";
   int background = -1;  // unknown until the first background or foreground
   int away = 0;  // in a row, in one frame

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace host {
+struct Recording;
+}
+
 namespace scores {
 
 /// Consecutive "away" (focus lost) inputs an honest window sends at most: a minimised window
@@ -14,5 +18,7 @@ constexpr int kMaxAwayInARow = 4;
 /// Why `recording` holds padding, or "" when it holds none. A recording that does not parse is
 /// left to the verifier, which says what is wrong with it.
 std::string paddingIn(const std::string& recording);
+/// The same for a recording already parsed into `run`.
+std::string paddingIn(const std::string& recording, const host::Recording& run);
 
 }  // namespace scores

@@ -114,10 +114,15 @@ long long Store::now() const { return clock_ ? clock_() : (long long)time(nullpt
 
 Database::Kind Store::kind() { return connection()->kind(); }
 
-Store::Submitted Store::submit(const Submission& s) {
-  // Padding is refused here, before anything big is stored or a verifier spends a replay on it:
-  // the run is kept as rejected (with its hash, so sending it again is a duplicate).
-  const std::string padding = paddingIn(s.recording);
+Store::Submitted Store::submit(const Submission& s) { return queue(s, paddingIn(s.recording)); }
+
+Store::Submitted Store::submit(const Submission& s, const host::Recording& run) {
+  return queue(s, paddingIn(s.recording, run));
+}
+
+// Padding is refused here, before anything big is stored or a verifier spends a replay on it:
+// the run is kept as rejected (with its hash, so sending it again is a duplicate).
+Store::Submitted Store::queue(const Submission& s, const std::string& padding) {
   const std::string packed = padding.empty() ? compress(s.recording) : std::string();
   auto db = connection();
   return guarded(db, [&] {

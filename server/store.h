@@ -17,6 +17,10 @@
 #include "database.h"
 #include "submission.h"
 
+namespace host {
+struct Recording;
+}
+
 namespace scores {
 
 /// Daily: the daily challenge's runs, one board a UTC day (the day the run's seeds are of).
@@ -107,6 +111,8 @@ class Store {
   };
   /// Queues a checked submission as a pending run; the player's name becomes the one given.
   Submitted submit(const Submission& s);
+  /// The same, for a submission whose recording the caller has parsed already (into `run`).
+  Submitted submit(const Submission& s, const host::Recording& run);
   std::optional<RunStatus> status(long long id);
   enum class Renamed { Done, NoSuchPlayer, NotNewer };
   /// The player's name from now on, on every board, when `at` (the change's signed date) is
@@ -166,6 +172,7 @@ class Store {
 
  private:
   Lease connection();
+  Submitted queue(const Submission& s, const std::string& padding);
   long long rankOf(Database& db, Board which, long long period, const Entry& e);
   bool keeps(Database& db, long long id, const std::string& player, const std::string& status);
   /// Whether run `id` holds a place on a board now shown (all time, this day's, this week's).

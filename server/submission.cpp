@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "daily.h"
@@ -68,13 +69,6 @@ std::string sha256Hex(const std::string& bytes) {
 std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
                        const std::string& recordingHashHex, const std::string& segmentsDigestHex) {
   return host::signedRunText(keyHex, typedName, claim.distance, claim.score, recordingHashHex, segmentsDigestHex);
-}
-
-std::string segmentsDigest(const std::vector<std::string>& segments) {
-  if (segments.empty()) return "";
-  std::string lines;
-  for (const std::string& segment : segments) lines += sha256Hex(segment) + "\n";
-  return sha256Hex(lines);
 }
 
 bool recordingHeader(const std::string& recording, std::string& player, std::string& fingerprint) {
@@ -174,7 +168,7 @@ Parsed parseSubmission(const std::string& body) {
       s.segments.push_back(std::move(*segment));
     }
   }
-  std::string text = signedText(s.key, name, s.claim, s.hash, segmentsDigest(s.segments));
+  std::string text = signedText(s.key, name, s.claim, s.hash, host::segmentsDigest(s.segments));
   if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                                   key) != 0)
     return refuse(401, "the signature does not match the player's key");
@@ -213,29 +207,63 @@ KeyPair makeKeyPair() {
   return keys;
 }
 
-std::string submissionBody(const KeyPair& keys, const std::string& name, const Claim& claim,
-                           const std::string& recording, const std::vector<std::string>& segments) {
+namespace {
+
+// What a signed, dated request checks alike: the key and the signature in hex, the signature of
+// the text made from the key (as hex) and the date, and the date near the server's clock.
+// `what` names the request in the refusals; `keyOut` is the key as the server writes it.
+Refusal checkSigned(const std::string& keyHex, const char* signatureHex, long long when, long long now,
+                    const std::function<std::string(const std::string& keyHex)>& textFor,
+                    const std::string& what, std::string& keyOut) {
+  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
+  if (!unhex(keyHex.c_str(), key, sizeof key)) return {400, "the player's key is not 32 bytes of hex"};
+  if (!unhex(signatureHex, signature, sizeof signature)) return {400, "the signature is not 64 bytes of hex"};
+  keyOut = hex(key, sizeof key);
+  const std::string text = textFor(keyOut);
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                  key) != 0)
+    return {401, "the signature does not match the player's key"};
+  if (when < now - kRenameSkew || when > now + kRenameSkew)
+    return {400, what + " is too old or from a clock far off"};
+  return {0, ""};
+}
+
+// The signature of `text` by the key pair's secret key, as hex; "" when the secret is not hex.
+std::string signatureHex(const KeyPair& keys, const std::string& text) {
   unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
   if (!unhex(keys.secretHex.c_str(), sk, sizeof sk)) return "";
-  std::string text = signedText(keys.publicHex, name, claim, sha256Hex(recording), segmentsDigest(segments));
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
   sodium_memzero(sk, sizeof sk);
+  return hex(signature, sizeof signature);
+}
+
+std::string dumped(json_t* body) {
+  char* text = body ? json_dumps(body, JSON_COMPACT) : nullptr;
+  std::string out = text ? text : "";
+  std::free(text);
+  return out;
+}
+
+}  // namespace
+
+std::string submissionBody(const KeyPair& keys, const std::string& name, const Claim& claim,
+                           const std::string& recording, const std::vector<std::string>& segments) {
+  const std::string signature = signatureHex(
+      keys, signedText(keys.publicHex, name, claim, sha256Hex(recording), host::segmentsDigest(segments)));
+  if (signature.empty()) return "";
   std::string recording64 = toBase64(recording);
-  Json root(json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", keys.publicHex.c_str(), "name",
-                      name.c_str(), "claim", "distance", json_int_t(claim.distance), "score",
-                      json_int_t(claim.score), "recording", recording64.c_str(), "signature",
-                      hex(signature, sizeof signature).c_str()),
-            json_decref);
+  Json root(
+      json_pack("{s:{s:s,s:s},s:{s:I,s:I},s:s,s:s}", "player", "key", keys.publicHex.c_str(), "name",
+                name.c_str(), "claim", "distance", json_int_t(claim.distance), "score",
+                json_int_t(claim.score), "recording", recording64.c_str(), "signature", signature.c_str()),
+      json_decref);
   if (!root) return "";
   if (!segments.empty()) {
     json_t* list = json_array();
     for (const std::string& segment : segments) json_array_append_new(list, json_string(toBase64(segment).c_str()));
     json_object_set_new(root.get(), "segments", list);
   }
-  char* text64 = json_dumps(root.get(), JSON_COMPACT);
-  std::string out = text64 ? text64 : "";
-  free(text64);
-  return out;
+  return dumped(root.get());
 }
 
 ParsedRename parseRename(const std::string& keyHex, const std::string& body, long long now) {
@@ -245,17 +273,15 @@ ParsedRename parseRename(const std::string& keyHex, const std::string& body, lon
   const char* name = root ? stringMember(root.get(), "name") : nullptr;
   const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
   json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
-  if (!name || !signatureHex || !json_is_integer(at)) return refuse(400, "the name change lacks a member or has one of the wrong kind");
-  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
-  if (!unhex(keyHex.c_str(), key, sizeof key)) return refuse(400, "the player's key is not 32 bytes of hex");
-  if (!unhex(signatureHex, signature, sizeof signature)) return refuse(400, "the signature is not 64 bytes of hex");
+  if (!name || !signatureHex || !json_is_integer(at))
+    return refuse(400, "the name change lacks a member or has one of the wrong kind");
   const long long when = json_integer_value(at);
-  const std::string text = host::signedNameText(hex(key, sizeof key), name, when);
-  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0)
-    return refuse(401, "the signature does not match the player's key");
-  if (when < now - kRenameSkew || when > now + kRenameSkew)
-    return refuse(400, "the name change is too old or from a clock far off");
-  Rename r{hex(key, sizeof key), cleanName(name), when};
+  std::string key;
+  Refusal refusal = checkSigned(
+      keyHex, signatureHex, when, now,
+      [&](const std::string& k) { return host::signedNameText(k, name, when); }, "the name change", key);
+  if (refusal.status) return ParsedRename{std::nullopt, std::move(refusal)};
+  Rename r{key, cleanName(name), when};
   if (r.name.empty()) return refuse(400, "the name is empty");
   return ParsedRename{std::move(r), Refusal{0, ""}};
 }
@@ -265,45 +291,28 @@ Refusal checkProgressRequest(const std::string& keyHex, const std::string& body,
   Json root(json_loadb(body.data(), body.size(), JSON_REJECT_DUPLICATES, nullptr), json_decref);
   const char* signatureHex = root ? stringMember(root.get(), "signature") : nullptr;
   json_t* at = root ? json_object_get(root.get(), "at") : nullptr;
-  if (!signatureHex || !json_is_integer(at)) return {400, "the request lacks a member or has one of the wrong kind"};
-  unsigned char key[crypto_sign_PUBLICKEYBYTES], signature[crypto_sign_BYTES];
-  if (!unhex(keyHex.c_str(), key, sizeof key)) return {400, "the player's key is not 32 bytes of hex"};
-  if (!unhex(signatureHex, signature, sizeof signature)) return {400, "the signature is not 64 bytes of hex"};
+  if (!signatureHex || !json_is_integer(at))
+    return {400, "the request lacks a member or has one of the wrong kind"};
   const long long when = json_integer_value(at);
-  const std::string text = host::signedProgressText(hex(key, sizeof key), when);
-  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0)
-    return {401, "the signature does not match the player's key"};
-  if (when < now - kRenameSkew || when > now + kRenameSkew) return {400, "the request is too old or from a clock far off"};
-  return {0, ""};
+  std::string key;
+  return checkSigned(
+      keyHex, signatureHex, when, now,
+      [&](const std::string& k) { return host::signedProgressText(k, when); }, "the request", key);
 }
 
 std::string progressRequestBody(const KeyPair& keys, long long at) {
-  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
-  if (!unhex(keys.secretHex.c_str(), sk, sizeof sk)) return "";
-  const std::string text = host::signedProgressText(keys.publicHex, at);
-  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
-  sodium_memzero(sk, sizeof sk);
-  Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", hex(signature, sizeof signature).c_str()),
-            json_decref);
-  char* dumped = json_dumps(body.get(), JSON_COMPACT);
-  std::string out = dumped ? dumped : "";
-  std::free(dumped);
-  return out;
+  const std::string signature = signatureHex(keys, host::signedProgressText(keys.publicHex, at));
+  if (signature.empty()) return "";
+  Json body(json_pack("{s:I,s:s}", "at", json_int_t(at), "signature", signature.c_str()), json_decref);
+  return dumped(body.get());
 }
 
 std::string renameBody(const KeyPair& keys, const std::string& name, long long at) {
-  unsigned char sk[crypto_sign_SECRETKEYBYTES], signature[crypto_sign_BYTES];
-  unhex(keys.secretHex.c_str(), sk, sizeof sk);
-  const std::string text = host::signedNameText(keys.publicHex, name, at);
-  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), sk);
-  sodium_memzero(sk, sizeof sk);
-  Json body(json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature",
-                      hex(signature, sizeof signature).c_str()),
-            json_decref);
-  char* dumped = json_dumps(body.get(), JSON_COMPACT);
-  std::string out = dumped ? dumped : "";
-  std::free(dumped);
-  return out;
+  const std::string signature = signatureHex(keys, host::signedNameText(keys.publicHex, name, at));
+  Json body(
+      json_pack("{s:s,s:I,s:s}", "name", name.c_str(), "at", json_int_t(at), "signature", signature.c_str()),
+      json_decref);
+  return dumped(body.get());
 }
 
 }  // namespace scores

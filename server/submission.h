@@ -53,9 +53,6 @@ Parsed parseSubmission(const std::string& body);
 /// claim and the recording's hash, one a line.
 std::string signedText(const std::string& keyHex, const std::string& typedName, const Claim& claim,
                        const std::string& recordingHashHex, const std::string& segmentsDigestHex = "");
-/// What a player signs for the segments before a run: SHA-256 over their SHA-256s, one a line;
-/// "" for none.
-std::string segmentsDigest(const std::vector<std::string>& segments);
 
 /// From a recorded run's first lines: the player's key ("none" for none) and the run's
 /// fingerprint (see Submission). False when the bytes do not begin as a recording this server reads.

@@ -90,18 +90,9 @@ void AfterGameScreen::set_button_sprites() {
   set_roles(menu, {{kReplayButton, ButtonRole::Replay}, {kHomeButton, ButtonRole::Back}});
   addChild(menu, 1);
 
-  coins_board = engine::Sprite::create("coins_store.png");
-  coins_board->setScale(scale_y);
-  coins_board->setPosition(width - size(coins_board).width / 2 * scale_y,
-                           height - size(coins_board).height / 2 * scale_y);
-  addChild(coins_board, 0);
-
+  coins_board = add_coins_board(this, screen_size, scale_y, 0);
   const int coins = settings.getInt("coins");
-  coins_label = engine::Label::create(number_text(coins), "SketchBlock.ttf", 80 * scale_y);
-  coins_label->setColor(engine::Color3B::black());
-  const float base = height < 700 ? 0.85f : 0.9f;
-  coins_label->setPosition(coins_board->getPositionX(), base * height - size(coins_label).height * scale_y);
-  addChild(coins_label, 999);
+  coins_label = add_coins_label(this, *coins_board, screen_size, scale_y, coins);
 
   result_panel = engine::Sprite::create("spanel.png");
   result_panel->setScale(scale_y);

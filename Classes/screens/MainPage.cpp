@@ -211,19 +211,10 @@ void MainPage::set_button_sprites() {
   set_roles(menu, {{kSoundToggle, ButtonRole::Sound}});
   addChild(menu, 1);
 
-  coins_board = engine::Sprite::create("coins_store.png");
-  const engine::Size board = coins_board->getContentSize();
-  coins_board->setScale(scale_y);
-  coins_board->setPosition(width - board.width / 2 * scale_y, height - board.height / 2 * scale_y);
-  addChild(coins_board, 999);  // over the drifting clouds (added before it at the same z)
-
-  coins_label = engine::Label::create(number_text(engine::Director::get()->settings().getInt("coins")),
-                                      "SketchBlock.ttf", 80 * scale_y);
-  coins_label->setColor(engine::Color3B::black());
-  const float base = height < 700 ? 0.85f : 0.9f;
-  coins_label->setPosition(coins_board->getPositionX(),
-                           base * height - coins_label->getContentSize().height * scale_y);
-  addChild(coins_label, 999);
+  // Over the drifting clouds (added before it at the same z).
+  coins_board = add_coins_board(this, screen_size, scale_y, 999);
+  coins_label = add_coins_label(this, *coins_board, screen_size, scale_y,
+                                engine::Director::get()->settings().getInt("coins"));
 }
 
 void MainPage::animate_All_Nodes() {

@@ -57,6 +57,25 @@ engine::Ptr<engine::Sprite> add_background(engine::Node* screen, const std::stri
   return background;
 }
 
+engine::Ptr<engine::Sprite> add_coins_board(engine::Node* screen, engine::Size size, float scale, int z) {
+  auto board = engine::Sprite::create("coins_store.png");
+  const engine::Size own = board->getContentSize();
+  board->setScale(scale);
+  board->setPosition(size.width - own.width / 2 * scale, size.height - own.height / 2 * scale);
+  screen->addChild(board, z);
+  return board;
+}
+
+engine::Ptr<engine::Label> add_coins_label(engine::Node* screen, const engine::Sprite& board,
+                                           engine::Size size, float scale, int coins) {
+  auto label = engine::Label::create(number_text(coins), "SketchBlock.ttf", 80 * scale);
+  label->setColor(engine::Color3B::black());
+  const float base = size.height < 700 ? 0.85f : 0.9f;
+  label->setPosition(board.getPositionX(), base * size.height - label->getContentSize().height * scale);
+  screen->addChild(label, 999);
+  return label;
+}
+
 std::string number_text(int value, bool metres) { return format_int(metres ? "%d m" : "%d", value); }
 
 std::string format_int(const char* pattern, int value) {

@@ -1,5 +1,5 @@
 // Small helpers the screens around the run share: sound gated by `sound_on`, the press bounce,
-// bridge messages, scene changes, full-screen backgrounds and the coin counter's text.
+// bridge messages, scene changes, full-screen backgrounds and the coin counter.
 #pragma once
 
 #include <string>
@@ -36,6 +36,14 @@ void change_scene(engine::Ptr<engine::Scene> scene);
 
 /// Adds a small picture at the screen's centre scaled by 10000 at z -999.
 engine::Ptr<engine::Sprite> add_background(engine::Node* screen, const std::string& file);
+
+/// The coin counter's board, scaled by `scale`, in the top right corner of a screen of `size`,
+/// at z `z`.
+engine::Ptr<engine::Sprite> add_coins_board(engine::Node* screen, engine::Size size, float scale, int z);
+/// The balance `coins` in black on the coin counter's `board` (a little lower on a screen under
+/// 700 pixels high), at z 999.
+engine::Ptr<engine::Label> add_coins_label(engine::Node* screen, const engine::Sprite& board,
+                                           engine::Size size, float scale, int coins);
 
 /// `value` printed with "%d", or "%d m" when `metres`.
 std::string number_text(int value, bool metres = false);

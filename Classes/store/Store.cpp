@@ -112,11 +112,7 @@ void Store::set_menu_and_display() {
   }
   for (int tag = 1; tag <= 4; ++tag) panel_for(tag)->setPosition(panel_position(tag));
 
-  coins_board = engine::Sprite::create("coins_store.png");
-  coins_board->setScale(s);
-  coins_board->setPosition(width - coins_board->getContentSize().width / 2 * s,
-                           height - coins_board->getContentSize().height / 2 * s);
-  addChild(coins_board, 999);
+  coins_board = add_coins_board(this, screen_size, s, 999);
 
   auto press = [this](engine::MenuItem* item) { button_pressed(item); };
   auto button = [&](const char* file, int tag) { return image_button(file, tag, press); };
@@ -148,11 +144,7 @@ void Store::set_menu_and_display() {
   set_roles(menu, {{kBackButton, ButtonRole::Back}});
   addChild(menu, 999);
 
-  coins_label = engine::Label::create(number_text(settings.getInt("coins")), "SketchBlock.ttf", 80 * s);
-  coins_label->setColor(engine::Color3B::black());
-  const float base = height < 700 ? 0.85f : 0.9f;
-  coins_label->setPosition(coins_board->getPositionX(), height * base - coins_label->getContentSize().height * s);
-  addChild(coins_label, 999);
+  coins_label = add_coins_label(this, *coins_board, screen_size, s, settings.getInt("coins"));
 }
 
 void Store::animate_everything() {

@@ -57,11 +57,7 @@ void StoreCoins::inspect(StateVisitor& visitor) const {
 void StoreCoins::set_menu_and_display() {
   const float width = screen_size.width, height = screen_size.height, s = scale_y;
 
-  coins_board = engine::Sprite::create("coins_store.png");
-  coins_board->setScale(s);
-  coins_board->setPosition(width - coins_board->getContentSize().width / 2 * s,
-                           height - coins_board->getContentSize().height / 2 * s);
-  addChild(coins_board, 999);
+  coins_board = add_coins_board(this, screen_size, s, 999);
 
   coins_label = engine::Label::create(number_text(engine::Director::get()->settings().getInt("coins")),
                                       "SketchBlock.ttf", 80 * s);

@@ -95,3 +95,14 @@ inline std::vector<std::string> overlay_texts(KobiProcess& kobi) {
   }
   return out;
 }
+
+/// Plays the run on screen from its shop (closed by its button, tag 6) to the after-game screen,
+/// the game's own play without a finger; the distance it ended at, or -1.
+inline long long play_run(KobiProcess& kobi) {
+  kobi.step(1.2);  // the shop opens
+  NodeInfo close = visible_button(kobi, 6);
+  if (close.tag != 6) return -1;
+  kobi.tap(close.x, close.y);
+  for (int i = 0; i < 600 && kobi.screen() != "AfterGameScreen"; ++i) kobi.step(1);
+  return kobi.screen() == "AfterGameScreen" ? kobi.setting("distance") : -1;
+}

@@ -16,16 +16,6 @@
 
 namespace {
 
-// Plays one run from its shop to the after-game screen; the distance it ended at, or -1.
-long long playRun(KobiProcess& kobi) {
-  kobi.step(1.2);  // the shop opens
-  NodeInfo close = visible_button(kobi, 6);
-  if (close.tag != 6) return -1;
-  kobi.tap(close.x, close.y);
-  for (int i = 0; i < 600 && kobi.screen() != "AfterGameScreen"; ++i) kobi.step(1);
-  return kobi.screen() == "AfterGameScreen" ? kobi.setting("distance") : -1;
-}
-
 // Steps the game (and lets real time pass for the network) until the overlay shows a text
 // containing `part`; the texts shown last.
 std::vector<std::string> waitForOverlay(KobiProcess& kobi, const std::string& part) {
@@ -58,7 +48,7 @@ class ScoresE2e : public ::testing::Test {
   }
   // Plays a seeded run and opens the leaderboard's all-time tab from the main page.
   long long playAndOpenBoard(KobiProcess& kobi) {
-    long long distance = playRun(kobi);
+    long long distance = play_run(kobi);
     NodeInfo home = visible_button(kobi, 4);
     if (home.tag != 4) return -1;
     kobi.tap(home.x, home.y);
@@ -115,7 +105,7 @@ TEST_F(ScoresE2e, ARunPlayedWithTheServerDownWaitsOnDiskAndIsSentLater) {
   long long distance = 0;
   {
     KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, settings);
-    distance = playRun(kobi);
+    distance = play_run(kobi);
     ASSERT_GT(distance, 0);
     kobi.step(2);
     kobi.finish();
@@ -144,7 +134,7 @@ TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScr
   const std::string settings = player("offline-chain");
   {
     KobiProcess kobi({"--start", "GameScene", "--seed", "7"}, settings);
-    ASSERT_GT(playRun(kobi), 0);
+    ASSERT_GT(play_run(kobi), 0);
     kobi.step(1);
     kobi.finish();
   }
@@ -175,7 +165,7 @@ TEST_F(ScoresE2e, PlayOverSeveralLaunchesOfflineGoesInOrderAndIsProvedFromItsScr
   }
   {
     KobiProcess kobi({"--start", "GameScene", "--seed", "8"}, settings);
-    ASSERT_GT(playRun(kobi), 0);
+    ASSERT_GT(play_run(kobi), 0);
     kobi.step(1);
     kobi.finish();
   }
@@ -209,7 +199,7 @@ TEST_F(ScoresE2e, ASecondDeviceIsRefusedThenTakesTheBoardsProgressAndGoesOnFromI
   std::filesystem::copy_file(folder.path() + "/phone/settings.scores/player.txt", laptopDir + "/settings.scores/player.txt");
   for (const auto& [settings, seed] : {std::make_pair(phone, "7"), std::make_pair(laptop, "9")}) {
     KobiProcess kobi({"--start", "GameScene", "--seed", seed}, settings);
-    ASSERT_GT(playRun(kobi), 0);
+    ASSERT_GT(play_run(kobi), 0);
     kobi.step(1);
     kobi.finish();
   }

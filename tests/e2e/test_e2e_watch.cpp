@@ -71,13 +71,8 @@ std::map<std::string, std::string> settledFiles(KobiProcess& kobi, const std::st
 
 // Plays one seeded run from its shop to the after-game screen and goes home; the distance.
 long long playRunAndGoHome(KobiProcess& kobi) {
-  kobi.step(1.2);  // the shop opens
-  NodeInfo close = visible_button(kobi, 6);
-  if (close.tag != 6) return -1;
-  kobi.tap(close.x, close.y);
-  for (int i = 0; i < 600 && kobi.screen() != "AfterGameScreen"; ++i) kobi.step(1);
-  if (kobi.screen() != "AfterGameScreen") return -1;
-  const long long distance = kobi.setting("distance");
+  const long long distance = play_run(kobi);
+  if (distance < 0) return -1;
   kobi.step(1);
   NodeInfo home = visible_button(kobi, 4);
   if (home.tag != 4) return -1;

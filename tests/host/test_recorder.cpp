@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <set>
 
-#include "../common/quiet_platform.h"
-#include "../common/temp_folder.h"
+#include "../common/headless_game_test.h"
 #include "AppDelegate.h"
-#include "screens/MainPage.h"
 #include "engine/base/files.h"
 #include "game_host.h"
 #include "recorder.h"
 #include "replay.h"
+#include "screens/MainPage.h"
 
 namespace {
 
@@ -29,34 +28,23 @@ std::set<std::string> runsIn(const std::string& folder) {
   return out;
 }
 
-class RecorderTest : public ::testing::Test {
+class RecorderTest : public HeadlessGameTest {
  protected:
+  RecorderTest() : HeadlessGameTest("kobi-recorder") {}
   // A headless game started on the run's screen; the run ends when the main page follows.
   void launch() {
-    host::Options o;
-    o.headless = true;
-    o.settings = settings_;
-    o.start = "GameScene";
-    o.seed = 5;
-    game_ = std::make_unique<host::GameHost>(o, platform_);
-    ASSERT_TRUE(game_->launch(graphics_, audio_, &audio_, engine::Size(1024, 768)));
-    for (int i = 0; i < 30; ++i) game_->session().frame();
+    HeadlessGameTest::launch("GameScene");
+    if (HasFatalFailure()) return;
+    frames(30);
     ASSERT_TRUE(game_->recorder().recording());
   }
   void endRun() {
     engine::Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(255, 255, 255));
-    for (int i = 0; i < 5; ++i) game_->session().frame();
+    frames(5);
     ASSERT_FALSE(game_->recorder().recording());
   }
-  void TearDown() override { game_.reset(); }
 
-  TempFolder folder_{"kobi-recorder"};
-  const std::string settings_ = folder_.path() + "/settings.txt";
   const std::string runs_ = settings_ + ".runs";
-  QuietPlatform platform_;
-  host::MeasuringGraphics graphics_{KOBI_TEST_RESOURCES};
-  engine::RecordingAudio audio_;
-  std::unique_ptr<host::GameHost> game_;
 };
 
 }  // namespace
@@ -90,7 +78,7 @@ TEST_F(RecorderTest, ARecordingTheDiskRefusesIsToldAndWrittenOnceTheDiskTakesItA
   testing::internal::GetCapturedStderr();
   EXPECT_NE(game_->services().notice().find("recording"), std::string::npos) << game_->services().notice();
   fs::remove(runs_);
-  for (int i = 0; i < 400; ++i) game_->session().frame();
+  frames(400);
   const std::set<std::string> kept = runsIn(runs_);
   ASSERT_EQ(kept.size(), 1u);
   std::ifstream in(runs_ + "/" + *kept.begin(), std::ios::binary);
@@ -107,11 +95,11 @@ TEST_F(RecorderTest, EveryScreenIsChainedAndTheNextLaunchGoesOnFromTheLast) {
   const std::string key(64, 'c');
   launch();
   game_->recorder().setPlayer(key);
-  for (int i = 0; i < 90; ++i) game_->session().frame();
+  frames(90);
   endRun();
-  for (int i = 0; i < 90; ++i) game_->session().frame();
+  frames(90);
   engine::Director::get()->replaceScene(AppDelegate::scene_for("Store"), 0, engine::Color3B(0, 0, 0));
-  for (int i = 0; i < 90; ++i) game_->session().frame();
+  frames(90);
   game_.reset();  // the store's segment ends as the game closes
   const std::string chain = host::Recorder::chainFolderOf(runs_);
   std::vector<std::string> segments;

@@ -8,13 +8,12 @@
 #include <fstream>
 #include <optional>
 
-#include "../common/quiet_platform.h"
-#include "../common/temp_folder.h"
+#include "../common/headless_game_test.h"
 #include "AppDelegate.h"
-#include "screens/MainPage.h"
 #include "game_host.h"
 #include "recorder.h"
 #include "replay.h"
+#include "screens/MainPage.h"
 #include "viewer.h"
 
 namespace {
@@ -37,29 +36,32 @@ TEST(KeptRunNames, TheDistanceARunReachedIsReadFromItsName) {
   for (const auto& c : cases) EXPECT_EQ(host::Recorder::distanceOf(c.name), c.metres) << c.name;
 }
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public HeadlessGameTest {
  protected:
+  ViewerTest() : HeadlessGameTest("kobi-viewer") {}
   void launch(const std::string& start) {
-    host::Options o;
-    o.headless = true;
-    o.settings = settings_;
-    o.start = start;
-    o.seed = 5;
-    game_ = std::make_unique<host::GameHost>(o, platform_);
-    ASSERT_TRUE(game_->launch(graphics_, audio_, &audio_, engine::Size(1024, 768)));
+    HeadlessGameTest::launch(start);
+    if (HasFatalFailure()) return;
     game_->recorder().setPlayer(std::string(64, 'd'));  // every screen chained
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) game_->session().frame();
+  // Closes the run's shop, fires for `held` frames (the aim swept over the screen when `sweep`),
+  // and goes to the main page; the file the run was kept in.
+  std::string playAndKeep(int held, bool sweep, int after) {
+    frames(72);
+    host::Session& session = game_->session();
+    session.touches.began({991.5f, 735.5f});  // closes the shop
+    session.touches.ended({991.5f, 735.5f});
+    session.touches.began({600, 400});  // aims and fires while held
+    for (int f = 0; f < held; ++f) {
+      if (sweep && f % 10 == 0)
+        session.touches.moved({400.0f + float((f * 7) % 600), 150.0f + float((f * 13) % 550)});
+      frames(1);
+    }
+    session.touches.ended({600, 400});
+    Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(0, 0, 0));
+    frames(after);
+    return game_->recorder().lastFile();
   }
-  void TearDown() override { game_.reset(); }
-
-  TempFolder folder_{"kobi-viewer"};
-  const std::string settings_ = folder_.path() + "/settings.txt";
-  QuietPlatform platform_;
-  host::MeasuringGraphics graphics_{KOBI_TEST_RESOURCES};
-  engine::RecordingAudio audio_;
-  std::unique_ptr<host::GameHost> game_;
 };
 
 }  // namespace
@@ -67,19 +69,7 @@ class ViewerTest : public ::testing::Test {
 TEST_F(ViewerTest, AWatchedRunLeavesThePlayersGameAsItWas) {
   // A run played and kept, then the main page.
   launch("GameScene");
-  frames(72);
-  host::Session& session = game_->session();
-  session.touches.began({991.5f, 735.5f});  // closes the shop
-  session.touches.ended({991.5f, 735.5f});
-  session.touches.began({600, 400});  // aims and fires while held
-  for (int f = 0; f < 60 * 15; ++f) {
-    if (f % 10 == 0) session.touches.moved({400.0f + float((f * 7) % 600), 150.0f + float((f * 13) % 550)});
-    frames(1);
-  }
-  session.touches.ended({600, 400});
-  Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(0, 0, 0));
-  frames(120);
-  const std::string kept = game_->recorder().lastFile();
+  const std::string kept = playAndKeep(60 * 15, true, 120);
   ASSERT_FALSE(kept.empty());
   const long long metres = host::Recorder::distanceOf(std::filesystem::path(kept).filename().string()).value_or(-1);
   EXPECT_EQ(metres, game_->settings().getInt("distance"));
@@ -153,16 +143,7 @@ TEST_F(ViewerTest, ARecordingOfAnotherVersionIsToldAndNotPlayed) {
 
 TEST_F(ViewerTest, TheWatchedRunPlaysItsSoundsUnlessThePlayerHasTheSoundOff) {
   launch("GameScene");
-  frames(72);
-  host::Session& session = game_->session();
-  session.touches.began({991.5f, 735.5f});  // closes the shop
-  session.touches.ended({991.5f, 735.5f});
-  session.touches.began({600, 400});  // the gun fires while held: a sound every shot
-  frames(300);
-  session.touches.ended({600, 400});
-  Director::get()->replaceScene(MainPage::scene(), 0, engine::Color3B(0, 0, 0));
-  frames(60);
-  const std::string kept = game_->recorder().lastFile();
+  const std::string kept = playAndKeep(300, false, 60);  // the gun fires while held: a sound every shot
   ASSERT_FALSE(kept.empty());
   for (int sound : {1, 0}) {
     SCOPED_TRACE(sound ? "sound on" : "sound off");

@@ -38,12 +38,7 @@ struct History {
 
 long long playRun(const std::string& settings, const char* seed) {
   KobiProcess kobi({"--start", "GameScene", "--seed", seed}, settings);
-  kobi.step(1.2);
-  NodeInfo close = visible_button(kobi, 6);
-  if (close.tag != 6) return -1;
-  kobi.tap(close.x, close.y);
-  for (int i = 0; i < 600 && kobi.screen() != "AfterGameScreen"; ++i) kobi.step(1);
-  const long long distance = kobi.screen() == "AfterGameScreen" ? kobi.setting("distance") : -1;
+  const long long distance = play_run(kobi);
   kobi.step(1);
   kobi.finish();
   return distance;

@@ -105,26 +105,40 @@ TEST(Padding, WhatTheGameWritesPassesAndWhatChangesNothingIsRefused) {
   }
 }
 
-class PaddingStoreTest : public Backend {};
+class PaddingStoreTest : public Backend {
+ protected:
+  // A padded run is rejected at once and its bytes are not kept; an honest one waits for its
+  // replay. The store parses each recording itself, or takes the run its caller (the API) parsed.
+  void expectPaddingRejected(bool parsedBefore) {
+    auto store = open();
+    auto submit = [&](const Submission& s) {
+      if (!parsedBefore) return store->submit(s);
+      host::Recording run;
+      std::string error;
+      EXPECT_TRUE(host::parseRecording(s.recording, run, error)) << error;
+      return store->submit(s, run);
+    };
+    KeyPair keys = makeKeyPair();
+    const std::string padded = withInputs(
+        {input(100, RunEvent::Kind::Background), input(101, RunEvent::Kind::Background)}, keys.publicHex);
+    auto done = submit(submission(keys, "Pad", 100, padded));
+    ASSERT_FALSE(done.duplicate);
+    auto status = store->status(done.id);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->status, "rejected");
+    EXPECT_NE(status->reason.find("background while already there"), std::string::npos) << status->reason;
+    EXPECT_FALSE(store->take("w", 30)) << "no verifier spends a replay on it";
+    EXPECT_TRUE(submit(submission(keys, "Pad", 100, padded)).duplicate);
+    EXPECT_EQ(scores::openDatabase(where())->run("SELECT COUNT(*) FROM recordings").at(0, 0), "0");
 
-TEST_P(PaddingStoreTest, APaddedRunIsRejectedAtOnceAndItsBytesAreNotKept) {
-  auto store = open();
-  KeyPair keys = makeKeyPair();
-  const std::string padded =
-      withInputs({input(100, RunEvent::Kind::Background), input(101, RunEvent::Kind::Background)}, keys.publicHex);
-  auto done = store->submit(submission(keys, "Pad", 100, padded));
-  ASSERT_FALSE(done.duplicate);
-  auto status = store->status(done.id);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->status, "rejected");
-  EXPECT_NE(status->reason.find("background while already there"), std::string::npos) << status->reason;
-  EXPECT_FALSE(store->take("w", 30)) << "no verifier spends a replay on it";
-  EXPECT_TRUE(store->submit(submission(keys, "Pad", 100, padded)).duplicate);
-  EXPECT_EQ(scores::openDatabase(where())->run("SELECT COUNT(*) FROM recordings").at(0, 0), "0");
+    auto honestRun = submit(submission(keys, "Pad", 100, withInputs({}, keys.publicHex)));
+    EXPECT_EQ(store->status(honestRun.id)->status, "pending");
+  }
+};
 
-  auto honestRun = store->submit(submission(keys, "Pad", 100, withInputs({}, keys.publicHex)));
-  EXPECT_EQ(store->status(honestRun.id)->status, "pending");
-}
+TEST_P(PaddingStoreTest, APaddedRunIsRejectedAtOnceAndItsBytesAreNotKept) { expectPaddingRejected(false); }
+
+TEST_P(PaddingStoreTest, APaddedRunTheApiParsedAlreadyIsRejectedAtOnceToo) { expectPaddingRejected(true); }
 
 BACKENDS(PaddingStoreTest);
 

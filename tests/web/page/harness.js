@@ -1,6 +1,7 @@
 // What the browser tests share: the web build ($KOBI_WEB_DIR) served on 127.0.0.1, headless
 // chromium on it, the page's automation seam, and game points mapped to page points.
 'use strict';
+const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -86,6 +87,27 @@ function attach(page) {
     },
     async nodes() {
       return (await g.cmd({ cmd: 'nodes' })).nodes;
+    },
+    /// Taps the main page's leaderboard button and lets its panel open; fails the test when the
+    /// button is not there.
+    async openLeaderboard() {
+      const board = await g.button(6, 'm_6.png');
+      assert.ok(board, 'the leaderboard button');
+      await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
+      await g.step(0.5);
+    },
+    /// Every text the host's overlay shows now.
+    async overlayTexts() {
+      return ((await g.cmd({ cmd: 'nodes' })).overlay || []).map((n) => n.text).filter(Boolean);
+    },
+    /// Taps the overlay button labelled `text` (a button is listed just before its box and label),
+    /// then steps `seconds`; fails the test when there is none.
+    async tapOverlay(text, seconds = 0.5) {
+      const list = (await g.cmd({ cmd: 'nodes' })).overlay || [];
+      const i = list.findIndex((n, k) => n.kind === 'button' && list.slice(k + 1, k + 3).some((m) => m.text === text));
+      assert.ok(i >= 0, `no overlay button "${text}" among ${list.map((n) => n.text).filter(Boolean).join(' | ')}`);
+      await g.cmd({ cmd: 'tap', x: list[i].x, y: list[i].y });
+      await g.step(seconds);
     },
     /// The first visible button with `tag` (and `picture`, when given), or undefined.
     async button(tag, picture = '') {

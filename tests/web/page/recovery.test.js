@@ -17,19 +17,6 @@ const RFC_CODE = 'pens audio hint thus subtle credit under mode warn ours around
   'solo axis froze cube fresh would aspect cliff guide';
 const RFC_KEY = 'd75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a';
 
-async function overlayTexts(g) {
-  const r = await g.cmd({ cmd: 'nodes' });
-  return (r.overlay || []).map((n) => n.text).filter(Boolean);
-}
-
-async function tapOverlay(g, text) {
-  const list = (await g.cmd({ cmd: 'nodes' })).overlay || [];
-  const i = list.findIndex((n, k) => n.kind === 'button' && list.slice(k + 1, k + 3).some((m) => m.text === text));
-  assert.ok(i >= 0, `no overlay button "${text}" among ${list.map((n) => n.text).filter(Boolean).join(' | ')}`);
-  await g.cmd({ cmd: 'tap', x: list[i].x, y: list[i].y });
-  await g.step(0.5);
-}
-
 // A board that answers the progress and the name of RFC_KEY's player, and 404 to the rest; the
 // paths asked, in order.
 async function startBoard() {
@@ -60,11 +47,8 @@ async function openWithBoard(b, boardUrl) {
     Buffer.from(`scores_url = ${boardUrl}\n`).toString('base64'));
   await g.start(['--settings', '/kobi/settings.txt', '--config', CONFIG, '--start', 'Main_page']);
   await g.step(1.5);
-  const board = await g.button(6, 'm_6.png');
-  assert.ok(board, 'the leaderboard button');
-  await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
-  await g.step(0.5);
-  await tapOverlay(g, 'Recovery code');
+  await g.openLeaderboard();
+  await g.tapOverlay('Recovery code');
   return g;
 }
 
@@ -87,16 +71,16 @@ test('the code shown is downloaded as a file with the same words', async () => {
         window.__saved.push(blob.text().then((text) => ({ name: this.download, text })));
       };
     });
-    await tapOverlay(g, 'Show my code');
-    await tapOverlay(g, 'Show it');
-    const shown = (await overlayTexts(g)).filter((t) => /^\d{1,2}\. [a-z]+$/.test(t));
-    assert.strictEqual(shown.length, 26, (await overlayTexts(g)).join(' | '));
-    await tapOverlay(g, 'Save to a file');
+    await g.tapOverlay('Show my code');
+    await g.tapOverlay('Show it');
+    const shown = (await g.overlayTexts()).filter((t) => /^\d{1,2}\. [a-z]+$/.test(t));
+    assert.strictEqual(shown.length, 26, (await g.overlayTexts()).join(' | '));
+    await g.tapOverlay('Save to a file');
     const saved = await g.page.evaluate(() => Promise.all(window.__saved));
     assert.strictEqual(saved.length, 1, 'one download');
     assert.strictEqual(saved[0].name, 'kobi-recovery-code.txt');
     assert.ok(saved[0].text.includes(shown.join('\n') + '\n'), saved[0].text);
-    assert.ok((await overlayTexts(g)).includes('Downloaded as kobi-recovery-code.txt'));
+    assert.ok((await g.overlayTexts()).includes('Downloaded as kobi-recovery-code.txt'));
   } finally {
     await b.close();
   }
@@ -107,17 +91,17 @@ test('a code typed on the page asks the board with its RFC 8032 key and brings t
   const b = await openBrowser();
   try {
     const g = await openWithBoard(b, board.url);
-    await tapOverlay(g, 'Enter a code');
+    await g.tapOverlay('Enter a code');
     // A word typed wrong first: named, and nothing asked.
     const words = RFC_CODE.split(' ');
     await g.page.keyboard.type(words.map((w, i) => (i === 2 ? 'pens' : w)).join(' '));
     await g.page.keyboard.press('Enter');
     await g.step(0.3);
-    assert.ok((await overlayTexts(g)).some((t) => t.startsWith('Word 3, ')), (await overlayTexts(g)).join(' | '));
+    assert.ok((await g.overlayTexts()).some((t) => t.startsWith('Word 3, ')), (await g.overlayTexts()).join(' | '));
     assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
     // Typed again after Cancel, in capitals.
-    await tapOverlay(g, 'Cancel');
-    await tapOverlay(g, 'Enter a code');
+    await g.tapOverlay('Cancel');
+    await g.tapOverlay('Enter a code');
     await g.page.keyboard.type(RFC_CODE.toUpperCase());
     await g.page.keyboard.press('Enter');
     let coins = 0;

@@ -7,20 +7,6 @@ const { openBrowser, openGame } = require('./harness');
 
 const CONFIG = '/tmp/kobi-web-config-kobi.conf';
 
-async function overlayTexts(g) {
-  const r = await g.cmd({ cmd: 'nodes' });
-  return (r.overlay || []).map((n) => n.text).filter(Boolean);
-}
-
-// Taps the overlay button labelled `text` (a button is listed just before its box and label).
-async function tapOverlay(g, text) {
-  const list = (await g.cmd({ cmd: 'nodes' })).overlay || [];
-  const i = list.findIndex((n, k) => n.kind === 'button' && list.slice(k + 1, k + 3).some((m) => m.text === text));
-  assert.ok(i >= 0, `no overlay button "${text}"`);
-  await g.cmd({ cmd: 'tap', x: list[i].x, y: list[i].y });
-  await g.step(0.2);
-}
-
 test('a name typed on the keyboard reaches the name box and is saved, and M types a letter', async () => {
   const b = await openBrowser();
   try {
@@ -30,22 +16,19 @@ test('a name typed on the keyboard reaches the name box and is saved, and M type
       Buffer.from('scores_url = http://127.0.0.1:9/\n').toString('base64'));
     await g.start(['--settings', '/kobi/settings.txt', '--config', CONFIG, '--start', 'Main_page']);
     await g.step(1.5);
-    const board = await g.button(6, 'm_6.png');
-    assert.ok(board, 'the leaderboard button');
-    await g.cmd({ cmd: 'tap', x: board.x, y: board.y });
-    await g.step(0.5);
-    await tapOverlay(g, 'Change name');
+    await g.openLeaderboard();
+    await g.tapOverlay('Change name', 0.2);
     const sound = await g.setting('sound_on');
     for (let i = 0; i < 20; ++i) await g.page.keyboard.press('Backspace');
     await g.page.keyboard.type('Mia P');
     await g.step(0.2);
-    assert.ok((await overlayTexts(g)).includes('Mia P_'), (await overlayTexts(g)).join(' | '));
+    assert.ok((await g.overlayTexts()).includes('Mia P_'), (await g.overlayTexts()).join(' | '));
     assert.strictEqual(await g.setting('sound_on'), sound, 'M and P typed letters');
     await g.page.keyboard.press('Backspace');
     await g.page.keyboard.press('Backspace');
     await g.page.keyboard.press('Enter');
     await g.step(0.3);
-    assert.ok((await overlayTexts(g)).includes('Playing as Mia'), (await overlayTexts(g)).join(' | '));
+    assert.ok((await g.overlayTexts()).includes('Playing as Mia'), (await g.overlayTexts()).join(' | '));
   } finally {
     await b.close();
   }
