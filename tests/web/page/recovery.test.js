@@ -141,21 +141,30 @@ async function pasteOnPage(g, text) {
   await g.step(0.3);
 }
 
+// Until the code box answers what was brought in (its line is no longer what it said before: the
+// file or the clipboard is read in the page's own time, and a refusal may already show).
+async function boxAnswered(g, before) {
+  for (let i = 0; i < 100; ++i) {
+    await g.step(0.1);
+    const texts = await g.overlayTexts();
+    if (texts.join('\n') !== before &&
+        texts.some((t) => t.includes('in the box') || t.includes('nothing was changed')))
+      return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 // The file input the page picks a file with, given `text` as a .txt file of the player's.
 async function pickFile(g, text) {
-  await tapOverlay(g, 'Open the saved file');
+  const before = (await g.overlayTexts()).join('\n');
+  await g.tapOverlay('Open the saved file');
   const input = await g.page.$('#kobi-code-file');
   assert.ok(input, 'a file input for the saved code');
   assert.strictEqual(await input.evaluate((e) => e.accept), '.txt,text/plain');
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kobi-code-')), 'kobi-recovery-code.txt');
   fs.writeFileSync(file, text);
   await input.uploadFile(file);
-  for (let i = 0; i < 20; ++i) {
-    await g.step(0.1);
-    const texts = await overlayTexts(g);
-    if (texts.some((t) => t.includes('in the box') || t.includes('nothing was changed'))) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  await boxAnswered(g, before);
 }
 
 async function waitForCoins(g, board, coins) {
@@ -170,15 +179,11 @@ async function waitForCoins(g, board, coins) {
 
 // The page's Paste control: the browser's clipboard read with the permission granted.
 async function pasteControl(g, text) {
+  const before = (await g.overlayTexts()).join('\n');
   await g.page.bringToFront();
   await g.page.evaluate((t) => navigator.clipboard.writeText(t), text);
-  await tapOverlay(g, 'Paste');
-  for (let i = 0; i < 20; ++i) {
-    await g.step(0.1);
-    const texts = await overlayTexts(g);
-    if (texts.some((t) => t.includes('in the box') || t.includes('nothing was changed'))) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  await g.tapOverlay('Paste');
+  await boxAnswered(g, before);
 }
 
 // Each way a saved code comes in: refused texts first (told, nothing asked or changed), then
@@ -199,19 +204,19 @@ for (const {how, bring, refused} of BRINGS) {
               b.server.url.replace(/\/$/, ''),
               ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
           const g = await openWithBoard(b, board.url);
-          await tapOverlay(g, 'Enter a code');
+          await g.tapOverlay('Enter a code');
           const before = await g.setting('coins');
           for (const text of refused) {
             await bring(g, text);
-            const texts = await overlayTexts(g);
+            const texts = await g.overlayTexts();
             assert.ok(texts.some((t) => t.endsWith('nothing was changed')), texts.join(' | '));
           }
           assert.ok(!board.asked.some((p) => p.includes(RFC_KEY)), board.asked.join(' '));
           assert.strictEqual(await g.setting('coins'), before);
           await bring(g, SAVED);
           assert.ok(
-              (await overlayTexts(g)).includes('The code is in the box: press Restore'),
-              (await overlayTexts(g)).join(' | '));
+              (await g.overlayTexts()).includes('The code is in the box: press Restore'),
+              (await g.overlayTexts()).join(' | '));
           await g.page.keyboard.press('Enter');
           await waitForCoins(g, board, 7777);
           assert.ok(board.asked.includes(`/v1/players/${RFC_KEY}/progress`), board.asked.join(' '));
