@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "daily_calendar.h"
 #include "engine/base/random.h"
 
 namespace host::daily {
@@ -17,13 +18,6 @@ struct Loadout {
   int gun = 1, car = 1, cannon = 1, rocket = 1;
   int coins = 0;
 };
-
-/// The UTC day of a time (seconds since 1970) as days since 1970-01-01, and back.
-long long dayOf(long long unixSeconds);
-/// "YYYY-MM-DD" of a day number.
-std::string dateOf(long long day);
-/// The day number of "YYYY-MM-DD" (a real date from 2000 to 9999); none for anything else.
-std::optional<long long> dayNamed(const std::string& date);
 
 /// The day's two seeds: a hash of a fixed text and the date.
 engine::RunSeeds seedsFor(long long day);
@@ -36,9 +30,5 @@ std::map<std::string, int> settingsFor(long long day, bool soundOn);
 /// Why a run said to be the daily run of `day` cannot be one, or "" when it can: its seeds must
 /// be that day's and its starting settings exactly the day's (sound either way).
 std::string refusal(long long day, uint32_t runSeed, uint32_t systemSeed, const std::map<std::string, long long>& start);
-/// Whether a daily run of `day` may still be taken at `now` (seconds since 1970): on its own UTC
-/// day, and for kGraceSeconds after that day's end (a run begun before midnight). Never ahead.
-bool takenAt(long long day, long long now);
-constexpr long long kGraceSeconds = 600;
 
 }  // namespace host::daily

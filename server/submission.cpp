@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "daily.h"
+#include "daily_calendar.h"
 #include "names.h"
 #include "recording.h"
 #include "run_signature.h"
