@@ -81,7 +81,8 @@ void Car::hit(int damage) {
   for (engine::Sprite* part : {body_.get(), run_.cannon.barrel().get(), run_.gun.barrel().get(),
                                run_.rocket.launcher().get(), back_wheel_.get(), front_wheel_.get()}) {
     part->stopActionByTag(kCarBlinkTag);  // a blink still running starts again, it is not stacked
-    auto blink = engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)});
+    auto blink =
+        engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)});
     blink->setTag(kCarBlinkTag);
     part->runAction(blink);
   }
@@ -136,8 +137,9 @@ void Car::wreck() {
     Vec2 drift;
   };
   const Vec2 start(body_->getContentSize().width / 2 * scale_x + 70 * scale_x, 315 * scale_y);
-  for (Wreck w : {Wreck{"car_body_part1.png", 178, Vec2(50, -80)}, Wreck{"car_body_part2.png", 90, Vec2(500, -100)},
-                  Wreck{"car_body_part3.png", 178, Vec2(800, -80)}}) {
+  for (Wreck w :
+       {Wreck{"car_body_part1.png", 178, Vec2(50, -80)}, Wreck{"car_body_part2.png", 90, Vec2(500, -100)},
+        Wreck{"car_body_part3.png", 178, Vec2(800, -80)}}) {
     Ptr<engine::Sprite> piece = engine::Sprite::create(w.picture);
     piece->setPosition(start);
     piece->setScale(scale_y, scale_y);
@@ -151,4 +153,6 @@ void Car::wreck() {
   run_.heavy_shake_screen();
 }
 
-void Car::flame_from(engine::Node* piece) { run_.create_particle_effect(kBlastFireEffect, piece->getPosition()); }
+void Car::flame_from(engine::Node* piece) {
+  run_.create_particle_effect(kBlastFireEffect, piece->getPosition());
+}

@@ -257,7 +257,7 @@ class GameScene : public Screen {
   std::vector<Ptr<engine::Sprite>> projectiles;
   Ptr<engine::Label> reward_label;
   Ptr<engine::Label> booster_coins_label;
-  std::vector<int> enemy_switches;   // 15 spawn values
+  std::vector<int> enemy_switches;  // 15 spawn values
   Ptr<engine::Sprite> rocket_sprite;
   int cloud_speed = 0;
   int stage = 0;

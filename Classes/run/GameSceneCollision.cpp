@@ -37,9 +37,7 @@ void GameScene::game_over() {
   if (detect_collision()) show_health_fraction();
 }
 
-void GameScene::show_health_fraction() {
-  hud.show_health(car.health_fraction());
-}
+void GameScene::show_health_fraction() { hud.show_health(car.health_fraction()); }
 
 void GameScene::remove_label(Node* node) { node->removeFromParent(); }
 

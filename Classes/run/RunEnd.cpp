@@ -287,7 +287,8 @@ void RunEnd::show_game_over() {
 void RunEnd::middle_work_for_game_over() {
   const float width = run_.screen_size.width, height = run_.screen_size.height;
   run_.play_effect("game_over.mp3");
-  const engine::Vec2 car = run_.car.body() ? run_.car.body()->getPosition() : engine::Vec2(width / 2, height / 2);
+  const engine::Vec2 car =
+      run_.car.body() ? run_.car.body()->getPosition() : engine::Vec2(width / 2, height / 2);
   run_.create_particle_effect(kSkullsEffect, car);
 
   auto title = engine::Sprite::create(kGameOverTitle);

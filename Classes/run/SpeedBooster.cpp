@@ -73,10 +73,13 @@ void SpeedBooster::race() {
 
   // The car is dimmed while it races; its parts blink four times into the grace time.
   const float d = float(run_.shop.booster_seconds());
-  if (run_.car.body()) run_.car.body()->runAction(engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
-  for (Node* part : {static_cast<Node*>(run_.cannon.barrel().get()), static_cast<Node*>(run_.gun.barrel().get()),
-                     static_cast<Node*>(run_.rocket.launcher().get()), static_cast<Node*>(run_.car.back_wheel().get()),
-                     static_cast<Node*>(run_.car.front_wheel().get())}) {
+  if (run_.car.body())
+    run_.car.body()->runAction(
+        engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
+  for (Node* part :
+       {static_cast<Node*>(run_.cannon.barrel().get()), static_cast<Node*>(run_.gun.barrel().get()),
+        static_cast<Node*>(run_.rocket.launcher().get()), static_cast<Node*>(run_.car.back_wheel().get()),
+        static_cast<Node*>(run_.car.front_wheel().get())}) {
     if (!part) continue;
     std::vector<Ptr<engine::FiniteTimeAction>> steps = {fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)};
     for (int blink = 0; blink < 4; ++blink) {
@@ -109,11 +112,13 @@ void SpeedBooster::stop() {
   // Only the fast spin ends: the blinking fade on the wheels goes on.
   if (run_.car.back_wheel()) {
     if (back_wheel_spin_) run_.car.back_wheel()->stopAction(back_wheel_spin_);
-    run_.car.back_wheel()->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
+    run_.car.back_wheel()->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
   }
   if (run_.car.front_wheel()) {
     if (front_wheel_spin_) run_.car.front_wheel()->stopAction(front_wheel_spin_);
-    run_.car.front_wheel()->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
+    run_.car.front_wheel()->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
   }
   back_wheel_spin_ = nullptr;
   front_wheel_spin_ = nullptr;
