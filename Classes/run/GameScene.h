@@ -1,15 +1,15 @@
 // The run's screen: the fields the run still shares, what plays in it as types of their own,
 // and its methods grouped by concern. The sources are split the same way: GameScene.cpp
-// (set-up), GameSceneCar.cpp (the car's and road's start, touches), GameSceneProgress.cpp (timers, distance,
-// stages), GameSceneWeapons.cpp (the weapons' buttons and refills), GameSceneCollision.cpp,
-// GameSceneFlyers.cpp and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp,
-// GameSceneEffects.cpp, GameScenePackets.cpp (healing and the clouds), GameSceneStore.cpp (what
-// the shop's close starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types
-// beside them, held here, keep their own state: Car, Road, Gun, Cannon, Rocket, Witches, Missiles and
-// Birds (with FlyerEntry), GroundTroops, Monsters, HealthPacks, SpeedBooster, RunShop (the shop
-// before the run), RunHud (the HUD) and RunEnd (pause panel, save-me prompt, game over). The
-// numbers they play by are in rules/GameRules.h, what each enemy kind does on contact, hit, death
-// and sweep in run/EnemyKinds.h.
+// (set-up), GameSceneCar.cpp (the car's and the road's start, touches), GameSceneProgress.cpp
+// (timers, distance, stages), GameSceneWeapons.cpp (the weapons' buttons and refills),
+// GameSceneCollision.cpp, GameSceneFlyers.cpp and GameSceneGround.cpp (the spawners' timers),
+// GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (healing and the clouds),
+// GameSceneStore.cpp (what the shop's close starts, damage boosts), GameSceneEnd.cpp (the
+// buttons' routing). The types beside them, held here, keep their own state: Car, Road, Gun,
+// Cannon, Rocket, Witches, Missiles and Birds (with FlyerEntry), GroundTroops, Monsters,
+// HealthPacks, SpeedBooster, RunShop (the shop before the run), RunHud (the HUD) and RunEnd
+// (pause panel, save-me prompt, game over). The numbers they play by are in rules/GameRules.h,
+// what each enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
