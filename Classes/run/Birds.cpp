@@ -38,7 +38,7 @@ void Birds::spawn(bool from_up) {
   if (run_.booster.on()) t = 7;
   const float flight = float(time_offset_ + t);
   bird->runAction(engine::RepeatForever::create(engine::Sequence::create({
-      engine::MoveTo::create(flight, run_.car_body->getPosition()),
+      engine::MoveTo::create(flight, run_.car.body()->getPosition()),
       CallFuncN::create([this](engine::Node* n) { leaves(n); }),
   })));
   run_.enemies.push_back(bird);

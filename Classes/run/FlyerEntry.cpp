@@ -16,7 +16,7 @@ FlyerStart place_flyer(GameScene& run, CustomSprite* flyer, FlyerDraws& draws) {
   const float fraction = draws.fraction;
   if (start.from_top) {
     flyer->setPosition(width * fraction, height + size.height / 2 * scale_y);
-    flyer->setRotation(run.rotate_missile(run.car_body->getPositionX(), 0.1f * height, width * fraction,
+    flyer->setRotation(run.rotate_missile(run.car.body()->getPositionX(), 0.1f * height, width * fraction,
                                           height + size.height * scale_y));
   } else {
     flyer->setPosition(width + size.width / 2 * scale_x, height * a);

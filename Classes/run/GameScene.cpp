@@ -51,11 +51,10 @@ bool GameScene::init() {
   enemies.clear();
   projectiles.clear();
   enemy_switches.assign(15, 0);
-  car_animation = engine::Animation::create(0.07f, true);
 
   gun.start();
   cloud_speed = 80;
-  car_health = max_car_health();
+  car.start();
   missiles.start();
   monsters.start();
   witches.start();
@@ -70,7 +69,6 @@ bool GameScene::init() {
   set_menu_and_display();
   ending.prefetch_pictures();
 
-  initialize_car_animation();
   add_car();
 
   cannon.reset_countdown();
@@ -145,8 +143,6 @@ void GameScene::send_message(const std::string& name, engine::Dictionary params)
   screen_common::send_message(name, std::move(params), [](const engine::Dictionary&) {});
 }
 
-int GameScene::max_car_health() const { return rules::kCarHealth.at(settings().getInt("car")); }
-
 int GameScene::refill_seconds(int level) { return rules::kRefillSeconds.at(level); }
 
 void GameScene::show_balance(int coins) {
@@ -169,7 +165,7 @@ void GameScene::inspect(StateVisitor& v) const {
   v.field("ground_time_offset", ground.time_offset());
   v.field("bullet_flight_time", gun.flight_time());
   v.field("bullet_speed", gun.bullet_speed());
-  v.field("car_health", car_health);
+  v.field("car_health", car.health());
   v.field("is_paused", ending.paused());
   v.field("cannon_ball_active", cannon.in_flight());
   v.field("rocket_active", rocket.in_flight());

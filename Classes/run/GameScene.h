@@ -1,15 +1,15 @@
 // The run's screen: the fields the run still shares, what plays in it as types of their own,
 // and its methods grouped by concern. The sources are split the same way: GameScene.cpp
-// (set-up), GameSceneCar.cpp (car, road, touches), GameSceneProgress.cpp (timers, distance,
-// stages), GameSceneWeapons.cpp (the weapons' buttons and refills), GameSceneCollision.cpp,
-// GameSceneFlyers.cpp and GameSceneGround.cpp (the spawners' timers), GameSceneBlasts.cpp,
-// GameSceneEffects.cpp, GameScenePackets.cpp (healing and the clouds), GameSceneStore.cpp (what
-// the shop's close starts, damage boosts), GameSceneEnd.cpp (the buttons' routing). The types
-// beside them, held here, keep their own state: Road, Gun, Cannon, Rocket, Witches, Missiles and
-// Birds (with FlyerEntry), GroundTroops, Monsters, HealthPacks, SpeedBooster, RunShop (the shop
-// before the run), RunHud (the HUD) and RunEnd (pause panel, save-me prompt, game over). The
-// numbers they play by are in rules/GameRules.h, what each enemy kind does on contact, hit, death
-// and sweep in run/EnemyKinds.h.
+// (set-up), GameSceneCar.cpp (the car's and the road's start, touches), GameSceneProgress.cpp
+// (timers, distance, stages), GameSceneWeapons.cpp (the weapons' buttons and refills),
+// GameSceneCollision.cpp, GameSceneFlyers.cpp and GameSceneGround.cpp (the spawners' timers),
+// GameSceneBlasts.cpp, GameSceneEffects.cpp, GameScenePackets.cpp (healing and the clouds),
+// GameSceneStore.cpp (what the shop's close starts, damage boosts), GameSceneEnd.cpp (the
+// buttons' routing). The types beside them, held here, keep their own state: Car, Road, Gun,
+// Cannon, Rocket, Witches, Missiles and Birds (with FlyerEntry), GroundTroops, Monsters,
+// HealthPacks, SpeedBooster, RunShop (the shop before the run), RunHud (the HUD) and RunEnd
+// (pause panel, save-me prompt, game over). The numbers they play by are in rules/GameRules.h,
+// what each enemy kind does on contact, hit, death and sweep in run/EnemyKinds.h.
 #pragma once
 
 #include <vector>
@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "run/Birds.h"
 #include "run/Cannon.h"
+#include "run/Car.h"
 #include "run/CustomSprite.h"
 #include "run/GameSceneIds.h"
 #include "run/GroundTroops.h"
@@ -104,7 +105,7 @@ class GameScene : public Screen {
   void make_invisible(Node* node);
 
   // ---- Car, road and aiming (GameSceneCar.cpp) ----------------------------------------------
-  void initialize_car_animation();
+  /// The car on the road (run/Car.*), the road laid and its timer started.
   void add_car();
   void run_path();
   float rotate_missile(float x1, float y1, float x2, float y2);
@@ -154,7 +155,6 @@ class GameScene : public Screen {
   /// A hit puff of `tint` at `enemy`, gone after 0.5 s.
   void show_hit_puff(CustomSprite* enemy, engine::Color3B tint, float scale);
   void remove_label(Node* node);
-  float health_fraction() const;
   void show_health_fraction();
 
   // ---- Airborne spawners' timers, routed to the flyers (GameSceneFlyers.cpp) --------------
@@ -195,8 +195,8 @@ class GameScene : public Screen {
   void release_particle_effects_this(Node* node);
   void shake_screen();
   void heavy_shake_screen();
+  /// The road stops and the car is wrecked.
   void destroy_car();
-  void flame_from_parts(Node* part);
 
   // ---- Healing and the clouds (GameScenePackets.cpp) -------------------------------------
   /// A health pack shot: "+50% Life", and the car heals by half its health, at most to full.
@@ -230,13 +230,12 @@ class GameScene : public Screen {
   void press_bounce(Node* node);
   /// Registers a do-nothing callback under the screens' group and sends the message.
   void send_message(const std::string& name, engine::Dictionary params = {});
-  /// The car's maximum health for the `car` level.
-  int max_car_health() const;
   /// Seconds between two refills of a cannon or rocket, by its upgrade level.
   static int refill_seconds(int level);
 
   // What plays in the run shares the screen's own state; nothing else reaches it (tests and
   // tools read view()).
+  friend class Car;
   friend class Road;
   friend class Gun;
   friend class Cannon;
@@ -256,16 +255,11 @@ class GameScene : public Screen {
   // ---- Fields, in the order of the run's data model ----------------------------------------
   std::vector<Ptr<CustomSprite>> enemies;
   std::vector<Ptr<engine::Sprite>> projectiles;
-  Ptr<engine::Sprite> car_body;
-  Ptr<engine::Sprite> back_wheel;
-  Ptr<engine::Sprite> front_wheel;
   Ptr<engine::Label> reward_label;
   Ptr<engine::Label> booster_coins_label;
-  std::vector<int> enemy_switches;   // 15 spawn values
-  Ptr<engine::Animation> car_animation;
+  std::vector<int> enemy_switches;  // 15 spawn values
   Ptr<engine::Sprite> rocket_sprite;
   int cloud_speed = 0;
-  int car_health = 0;
   int stage = 0;
   Ptr<engine::Sprite> shake_flash;  // the red flash of the running shake, if one shows
 
@@ -274,6 +268,8 @@ class GameScene : public Screen {
 
  public:
   // ---- What plays in the run, each with its own state (their events are the run's) -----------
+  /// The car, its health and its wreck.
+  Car car{*this};
   /// The road under the car.
   Road road{*this};
   /// The car's gun, cannon and rocket.

@@ -96,10 +96,10 @@ void GameScene::remove_all_enemies_from_screen_for_cannon() {
 
   // The blast covers a box in front of the car, three car sizes wide and high.
   engine::Rect area;
-  if (car_body) {
-    const engine::Vec2 car = car_body->getPosition();
-    const engine::Size size = car_body->getContentSize();
-    area = engine::Rect(car.x + size.width * 0.75f * scale_y / 2, car.y - size.height / 2 * scale_y / 2,
+  if (car.body()) {
+    const engine::Vec2 car_at = car.body()->getPosition();
+    const engine::Size size = car.body()->getContentSize();
+    area = engine::Rect(car_at.x + size.width * 0.75f * scale_y / 2, car_at.y - size.height / 2 * scale_y / 2,
                         size.width * 3 * scale_y, size.height * 3 * scale_y);
   }
 

@@ -30,27 +30,14 @@ Rect centred_box(Vec2 at, engine::Size size, float factor) {
 }  // namespace
 
 void GameScene::game_over() {
-  if (car_health < 1) {
+  if (car.health() < 1) {
     hud.empty_health();
     if (!ending.car_down()) ending.show_save_me();
   }
   if (detect_collision()) show_health_fraction();
 }
 
-float GameScene::health_fraction() const {
-  const int level = settings().getInt("car");
-  const int steps = max_car_health() / 100;  // one step of the bar for every 100 health
-  static const float kLevel3[] = {0.17f, 0.34f, 0.52f, 0.68f, 0.85f, 1.0f};
-  // The first bucket takes 100 and everything below it, zero and negatives too.
-  int bucket = car_health <= 100 ? 0 : (car_health - 1) / 100;
-  if (bucket >= steps) return 0.0001f;
-  if (level == 3) return kLevel3[bucket];
-  return float(bucket + 1) / float(steps);
-}
-
-void GameScene::show_health_fraction() {
-  hud.show_health(health_fraction());
-}
+void GameScene::show_health_fraction() { hud.show_health(car.health_fraction()); }
 
 void GameScene::remove_label(Node* node) { node->removeFromParent(); }
 
@@ -67,10 +54,10 @@ void GameScene::show_hit_puff(CustomSprite* enemy, engine::Color3B tint, float s
 }
 
 bool GameScene::detect_collision() {
-  const engine::Size car_size = car_body->getContentSize();
-  const Vec2 car = car_body->getPosition();
+  const engine::Size car_size = car.body()->getContentSize();
+  const Vec2 car_at = car.body()->getPosition();
   const float half = scale_y / 2;
-  const Rect car_box(car.x - 0.75f * car_size.width * half, car.y - car_size.height / 2 * half,
+  const Rect car_box(car_at.x - 0.75f * car_size.width * half, car_at.y - car_size.height / 2 * half,
                      car_size.width * half, car_size.height * half);
 
   // Enemies against the car: at most one contact a tick.
@@ -118,17 +105,10 @@ void GameScene::enemy_touches_car(size_t index) {
   }
   create_particle_effect(kCarContactEffect, enemy->getPosition());
   if (!ending.car_down()) shake_screen();
-  car_health -= rules::enemy(type).damage_to_car;
+  car.hit(rules::enemy(type).damage_to_car);
   if (!what.stays_on_contact) {
     enemies.erase(enemies.begin() + long(index));
     enemy->removeFromParent();
-  }
-  for (engine::Sprite* part : {car_body.get(), cannon.barrel().get(), gun.barrel().get(), rocket.launcher().get(),
-                               back_wheel.get(), front_wheel.get()}) {
-    part->stopActionByTag(kCarBlinkTag);  // a blink still running starts again, it is not stacked
-    auto blink = engine::Sequence::create({engine::FadeTo::create(0.1f, 102), engine::FadeTo::create(0.1f, 255)});
-    blink->setTag(kCarBlinkTag);
-    part->runAction(blink);
   }
 }
 

@@ -1,5 +1,5 @@
 // Visual effects of the run: numbered particle effects (their looks in run/ParticlePresets), the
-// two screen shakes with their red flash, and the car breaking apart at the end.
+// two screen shakes with their red flash, and the road stopping as the car breaks apart (run/Car.*).
 #include "run/GameScene.h"
 #include "run/ParticlePresets.h"
 
@@ -25,8 +25,8 @@ void GameScene::create_particle_effect(int number, Vec2 point) {
       at = row->offset;
       break;
     case run::EffectPlace::OnCar:
-      if (!car_body) return;
-      parent = car_body.get();
+      if (!car.body()) return;
+      parent = car.body().get();
       at = row->offset;
       break;
   }
@@ -91,49 +91,6 @@ void GameScene::shake_screen() { shake(*this, shake_flash, 9, 4, 2); }
 void GameScene::heavy_shake_screen() { shake(*this, shake_flash, 15, 8, 3); }
 
 void GameScene::destroy_car() {
-  const float width = screen_size.width, height = screen_size.height;
   unschedule("run_path");
-  car_body->stopAllActions();
-  car_body->removeChildByTag(kExhaustTag);
-  create_particle_effect(kCarBurstEffect, car_body->getPosition());
-
-  for (engine::Sprite* part : {cannon.barrel().get(), gun.barrel().get(), rocket.launcher().get()})
-    part->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.5f, 360)));
-  // The parts fly off in the car's own coordinates.
-  cannon.barrel()->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
-  gun.barrel()->runAction(engine::MoveTo::create(3, Vec2(250, 3 * height)));
-  rocket.launcher()->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
-  back_wheel->runAction(engine::MoveTo::create(3, Vec2(3 * width, 3 * height)));
-  front_wheel->runAction(engine::MoveTo::create(3, Vec2(400, 3 * height)));
-
-  car_body->runAction(engine::Sequence::create({
-      engine::FadeTo::create(0.00001f, 0),
-      engine::DelayTime::create(2.8f),
-      engine::RotateTo::create(0.2f, 178),
-      engine::MoveBy::create(0.2f, Vec2(0, -30)),
-  }));
-
-  struct Wreck {
-    const char* picture;
-    float angle;
-    Vec2 drift;
-  };
-  const Vec2 start(car_body->getContentSize().width / 2 * scale_x + 70 * scale_x, 315 * scale_y);
-  for (Wreck w : {Wreck{"car_body_part1.png", 178, Vec2(50, -80)}, Wreck{"car_body_part2.png", 90, Vec2(500, -100)},
-                  Wreck{"car_body_part3.png", 178, Vec2(800, -80)}}) {
-    Ptr<engine::Sprite> piece = engine::Sprite::create(w.picture);
-    piece->setPosition(start);
-    piece->setScale(scale_y, scale_y);
-    addChild(piece, kWreckZ);
-    piece->runAction(engine::RotateTo::create(3, w.angle));
-    piece->runAction(engine::Sequence::create({
-        engine::MoveBy::create(3, w.drift * scale_y),
-        CallFuncN::create([this](Node* n) { flame_from_parts(n); }),
-    }));
-  }
-  heavy_shake_screen();
-}
-
-void GameScene::flame_from_parts(Node* part) {
-  create_particle_effect(kBlastFireEffect, part->getPosition());
+  car.wreck();
 }

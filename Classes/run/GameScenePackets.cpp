@@ -1,6 +1,5 @@
 // What a health pack does to the car when shot, and the clouds' loops, which the speed booster
 // (run/SpeedBooster.*) restarts at its pace.
-#include <algorithm>
 
 #include "run/GameScene.h"
 #include "rules/GameRules.h"
@@ -34,10 +33,8 @@ void GameScene::increase_health() {
       engine::CallFuncN::create([this](Node* n) { remove_label(n); }),
   }));
 
-  const int most = max_car_health();
-  if (car_health < most) car_health = std::min(car_health + most / 2, most);
-
-  hud.show_health(health_fraction());
+  car.heal_by_half();
+  hud.show_health(car.health_fraction());
 }
 
 // ---- Clouds ---------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ float Gun::rotation() const {
 }
 
 void Gun::aim_at(Vec2 touch) {
-  const Vec2 origin = run_.car_body->getPosition();
+  const Vec2 origin = run_.car.body()->getPosition();
   const int offX = int(touch.x - origin.x);
   const int offY = int(touch.y - origin.y);
   engine::Ptr<engine::Texture> close = Director::get()->textures().get("CloseNormal.png");

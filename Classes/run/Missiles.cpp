@@ -65,7 +65,7 @@ void Missiles::launch(engine::Node* node, bool second) {
   const float width = run_.screen_size.width, height = run_.screen_size.height;
   const float d = side_roll <= 49 ? (width + size.width * run_.scale_x) / float(speed_)
                                   : (height + size.height * run_.scale_y) / float(speed_);
-  const Vec2 car = run_.car_body->getPosition();
+  const Vec2 car = run_.car.body()->getPosition();
   missile->runAction(engine::RepeatForever::create(engine::Sequence::create({
       engine::MoveTo::create(d, Vec2(car.x, 0.1f * height)),
       CallFuncN::create([this](engine::Node* n) { leaves(n); }),

@@ -117,11 +117,11 @@ void Monsters::throw_fireball() {
 }
 
 void Monsters::send_fireball() {
-  if (!fireball_ || !run_.car_body) return;
+  if (!fireball_ || !run_.car.body()) return;
   run_.play_effect("monster_cannon_ball.mp3");
   const float height = run_.screen_size.height;
   const engine::Vec2 ball = fireball_->getPosition();
-  const engine::Vec2 car = run_.car_body->getPosition();
+  const engine::Vec2 car = run_.car.body()->getPosition();
   const float dx = (ball.x - car.x) / 5;
   const float up = (0.95f * height - ball.y) / 2;
   const float down = (0.95f * height - car.y) / 3;

@@ -213,7 +213,7 @@ void RunEnd::save_pressed(engine::MenuItem* button) {
   settings.setInt("save_coins", price);
   settings.setInt("coins", screen_common::saturated_add(coins, -static_cast<long long>(price)));
   run_.hud.show_coins("Coins : %d");
-  run_.car_health = run_.max_car_health();
+  run_.car.repair();
   run_.hud.show_after_continue(settings.getInt("total_cannons") < 1, settings.getInt("total_rockets") < 1);
   car_down_ = false;
   paused_ = false;
@@ -287,7 +287,8 @@ void RunEnd::show_game_over() {
 void RunEnd::middle_work_for_game_over() {
   const float width = run_.screen_size.width, height = run_.screen_size.height;
   run_.play_effect("game_over.mp3");
-  const engine::Vec2 car = run_.car_body ? run_.car_body->getPosition() : engine::Vec2(width / 2, height / 2);
+  const engine::Vec2 car =
+      run_.car.body() ? run_.car.body()->getPosition() : engine::Vec2(width / 2, height / 2);
   run_.create_particle_effect(kSkullsEffect, car);
 
   auto title = engine::Sprite::create(kGameOverTitle);

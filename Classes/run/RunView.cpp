@@ -50,14 +50,14 @@ bool shop_open(const engine::Node* shop) {
 
 run::RunView GameScene::view() const {
   run::RunView v;
-  v.health = car_health;
-  v.max_health = max_car_health();
+  v.health = car.health();
+  v.max_health = car.max_health();
   if (hud.health_bar() && scale_y != 0) v.health_fraction = hud.health_bar()->getScaleX() / scale_y;
   v.car_down = ending.car_down();
-  if (car_body) v.car = car_body->getPosition();
-  v.car_body = car_body.get();
-  v.back_wheel = back_wheel.get();
-  v.front_wheel = front_wheel.get();
+  if (car.body()) v.car = car.body()->getPosition();
+  v.car_body = car.body().get();
+  v.back_wheel = car.back_wheel().get();
+  v.front_wheel = car.front_wheel().get();
   v.gun_barrel = gun.barrel().get();
 
   v.aim = gun.target();

@@ -49,9 +49,9 @@ void SpeedBooster::race() {
   run_.ground.race(true);
   run_.birds.race(true);
 
-  if (run_.car_body) {
-    run_.car_body->removeChildByTag(kExhaustTag);
-    run_.create_particle_effect(kBoosterExhaustEffect, run_.car_body->getPosition());
+  if (run_.car.body()) {
+    run_.car.body()->removeChildByTag(kExhaustTag);
+    run_.create_particle_effect(kBoosterExhaustEffect, run_.car.body()->getPosition());
   }
 
   run_.scheduleOnce("run_schedulers", [this] { run_.run_schedulers(); }, 0.1f);
@@ -60,23 +60,26 @@ void SpeedBooster::race() {
   run_.cloud_speed = kBoostedCloudSpeed;
   run_.restart_cloud_loops();
 
-  if (run_.back_wheel) {
-    run_.back_wheel->stopAllActions();
-    back_wheel_spin_ = run_.back_wheel->runAction(
+  if (run_.car.back_wheel()) {
+    run_.car.back_wheel()->stopAllActions();
+    back_wheel_spin_ = run_.car.back_wheel()->runAction(
         engine::RepeatForever::create(engine::RotateBy::create(kBoostedWheelTurnSeconds, 360.0f)));
   }
-  if (run_.front_wheel) {
-    run_.front_wheel->stopAllActions();
-    front_wheel_spin_ = run_.front_wheel->runAction(
+  if (run_.car.front_wheel()) {
+    run_.car.front_wheel()->stopAllActions();
+    front_wheel_spin_ = run_.car.front_wheel()->runAction(
         engine::RepeatForever::create(engine::RotateBy::create(kBoostedWheelTurnSeconds, 360.0f)));
   }
 
   // The car is dimmed while it races; its parts blink four times into the grace time.
   const float d = float(run_.shop.booster_seconds());
-  if (run_.car_body) run_.car_body->runAction(engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
-  for (Node* part : {static_cast<Node*>(run_.cannon.barrel().get()), static_cast<Node*>(run_.gun.barrel().get()),
-                     static_cast<Node*>(run_.rocket.launcher().get()), static_cast<Node*>(run_.back_wheel.get()),
-                     static_cast<Node*>(run_.front_wheel.get())}) {
+  if (run_.car.body())
+    run_.car.body()->runAction(
+        engine::Sequence::create({fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)}));
+  for (Node* part :
+       {static_cast<Node*>(run_.cannon.barrel().get()), static_cast<Node*>(run_.gun.barrel().get()),
+        static_cast<Node*>(run_.rocket.launcher().get()), static_cast<Node*>(run_.car.back_wheel().get()),
+        static_cast<Node*>(run_.car.front_wheel().get())}) {
     if (!part) continue;
     std::vector<Ptr<engine::FiniteTimeAction>> steps = {fade(0.1f, 102), engine::DelayTime::create(d), fade(0.1f, 255)};
     for (int blink = 0; blink < 4; ++blink) {
@@ -101,19 +104,21 @@ void SpeedBooster::stop() {
   run_.ground.race(false);
   on_ = false;
 
-  if (run_.car_body) {
-    run_.car_body->removeChildByTag(kBoosterExhaustTag);
-    run_.create_particle_effect(kExhaustEffect, run_.car_body->getPosition());
+  if (run_.car.body()) {
+    run_.car.body()->removeChildByTag(kBoosterExhaustTag);
+    run_.create_particle_effect(kExhaustEffect, run_.car.body()->getPosition());
   }
 
   // Only the fast spin ends: the blinking fade on the wheels goes on.
-  if (run_.back_wheel) {
-    if (back_wheel_spin_) run_.back_wheel->stopAction(back_wheel_spin_);
-    run_.back_wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
+  if (run_.car.back_wheel()) {
+    if (back_wheel_spin_) run_.car.back_wheel()->stopAction(back_wheel_spin_);
+    run_.car.back_wheel()->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
   }
-  if (run_.front_wheel) {
-    if (front_wheel_spin_) run_.front_wheel->stopAction(front_wheel_spin_);
-    run_.front_wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
+  if (run_.car.front_wheel()) {
+    if (front_wheel_spin_) run_.car.front_wheel()->stopAction(front_wheel_spin_);
+    run_.car.front_wheel()->runAction(
+        engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, 360.0f)));
   }
   back_wheel_spin_ = nullptr;
   front_wheel_spin_ = nullptr;

@@ -26,7 +26,7 @@ engine::Ptr<CustomSprite> Witches::make() {
   const engine::Size size = witch->getContentSize();
 
   const bool from_top = place_flyer(run_, witch.get(), draws_).from_top;
-  const Vec2 car = run_.car_body->getPosition();
+  const Vec2 car = run_.car.body()->getPosition();
   witch->setScale(scale_y, scale_y);
   witch->setFlippedX(true);
   witch->setFlippedY(true);

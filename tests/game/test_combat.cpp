@@ -182,6 +182,37 @@ TEST_F(CombatTest, OneContactPerTick) {
   EXPECT_FALSE(game->detect_collision());
 }
 
+TEST_F(CombatTest, AContactBlinksEveryPartOfTheCarAndASecondRestartsTheBlink) {
+  startRun(4);
+  const run::RunView v = view();
+  const std::vector<const Node*> parts = {v.car_body, v.back_wheel, v.front_wheel, v.gun_barrel};
+  auto opacity = [](const Node* part) { return int(static_cast<const Sprite*>(part)->getOpacity()); };
+  std::vector<int> running;
+  for (const Node* part : parts) running.push_back(part->getNumberOfRunningActions());
+  // After each step: the opacity every part shows, and how many blinks run on it.
+  auto expect_parts = [&](int shows, int blinks) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(opacity(parts[i]), shows, 3);
+      EXPECT_EQ(parts[i]->getNumberOfRunningActions(), running[i] + blinks);
+    }
+  };
+
+  addEnemy(kind::bird, v.car);
+  game->game_over();
+  step(0.1);
+  expect_parts(102, 1);
+  step(0.05);  // on the way back up
+  addEnemy(kind::bird, v.car);
+  game->game_over();
+  expect_parts(178, 1);  // the second contact's blink takes the place of the first
+  step(0.1);
+  expect_parts(102, 1);
+  step(0.15);
+  expect_parts(255, 0);
+  EXPECT_EQ(view().health, 800);
+}
+
 TEST_F(CombatTest, DamageToTheCarByKind) {
   struct Case { int type, lost; bool stays; };
   for (Case c : {Case{kind::ground_run, 100, false}, Case{kind::ground_stone, 200, false},
