@@ -68,7 +68,7 @@ const char* phaseName(Phase p) {
   return "?";
 }
 
-void Bot::tap(const engine::Node* button) {
+void Finger::tap(const engine::Node* button) {
   if (!button) return;
   release();
   const engine::Vec2 at = button->getWorldPosition();
@@ -76,10 +76,19 @@ void Bot::tap(const engine::Node* button) {
   touches_.ended(at);
 }
 
-void Bot::release() {
-  if (aiming_ && touches_.down()) touches_.ended(engine::Vec2());
+void Finger::release() {
+  if (holding()) touches_.ended(engine::Vec2());
   aiming_ = false;
 }
+
+void Finger::hold(engine::Vec2 p) {
+  touches_.began(p);
+  aiming_ = true;
+}
+
+void Finger::move(engine::Vec2 p) { touches_.moved(p); }
+
+bool Finger::holding() const { return aiming_ && touches_.down(); }
 
 void Bot::aim(GameScene& game) {
   const engine::Size screen = game.screen_size;
@@ -115,12 +124,10 @@ void Bot::aim(GameScene& game) {
     tap(view.rocket.button);
     return;
   }
-  if (aiming_ && touches_.down()) {
-    touches_.moved(best);
-  } else {
-    touches_.began(best);
-    aiming_ = true;
-  }
+  if (finger_.holding())
+    finger_.move(best);
+  else
+    finger_.hold(best);
 }
 
 Phase Bot::beforeFrame() {

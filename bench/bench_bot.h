@@ -15,6 +15,27 @@ class TouchRouter;
 
 namespace bench {
 
+/// A bot's one finger on the screen through the host's touch path: it aims by holding, and lets
+/// go before it taps a button.
+class Finger {
+ public:
+  explicit Finger(host::TouchRouter& touches) : touches_(touches) {}
+  /// Lets go of an aim, then taps `button` where it stands (nothing for none).
+  void tap(const engine::Node* button);
+  /// Lets go of an aim held down (nothing when none is).
+  void release();
+  /// Puts the finger down at `p` to aim.
+  void hold(engine::Vec2 p);
+  /// Moves the aim held down to `p`.
+  void move(engine::Vec2 p);
+  /// An aim is held down.
+  bool holding() const;
+
+ private:
+  host::TouchRouter& touches_;
+  bool aiming_ = false;
+};
+
 /// What the frame about to run shows, for per-phase figures.
 enum class Phase { Shop, Play, Monster, SaveMe, Pause, GameOver, Count };
 const char* phaseName(Phase p);
@@ -29,7 +50,7 @@ class Bot {
     int shopTaps = 0;          ///< buttons of the shop tapped (purchases) before it is closed
   };
 
-  Bot(host::TouchRouter& touches, Plan plan) : touches_(touches), plan_(plan) {}
+  Bot(host::TouchRouter& touches, Plan plan) : finger_(touches), plan_(plan) {}
 
   /// Looks at the running screen and touches as a player would, before the next frame.
   /// Returns the phase of that frame. Call once a frame.
@@ -40,14 +61,14 @@ class Bot {
   double seconds() const { return double(frames_) / 60.0; }
 
  private:
-  void tap(const engine::Node* button);
+  void tap(const engine::Node* button) { finger_.tap(button); }
   void aim(GameScene& game);
-  void release();
+  void release() { finger_.release(); }
 
-  host::TouchRouter& touches_;
+  Finger finger_;
   Plan plan_;
   GameScene* game_ = nullptr;
-  bool finished_ = false, shopClosed_ = false, paused_ = false, aiming_ = false;
+  bool finished_ = false, shopClosed_ = false, paused_ = false;
   long frames_ = 0, playFrames_ = 0, shopFrames_ = 0, pauseFrames_ = 0, saveFrames_ = 0;
   int saves_ = 0, shopTapped_ = 0;
 };

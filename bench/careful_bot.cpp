@@ -110,19 +110,6 @@ bool CarefulBot::shop(GameScene& game) {
   return false;
 }
 
-void CarefulBot::tap(const engine::Node* button) {
-  if (!button) return;
-  release();
-  const engine::Vec2 p = button->getWorldPosition();
-  touches_.began(p);
-  touches_.ended(p);
-}
-
-void CarefulBot::release() {
-  if (aiming_ && touches_.down()) touches_.ended(engine::Vec2());
-  aiming_ = false;
-}
-
 // Fires the rocket when something is on its row to hit: it then sweeps the whole screen, and
 // blasts the monster wherever it is.
 bool CarefulBot::fireRocket(GameScene& game) {
@@ -252,12 +239,11 @@ void CarefulBot::play(GameScene& game) {
   }
   // Held, the gun fires every 0.5 s; each new touch fires at once. A careful player taps,
   // as fast as a finger keeps up for minutes.
-  if (aiming_ && touches_.down() && frames_ - pressedAt_ < hand_.tapFrames) {
-    touches_.moved(touch);
+  if (finger_.holding() && frames_ - pressedAt_ < hand_.tapFrames) {
+    finger_.move(touch);
   } else if (!onButton(&game, touch)) {
-    if (aiming_) release();
-    touches_.began(touch);
-    aiming_ = true;
+    finger_.release();
+    finger_.hold(touch);
     pressedAt_ = frames_;
   }
 }

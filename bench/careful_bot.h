@@ -37,7 +37,7 @@ struct Hand {
 class CarefulBot {
  public:
   explicit CarefulBot(host::TouchRouter& touches, Hand hand = {})
-      : touches_(touches), hand_(hand), aimNoise_(hand.seed) {}
+      : finger_(touches), hand_(hand), aimNoise_(hand.seed) {}
 
   /// Looks at the running screen and touches as a player would, before the next frame.
   Phase beforeFrame();
@@ -48,20 +48,20 @@ class CarefulBot {
   int spent() const { return spent_; }
 
  private:
-  void tap(const engine::Node* button);
-  void release();
+  void tap(const engine::Node* button) { finger_.tap(button); }
+  void release() { finger_.release(); }
   void play(GameScene& game);
   bool useWeapons(GameScene& game);
   bool fireRocket(GameScene& game);
   void saveMe(GameScene& game);
   bool shop(GameScene& game);
 
-  host::TouchRouter& touches_;
+  Finger finger_;
   Hand hand_;
   std::mt19937 aimNoise_;
   std::unordered_map<const engine::Node*, long> seenSince_;  // frame each target came on screen
   GameScene* game_ = nullptr;
-  bool finished_ = false, shopClosed_ = false, aiming_ = false;
+  bool finished_ = false, shopClosed_ = false;
   long frames_ = 0, shopFrames_ = 0, saveFrames_ = 0, pressedAt_ = 0;
   int continues_ = 0, spent_ = 0;
   size_t nextItem_ = 0;  // in hand_.shopping

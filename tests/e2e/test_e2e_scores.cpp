@@ -65,6 +65,19 @@ class ScoresE2e : public ::testing::Test {
     return n;
   }
 
+  // Plays on until the server has decided run `run` (up to 25 s of wall time); whether it was
+  // verified as proved from its player's history.
+  bool proved(KobiProcess& kobi, int run) {
+    const std::string done = "run " + std::to_string(run) + " ";
+    for (int i = 0; i < 100 && server.log().find(done + "verified") == std::string::npos &&
+                    server.log().find(done + "rejected") == std::string::npos;
+         ++i) {
+      kobi.step(0.25);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return server.log().find(done + "verified, proved from its player's history") != std::string::npos;
+  }
+
   TempFolder folder{"kobi-e2e-scores"};
   ScoresServer server{folder.path() + "/server"};
 };
@@ -231,13 +244,7 @@ TEST_F(ScoresE2e, ASecondDeviceIsRefusedThenTakesTheBoardsProgressAndGoesOnFromI
   kobi.finish();
   KobiProcess again({"--start", "GameScene", "--seed", "11"}, laptop);
   ASSERT_GT(playAndOpenBoard(again), 0);
-  for (int i = 0; i < 100 && server.log().find("run 3 verified") == std::string::npos &&
-                  server.log().find("run 3 rejected") == std::string::npos;
-       ++i) {
-    again.step(0.25);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_NE(server.log().find("run 3 verified, proved from its player's history"), std::string::npos) << server.log();
+  EXPECT_TRUE(proved(again, 3)) << server.log();
 }
 
 // The player's key brought to a new profile (a new device): at its first launch the board's
@@ -273,13 +280,7 @@ TEST_F(ScoresE2e, AKeyBroughtToANewProfileIsOfferedTheBoardsProgressAtOnce) {
   }
   KobiProcess kobi({"--start", "GameScene", "--seed", "11"}, tablet);
   ASSERT_GT(playAndOpenBoard(kobi), 0);
-  for (int i = 0; i < 100 && server.log().find("run 2 verified") == std::string::npos &&
-                  server.log().find("run 2 rejected") == std::string::npos;
-       ++i) {
-    kobi.step(0.25);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_NE(server.log().find("run 2 verified, proved from its player's history"), std::string::npos) << server.log();
+  EXPECT_TRUE(proved(kobi, 2)) << server.log();
 }
 
 // A key pressed and let go through automation; what it did.
